@@ -278,9 +278,10 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
     registerOver<SetSessionPlayerAudioUseCase, SessionRepository>(locator);
     registerOver<SetSessionUploadExcludedUseCase, SessionRepository>(locator);
     registerDocumentReader<WatchSessionUploadExcludedUseCase>(locator);
-    // Each open session builds its page from what is registered at that moment.
-    locator.registerLazySingleton<SessionPageFactory>(
-        [&locator] { return std::make_shared<SessionPageFactory>(locator); });
+    // Built when the first session opens, over what the App registered by then.
+    locator.registerLazySingleton<SessionPageFactory>([&locator] {
+        return std::make_shared<SessionPageFactory>(SessionPageFactory::servicesFrom(locator));
+    });
     co_return;
 }
 

@@ -12,6 +12,7 @@
 #include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
 #include "app/features/recorder_setup/recorder_setup_bloc.h"
 #include "app/features/roster_claim/roster_claim_landing_host.h"
+#include "app/features/scene_container/view/workspace_route_page.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
@@ -271,7 +272,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
         [&](const auto &r) -> RoutedPage {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, SceneContainerRoute>) {
-                return routeView(QStringLiteral("WorkspaceRoute"), with({"location", "theme"}));
+                return workspaceRoutePage(m_inputs, r, location, theme);
             } else if constexpr (std::is_same_v<R, TagManagementRoute>) {
                 return tagPage(m_inputs.locator, r.entityId, theme);
             } else if constexpr (std::is_same_v<R, PrivateTagsRoute>) {

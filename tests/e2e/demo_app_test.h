@@ -26,8 +26,10 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/media/media_server.h"
 #include "tests/e2e/scratch_profile.h"
+#include "tests/fakes/fake_active_voice_session.h"
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_dns_sd.h"
+#include "tests/fakes/fake_presentation_service.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
@@ -124,6 +126,12 @@ protected:
         } catch (const std::exception &failure) {
             GTEST_SKIP() << "libmpv cannot play here: " << failure.what();
         }
+        // The host registers its external displays and voice channels; the demo App runs without
+        // the host.
+        ServiceReplacements::replace<PresentationService>(
+            m_locator, std::make_shared<FakePresentationService>());
+        ServiceReplacements::replace<ActiveVoiceSession>(
+            m_locator, std::make_shared<FakeActiveVoiceSession>());
         // The demo box is found as a DNS-SD service that a scripted browser reports; no packet
         // leaves the process, and no other way of looking for a box is tried.
         ServiceReplacements::replace<BonjourScanner>(

@@ -5,7 +5,6 @@
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
-#include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
@@ -30,12 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace zavro::test {
 
@@ -45,18 +46,34 @@ using namespace std::chrono_literals;
 class DemoWalkthroughTest : public DemoAppTest
 {
 protected:
-    /// The route host of the workspace the root view shows, once it shows one.
-    WorkspaceRouteHost *workspace() const { return workspaceBelow(m_window->contentItem()); }
-    static WorkspaceRouteHost *workspaceBelow(QQuickItem *item)
+    /// The workspace page the root view shows, read through the properties the page factory
+    /// gave it.
+    class ShownWorkspace
     {
-        if (!item)
-            return nullptr;
-        for (auto *host : item->findChildren<WorkspaceRouteHost *>(Qt::FindDirectChildrenOnly))
-            return host;
-        for (auto *child : item->childItems())
-            if (auto *found = workspaceBelow(child))
-                return found;
-        return nullptr;
+    public:
+        explicit ShownWorkspace(QQuickItem *page) : m_page(page) {}
+        /// "session", "scenes" or "invalid"; empty once the page is gone.
+        QString kind() const { return m_page ? m_page->property("kind").toString() : QString(); }
+        SessionContainerGate *gate() const { return property<SessionContainerGate>("gate"); }
+        SceneContainerPageController *page() const
+        {
+            return property<SceneContainerPageController>("page");
+        }
+
+    private:
+        template <typename T> T *property(const char *name) const
+        {
+            return m_page ? qobject_cast<T *>(m_page->property(name).value<QObject *>()) : nullptr;
+        }
+        QPointer<QQuickItem> m_page;
+    };
+    /// The workspace the root view shows, once it shows one.
+    std::optional<ShownWorkspace> workspace() const
+    {
+        auto *page = findItem(*m_window, QStringLiteral("scene_container.route"));
+        if (!page || !page->isVisible())
+            return std::nullopt;
+        return ShownWorkspace(page);
     }
     /// The workspace page of the scenes route the root view shows, once it is ready.
     SceneContainerPageController *readyScenesPage(qsizetype scenes)
@@ -64,7 +81,7 @@ protected:
         SceneContainerPageController *page = nullptr;
         const bool ready = runUntil(
             [&] {
-                auto *host = workspace();
+                const auto host = workspace();
                 page = host && host->kind() == "scenes" ? host->page() : nullptr;
                 return page && page->status() == "ready" && page->scenes().size() == scenes;
             },

@@ -106,8 +106,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
             .toLocation();
     m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
-    WorkspaceRouteHost *host = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (host = workspace()) != nullptr; }, 10s))
+    std::optional<ShownWorkspace> host;
+    ASSERT_TRUE(runUntil([&] { return (host = workspace()).has_value(); }, 10s))
         << m_app->router()->location().toStdString();
     ASSERT_TRUE(runUntil([&] { return host->gate() && host->gate()->page() != nullptr; }, 10s))
         << host->kind().toStdString() << " "
@@ -287,7 +287,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
     SceneContainerPageController *page = nullptr;
     ASSERT_TRUE(runUntil(
         [&] {
-            auto *host = workspace();
+            const auto host = workspace();
             page = host && host->gate() ? host->gate()->page() : nullptr;
             return page && page->status() == "ready" && page->containerMenu() &&
                    page->containerMenu()->sceneMenu() && page->sessionPage() &&

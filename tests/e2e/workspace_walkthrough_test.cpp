@@ -26,7 +26,7 @@ protected:
         SceneContainerPageController *page = nullptr;
         const bool playing = runUntil(
             [&] {
-                auto *host = workspace();
+                const auto host = workspace();
                 page = host && host->gate() ? host->gate()->page() : nullptr;
                 auto *player = page ? page->player() : nullptr;
                 return page && page->status() == "ready" && page->sessionPage() &&
@@ -119,4 +119,38 @@ TEST_F(WorkspaceWalkthroughTest, TheWheelOverTheWorkspaceVideoZoomsThePagesViewp
     EXPECT_TRUE(runUntil([&] { return viewport->value().trafo().scale() > before * 1.1; }, 5s))
         << before << " -> " << viewport->value().trafo().scale();
     screenshot(QStringLiteral("16_workspace_zoomed"));
+}
+
+TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainerOnItsRoute)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto location =
+        QString::fromStdString(SceneContainerRoute{"no-container-kind"}.location());
+    m_app->router()->go(location);
+    std::optional<ShownWorkspace> host;
+    ASSERT_TRUE(runUntil([&] { return (host = workspace()).has_value(); }, 10s))
+        << m_app->router()->location().toStdString();
+    EXPECT_EQ(host->kind(), "invalid");
+    EXPECT_EQ(host->gate(), nullptr);
+    EXPECT_EQ(host->page(), nullptr);
+    auto *label = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->property("text").toString().contains(location));
+    screenshot(QStringLiteral("17_unknown_container"));
+
+    // Another container on the same route is another page, with its own containers.
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
+            .toLocation();
+    m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            host = workspace();
+            return host && host->kind() == "session" && host->gate() && host->gate()->page();
+        },
+        10s));
+    const auto *unknown = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
+    EXPECT_TRUE(!unknown || !unknown->isVisible());
 }

@@ -17,6 +17,7 @@
 #include "domain/features/sessions/use_cases/persist_assumed_session_duration_use_case.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
+#include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/notifications/notification_service.h"
@@ -26,6 +27,32 @@
 #include <vector>
 
 namespace zavro {
+
+SessionPageSources SessionPageFactory::servicesFrom(ServiceLocator &locator)
+{
+    SessionPageSources sources;
+    sources.notifications = locator.get<NotificationService>();
+    sources.mediaServer = locator.get<MediaServer>();
+    sources.onlineState = locator.get<OnlineStateRepository>();
+    sources.watchSession = locator.get<WatchSessionUseCase>();
+    sources.setSceneFavorite = locator.get<SetSceneFavoriteUseCase>();
+    sources.persistAssumedDuration = locator.get<PersistAssumedSessionDurationUseCase>();
+    sources.boxRecordings = locator.get<WatchBoxRecordingsUseCase>();
+    sources.connectivity = locator.get<WatchConnectivityStatusUseCase>();
+    sources.settings = locator.get<SettingsRepo>();
+    sources.taggingFocus = locator.get<TaggingFocusRepository>();
+    sources.permissions = locator.get<PermissionContextSource>();
+    sources.observeDownloads = locator.get<ObserveSessionDownloadsUseCase>();
+    sources.downloadProgress = locator.get<WatchDownloadProgressUseCase>();
+    sources.downloadPriority = locator.get<UpdateDownloadPriorityUseCase>();
+    sources.playbackGateway = locator.get<MediaServerPlaybackGateway>();
+    sources.architecture = locator.get<PlaybackArchitectureSelector>();
+    sources.features = locator.get<FeatureAvailabilityService>();
+    sources.guestResolver = locator.get<GuestBoxResolver>();
+    sources.handles = locator.get<PlaybackHandleRegistry>();
+    sources.credentials = locator.get<PlaybackCredentialRegistry>();
+    return sources;
+}
 
 SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
                                                     const std::string &sessionId,
@@ -38,7 +65,7 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
         keep->push_back(pointer);
         return pointer.get();
     };
-    auto &locator = m_locator;
+    const auto &in = m_sources;
     SessionPageServices services;
     services.player = player.player;
     services.isPlaying = player.isPlaying;
@@ -48,10 +75,10 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     services.archiveEndWithoutLiveSource = std::move(player.archiveEndWithoutLiveSource);
     services.timers = m_time.timers;
     services.clock = m_time.clock;
-    services.notifications = hold(locator.getIfRegistered<NotificationService>());
-    services.mediaServer = hold(locator.getIfRegistered<MediaServer>());
-    services.onlineState = hold(locator.getIfRegistered<OnlineStateRepository>());
-    if (auto watch = locator.getIfRegistered<WatchSessionUseCase>()) {
+    services.notifications = hold(in.notifications);
+    services.mediaServer = hold(in.mediaServer);
+    services.onlineState = hold(in.onlineState);
+    if (const auto &watch = in.watchSession) {
         services.watchSession = [watch, keep, entityId, sessionId] {
             return watch->call({entityId, sessionId});
         };
@@ -60,37 +87,41 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
             return watch->lastResolutionFor(mediaId);
         };
     }
-    if (auto favorite = locator.getIfRegistered<SetSceneFavoriteUseCase>()) {
+    if (const auto &favorite = in.setSceneFavorite) {
         services.setSceneFavorite = [favorite](SetSceneFavoriteRequest request) {
             return favorite->call(std::move(request));
         };
     }
-    if (auto persist = locator.getIfRegistered<PersistAssumedSessionDurationUseCase>()) {
+    if (const auto &persist = in.persistAssumedDuration) {
         services.persistAssumedDuration = [persist](std::string id) {
             return persist->call(std::move(id));
         };
     }
-    services.boxRecordings = hold(locator.getIfRegistered<WatchBoxRecordingsUseCase>());
-    services.connectivity = hold(locator.getIfRegistered<WatchConnectivityStatusUseCase>());
-    services.settings = hold(locator.getIfRegistered<SettingsRepo>());
-    services.taggingFocus = hold(locator.getIfRegistered<TaggingFocusRepository>());
-    services.permissions = hold(locator.getIfRegistered<PermissionContextSource>());
-    services.observeDownloads = hold(locator.getIfRegistered<ObserveSessionDownloadsUseCase>());
-    services.downloadProgress = hold(locator.getIfRegistered<WatchDownloadProgressUseCase>());
-    services.downloadPriority = hold(locator.getIfRegistered<UpdateDownloadPriorityUseCase>());
+    services.boxRecordings = hold(in.boxRecordings);
+    services.connectivity = hold(in.connectivity);
+    services.settings = hold(in.settings);
+    services.taggingFocus = hold(in.taggingFocus);
+    services.permissions = hold(in.permissions);
+    services.observeDownloads = hold(in.observeDownloads);
+    services.downloadProgress = hold(in.downloadProgress);
+    services.downloadPriority = hold(in.downloadPriority);
 
-    const auto selected = selectPlaybackArchitecture(locator);
-    if (selected.mode == PlaybackArchitectureMode::RegistryV2) {
-        services.architecture = selected;
-        services.playbackGateway = hold(locator.getIfRegistered<MediaServerPlaybackGateway>());
+    // A page without the gateway stays on the legacy road, so that no server gets handles it
+    // cannot serve.
+    if (in.playbackGateway) {
+        const auto selected = in.architecture
+                                  ? in.architecture->selectForNewHandle()
+                                  : PlaybackArchitectureSelector(in.features).selectForNewHandle();
+        if (selected.mode == PlaybackArchitectureMode::RegistryV2) {
+            services.architecture = selected;
+            services.playbackGateway = hold(in.playbackGateway);
+        }
     }
-    services.guestResolver = hold(locator.getIfRegistered<GuestBoxResolver>());
-    auto handles = locator.getIfRegistered<PlaybackHandleRegistry>();
-    auto credentials = locator.getIfRegistered<PlaybackCredentialRegistry>();
-    if (handles && credentials) {
-        auto sources = std::make_shared<GuestPlaybackSourceFactory>(*handles, *credentials);
-        hold(handles);
-        hold(credentials);
+    services.guestResolver = hold(in.guestResolver);
+    if (in.handles && in.credentials) {
+        auto sources = std::make_shared<GuestPlaybackSourceFactory>(*in.handles, *in.credentials);
+        hold(in.handles);
+        hold(in.credentials);
         services.guestSource = [sources](const GuestLiveRef &ref, const GuestLiveStream &stream) {
             return sources->create(
                 ref.guestKey,

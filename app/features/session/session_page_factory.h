@@ -14,7 +14,55 @@ class QObject;
 namespace zavro {
 
 class AppLifecycle;
+class FeatureAvailabilityService;
+class GuestBoxResolver;
+class MediaServer;
+class MediaServerPlaybackGateway;
+class NotificationService;
+class ObserveSessionDownloadsUseCase;
+class OnlineStateRepository;
+class PermissionContextSource;
+class PersistAssumedSessionDurationUseCase;
+class PlaybackArchitectureSelector;
+class PlaybackCredentialRegistry;
+class PlaybackHandleRegistry;
 class ServiceLocator;
+class SetSceneFavoriteUseCase;
+class SettingsRepo;
+class TaggingFocusRepository;
+class UpdateDownloadPriorityUseCase;
+class WatchBoxRecordingsUseCase;
+class WatchConnectivityStatusUseCase;
+class WatchDownloadProgressUseCase;
+class WatchSessionUseCase;
+
+/// What every session page reads. The App fills every field (`SessionPageFactory::servicesFrom`);
+/// a test may leave one empty, and the page does without what it feeds.
+struct SessionPageSources
+{
+    std::shared_ptr<NotificationService> notifications;
+    std::shared_ptr<MediaServer> mediaServer;
+    std::shared_ptr<OnlineStateRepository> onlineState;
+    std::shared_ptr<WatchSessionUseCase> watchSession;
+    std::shared_ptr<SetSceneFavoriteUseCase> setSceneFavorite;
+    std::shared_ptr<PersistAssumedSessionDurationUseCase> persistAssumedDuration;
+    std::shared_ptr<WatchBoxRecordingsUseCase> boxRecordings;
+    std::shared_ptr<WatchConnectivityStatusUseCase> connectivity;
+    std::shared_ptr<SettingsRepo> settings;
+    std::shared_ptr<TaggingFocusRepository> taggingFocus;
+    std::shared_ptr<PermissionContextSource> permissions;
+    std::shared_ptr<ObserveSessionDownloadsUseCase> observeDownloads;
+    std::shared_ptr<WatchDownloadProgressUseCase> downloadProgress;
+    std::shared_ptr<UpdateDownloadPriorityUseCase> downloadPriority;
+    /// The registry path needs the gateway; the selector (or, without one, the feature
+    /// availability) decides whether a page takes it.
+    std::shared_ptr<MediaServerPlaybackGateway> playbackGateway;
+    std::shared_ptr<PlaybackArchitectureSelector> architecture;
+    std::shared_ptr<FeatureAvailabilityService> features;
+    std::shared_ptr<GuestBoxResolver> guestResolver;
+    std::shared_ptr<PlaybackHandleRegistry> handles;
+    std::shared_ptr<PlaybackCredentialRegistry> credentials;
+};
 
 /// What the page that opens a session owns and hands to its session page: the player and its
 /// two cubits, and optionally the user's seeks, the application's visibility and the reachable
@@ -36,16 +84,19 @@ struct SessionPageTime
     WallClock clock;
 };
 
-/// Builds the session page of one open session from the services the App registered. Services
-/// of later features that are not registered yet are left out, and the page does without them.
-/// The playback architecture is asked once per page: the registry path only when it is selected
-/// and a playback gateway is registered. Main thread.
+/// Builds the session page of one open session from the services it was given. The playback
+/// architecture is asked once per page: the registry path only when it is selected and there is
+/// a playback gateway. Main thread.
 class SessionPageFactory
 {
 public:
-    explicit SessionPageFactory(ServiceLocator &locator, SessionPageTime time = SessionPageTime{})
-        : m_locator(locator), m_time(std::move(time))
+    explicit SessionPageFactory(SessionPageSources sources,
+                                SessionPageTime time = SessionPageTime{})
+        : m_sources(std::move(sources)), m_time(std::move(time))
     {}
+
+    /// Every source from the App's registration; a missing one throws with its name.
+    static SessionPageSources servicesFrom(ServiceLocator &locator);
 
     /// The services as the page would get them; they keep what they point to alive as long as
     /// the returned value lives.
@@ -56,7 +107,7 @@ public:
                                             QObject *parent = nullptr) const;
 
 private:
-    ServiceLocator &m_locator;
+    SessionPageSources m_sources;
     SessionPageTime m_time;
 };
 

@@ -12,6 +12,7 @@
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 #include "domain/notifications/notification_service.h"
 #include "tests/app/features/presentation/fake_video_player.h"
@@ -80,6 +81,9 @@ protected:
         m_ports = MediaServerPortRange{static_cast<std::uint16_t>(port), 1};
         m_locator.registerSingleton(std::make_shared<MediaServerPortRange>(m_ports));
         initialise(m_locator);
+        // The App registers the user's permissions with its root view, which this test has not.
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(PermissionContext{}));
     }
 
     /// A downloaded copy of video "v1" (one 4 s segment) in the download folder, the running media

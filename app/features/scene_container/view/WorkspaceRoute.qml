@@ -3,44 +3,45 @@ import QtQuick.Controls
 import Zavro
 
 // The body of the scene-container route: a session through its gate, every other container
-// straight as its workspace page, and a short message for a location that names no container.
+// straight as its workspace page, and a short message for a container the App cannot open.
+// The page factory builds the containers for the route's container ref.
 Item {
     id: root
 
     required property string location
     required property AppTheme theme
+    /// "session", "scenes" or "invalid".
+    required property string kind
+    required property SessionContainerGate gate
+    required property SceneContainerPageController page
+    required property WorkspaceRouteExit exit
 
     objectName: "scene_container.route"
-
-    WorkspaceRouteHost {
-        id: host
-        location: root.location
-    }
 
     Label {
         objectName: "scene_container.route.unknown"
         anchors.centerIn: parent
-        visible: host.kind === "invalid"
+        visible: root.kind === "invalid"
         text: qsTr("Unknown container: %1").arg(root.location)
         color: root.theme.onSurfaceVariant
     }
 
     Loader {
         anchors.fill: parent
-        active: host.kind === "session" && host.gate !== null
+        active: root.kind === "session" && root.gate !== null
         sourceComponent: SessionContainerView {
-            gate: host.gate
+            gate: root.gate
             theme: root.theme
-            onLeaveRequested: host.leave()
+            onLeaveRequested: root.exit.leave()
         }
     }
     Loader {
         anchors.fill: parent
-        active: host.kind === "scenes" && host.page !== null
+        active: root.kind === "scenes" && root.page !== null
         sourceComponent: SceneContainerPage {
-            page: host.page
+            page: root.page
             theme: root.theme
-            onLeaveRequested: host.leave()
+            onLeaveRequested: root.exit.leave()
         }
     }
 }

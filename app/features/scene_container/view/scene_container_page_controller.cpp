@@ -1,7 +1,6 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/features/collection/collection_list_host.h"
 #include "app/features/match_setup/match_setup_cubit.h"
 #include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/features/scene_container/player_scope_cubits.h"
@@ -100,7 +99,6 @@
 
 #include "core/async/timer_source.h"
 #include "core/format/time_text.h"
-#include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
 
 #include <QTimer>
@@ -195,15 +193,19 @@ bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionC
 }
 
 SceneContainerPageController::SceneContainerPageController(
-    SceneContainerRef ref, std::shared_ptr<SceneContainerSource> source, ServiceLocator &locator,
-    QObject *parent)
-    : QObject(parent), m_ref(std::move(ref)), m_source(std::move(source)), m_locator(locator)
+    SceneContainerRef ref, std::shared_ptr<SceneContainerSource> source,
+    SceneContainerPageServices services, QObject *parent)
+    : QObject(parent), m_ref(std::move(ref)), m_source(std::move(source)),
+      m_services(std::move(services))
 {
     // 1, 2: the architecture holds for the page's life; switching the feature applies to pages
-    // opened afterwards.
-    if (auto gateway = locator.getIfRegistered<MediaServerPlaybackGateway>())
-        m_gateway = gateway.get();
-    m_architecture = selectPlaybackArchitecture(locator);
+    // opened afterwards. Only a playback gateway serves the registry's handles.
+    m_gateway = m_services.gateway.get();
+    if (m_gateway)
+        m_architecture =
+            m_services.architecture
+                ? m_services.architecture->selectForNewHandle()
+                : PlaybackArchitectureSelector(m_services.features).selectForNewHandle();
     m_languageWatch = std::make_unique<LanguageChangeWatch>([this] {
         if (!m_closed)
             Q_EMIT changed();
@@ -211,7 +213,7 @@ SceneContainerPageController::SceneContainerPageController(
     // 3, 4: the scenes, with the entity's tag definitions when there is an entity.
     std::optional<Stream<std::vector<SceneTagDefinition>>> definitions;
     if (!m_ref.entityId().empty()) {
-        if (auto watch = locator.getIfRegistered<WatchSceneTagDefinitionsUseCase>())
+        if (const auto &watch = m_services.tagDefinitions)
             definitions = watch->call(m_ref.entityId(), true);
     }
     m_cubit = std::make_unique<SceneContainerCubit>(m_ref, *m_source, std::move(definitions));
@@ -222,11 +224,11 @@ SceneContainerPageController::SceneContainerPageController(
             &SceneContainerPageController::releaseBadgeChanged);
     if (const auto *session = m_ref.as<SessionContainerRef>()) {
         // 5: the session's push channel while the page is open; not awaited.
-        if (auto channels = locator.getIfRegistered<SessionSyncChannelSubscriber>())
+        if (const auto &channels = m_services.channels)
             m_tasks.start(channels->subscribeToSession(session->sessionId));
-        if (auto runner = locator.getIfRegistered<SportEngineProjectorRunner>())
+        if (const auto &runner = m_services.projector)
             runner->subscribeToSession(session->sessionId);
-        if (auto states = locator.getIfRegistered<SportSessionEngineStateDao>()) {
+        if (const auto &states = m_services.engineStates) {
             m_sportEngine = std::make_unique<SportEngineCubit>(*states, session->sessionId);
             // The tagging host chooses between the set-up and live tagging by the engine's view.
             connect(m_sportEngine.get(), &SportEngineCubit::stateChanged, this,
@@ -237,26 +239,25 @@ SceneContainerPageController::SceneContainerPageController(
             });
         }
         // 6: the session's downloaded video is not evicted while it is open here.
-        if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
+        if (const auto &players = m_services.openPlayers)
             m_hold = std::make_unique<OpenSessionPlayerHold>(players->hold(session->sessionId));
-        if (auto inbox = locator.getIfRegistered<InboxRepo>();
-            inbox && m_ref.isInboxScopedSession())
+        if (const auto &inbox = m_services.inbox; inbox && m_ref.isInboxScopedSession())
             m_importedStrip = std::make_unique<ImportedSessionEventStrip>(
                 inbox->watchImportedSession(session->sessionId));
     }
     // 7, 8: the player and the viewport belong to the page.
-    if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
+    if (const auto &library = m_services.players)
         m_player = library->createPlayer("scene_container_" + m_ref.toLocation());
     m_viewport = std::make_unique<ViewController>();
     if (m_player)
         m_videoSize = std::make_unique<VideoSizeBridge>(*m_player, *m_viewport);
     // 9: the external display follows the page opened last.
-    m_registry = locator.getIfRegistered<ActivePlaybackRegistry>();
+    m_registry = m_services.mirror;
     if (m_registry)
         m_registry->registerPlayback(activePlayback());
     // 10: side bars with their stored widths; the ready state replaces the placeholder root
     // before the bars first show.
-    m_widths = std::make_unique<SideBarWidthPreferences>(locator.getIfRegistered<KeyValueStore>());
+    m_widths = std::make_unique<SideBarWidthPreferences>(m_services.preferences);
     ContainerCapabilities placeholder;
     placeholder.hasMultipleVideoSources = true;
     placeholder.allowsTagFilter = true;
@@ -281,9 +282,10 @@ SceneContainerPageController::SceneContainerPageController(
     makeTactics();
     if (const auto *session = m_ref.as<SessionContainerRef>();
         session && !m_ref.isInboxScopedSession())
-        m_recording = std::make_unique<SessionRecordingState>(
-            m_locator.getIfRegistered<ZavroBoxStateSource>(), session->sessionId);
-    m_containerMenu = std::make_unique<ContainerMenuController>(std::move(menuInputs), locator);
+        m_recording =
+            std::make_unique<SessionRecordingState>(m_services.rights.box, session->sessionId);
+    m_containerMenu =
+        std::make_unique<ContainerMenuController>(std::move(menuInputs), m_services.menu);
     if (m_tactics)
         connect(m_tactics.get(), &TacticsBoardCubit::stateChanged, m_containerMenu.get(),
                 &ContainerMenuController::refresh);
@@ -299,18 +301,16 @@ SceneContainerPageController::~SceneContainerPageController()
 void SceneContainerPageController::makeTactics()
 {
     const auto *session = m_ref.as<SessionContainerRef>();
-    auto documents = m_locator.getIfRegistered<CrdtDocumentRepository>();
-    auto drafts = m_locator.getIfRegistered<TacticsBoardDraftDao>();
-    auto materializer = m_locator.getIfRegistered<CrdtMaterializer>();
-    auto boards = m_locator.getIfRegistered<TacticsBoardRepository>();
+    const auto &documents = m_services.documents;
+    const auto &drafts = m_services.tacticsDrafts;
+    const auto &materializer = m_services.materializer;
+    const auto &boards = m_services.tacticsBoards;
     if (!session || !documents || !drafts || !materializer || !boards)
         return;
     TacticsBoardCubitSeams seams;
     const std::string entityId = m_ref.entityId();
-    auto &locator = m_locator;
-    seams.mayEdit = [&locator, entityId] {
-        auto contexts = locator.getIfRegistered<PermissionContextSource>();
-        auto service = locator.getIfRegistered<PermissionService>();
+    seams.mayEdit = [contexts = m_services.rights.contexts, service = m_services.rights.rules,
+                     entityId] {
         if (!contexts || !service)
             return true;
         return service
@@ -318,8 +318,8 @@ void SceneContainerPageController::makeTactics()
                      SessionScope{entityId, std::nullopt})
             .isAllowed();
     };
-    seams.onWriteFailure = [&locator](const Failure &) {
-        if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
+    seams.onWriteFailure = [centre = m_services.notices](const Failure &) {
+        if (centre)
             AppNoticeMessenger(centre.get())
                 .showSnackBar(tr("The tactics board could not be saved.").toStdString());
     };
@@ -328,8 +328,7 @@ void SceneContainerPageController::makeTactics()
                                                     *boards, session->sessionId, std::move(seams));
     auto *tactics = m_tactics.get();
     setUnsavedDraftCheck([tactics] { return tactics->hasUnsavedDraft(); });
-    m_tacticsGate = std::make_unique<FeatureGate>(
-        m_locator.getIfRegistered<FeatureAvailabilityService>(), AppFeature::TacticsBoards);
+    m_tacticsGate = std::make_unique<FeatureGate>(m_services.features, AppFeature::TacticsBoards);
     connect(m_tacticsGate.get(), &FeatureGate::availableChanged, this,
             &SceneContainerPageController::onTacticsAvailability);
 }
@@ -388,7 +387,7 @@ void SceneContainerPageController::close()
         m_hold->release();
     const auto *session = m_ref.as<SessionContainerRef>();
     if (session) {
-        if (auto voice = m_locator.getIfRegistered<ActiveVoiceSession>())
+        if (const auto &voice = m_services.voice)
             voice->leaveIfSession(session->sessionId);
     }
     if (m_recordingControls)
@@ -399,9 +398,9 @@ void SceneContainerPageController::close()
     m_viewport->dispose();
     m_releaseBadge->close();
     if (session) {
-        if (auto channels = m_locator.getIfRegistered<SessionSyncChannelSubscriber>())
+        if (const auto &channels = m_services.channels)
             m_tasks.start(channels->unsubscribeFromSession(session->sessionId));
-        if (auto runner = m_locator.getIfRegistered<SportEngineProjectorRunner>())
+        if (const auto &runner = m_services.projector)
             m_tasks.start(runner->unsubscribeFromSession(session->sessionId));
     }
     m_cubit->close();
@@ -425,7 +424,7 @@ void SceneContainerPageController::close()
 
 PermissionContext SceneContainerPageController::permissionContext() const
 {
-    if (auto source = m_locator.getIfRegistered<PermissionContextSource>())
+    if (const auto &source = m_services.rights.contexts)
         return source->current();
     return PermissionContext::empty();
 }
@@ -445,9 +444,8 @@ void SceneContainerPageController::onState()
         if (!m_area && m_player) {
             ScenePlayerAreaInputs inputs;
             inputs.player = m_player.get();
-            if (auto server = m_locator.getIfRegistered<MediaServer>())
-                inputs.mediaServer = server.get();
-            if (auto repo = m_locator.getIfRegistered<ServerRepo>()) {
+            inputs.mediaServer = m_services.mediaServer.get();
+            if (const auto &repo = m_services.server) {
                 inputs.resolveUrl = [repo](std::string videoId) {
                     return repo->getVideoPlaybackUrl(std::move(videoId));
                 };
@@ -493,12 +491,10 @@ void SceneContainerPageController::applyCapabilities(const ContainerCapabilities
 
 bool SceneContainerPageController::sessionPageServicesRegistered() const
 {
-    // The box, camera and download watches belong to features that may not be registered yet;
-    // the session page does without them.
-    const auto &l = m_locator;
-    return l.isRegistered<NotificationService>() && l.isRegistered<MediaServer>() &&
-           l.isRegistered<SetSceneFavoriteUseCase>() && l.isRegistered<WatchSessionUseCase>() &&
-           l.isRegistered<SettingsRepo>() && l.isRegistered<TaggingFocusRepository>();
+    // The box, camera and download watches are optional; the session page does without them.
+    const auto &s = m_services;
+    return s.sessionPages && s.notifications && s.mediaServer && s.setFavorite && s.watchSession &&
+           s.settings && s.taggingFocus;
 }
 
 void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilities &capabilities)
@@ -522,35 +518,31 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     };
     // The session page and the camera previews follow the application's visibility of the
     // library that made the player; the group holds it until both have gone.
-    const auto library = m_locator.getIfRegistered<VideoPlayerLibrary>();
-    if (library)
+    if (const auto &library = m_services.players)
         group->lifecycle = library->lifecycle();
     player.lifecycle = group->lifecycle.get();
-    auto registered = m_locator.getIfRegistered<SessionPageFactory>();
-    const SessionPageFactory local(m_locator);
-    const auto &factory = registered ? *registered : local;
-    group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
+    group->bloc =
+        m_services.sessionPages->create(session->entityId, session->sessionId, std::move(player));
     auto &bloc = *group->bloc;
     group->taggingFocus = std::make_unique<TaggingFocusChips>(bloc);
     connect(&bloc, &SessionPageBloc::stateChanged, this,
             &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
                                                       bloc, m_player->showsLivestreamStream());
-    auto online = m_locator.getIfRegistered<OnlineStateRepository>();
-    auto settings = m_locator.getIfRegistered<SettingsRepo>();
+    const auto &online = m_services.online;
+    const auto &settings = m_services.settings;
     ParallelVideoPreviews previews;
-    previews.frames = m_locator.getIfRegistered<VideoPreviewFrameRepository>();
+    previews.frames = m_services.previewFrames;
     previews.lifecycle = group->lifecycle;
     group->switcher = std::make_unique<ParallelVideoSwitcherController>(
         bloc, *group->position, *m_player, online.get(), settings.get(), std::move(previews));
     group->screen = std::make_unique<SessionMediaPlayerController>(
-        bloc, *m_player, m_player->probeStream(),
-        m_locator.getIfRegistered<LocalDownloadsRepository>());
+        bloc, *m_player, m_player->probeStream(), m_services.localDownloads);
     NoSourceRecordingServices noSource;
     noSource.page = &bloc;
-    noSource.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
-    noSource.permissions = m_locator.getIfRegistered<PermissionContextSource>();
-    noSource.permissionService = m_locator.getIfRegistered<PermissionService>();
+    noSource.box = m_services.rights.box;
+    noSource.permissions = m_services.rights.contexts;
+    noSource.permissionService = m_services.rights.rules;
     // The dialog belongs to the session's recording row, which needs the box.
     if (noSource.box && capabilities.showsRecordingControls)
         noSource.openDialog = [this] {
@@ -569,9 +561,9 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     group->liveSource = std::make_unique<LiveSourceAvailabilityBridge>(bloc, group->commands.get());
     group->viewportIntents = std::make_unique<ViewportIntentBridge>(bloc, *m_viewport, start);
     group->menuState = std::make_unique<MenuStateBridge>(bloc, m_menu.get(), start);
-    auto &locator = m_locator;
+    const auto notices = m_services.notices;
     group->archiveNotice = std::make_unique<ArchiveUpdatingNoticeBridge>(
-        bloc, [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); },
+        bloc, [notices] { return notices; },
         [] {
             return tr("The recording is still live. The local archive is being updated.")
                 .toStdString();
@@ -582,12 +574,11 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         flow.page = &bloc;
         flow.edits = m_sceneEditing.get();
         flow.player = m_player.get();
-        if (auto notifications = m_locator.getIfRegistered<NotificationService>())
-            flow.notifications = notifications.get();
+        flow.notifications = m_services.notifications.get();
         // The sport engine's event buttons give the dialog its events mode.
         flow.sportEngine = m_sportEngine.get();
-        flow.createSessionAction = m_locator.getIfRegistered<CreateSessionActionUseCase>();
-        flow.auth = m_locator.getIfRegistered<AuthStateRepository>();
+        flow.createSessionAction = m_services.createAction;
+        flow.auth = m_services.auth;
         group->sceneCreation = std::make_unique<SceneCreationFlow>(std::move(flow));
         SceneSeekBarControlServices controls;
         controls.page = &bloc;
@@ -596,12 +587,12 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         controls.flow = group->sceneCreation.get();
         const auto entityId = session->entityId;
         // Nothing restricts creating scenes without a permission context.
-        controls.mayCreateScene = [&locator, entityId] {
-            return mayInSession(locator, Permission::CreateSceneInSession, entityId);
+        controls.mayCreateScene = [rights = m_services.rights, entityId] {
+            return mayInSession(rights, Permission::CreateSceneInSession, entityId);
         };
         // A box that connects brings its recorder into the answer.
-        controls.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
-        controls.permissions = m_locator.getIfRegistered<PermissionContextSource>();
+        controls.box = m_services.rights.box;
+        controls.permissions = m_services.rights.contexts;
         group->sceneControls = std::make_unique<SceneSeekBarControls>(std::move(controls));
     }
     SceneMenuServices menu;
@@ -610,37 +601,35 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     menu.position = group->position.get();
     menu.menu = m_menu.get();
     const auto pageEntityId = session->entityId;
-    menu.mayEditScene = [&locator, pageEntityId](const Scene &scene) {
-        const auto contexts = locator.getIfRegistered<PermissionContextSource>();
-        const auto permissions = locator.getIfRegistered<PermissionService>();
+    menu.mayEditScene = [contexts = m_services.rights.contexts,
+                         permissions = m_services.rights.rules, pageEntityId](const Scene &scene) {
         // Without a permission context nothing restricts the menus.
         if (!contexts || !permissions)
             return true;
         const SceneScope scope{pageEntityId, scene.ownerId, scene.visibility, scene.rosterSlotIds};
         return permissions->decide(contexts->current(), Permission::EditScene, scope).isAllowed();
     };
-    menu.mayEditSessionActions = [&locator, pageEntityId] {
-        return mayInSession(locator, Permission::EditSessionAction, pageEntityId);
+    menu.mayEditSessionActions = [rights = m_services.rights, pageEntityId] {
+        return mayInSession(rights, Permission::EditSessionAction, pageEntityId);
     };
-    menu.share = m_locator.getIfRegistered<CreateShareLinkUseCase>();
-    menu.account = [&locator]() -> std::optional<ServerAuthSession> {
-        auto auth = locator.getIfRegistered<AuthStateRepository>();
+    menu.share = m_services.share;
+    menu.account = [auth = m_services.auth]() -> std::optional<ServerAuthSession> {
         const auto state = auth ? auth->current() : std::nullopt;
         if (!state)
             return std::nullopt;
         return state->session;
     };
-    menu.notices = [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); };
-    if (auto rejected = m_locator.getIfRegistered<WatchPermissionRejectedDocumentsUseCase>())
+    menu.notices = [notices] { return notices; };
+    if (const auto &rejected = m_services.rejected)
         menu.rejected = rejected->call();
-    if (auto discard = m_locator.getIfRegistered<DiscardRejectedLocalDocumentUseCase>())
+    if (const auto &discard = m_services.discardRejected)
         menu.discardRejected = [discard](std::string documentId) {
             return discard->call(std::move(documentId));
         };
     // Putting a scene into a collection needs the right to use the team's collections; the
     // collections' use cases check it again.
-    if (m_locator.isRegistered<AddSceneToCollectionUseCase>()) {
-        group->collections = CollectionListHost::create(m_locator, pageEntityId);
+    if (m_services.collections) {
+        group->collections = m_services.collections(pageEntityId);
         menu.collections = group->collections.get();
         menu.mayUseCollections = [cubit = group->collections.get()] { return cubit->mayCreate(); };
     }
@@ -648,9 +637,9 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     menu.sportEngine = [this]() -> const SportEngineView * {
         return m_sportEngine ? m_sportEngine->view() : nullptr;
     };
-    menu.roster = m_locator.getIfRegistered<EntityRosterCache>();
-    menu.setField = m_locator.getIfRegistered<SetSessionActionMetadataFieldUseCase>();
-    if (auto failures = m_locator.getIfRegistered<FailurePresentation>())
+    menu.roster = m_services.roster;
+    menu.setField = m_services.setActionField;
+    if (const auto &failures = m_services.failures)
         menu.showFailure = [failures](const Failure &failure) {
             failures->showFailureSnackBar(failure);
         };
@@ -658,32 +647,31 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     MediaMenuServices media;
     media.page = &bloc;
     media.position = group->position.get();
-    media.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
-    auto sessionRight = [&locator, pageEntityId](Permission permission,
-                                                 const std::optional<std::string> &recorderId) {
-        const auto contexts = locator.getIfRegistered<PermissionContextSource>();
-        const auto permissions = locator.getIfRegistered<PermissionService>();
-        if (!contexts || !permissions)
-            return true;
-        return permissions
-            ->decide(contexts->current(), permission, SessionScope{pageEntityId, recorderId})
-            .isAllowed();
-    };
+    media.box = m_services.rights.box;
+    auto sessionRight =
+        [contexts = m_services.rights.contexts, permissions = m_services.rights.rules,
+         pageEntityId](Permission permission, const std::optional<std::string> &recorderId) {
+            if (!contexts || !permissions)
+                return true;
+            return permissions
+                ->decide(contexts->current(), permission, SessionScope{pageEntityId, recorderId})
+                .isAllowed();
+        };
     media.mayStartRecordings = [sessionRight](const std::optional<std::string> &recorderId) {
         return sessionRight(Permission::StartRecording, recorderId);
     };
     media.mayEditSession = [sessionRight](const std::optional<std::string> &recorderId) {
         return sessionRight(Permission::EditSession, recorderId);
     };
-    media.stopRecording = m_locator.getIfRegistered<StopRecordingUseCase>();
-    if (auto dialogs = m_locator.getIfRegistered<AppMessageDialogs>())
+    media.stopRecording = m_services.stopRecording;
+    if (const auto &dialogs = m_services.dialogs)
         media.confirmStop = [dialogs] { return dialogs->confirmStopRecording(); };
-    media.notifications = m_locator.getIfRegistered<NotificationService>();
-    media.watchUploadExcluded = m_locator.getIfRegistered<WatchSessionUploadExcludedUseCase>();
-    media.setUploadExcluded = m_locator.getIfRegistered<SetSessionUploadExcludedUseCase>();
-    media.notify = [&locator](const std::string &text) {
-        if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
-            AppNoticeMessenger(centre.get()).showSnackBar(text);
+    media.notifications = m_services.notifications;
+    media.watchUploadExcluded = m_services.watchUploadExcluded;
+    media.setUploadExcluded = m_services.setUploadExcluded;
+    media.notify = [notices](const std::string &text) {
+        if (notices)
+            AppNoticeMessenger(notices.get()).showSnackBar(text);
     };
     group->mediaMenu = std::make_unique<MediaMenuController>(std::move(media));
     m_session = std::move(group);
@@ -706,7 +694,7 @@ void SceneContainerPageController::followSeekBarOverlays()
         }
     }
     std::optional<Stream<Result<SessionDownloadProgress>>> progress;
-    if (auto watch = m_locator.getIfRegistered<WatchDownloadProgressUseCase>())
+    if (const auto &watch = m_services.downloadProgress)
         progress = watch->call(session->sessionId);
     m_seekBarOverlays->bind(*m_session->bloc, m_sceneEditing.get(), std::move(progress));
 }
@@ -715,24 +703,23 @@ void SceneContainerPageController::ensureRecordingControls(
     const ContainerCapabilities &capabilities)
 {
     const auto *session = m_ref.as<SessionContainerRef>();
-    auto box = m_locator.getIfRegistered<ZavroBoxStateSource>();
+    const auto box = m_services.rights.box;
     if (m_recordingControls || !session || !capabilities.showsRecordingControls || !box)
         return;
-    auto &locator = m_locator;
     const auto entityId = session->entityId;
     const auto sessionId = session->sessionId;
-    auto makeDialog = [this, &locator, box, entityId, sessionId] {
+    auto makeDialog = [this, box, entityId, sessionId] {
         StartRecordingDialogServices services;
         services.box = box;
-        services.startRecording = locator.getIfRegistered<StartRecordingUseCase>();
-        services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
-        services.permissions = locator.getIfRegistered<PermissionContextSource>();
-        services.permissionService = locator.getIfRegistered<PermissionService>();
-        if (auto titles = locator.getIfRegistered<WatchSessionTitleUseCase>())
+        services.startRecording = m_services.startRecording;
+        services.stopRecording = m_services.stopRecording;
+        services.permissions = m_services.rights.contexts;
+        services.permissionService = m_services.rights.rules;
+        if (const auto &titles = m_services.sessionTitles)
             services.sessionTitle = [titles](std::string id) {
                 return titles->call(std::move(id));
             };
-        if (auto budget = locator.getIfRegistered<StorageBudgetRepository>()) {
+        if (const auto &budget = m_services.storageBudget) {
             services.refreshStorage = [this, budget] {
                 m_tasks.start(budget->refreshNow("recording_preflight"));
             };
@@ -741,25 +728,25 @@ void SceneContainerPageController::ensureRecordingControls(
             if (m_navigate)
                 m_navigate(location);
         };
-        if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
+        if (const auto &library = m_services.players)
             services.preview = library->createPlayer("StartRecordingPreview");
         services.viewport = std::make_unique<ViewController>();
         return std::make_unique<StartRecordingDialogController>(entityId, sessionId,
                                                                 std::move(services));
     };
-    auto makeBanners = [&locator, box, entityId,
-                        sessionId](std::function<QCoro::Task<bool>()> confirmStop) {
+    auto makeBanners = [rights = m_services.rights, start = m_services.startRecording,
+                        stop = m_services.stopRecording, notices = m_services.notices, box,
+                        entityId, sessionId](std::function<QCoro::Task<bool>()> confirmStop) {
         RecordingDisruptionServices services;
         services.box = box;
-        services.permissions = locator.getIfRegistered<PermissionContextSource>();
-        services.permissionService = locator.getIfRegistered<PermissionService>();
-        services.startRecording = locator.getIfRegistered<StartRecordingUseCase>();
-        services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
+        services.permissions = rights.contexts;
+        services.permissionService = rights.rules;
+        services.startRecording = start;
+        services.stopRecording = stop;
         services.confirmStop = std::move(confirmStop);
         services.timers = qtTimerSource();
         services.now = [] { return std::chrono::system_clock::now(); };
-        if (auto notices = locator.getIfRegistered<AppNoticeCenter>())
-            services.notices = notices.get();
+        services.notices = notices.get();
         return std::make_unique<RecordingDisruptionBanners>(std::move(services), sessionId,
                                                             entityId, true);
     };
@@ -787,15 +774,10 @@ void SceneContainerPageController::ensureSceneEditing(const ContainerCapabilitie
     const auto *session = m_ref.as<SessionContainerRef>();
     if (m_sceneEditing || !session || !(capabilities.canCreateScene || capabilities.canEditScene))
         return;
-    const auto &l = m_locator;
-    if (!(l.isRegistered<DeleteEventUseCase>() && l.isRegistered<CreateSessionActionUseCase>() &&
-          l.isRegistered<CreateSceneUseCase>() && l.isRegistered<UpdateSceneTagsUseCase>() &&
-          l.isRegistered<UpdateSceneNameUseCase>() && l.isRegistered<UpdateSceneTimeUseCase>() &&
-          l.isRegistered<KeyValueStore>()))
+    if (!m_services.sceneEdits)
         return;
     m_sceneEditing = std::make_unique<SessionEventModificationBloc>(
-        session->entityId, session->sessionId,
-        SessionEventModificationServices::fromLocator(m_locator));
+        session->entityId, session->sessionId, *m_services.sceneEdits);
     connect(m_sceneEditing.get(), &SessionEventModificationBloc::stateChanged, this,
             &SceneContainerPageController::onSceneEditingState);
 }
@@ -805,7 +787,7 @@ void SceneContainerPageController::onSceneEditingState()
     if (m_closed || !m_sceneEditing ||
         !std::holds_alternative<SessionEventDeletionRefused>(m_sceneEditing->state()))
         return;
-    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
+    if (const auto &centre = m_services.notices)
         AppNoticeMessenger(centre.get())
             .showSnackBar(tr("Imported events can't be deleted.").toStdString());
 }
@@ -865,7 +847,7 @@ void SceneContainerPageController::followLiveTagging()
         return;
     }
     const auto entityId = m_session->bloc->entityId();
-    const bool mayTag = canLiveTagInSession(m_locator, entityId);
+    const bool mayTag = canLiveTagInSession(m_services.rights, entityId);
     if (m_liveTagging) {
         m_liveTagging->setMayTag(mayTag);
         return;
@@ -873,28 +855,27 @@ void SceneContainerPageController::followLiveTagging()
     LiveTaggingPageServices services;
     services.page = m_session->bloc.get();
     services.edits = m_sceneEditing.get();
-    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
-        services.notices = centre.get();
-    services.auth = m_locator.getIfRegistered<AuthStateRepository>();
+    services.notices = m_services.notices.get();
+    services.auth = m_services.auth;
     services.sportEngine = m_sportEngine.get();
     auto &controls = services.operatorControls;
-    controls.create = m_locator.getIfRegistered<CreateSessionActionUseCase>();
-    controls.tombstone = m_locator.getIfRegistered<TombstoneSessionActionUseCase>();
-    controls.setField = m_locator.getIfRegistered<SetSessionActionMetadataFieldUseCase>();
+    controls.create = m_services.createAction;
+    controls.tombstone = m_services.tombstoneAction;
+    controls.setField = m_services.setActionField;
     controls.notices = services.notices;
-    if (auto failures = m_locator.getIfRegistered<FailurePresentation>()) {
+    if (const auto &failures = m_services.failures) {
         controls.showFailure = [failures](const Failure &failure) {
             failures->showFailureSnackBar(failure);
         };
     }
     // Without a roster service the athlete pickers offer the line-up players only.
-    controls.roster = m_locator.getIfRegistered<EntityRosterCache>();
+    controls.roster = m_services.roster;
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
-    if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
+    if (const auto &contexts = m_services.rights.contexts) {
         m_permissionWatch = contexts->watch().listen([this, entityId](const PermissionContext &) {
             if (m_liveTagging)
-                m_liveTagging->setMayTag(canLiveTagInSession(m_locator, entityId));
+                m_liveTagging->setMayTag(canLiveTagInSession(m_services.rights, entityId));
         });
     }
 }
@@ -912,7 +893,7 @@ void SceneContainerPageController::followMatchSetup(bool tagging)
         }
         schema = matchSetupToShow(m_sportEngine.get(), actions, m_matchStartedHere);
     }
-    auto create = m_locator.getIfRegistered<CreateSessionActionUseCase>();
+    auto create = m_services.createAction;
     if (!schema || !create) {
         dropMatchSetup();
         return;
@@ -924,11 +905,10 @@ void SceneContainerPageController::followMatchSetup(bool tagging)
     MatchSetupLauncher::Services services;
     services.create = std::move(create);
     // Without a roster service the set-up's roster is empty.
-    if (auto roster = m_locator.getIfRegistered<EntityRosterCache>())
+    if (auto roster = m_services.roster)
         services.roster = EntityRosterCache::loader(std::move(roster));
     const auto sessionId = m_session->bloc->sessionId();
-    const auto owner =
-        liveEventOwnerId(m_locator.getIfRegistered<AuthStateRepository>().get(), sessionId);
+    const auto owner = liveEventOwnerId(m_services.auth.get(), sessionId);
     m_matchSetup = std::make_unique<MatchSetupLauncher>(
         std::move(services), std::move(*schema), m_session->bloc->entityId(), sessionId, owner);
     connect(m_matchSetup.get(), &MatchSetupLauncher::started, this, [this] {
@@ -996,15 +976,14 @@ void SceneContainerPageController::navigateBack()
     }
     if (!tacticsDraftUnsaved())
         return;
-    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
+    if (const auto &centre = m_services.notices)
         AppNoticeMessenger(centre.get()).showSnackBar(tr("Unsaved changes").toStdString());
 }
 
 KeepAwake *SceneContainerPageController::keepAwake() const
 {
     // The workspace's picture keeps the display awake while it shows.
-    auto awake = m_locator.getIfRegistered<KeepAwake>();
-    return awake.get();
+    return m_services.keepAwake.get();
 }
 
 NoSourceRecordingOffer *SceneContainerPageController::noSourceOffer() const
@@ -1103,7 +1082,7 @@ void SceneContainerPageController::applyAudio()
 
 QString SceneContainerPageController::videoGate() const
 {
-    auto permissions = m_locator.getIfRegistered<PermissionService>();
+    const auto &permissions = m_services.rights.rules;
     const PermissionServiceImpl rules;
     const PermissionService &decider =
         permissions ? *permissions : static_cast<const PermissionService &>(rules);
@@ -1118,7 +1097,7 @@ QString SceneContainerPageController::videoGate() const
 void SceneContainerPageController::showFailureDetails()
 {
     const auto *screen = m_session ? m_session->screen.get() : nullptr;
-    auto failures = m_locator.getIfRegistered<FailurePresentation>();
+    const auto &failures = m_services.failures;
     if (!screen || !screen->shownFailure() || !failures)
         return;
     m_tasks.start(showFailureDialogOf(failures, *screen->shownFailure()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/scene_container/scene_container_state.h"
+#include "app/features/scene_container/view/scene_container_page_services.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/views/player/current_player_source.h"
@@ -53,7 +54,6 @@ class ReleaseBadgeCubit;
 class SceneContainerCubit;
 class SceneContainerSource;
 class ScenePlayerArea;
-class ServiceLocator;
 class SideBarMenuController;
 class SideBarMenuItem;
 class SideBarMenuModel;
@@ -74,7 +74,7 @@ bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionC
 /// widths, and the page's entry in the registry the external-display mirror follows. Chooses the
 /// playback architecture once. The view shows the loading, error or ready view by `status` and
 /// the player surface the ready state calls for. Built by the workspace route from the engine's
-/// service locator; close() tears down in a fixed order. Main thread only.
+/// services; close() tears down in a fixed order. Main thread only.
 class SceneContainerPageController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
@@ -164,7 +164,7 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
-                                 ServiceLocator &locator, QObject *parent = nullptr);
+                                 SceneContainerPageServices services, QObject *parent = nullptr);
     ~SceneContainerPageController() override;
 
     QString status() const;
@@ -328,7 +328,7 @@ private:
 
     SceneContainerRef m_ref;
     std::shared_ptr<SceneContainerSource> m_source;
-    ServiceLocator &m_locator;
+    SceneContainerPageServices m_services;
     MediaServerPlaybackGateway *m_gateway = nullptr;
     PlaybackArchitectureDecision m_architecture;
     std::unique_ptr<SceneContainerCubit> m_cubit;

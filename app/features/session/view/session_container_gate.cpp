@@ -8,23 +8,21 @@
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/repositories/session_repository.h"
 
-#include "core/locator/service_locator.h"
-
 #include <QTimer>
 
 namespace zavro {
 
 SessionContainerGate::SessionContainerGate(std::string entityId, std::string sessionId,
-                                           ServiceLocator &locator, PageFactory makePage,
-                                           Leave leave, QObject *parent)
+                                           SessionContainerGateServices services,
+                                           PageFactory makePage, Leave leave, QObject *parent)
     : QObject(parent), m_entityId(std::move(entityId)), m_sessionId(std::move(sessionId)),
-      m_locator(locator), m_makePage(std::move(makePage)), m_leave(std::move(leave))
+      m_services(std::move(services)), m_makePage(std::move(makePage)), m_leave(std::move(leave))
 {
-    if (auto contexts = locator.getIfRegistered<PermissionContextSource>()) {
+    if (const auto &contexts = m_services.permissions) {
         m_subscriptions.bag(
             contexts->watch().listen([this](const PermissionContext &) { rebuild(); }));
     }
-    if (auto sessions = locator.getIfRegistered<SessionRepository>()) {
+    if (const auto &sessions = m_services.sessions) {
         m_deletion = std::make_unique<SessionDeletionCubit>(m_sessionId, *sessions);
         connect(m_deletion.get(), &SessionDeletionCubit::stateChanged, this,
                 [this] { onPresence(m_deletion->state()); });
@@ -71,9 +69,9 @@ void SessionContainerGate::rebuild()
 {
     if (m_closed)
         return;
-    const auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
+    const auto &contexts = m_services.permissions;
     const auto context = contexts ? contexts->current() : PermissionContext::empty();
-    const auto permissions = m_locator.getIfRegistered<PermissionService>();
+    const auto &permissions = m_services.rules;
     // Without the rule set nobody may see a team's videos.
     const bool allowed =
         permissions &&
@@ -85,7 +83,7 @@ void SessionContainerGate::rebuild()
     if (!allowed) {
         next = Content::Denied;
     } else if (m_playerOnly) {
-        const auto sessions = m_locator.getIfRegistered<SessionRepository>();
+        const auto &sessions = m_services.sessions;
         if (!sessions) {
             // A member who may only watch must wait for the release; without the sessions
             // nothing can say it happened.
@@ -137,7 +135,7 @@ void SessionContainerGate::onPresence(SessionPresence presence)
 
 void SessionContainerGate::closeDeletedSession()
 {
-    if (auto notices = m_locator.getIfRegistered<AppNoticeCenter>()) {
+    if (const auto &notices = m_services.notices) {
         notices->upsert(
             AppNoticeSpec::transient("session-deleted-remotely-" + m_sessionId,
                                      tr("This session has been deleted.").toStdString()));

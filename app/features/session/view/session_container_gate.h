@@ -17,9 +17,21 @@
 
 namespace zavro {
 
-class AppRouterController;
+class AppNoticeCenter;
+class PermissionContextSource;
+class PermissionService;
 class SceneContainerPageController;
-class ServiceLocator;
+class SessionRepository;
+
+/// What the session gate reads. The App fills every field; a test may leave one empty.
+struct SessionContainerGateServices
+{
+    std::shared_ptr<PermissionContextSource> permissions;
+    std::shared_ptr<PermissionService> rules;
+    /// Without it a member who may only watch is refused and nothing follows a deletion.
+    std::shared_ptr<SessionRepository> sessions;
+    std::shared_ptr<AppNoticeCenter> notices;
+};
 
 /// The gate in front of one session's workspace: refuses users who may not see the session's
 /// team, makes a member who may only watch wait until the session is released to players (live,
@@ -41,8 +53,9 @@ public:
     /// entity page of the session's team.
     using Leave = std::function<void(const std::string &entityId)>;
 
-    SessionContainerGate(std::string entityId, std::string sessionId, ServiceLocator &locator,
-                         PageFactory makePage, Leave leave, QObject *parent = nullptr);
+    SessionContainerGate(std::string entityId, std::string sessionId,
+                         SessionContainerGateServices services, PageFactory makePage, Leave leave,
+                         QObject *parent = nullptr);
     ~SessionContainerGate() override;
 
     QString view() const;
@@ -64,7 +77,7 @@ private:
 
     std::string m_entityId;
     std::string m_sessionId;
-    ServiceLocator &m_locator;
+    SessionContainerGateServices m_services;
     PageFactory m_makePage;
     Leave m_leave;
     Content m_content = Content::Waiting;

@@ -32,7 +32,6 @@
 #include "domain/features/voice/active_voice_session.h"
 
 #include "core/async/timer_source.h"
-#include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
 
 #include <QClipboard>
@@ -66,13 +65,13 @@ std::optional<std::string> firstRecorder(const PermissionContext &context)
 } // namespace
 
 ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
-                                                 ServiceLocator &locator, QObject *parent)
-    : QObject(parent), m_in(std::move(inputs)), m_locator(locator),
+                                                 ContainerMenuServices services, QObject *parent)
+    : QObject(parent), m_in(std::move(inputs)), m_services(std::move(services)),
       m_rail(std::make_unique<KeyedRowsModel>())
 {
     if (!m_in.timers)
         m_in.timers = qtTimerSource();
-    auto features = locator.getIfRegistered<FeatureAvailabilityService>();
+    const auto &features = m_services.features;
     m_statsFeature = std::make_unique<FeatureGate>(features, AppFeature::SessionStats);
     m_presentationFeature =
         std::make_unique<FeatureGate>(features, AppFeature::ExternalPresentation);
@@ -82,7 +81,7 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
                        m_tacticsFeature.get()})
         connect(gate, &FeatureGate::availableChanged, this, &ContainerMenuController::refresh);
 
-    m_presentationService = locator.getIfRegistered<PresentationService>();
+    m_presentationService = m_services.presentation;
     m_presentation = std::make_unique<PresentationMenuController>(m_presentationService.get());
     if (m_presentationService)
         connect(m_presentationService.get(), &PresentationService::changed, this,
@@ -93,19 +92,18 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
         release.sessionId = session->sessionId;
     if (const auto *collection = m_in.ref.as<CollectionContainerRef>())
         release.collectionId = collection->collectionId;
-    release.sessionAccess = locator.getIfRegistered<SetSessionPlayerAccessUseCase>();
-    release.sessionAudio = locator.getIfRegistered<SetSessionPlayerAudioUseCase>();
-    release.collectionVisibility = locator.getIfRegistered<SetCollectionVisibilityUseCase>();
-    auto &l = locator;
-    release.notify = [&l](const std::string &text) {
-        if (auto centre = l.getIfRegistered<AppNoticeCenter>())
+    release.sessionAccess = m_services.sessionAccess;
+    release.sessionAudio = m_services.sessionAudio;
+    release.collectionVisibility = m_services.collectionVisibility;
+    release.notify = [centre = m_services.notices](const std::string &text) {
+        if (centre)
             AppNoticeMessenger(centre.get()).showSnackBar(text);
     };
     m_release = std::make_unique<ContainerReleaseController>(std::move(release));
 
-    if (auto contexts = locator.getIfRegistered<PermissionContextSource>())
+    if (const auto &contexts = m_services.rights.contexts)
         m_permissions = contexts->watch().listen([this](const PermissionContext &) { refresh(); });
-    if (auto box = locator.getIfRegistered<ZavroBoxStateSource>()) {
+    if (const auto &box = m_services.rights.box) {
         m_box = box->watch().listen([this](const ZavroBoxState &state) {
             bool live = false;
             for (const auto &recording : state.recordings)
@@ -116,8 +114,9 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
             }
         });
     }
-    m_voiceModel = std::make_unique<VoicePanelModel>(locator);
-    if (auto voice = locator.getIfRegistered<ActiveVoiceSession>())
+    if (m_services.voicePanel)
+        m_voiceModel = m_services.voicePanel();
+    if (const auto &voice = m_services.voice)
         m_voiceChanges = voice->watchChanges().listen([this](bool) { followVoice(); });
     if (m_in.menu)
         connect(m_in.menu, &SideBarMenuController::changed, this,
@@ -161,8 +160,8 @@ void ContainerMenuController::close()
 bool ContainerMenuController::allowed(Permission permission, bool sessionScope,
                                       std::optional<std::string> recorderId) const
 {
-    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
-    auto service = m_locator.getIfRegistered<PermissionService>();
+    const auto &contexts = m_services.rights.contexts;
+    const auto &service = m_services.rights.rules;
     // Without a permission context nothing restricts the menus.
     if (!contexts || !service)
         return true;
@@ -176,8 +175,8 @@ bool ContainerMenuController::allowed(Permission permission, bool sessionScope,
 
 bool ContainerMenuController::playerOnly() const
 {
-    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
-    auto service = m_locator.getIfRegistered<PermissionService>();
+    const auto &contexts = m_services.rights.contexts;
+    const auto &service = m_services.rights.rules;
     if (!contexts || !service || !m_in.ref.as<SessionContainerRef>())
         return false;
     const auto decision = service->decide(contexts->current(), Permission::ViewSessionSceneList,
@@ -208,7 +207,7 @@ void ContainerMenuController::followSessionPage()
 
 void ContainerMenuController::followVoice()
 {
-    auto voice = m_locator.getIfRegistered<ActiveVoiceSession>();
+    const auto &voice = m_services.voice;
     auto channel = voice ? voice->activeChannel() : nullptr;
     if (channel == m_channel)
         return;
@@ -236,10 +235,10 @@ void ContainerMenuController::followStats()
         return;
     const auto &entityId = m_in.ref.entityId();
     Stream<std::vector<SceneTagDefinition>> definitions;
-    if (auto watch = m_locator.getIfRegistered<WatchSceneTagDefinitionsUseCase>())
+    if (const auto &watch = m_services.tagDefinitions)
         definitions = watch->call(entityId, false);
     Stream<std::vector<SceneTagCategory>> categories;
-    if (auto watch = m_locator.getIfRegistered<WatchTagCategoriesUseCase>())
+    if (const auto &watch = m_services.tagCategories)
         categories = watch->call(entityId);
     // The container's scenes now and at each later ready state: all of them, not the list the
     // filters leave.
@@ -288,7 +287,7 @@ void ContainerMenuController::refresh()
     in.playerOnly = playerOnly();
     if (m_followedPage) {
         in.liveTagging.pageExists = true;
-        in.liveTagging.mayTagLive = canLiveTagInSession(m_locator, m_in.ref.entityId());
+        in.liveTagging.mayTagLive = canLiveTagInSession(m_services.rights, m_in.ref.entityId());
         const auto *loaded = std::get_if<SessionPageLoaded>(&m_followedPage->state());
         in.liveTagging.selected = loaded && loaded->mode == SessionPageMode::LiveTagging;
         in.liveTagging.scheduleLive = m_scheduleLiveValue;
@@ -310,7 +309,7 @@ void ContainerMenuController::refresh()
     in.mayShare = m_mayShare;
     in.mayRelease = m_mayRelease;
     in.voice.featureAvailable = m_voiceFeature->isAvailable();
-    if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>())
+    if (const auto &contexts = m_services.rights.contexts)
         in.voice.recorderId = firstRecorder(contexts->current());
     if (in.voice.recorderId)
         in.voice.mayJoin = allowed(Permission::JoinVoiceChannel, true, in.voice.recorderId);
@@ -391,7 +390,7 @@ void ContainerMenuController::followSceneMenu(const SceneContainerReady *ready)
 void ContainerMenuController::followDownloadProgress()
 {
     const auto *session = m_in.ref.as<SessionContainerRef>();
-    auto progress = m_locator.getIfRegistered<WatchDownloadProgressUseCase>();
+    const auto &progress = m_services.downloadProgress;
     if (!session || !progress)
         return;
     m_downloadProgress = progress->call(session->sessionId)
@@ -419,12 +418,12 @@ void ContainerMenuController::followDownloadPanel(const SceneContainerReady *rea
     }
     if (m_download)
         return;
-    auto factory = m_locator.getIfRegistered<SessionDownloadContainerFactory>();
+    const auto &factory = m_services.downloads;
     auto container = factory ? factory->create(session->entityId, session->sessionId) : nullptr;
     if (!container)
         return;
     m_download = std::make_unique<SessionDownloadDialogModel>(
-        std::move(container), m_locator.getIfRegistered<StorageFullSheet>(),
+        std::move(container), m_services.storageFull,
         [this]() -> const AppLocalizations & { return m_l10n->get(); },
         QColor::fromRgba(0xFF9E9E9E));
     m_download->setDiagnosticsHandler(
@@ -443,11 +442,11 @@ void ContainerMenuController::dropDownloadPanel()
 void ContainerMenuController::onDiagnostics(const Result<std::string> &exported)
 {
     if (!exported) {
-        if (auto failures = m_locator.getIfRegistered<FailurePresentation>())
+        if (const auto &failures = m_services.failures)
             failures->showFailureSnackBar(exported.failure());
         return;
     }
-    auto centre = m_locator.getIfRegistered<AppNoticeCenter>();
+    const auto &centre = m_services.notices;
     // A desktop has no share sheet: the text goes to the clipboard, ready to paste anywhere.
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromStdString(exported.value()));
@@ -472,10 +471,9 @@ SceneMenuController *ContainerMenuController::sceneMenu() const
 QString ContainerMenuController::voicePanel() const
 {
     const bool session = m_in.ref.as<SessionContainerRef>() != nullptr;
-    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
+    const auto &contexts = m_services.rights.contexts;
     const bool recorder = contexts && firstRecorder(contexts->current()).has_value();
-    if (!session || !recorder || !m_locator.isRegistered<ActiveVoiceSession>() ||
-        !m_voiceFeature->isAvailable())
+    if (!session || !recorder || !m_services.voice || !m_voiceFeature->isAvailable())
         return {};
     return m_channel ? QStringLiteral("active") : QStringLiteral("channels");
 }

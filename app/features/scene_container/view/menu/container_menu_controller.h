@@ -2,6 +2,7 @@
 
 #include "app/features/scene_container/scene_container_state.h"
 #include "app/features/scene_container/view/menu/container_main_menu.h"
+#include "app/features/session/view/widgets/live_tagging_permission.h"
 
 #include "core/result/result.h"
 #include "core/stream/stream.h"
@@ -17,7 +18,19 @@
 namespace zavro {
 
 class ActiveVoiceChannel;
+class ActiveVoiceSession;
+class AppNoticeCenter;
+class FailurePresentation;
+class FeatureAvailabilityService;
+class SessionDownloadContainerFactory;
+class SetCollectionVisibilityUseCase;
+class SetSessionPlayerAccessUseCase;
+class SetSessionPlayerAudioUseCase;
+class StorageFullSheet;
 class VoicePanelModel;
+class WatchDownloadProgressUseCase;
+class WatchSceneTagDefinitionsUseCase;
+class WatchTagCategoriesUseCase;
 class ContainerReleaseController;
 class ContainerStatsCubit;
 class FeatureGate;
@@ -26,7 +39,6 @@ class MediaMenuController;
 class PresentationMenuController;
 class PresentationService;
 class SceneMenuController;
-class ServiceLocator;
 class SessionDownloadDialogModel;
 class SessionPageBloc;
 class TacticsBoardCubit;
@@ -51,6 +63,28 @@ struct ContainerMenuInputs
     /// The session's tactics boards while the page has them.
     std::function<TacticsBoardCubit *()> tactics;
     std::shared_ptr<TimerSource> timers;
+};
+
+/// What the workspace's menus read. The App fills every field; a test may leave one empty (the
+/// rights then restrict nothing, the panels of a missing service stay closed).
+struct ContainerMenuServices
+{
+    SessionRights rights;
+    std::shared_ptr<FeatureAvailabilityService> features;
+    std::shared_ptr<PresentationService> presentation;
+    std::shared_ptr<SetSessionPlayerAccessUseCase> sessionAccess;
+    std::shared_ptr<SetSessionPlayerAudioUseCase> sessionAudio;
+    std::shared_ptr<SetCollectionVisibilityUseCase> collectionVisibility;
+    std::shared_ptr<AppNoticeCenter> notices;
+    std::shared_ptr<FailurePresentation> failures;
+    std::shared_ptr<ActiveVoiceSession> voice;
+    /// The voice panel's model, made once with the menus.
+    std::function<std::unique_ptr<VoicePanelModel>()> voicePanel;
+    std::shared_ptr<WatchSceneTagDefinitionsUseCase> tagDefinitions;
+    std::shared_ptr<WatchTagCategoriesUseCase> tagCategories;
+    std::shared_ptr<WatchDownloadProgressUseCase> downloadProgress;
+    std::shared_ptr<SessionDownloadContainerFactory> downloads;
+    std::shared_ptr<StorageFullSheet> storageFull;
 };
 
 /// The workspace's rail and the panels that belong to no session page: which buttons show with
@@ -92,7 +126,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
     Q_MOC_INCLUDE("app/features/voice/voice_panel_model.h")
 public:
-    ContainerMenuController(ContainerMenuInputs inputs, ServiceLocator &locator,
+    ContainerMenuController(ContainerMenuInputs inputs, ContainerMenuServices services,
                             QObject *parent = nullptr);
     ~ContainerMenuController() override;
 
@@ -142,7 +176,7 @@ private:
     void onDiagnostics(const Result<std::string> &exported);
 
     ContainerMenuInputs m_in;
-    ServiceLocator &m_locator;
+    ContainerMenuServices m_services;
     std::unique_ptr<FeatureGate> m_statsFeature;
     std::unique_ptr<FeatureGate> m_presentationFeature;
     std::unique_ptr<FeatureGate> m_voiceFeature;

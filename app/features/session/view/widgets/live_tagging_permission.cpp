@@ -4,28 +4,25 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 
-#include "core/locator/service_locator.h"
-
 namespace zavro {
 
-bool mayInSession(ServiceLocator &locator, Permission permission, const std::string &entityId)
+bool mayInSession(const SessionRights &rights, Permission permission, const std::string &entityId)
 {
-    const auto contexts = locator.getIfRegistered<PermissionContextSource>();
-    if (!contexts)
+    if (!rights.contexts)
         return true;
-    const auto permissions = locator.getIfRegistered<PermissionService>();
-    if (!permissions)
+    if (!rights.rules)
         return false;
     std::optional<std::string> recorderId;
-    if (const auto box = locator.getIfRegistered<ZavroBoxStateSource>())
-        recorderId = box->current().connectedRecorderId();
-    return permissions->decide(contexts->current(), permission, SessionScope{entityId, recorderId})
+    if (rights.box)
+        recorderId = rights.box->current().connectedRecorderId();
+    return rights.rules
+        ->decide(rights.contexts->current(), permission, SessionScope{entityId, recorderId})
         .isAllowed();
 }
 
-bool canLiveTagInSession(ServiceLocator &locator, const std::string &entityId)
+bool canLiveTagInSession(const SessionRights &rights, const std::string &entityId)
 {
-    return mayInSession(locator, Permission::LiveTagInSession, entityId);
+    return mayInSession(rights, Permission::LiveTagInSession, entityId);
 }
 
 } // namespace zavro

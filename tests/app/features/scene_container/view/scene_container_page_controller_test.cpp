@@ -17,6 +17,7 @@
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/voice/active_voice_session.h"
 #include "tests/app/di/registered_app_test.h"
+#include "tests/app/features/scene_container/view/page_services_of.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
@@ -173,7 +174,8 @@ class SceneContainerPageControllerTest : public testing::Test
 protected:
     std::unique_ptr<SceneContainerPageController> openPage(SceneContainerRef ref)
     {
-        return std::make_unique<SceneContainerPageController>(std::move(ref), m_source, m_locator);
+        return std::make_unique<SceneContainerPageController>(std::move(ref), m_source,
+                                                              pageServicesOf(m_locator));
     }
 
     ServiceLocator m_locator;
@@ -234,7 +236,8 @@ TEST_F(SceneContainerPageControllerTest, TakesTheSecondArchitectureOnlyWithTheGa
                 locator, std::make_shared<UnusedPlaybackGateway>());
         if (c.feature)
             ServiceReplacements::replace<FeatureAvailabilityService>(locator, features);
-        SceneContainerPageController page(SessionContainerRef{"e1", "s1"}, m_source, locator);
+        SceneContainerPageController page(SessionContainerRef{"e1", "s1"}, m_source,
+                                          pageServicesOf(locator));
         EXPECT_EQ(page.architecture().mode, c.mode);
     }
 }
@@ -622,7 +625,8 @@ protected:
             m_locator, std::make_shared<FixedPermissionContextSource>(context));
         m_locator.unregister<SessionPageFactory>();
         m_locator.registerSingleton(std::make_shared<SessionPageFactory>(
-            m_locator, SessionPageTime{m_timers, [now = m_now] { return *now; }}));
+            SessionPageFactory::servicesFrom(m_locator),
+            SessionPageTime{m_timers, [now = m_now] { return *now; }}));
 
         DocumentBuilder document(sessionId, "session");
         document.entity(team)
@@ -646,7 +650,7 @@ protected:
     {
         return std::make_unique<SceneContainerPageController>(
             SessionContainerRef{team, std::move(id)}, m_locator.get<SessionContainerSourceImpl>(),
-            m_locator);
+            pageServicesOf(m_locator));
     }
 
     std::shared_ptr<ManualAppLifecycle> m_lifecycle = std::make_shared<ManualAppLifecycle>();

@@ -9,6 +9,7 @@
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/voice/active_voice_session.h"
+#include "tests/app/features/scene_container/view/page_services_of.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_session_repository.h"
@@ -132,7 +133,7 @@ protected:
     {
         if (!m_page)
             m_page = std::make_unique<SceneContainerPageController>(
-                CollectionContainerRef{"e1", "c1"}, m_source, m_locator);
+                CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
         show("SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme;"
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_page.get())}}, "SceneContainerPageController");
@@ -232,7 +233,7 @@ TEST_F(SceneContainerPageViewTest, ASceneTapPlaysItsVideoAndTheBackButtonLeaves)
     if (!withPlayer())
         GTEST_SKIP() << "libmpv cannot play here";
     m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
-                                                            m_source, m_locator);
+                                                            m_source, pageServicesOf(m_locator));
     sendHeader();
     m_source->scenes.add(fixtureScenes());
     ASSERT_TRUE(runUntil([&] { return m_page->player()->duration() > 0ms; }, 20s));
@@ -284,7 +285,12 @@ TEST_F(SceneContainerPageViewTest, TheGateShowsItsRefusalAndDeletionInBothLangua
     for (const char *language : {"de", "en"}) {
         SCOPED_TRACE(language);
         useLanguage(language);
-        m_gate = std::make_unique<SessionContainerGate>("e1", "s1", m_locator, nullptr, nullptr);
+        SessionContainerGateServices services;
+        services.permissions = m_locator.get<PermissionContextSource>();
+        services.rules = m_locator.get<PermissionService>();
+        services.sessions = m_sessions;
+        m_gate = std::make_unique<SessionContainerGate>("e1", "s1", std::move(services), nullptr,
+                                                        nullptr);
         showGate(false);
         EXPECT_TRUE(shows("session.waiting_view"));
         m_sessions->session.add(std::optional(FakeSessionRepository::document("s1", false, false)));
@@ -396,7 +402,7 @@ TEST_F(SceneContainerPageViewTest, TheIntercomButtonShowsTheJoinedChannelAndTalk
     m_source->capabilities =
         ContainerCapabilities::forSession().copyWith({.hasMultipleVideoSources = true});
     m_page = std::make_unique<SceneContainerPageController>(SessionContainerRef{"e1", "s1"},
-                                                            m_source, m_locator);
+                                                            m_source, pageServicesOf(m_locator));
     m_source->scenes.add(std::vector<ContainerScene>{});
     showPage(false);
     const QString button = QStringLiteral("scene_container.menu.voice_button");
@@ -441,7 +447,7 @@ TEST_F(SceneContainerPageViewTest, ReleasingACollectionWritesTheFlagAndWaitsForI
     auto visibility = std::make_shared<RecordingCollectionVisibility>();
     m_locator.registerSingleton<SetCollectionVisibilityUseCase>(visibility);
     m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
-                                                            m_source, m_locator);
+                                                            m_source, pageServicesOf(m_locator));
     sendHeader();
     m_source->scenes.add(fixtureScenes());
     for (const char *language : {"de", "en"}) {
@@ -493,8 +499,8 @@ TEST_F(SceneContainerPageViewTest, TheScenePanelFollowsTheCapabilitiesEvenWithou
         m_source = std::make_shared<FakeSceneContainerSource>();
         m_source->capabilities.hasMultipleVideoSources = true;
         m_source->capabilities.canEditScene = c.canEditScene;
-        m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
-                                                                m_source, m_locator);
+        m_page = std::make_unique<SceneContainerPageController>(
+            CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
         sendHeader();
         m_source->scenes.add(fixtureScenes());
         showPage(false);

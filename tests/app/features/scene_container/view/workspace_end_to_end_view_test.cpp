@@ -6,7 +6,6 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_seek_bar_controls.h"
-#include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
@@ -22,6 +21,7 @@
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/screen_saver_keep_awake.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "data/repositories/scene_container/collection_container_source_impl.h"
 #include "data/services/budget/disk_scanner.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -44,14 +44,17 @@
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
+#include "tests/app/features/scene_container/view/routed_workspace.h"
 #include "tests/data/services/download/download_copies.h"
 #include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_active_voice_session.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_presentation_service.h"
 #include "tests/fakes/fake_server_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -215,6 +218,13 @@ protected:
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
         initialise(m_locator);
+        // The App registers its box link under this interface with the root view; the box
+        // itself is not here.
+        ServiceReplacements::replace<ZavroBoxStateSource>(m_locator, m_box);
+        // The host registers its external displays (none is plugged in here) and voice channels.
+        ServiceReplacements::replace<PresentationService>(m_locator, m_presentation);
+        ServiceReplacements::replace<ActiveVoiceSession>(
+            m_locator, std::make_shared<FakeActiveVoiceSession>());
         // The coach of the team; the App's own provider is built with the root view.
         PermissionContext coach;
         coach.userId = "user_1";
@@ -267,6 +277,10 @@ protected:
     }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    /// The box link, not connected until a test connects it.
+    std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
+    std::shared_ptr<FakePresentationService> m_presentation =
+        std::make_shared<FakePresentationService>();
     ServiceLocator m_locator;
     std::shared_ptr<CountingDocumentRepository> m_countedDocuments;
 
@@ -308,7 +322,7 @@ protected:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+        m_host = std::make_unique<RoutedWorkspace>(m_locator);
         const auto ref = SceneContainerRef(SessionContainerRef{team, id}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
@@ -368,7 +382,7 @@ protected:
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
-    std::unique_ptr<WorkspaceRouteHost> m_host;
+    std::unique_ptr<RoutedWorkspace> m_host;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -378,7 +392,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     ASSERT_EQ(m_host->kind(), "session");
@@ -529,7 +543,7 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     ASSERT_NO_FATAL_FAILURE(createAttackTags());
 
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
@@ -607,7 +621,7 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     ASSERT_NO_FATAL_FAILURE(createAttackTags());
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
@@ -682,44 +696,14 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     cubit->close();
 }
 
-namespace {
-
-/// One mirrored and one extended display; presenting always succeeds.
-class TwoDisplayPresentation : public PresentationService
-{
-public:
-    const std::vector<ExternalDisplay> &displays() const override { return m_displays; }
-    ExternalDisplayState state() const override { return m_state; }
-    void refresh() override {}
-    void present(const std::string &displayId) override
-    {
-        presented.push_back(displayId);
-        m_state = ExternalDisplayState::Presenting;
-        Q_EMIT changed();
-    }
-    void stop() override
-    {
-        m_state = ExternalDisplayState::Available;
-        Q_EMIT changed();
-    }
-    std::vector<std::string> presented;
-
-private:
-    std::vector<ExternalDisplay> m_displays = {{"d1", "Studio", 1920, 1080, true},
-                                               {"d2", "Beamer", 3840, 2160, false}};
-    ExternalDisplayState m_state = ExternalDisplayState::Available;
-};
-
-} // namespace
-
 TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
 {
     countRenames();
-    auto presentation = std::make_shared<TwoDisplayPresentation>();
-    ServiceReplacements::replace<PresentationService>(m_locator, presentation);
+    auto presentation = m_presentation;
+    presentation->plugIn();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
@@ -1773,7 +1757,7 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
     };
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shot);
         closeWindow();
@@ -1852,7 +1836,7 @@ TEST_F(WorkspaceCollectionPlaybackTest,
         runTask(m_locator.get<DocumentRepository>()->upsertDocument(collection.build())).ok());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{
         SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
                                                    .location()));
@@ -1948,8 +1932,6 @@ protected:
     {
         WorkspaceEndToEndTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        // The App registers its box link under this interface; the box itself is not here.
-        ServiceReplacements::replace<ZavroBoxStateSource>(m_locator, m_box);
         const auto now = QDateTime::currentDateTimeUtc();
         DocumentBuilder live(liveSession, "session");
         live.entity(team)
@@ -2013,8 +1995,6 @@ protected:
         auto *dialog = item(QStringLiteral("session.start_recording.dialog"));
         return dialog && dialog->isVisible();
     }
-
-    std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
 };
 
 TEST_F(WorkspaceRecordingEndToEndTest, TheNoSourceScreenOfALiveSessionOpensTheDialogOnceAndOffersIt)
@@ -2214,7 +2194,7 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     release(true);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     SceneContainerPageController *page = nullptr;
@@ -2304,3 +2284,65 @@ TEST_F(WorkspaceRecordingEndToEndTest,
 }
 
 } // namespace
+
+namespace {
+
+/// The App's registrations with a collection source that cannot be built.
+class WorkspaceUnopenableContainerTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceReplacements::replaceLazy<CollectionContainerSourceImpl>(
+            m_locator, []() -> std::shared_ptr<CollectionContainerSourceImpl> {
+                throw std::runtime_error("the collection store is gone");
+            });
+        WorkspaceEndToEndTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownContainer)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
+    struct Case
+    {
+        const char *name;
+        std::string refLocation;
+    };
+    const Case cases[] = {
+        {"a ref that does not parse", "no-container-kind"},
+        {"a source that throws",
+         SceneContainerRef(CollectionContainerRef{team, "c1"}).toLocation()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto location = QString::fromStdString(SceneContainerRoute{c.refLocation}.location());
+        m_host->setLocation(location);
+        EXPECT_EQ(m_host->kind(), "invalid");
+        EXPECT_EQ(m_host->gate(), nullptr);
+        EXPECT_EQ(m_host->page(), nullptr);
+        closeWindow();
+        // The route page as the page slot creates it: the location and the built containers.
+        auto properties = m_host->properties();
+        properties.insert(QStringLiteral("location"), location);
+        m_window = createTestWindow(
+            m_engine,
+            {"workspace_unknown_container_view_test", 800, 500, "var route",
+             " WorkspaceRoute { anchors.fill: parent; theme: host.theme;"
+             " location: host.route.location; kind: host.route.kind; gate: host.route.gate;"
+             " page: host.route.page; exit: host.route.exit }"},
+            {{"route", properties}});
+        ASSERT_TRUE(m_window);
+        auto *label = item(QStringLiteral("scene_container.route.unknown"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(label->property("text").toString().contains(location));
+    }
+    screenshot(QStringLiteral("workspace_unknown_container"));
+    closeWindow();
+    m_host->setLocation(QString());
+}

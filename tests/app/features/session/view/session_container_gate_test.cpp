@@ -4,6 +4,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "tests/app/features/scene_container/view/page_services_of.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_session_repository.h"
 
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 using namespace zavro;
+using zavro::test::pageServicesOf;
 
 namespace {
 
@@ -54,9 +56,9 @@ class SessionContainerGateTest : public testing::Test
 protected:
     SessionContainerGateTest()
     {
-        m_locator.registerSingleton<PermissionService>(std::make_shared<PermissionServiceImpl>());
-        m_locator.registerSingleton<PermissionContextSource>(m_contexts);
-        m_locator.registerSingleton(m_notices);
+        m_services.rules = std::make_shared<PermissionServiceImpl>();
+        m_services.permissions = m_contexts;
+        m_services.notices = m_notices;
     }
     ~SessionContainerGateTest() override
     {
@@ -67,16 +69,16 @@ protected:
         spin();
     }
 
-    void withRepository() { m_locator.registerSingleton<SessionRepository>(m_sessions); }
+    void withRepository() { m_services.sessions = m_sessions; }
 
     void open()
     {
         m_gate = std::make_unique<SessionContainerGate>(
-            "e1", "s1", m_locator,
+            "e1", "s1", m_services,
             [this] {
                 ++m_pagesMade;
                 return std::make_unique<SceneContainerPageController>(
-                    SessionContainerRef{"e1", "s1"}, m_source, m_locator);
+                    SessionContainerRef{"e1", "s1"}, m_source, pageServicesOf(m_locator));
             },
             [this](const std::string &entityId) { m_left.push_back(entityId); });
     }
@@ -89,6 +91,7 @@ protected:
     }
 
     ServiceLocator m_locator;
+    SessionContainerGateServices m_services;
     std::shared_ptr<SteeredPermissionContexts> m_contexts =
         std::make_shared<SteeredPermissionContexts>();
     std::shared_ptr<FakeSessionRepository> m_sessions = std::make_shared<FakeSessionRepository>();
@@ -126,16 +129,17 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
         ServiceLocator locator;
         auto contexts = std::make_shared<SteeredPermissionContexts>();
         contexts->set(c.context);
-        locator.registerSingleton<PermissionService>(std::make_shared<PermissionServiceImpl>());
-        locator.registerSingleton<PermissionContextSource>(contexts);
-        auto sessions = std::make_shared<FakeSessionRepository>();
+        SessionContainerGateServices services;
+        services.rules = std::make_shared<PermissionServiceImpl>();
+        services.permissions = contexts;
         if (c.repository)
-            locator.registerSingleton<SessionRepository>(sessions);
+            services.sessions = std::make_shared<FakeSessionRepository>();
         auto source = std::make_shared<FakeSceneContainerSource>();
-        SessionContainerGate gate("e1", "s1", locator,
+        SessionContainerGate gate("e1", "s1", std::move(services),
                                   [&] {
                                       return std::make_unique<SceneContainerPageController>(
-                                          SessionContainerRef{"e1", "s1"}, source, locator);
+                                          SessionContainerRef{"e1", "s1"}, source,
+                                          pageServicesOf(locator));
                                   },
                                   {});
         EXPECT_EQ(gate.view().toStdString(), c.view);

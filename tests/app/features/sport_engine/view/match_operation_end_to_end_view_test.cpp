@@ -3,7 +3,6 @@
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
-#include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/session_container_gate.h"
@@ -24,10 +23,14 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/models/scene/session_event.h"
+#include "tests/app/features/scene_container/view/routed_workspace.h"
 #include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_active_voice_session.h"
 #include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_presentation_service.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
@@ -154,6 +157,14 @@ protected:
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
         initialise(m_locator);
+        // The App registers its box link with the root view; no box is connected here.
+        ServiceReplacements::replace<ZavroBoxStateSource>(m_locator,
+                                                          std::make_shared<FakeBoxStateSource>());
+        // The host registers its external displays (none is plugged in here) and voice channels.
+        ServiceReplacements::replace<PresentationService>(
+            m_locator, std::make_shared<FakePresentationService>());
+        ServiceReplacements::replace<ActiveVoiceSession>(
+            m_locator, std::make_shared<FakeActiveVoiceSession>());
         PermissionContext coach;
         coach.userId = "user_1";
         coach.memberships.push_back(membership);
@@ -209,7 +220,7 @@ protected:
     /// Opens the session's workspace and turns live tagging on.
     SceneContainerPageController *openWorkspace(const std::string &sessionId)
     {
-        m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+        m_host = std::make_unique<RoutedWorkspace>(m_locator);
         const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
@@ -281,7 +292,7 @@ protected:
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     ServiceLocator m_locator;
-    std::unique_ptr<WorkspaceRouteHost> m_host;
+    std::unique_ptr<RoutedWorkspace> m_host;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -409,7 +420,7 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
     caution.metadata = Json{{"party_id", "p1"}, {"player", "slot_7"}};
     ASSERT_TRUE(runTask(create->call(caution)).ok());
 
-    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{team, "session_cards0001"}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();

@@ -5,8 +5,6 @@
 #include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "tests/fakes/fake_session_download_container.h"
 
-#include "core/locator/service_locator.h"
-
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -41,12 +39,14 @@ protected:
         ready.capabilities.canDownload = true;
         m_state = ready;
         m_menu = std::make_unique<SideBarMenuController>(containerMainMenu(ready.capabilities));
-        m_locator.registerSingleton<WatchDownloadProgressUseCase>(m_progress);
-        m_locator.registerSingleton<SessionDownloadContainerFactory>(m_factory);
+        ContainerMenuServices services;
+        services.downloadProgress = m_progress;
+        services.downloads = m_factory;
         ContainerMenuInputs inputs(m_ref);
         inputs.state = [this]() -> const SceneContainerState & { return m_state; };
         inputs.menu = m_menu.get();
-        m_controller = std::make_unique<ContainerMenuController>(std::move(inputs), m_locator);
+        m_controller =
+            std::make_unique<ContainerMenuController>(std::move(inputs), std::move(services));
     }
     ~ContainerMenuDownloadTest() override
     {
@@ -63,7 +63,6 @@ protected:
 
     SceneContainerRef m_ref{SessionContainerRef{"team", "s1"}};
     SceneContainerState m_state{SceneContainerLoading{}};
-    ServiceLocator m_locator;
     std::shared_ptr<FakeDownloadProgress> m_progress = std::make_shared<FakeDownloadProgress>();
     std::shared_ptr<FakeSessionDownloadContainerFactory> m_factory =
         std::make_shared<FakeSessionDownloadContainerFactory>();

@@ -8,8 +8,6 @@
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box_state_source.h"
 
-#include "core/locator/service_locator.h"
-
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -208,20 +206,19 @@ TEST(LiveTaggingEvents, AsksForLiveTaggingInTheSessionScopeOfTheConnectedBox)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ServiceLocator locator;
+        SessionRights rights;
         if (c.contexts)
-            locator.registerSingleton<PermissionContextSource>(
-                std::make_shared<FixedPermissionContextSource>());
+            rights.contexts = std::make_shared<FixedPermissionContextSource>();
         auto service = std::make_shared<RecordingPermissionService>(c.allow.value_or(false));
         if (c.allow)
-            locator.registerSingleton<PermissionService>(service);
+            rights.rules = service;
         if (c.box) {
             auto box = std::make_shared<FakeBoxStateSource>();
             box->state.add(ZavroBoxState{*c.box, {}, {}});
-            locator.registerSingleton<ZavroBoxStateSource>(box);
+            rights.box = box;
         }
 
-        EXPECT_EQ(canLiveTagInSession(locator, "team-1"), c.answer);
+        EXPECT_EQ(canLiveTagInSession(rights, "team-1"), c.answer);
         if (c.contexts && c.allow) {
             ASSERT_EQ(service->asked.size(), 1u);
             EXPECT_EQ(service->asked[0].first, Permission::LiveTagInSession);
