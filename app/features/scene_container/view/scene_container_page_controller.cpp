@@ -1,7 +1,6 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/features/collection/collection_list_host.h"
 #include "app/features/match_setup/match_setup_cubit.h"
 #include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/features/scene_container/player_scope_cubits.h"
@@ -640,7 +639,8 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     // Putting a scene into a collection needs the right to use the team's collections; the
     // collections' use cases check it again.
     if (m_locator.isRegistered<AddSceneToCollectionUseCase>()) {
-        group->collections = CollectionListHost::create(m_locator, pageEntityId);
+        group->collections = std::make_unique<CollectionListCubit>(
+            pageEntityId, CollectionListServices::from(m_locator));
         menu.collections = group->collections.get();
         menu.mayUseCollections = [cubit = group->collections.get()] { return cubit->mayCreate(); };
     }
