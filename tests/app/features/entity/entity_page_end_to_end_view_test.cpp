@@ -208,6 +208,7 @@ TEST_F(EntityPageSyncProgressTest, TheTeamPagesHeaderShowsTheFirstSyncsProgressA
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("EntityPage(team_1)")); }, 30s))
         << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));
     const QString ring = QStringLiteral("shared.entity_selector.loading");
     EXPECT_FALSE(shows(ring)) << "no sync runs yet";
 
