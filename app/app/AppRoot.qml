@@ -127,18 +127,22 @@ Item {
         dialogs: root.app.dialogs
         theme: root.theme
     }
-    // The release notes of a new version, once, over the first screen.
-    WhatsNewDialogHost {
-        id: whatsNew
-    }
+    // The release notes of a new version, once, over the first screen, while the App holds the
+    // dialog's model.
     Item {
+        id: whatsNewLayer
         anchors.fill: parent
         Repeater {
-            model: whatsNew.model !== null ? 1 : 0
-            WhatsNewDialog {
-                dialog: whatsNew.model
-                language: root.app.language
-                theme: root.theme
+            model: root.app.whatsNewDialog !== null ? 1 : 0
+            // A dialog is no item: it lies in one, which the Repeater can hold.
+            Item {
+                width: whatsNewLayer.width
+                height: whatsNewLayer.height
+                WhatsNewDialog {
+                    dialog: root.app.whatsNewDialog
+                    language: root.app.language
+                    theme: root.theme
+                }
             }
         }
     }

@@ -6,9 +6,11 @@
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
+#include "app/di/shell_registration.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/changelog/whats_new_coordinator.h"
+#include "app/features/changelog/whats_new_dialog_model.h"
 #include "app/features/login/account_sheet_opener.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
@@ -283,6 +285,10 @@ struct App::Parts
     Subscription updateAnnouncements;
     // Shows the team set-up sheet of a connected box for the coordinator's offers.
     std::unique_ptr<RecorderEntitySetupShell> entitySetupShell;
+    // The release notes reach the root view through it while this App runs.
+    std::shared_ptr<WhatsNewPresenter> whatsNewPresenter;
+    // The release notes dialog while it is open.
+    std::shared_ptr<WhatsNewDialogModel> whatsNew;
     Subscription sessionExpired;
     std::shared_ptr<ParkedAccountRepository> parked;
     Subscription parkedChanges;
@@ -463,6 +469,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     // The first page counts as the first route change: notifications may show from here on.
     p.appBloc->add(RouteUpdated{firstLocation});
 
+    p.whatsNewPresenter = locator.get<WhatsNewPresenter>();
+    p.whatsNewPresenter->attach(
+        [self = QPointer<App>(this)](ChangelogEntry entry, std::string version) {
+            return showWhatsNew(self, std::move(entry), std::move(version));
+        });
+
     p.splash = std::make_unique<SplashGate>(SplashGate::Inputs{
         discovery->call(),
         [bloc = p.appBloc.get()] { return bloc->running(); },
@@ -498,7 +510,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     startAccountSheets();
     p.pages = std::make_unique<PageFactory>(
         PageFactory::Inputs{locator, p.router.get(), p.appBloc.get(), timers, p.accountSheets.get(),
-                            [this] { return language(); }});
+                            [this] { return language(); }, [this] { openUpdateFlow(); }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
     [&] {
         std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
@@ -640,6 +652,31 @@ bool App::boxPageOpen() const
 bool App::boxPageShown() const
 {
     return m_parts->boxPage.isShown();
+}
+
+WhatsNewDialogModel *App::whatsNewDialog() const
+{
+    return m_parts->whatsNew.get();
+}
+
+QCoro::Task<bool> App::showWhatsNew(QPointer<App> app, ChangelogEntry entry, std::string version)
+{
+    if (!app || app->m_parts->disposed || app->m_parts->whatsNew)
+        co_return false;
+    // Deleted on a later turn: the dialog's view may still read it while it goes.
+    std::shared_ptr<WhatsNewDialogModel> dialog(
+        new WhatsNewDialogModel(), [](WhatsNewDialogModel *gone) { gone->deleteLater(); });
+    QQmlEngine::setObjectOwnership(dialog.get(), QQmlEngine::CppOwnership);
+    dialog->attachView(true);
+    app->m_parts->whatsNew = dialog;
+    Q_EMIT app->whatsNewDialogChanged();
+    auto presenting = dialog->present(std::move(entry), std::move(version));
+    const bool shown = co_await std::move(presenting);
+    if (app && app->m_parts->whatsNew == dialog) {
+        app->m_parts->whatsNew.reset();
+        Q_EMIT app->whatsNewDialogChanged();
+    }
+    co_return shown;
 }
 
 void App::showBoxInfoPage()
@@ -936,6 +973,8 @@ void App::startAccountSheets()
         });
     QQmlEngine::setObjectOwnership(p.accountSheets.get(), QQmlEngine::CppOwnership);
     p.locator.registerSingleton<AccountSheetOpener>(p.accountSheets);
+    // The home page's actions open these sheets.
+    registerHomeActions(p.locator, *p.accountSheets);
     p.registeredSheetOpener = true;
     if (!p.hooks.openSignIn) {
         p.hooks.openSignIn = [sheets = std::weak_ptr(p.accountSheets)] {
@@ -988,6 +1027,13 @@ void App::dispose()
         return;
     p.disposed = true;
     p.entitySetupShell.reset();
+    if (p.whatsNewPresenter)
+        p.whatsNewPresenter->detach();
+    // An open dialog ends unseen; its showing answers false.
+    if (const auto open = std::exchange(p.whatsNew, nullptr)) {
+        Q_EMIT whatsNewDialogChanged();
+        open->attachView(false);
+    }
     if (p.noticePublishers)
         p.noticePublishers->dispose();
     if (p.budgetExceeded)
@@ -999,6 +1045,7 @@ void App::dispose()
     p.updateAnnouncements.cancel();
     if (p.registeredSheetOpener) {
         p.locator.unregister<AccountSheetOpener>();
+        unregisterHomeActions(p.locator);
         p.registeredSheetOpener = false;
     }
     if (p.accountSheets)

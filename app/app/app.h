@@ -2,9 +2,12 @@
 
 #include "core/stream/stream.h"
 #include "domain/features/box/box_discovery_status.h"
+#include "domain/features/changelog/changelog_entry.h"
 #include "domain/features/settings/app_settings.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <cstdint>
@@ -17,6 +20,7 @@ Q_MOC_INCLUDE("app/app/app_bloc.h")
 Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
 Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
+Q_MOC_INCLUDE("app/features/changelog/whats_new_dialog_model.h")
 Q_MOC_INCLUDE("app/features/login/account_sheets.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
@@ -47,6 +51,7 @@ class SettingsRepo;
 class SplashGate;
 class TimerSource;
 class WireOutdatedGate;
+class WhatsNewDialogModel;
 class ZavroBoxBloc;
 class ZavroLogger;
 
@@ -91,6 +96,9 @@ class App : public QObject
     Q_PROPERTY(bool boxPageShown READ boxPageShown NOTIFY boxPageChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
+    /// The release notes dialog while it is open over the first screen; null otherwise.
+    Q_PROPERTY(
+        zavro::WhatsNewDialogModel *whatsNewDialog READ whatsNewDialog NOTIFY whatsNewDialogChanged)
 public:
     /// Builds the App from the engine's service locator and attaches it to `engine`, so that
     /// `AppRoot` finds it; the engine owns it. Call before the window that shows `AppRoot` loads.
@@ -123,6 +131,7 @@ public:
     AccountSheets *accountSheets() const;
     bool boxPageOpen() const;
     bool boxPageShown() const;
+    WhatsNewDialogModel *whatsNewDialog() const;
     /// Asks the box for its software facts again and shows the box page over the routed page
     /// (on top again when a pushed page covers it).
     Q_INVOKABLE void showBoxInfoPage();
@@ -155,9 +164,13 @@ public:
 Q_SIGNALS:
     void settingsChanged();
     void boxPageChanged();
+    void whatsNewDialogChanged();
 
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);
+    /// Builds the release notes dialog, shows it over the root view and ends when it closes.
+    static QCoro::Task<bool> showWhatsNew(QPointer<App> app, ChangelogEntry entry,
+                                          std::string version);
     void applySettings(const AppSettings &settings);
     /// Follows the links that open the App, when the host offers them and a configuration names
     /// the link hosts.

@@ -1,5 +1,10 @@
 #include "app/di/shell_registration.h"
 
+#include "app/features/box_auth/box_admin_auth_controller.h"
+#include "app/features/home/app_home_actions.h"
+#include "app/features/login/account_sheets.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
+
 #include "app/shared/services/file_cache.h"
 #include "app/shared/services/session_thumbnail_cache.h"
 #include "app/shared/services/session_thumbnail_cache_janitor.h"
@@ -99,6 +104,24 @@ LogoutFlowServices logoutFlowServices(ServiceLocator &locator,
     services.go = std::move(go);
     services.timers = qtTimerSource();
     return services;
+}
+
+void registerHomeActions(ServiceLocator &locator, AccountSheets &sheets)
+{
+    locator.registerLazySingleton<HomeActions>(
+        [&locator, sheets = QPointer<AccountSheets>(&sheets)]() -> std::shared_ptr<HomeActions> {
+            AppHomeActionsServices services;
+            services.sheets = sheets;
+            services.logout = locator.get<LogoutServerUseCase>();
+            services.adminSignIn = locator.get<BoxAdminSignInOpener>();
+            services.teamSetup = locator.get<RecorderEntitySetupCoordinator>();
+            return std::make_shared<AppHomeActions>(std::move(services));
+        });
+}
+
+void unregisterHomeActions(ServiceLocator &locator)
+{
+    locator.unregister<HomeActions>();
 }
 
 } // namespace zavro

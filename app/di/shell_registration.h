@@ -5,6 +5,7 @@
 
 namespace zavro {
 
+class AccountSheets;
 class ServiceLocator;
 struct LogoutFlowServices;
 
@@ -19,5 +20,11 @@ void startThumbnailCacheJanitor(ServiceLocator &locator);
 /// navigation stack. Parts that are not registered are left out.
 LogoutFlowServices logoutFlowServices(ServiceLocator &locator,
                                       std::function<void(const std::string &location)> go);
+
+/// Registers the home page's actions (`AppHomeActions`) over the App's account sheets; the App
+/// registers them when its sheets exist and unregisters them with `unregisterHomeActions` when it
+/// ends.
+void registerHomeActions(ServiceLocator &locator, AccountSheets &sheets);
+void unregisterHomeActions(ServiceLocator &locator);
 
 } // namespace zavro

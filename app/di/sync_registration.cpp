@@ -37,6 +37,7 @@
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_authorization_refresh_notifier.h"
 #include "domain/features/sync/sync_use_cases.h"
+#include "domain/features/sync/watch_engine_sync_progress_use_case.h"
 
 namespace zavro {
 
@@ -198,6 +199,9 @@ void initSync(ServiceLocator &locator)
     });
     locator.registerLazySingleton<WatchSyncStateUseCase>(
         [&locator] { return std::make_shared<WatchSyncStateUseCase>(locator.get<SyncManager>()); });
+    locator.registerLazySingleton<WatchSyncProgressUseCase>([&locator] {
+        return std::make_shared<WatchEngineSyncProgressUseCase>(locator.get<SyncManager>());
+    });
     locator.registerLazySingleton<WatchRecorderConnectionUseCase>([&locator] {
         return std::make_shared<WatchRecorderConnectionUseCase>(locator.get<SyncManager>());
     });

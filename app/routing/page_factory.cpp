@@ -2,10 +2,12 @@
 
 #include "app/app/app_bloc.h"
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/features/collection/collection_list_host.h"
+#include "app/features/entity/entity_route_page.h"
+#include "app/features/home/home_route_page.h"
 #include "app/features/legal/legal_document_cubit.h"
 #include "app/features/legal/legal_documents_api.h"
 #include "app/features/legal/legal_documents_catalog.h"
+#include "app/features/legal/log_info_model.h"
 #include "app/features/my_highlights/my_highlights_cubit.h"
 #include "app/features/my_profile/my_profile_cubit.h"
 #include "app/features/opponent/opponent_page_cubit.h"
@@ -13,6 +15,7 @@
 #include "app/features/recorder_setup/recorder_setup_bloc.h"
 #include "app/features/roster_claim/roster_claim_landing_host.h"
 #include "app/features/scene_container/view/workspace_route_page.h"
+#include "app/features/settings/settings_route_page.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
@@ -59,14 +62,6 @@ QVariant object(QObject *value)
 {
     return QVariant::fromValue(value);
 }
-
-/// The settings hub, its pages, the storage and the team management share one body.
-template <typename R>
-constexpr bool isSettingsRoute =
-    std::is_same_v<R, SettingsRoute> || std::is_same_v<R, SettingsAppearanceRoute> ||
-    std::is_same_v<R, SettingsNotificationsRoute> || std::is_same_v<R, SettingsDataRoute> ||
-    std::is_same_v<R, SettingsFeaturesRoute> || std::is_same_v<R, SettingsAboutRoute> ||
-    std::is_same_v<R, StorageRoute> || std::is_same_v<R, EntityManagementRoute>;
 
 /// A page whose body still builds its own container: one page per QML type, the location and
 /// route name handed on as properties.
@@ -278,21 +273,16 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             } else if constexpr (std::is_same_v<R, PrivateTagsRoute>) {
                 return tagPage(m_inputs.locator, std::string(), theme);
             } else if constexpr (std::is_same_v<R, HomeRoute>) {
-                auto page = routeView(QStringLiteral("HomeRouteView"), with({"theme", "router"}));
-                page.boxButton = true;
-                return page;
+                return homeRoutePage(m_inputs, theme);
             } else if constexpr (std::is_same_v<R, EntityRoute>) {
-                // Another team is the same page: its host builds the team's controller anew.
-                auto page = routeView(QStringLiteral("EntityRouteView"), with({"theme", "router"}));
-                page.properties.insert(QStringLiteral("entityId"),
-                                       QString::fromStdString(r.entityId));
-                page.boxButton = true;
-                return page;
+                return entityRoutePage(m_inputs, r, theme);
             } else if constexpr (std::is_same_v<R, CollectionListRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("CollectionListPage"), r.entityId,
                                 with({"theme", "router"}), [&locator, id = r.entityId] {
-                                    return single("cubit", CollectionListHost::create(locator, id));
+                                    return single("cubit",
+                                                  std::make_unique<CollectionListCubit>(
+                                                      id, CollectionListServices::from(locator)));
                                 });
             } else if constexpr (std::is_same_v<R, OpponentRoute>) {
                 auto &locator = m_inputs.locator;
@@ -314,7 +304,9 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return routeView(QStringLiteral("ShareLandingRouteView"),
                                  with({"location", "theme", "router"}));
             } else if constexpr (std::is_same_v<R, LogInfoRoute>) {
-                return routeView(QStringLiteral("LogInfoPage"), with({"router"}));
+                // The process's log, which every App of the process shares.
+                return pageOver(QStringLiteral("LogInfoPage"), {}, with({"router"}),
+                                [] { return single("model", std::make_unique<LogInfoModel>()); });
             } else if constexpr (std::is_same_v<R, RosterClaimRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("RosterClaimLandingPage"), r.token, with({"theme"}),
@@ -337,7 +329,9 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return pageOver(QStringLiteral("MyHighlightsPage"), {}, std::move(properties),
                                 [&locator] { return single("cubit", myHighlights(locator)); });
             } else if constexpr (std::is_same_v<R, LegalDocumentsRoute>) {
-                return routeView(QStringLiteral("LegalDocumentsPage"), with({"theme", "router"}));
+                return pageOver(
+                    QStringLiteral("LegalDocumentsPage"), {}, with({"theme", "router"}),
+                    [] { return single("catalog", std::make_unique<LegalDocumentsCatalog>()); });
             } else if constexpr (std::is_same_v<R, LegalDocumentRoute>) {
                 const auto type = legalDocumentTypeFromSlug(r.type);
                 if (!type) {
@@ -360,8 +354,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                 });
             } else {
                 static_assert(isSettingsRoute<R>, "every route has its page");
-                return routeView(QStringLiteral("SettingsRouteView"),
-                                 with({"routeName", "theme", "router"}));
+                return settingsRoutePage(m_inputs, route, theme);
             }
         },
         route);

@@ -390,24 +390,26 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
     {
         AppRoute route;
         const char *page;
+        /// A container the page factory built for the page; none for a page without one.
+        const char *container = nullptr;
     };
     const std::vector<Case> cases{
-        {EntityRoute{team}, "EntityRouteView"},
-        {CollectionListRoute{team}, "CollectionListPage"},
+        {EntityRoute{team}, "EntityPage", "controller"},
+        {CollectionListRoute{team}, "CollectionListPage", "cubit"},
         {TagManagementRoute{team}, "TagManagementPage"},
         {PrivateTagsRoute{}, "TagManagementPage"},
         {OpponentRoute{team, "team_demo_guests"}, "OpponentPage"},
-        {SettingsRoute{}, "SettingsRouteView"},
-        {SettingsAppearanceRoute{}, "SettingsRouteView"},
-        {SettingsNotificationsRoute{}, "SettingsRouteView"},
-        {SettingsDataRoute{}, "SettingsRouteView"},
-        {SettingsFeaturesRoute{}, "SettingsRouteView"},
-        {SettingsAboutRoute{}, "SettingsRouteView"},
-        {EntityManagementRoute{}, "SettingsRouteView"},
-        {StorageRoute{}, "SettingsRouteView"},
-        {LegalDocumentsRoute{}, "LegalDocumentsPage"},
+        {SettingsRoute{}, "SettingsPage", "settings"},
+        {SettingsAppearanceRoute{}, "SettingsAppearancePage", "settings"},
+        {SettingsNotificationsRoute{}, "SettingsNotificationsPage", "settings"},
+        {SettingsDataRoute{}, "SettingsDataPage", "budget"},
+        {SettingsFeaturesRoute{}, "SettingsFeaturesPage", "settings"},
+        {SettingsAboutRoute{}, "SettingsAboutPage", "updateChecks"},
+        {EntityManagementRoute{}, "EntityManagementPage", "teams"},
+        {StorageRoute{}, "StoragePage", "cubit"},
+        {LegalDocumentsRoute{}, "LegalDocumentsPage", "catalog"},
         {LegalDocumentRoute{"imprint"}, "LegalDocumentPage"},
-        {LogInfoRoute{}, "LogInfoPage"},
+        {LogInfoRoute{}, "LogInfoPage", "model"},
         {RecorderSetupRoute{}, "RecorderSetupRouteView"},
         {MyProfileRoute{}, "MyProfilePage"},
         {MyHighlightsRoute{}, "MyHighlightsPage"},
@@ -423,13 +425,17 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
         const std::string name = page->metaObject()->className();
         return name.substr(0, name.find("_QMLTYPE"));
     };
-    for (const auto &[route, page] : cases) {
+    for (const auto &[route, page, container] : cases) {
         const auto location = routeLocation(route);
         SCOPED_TRACE(location);
         m_app->router()->go(QString::fromStdString(location));
         EXPECT_TRUE(runUntil([&] { return pageType() == page; }, 5s))
             << "shows " << pageType() << " at " << m_app->router()->location().toStdString();
-        if (const auto *shown = slot->property("page").value<QQuickItem *>())
-            EXPECT_EQ(shown->size(), slot->size());
+        const auto *shown = slot->property("page").value<QQuickItem *>();
+        if (!shown)
+            continue;
+        EXPECT_EQ(shown->size(), slot->size());
+        if (container)
+            EXPECT_NE(shown->property(container).value<QObject *>(), nullptr) << container;
     }
 }

@@ -14,8 +14,8 @@
 
 namespace zavro {
 
-QCoro::Task<bool> presentWhatsNew(std::shared_ptr<WhatsNewDialogModel> dialog, ChangelogEntry entry,
-                                  std::string version);
+QCoro::Task<bool> presentWhatsNew(std::shared_ptr<WhatsNewPresenter> presenter,
+                                  ChangelogEntry entry, std::string version);
 
 WhatsNewCoordinator::WhatsNewCoordinator(std::shared_ptr<GetChangelogEntryUseCase> changelog,
                                          std::string version, Presenter presenter,
@@ -138,6 +138,9 @@ QCoro::Task<> WhatsNewCoordinator::attempt()
 
 void registerWhatsNew(ServiceLocator &locator)
 {
+    // The App attaches itself to it while it runs, with or without notes to show.
+    auto presenter = std::make_shared<WhatsNewPresenter>();
+    locator.registerSingleton<WhatsNewPresenter>(presenter);
     const auto store = locator.get<KeyValueStore>();
     const auto globals = locator.get<BaseGlobals>();
     std::string version;
@@ -147,9 +150,7 @@ void registerWhatsNew(ServiceLocator &locator)
         return;
     }
     auto changelog = locator.get<GetChangelogEntryUseCase>();
-    auto dialog = std::make_shared<WhatsNewDialogModel>();
-    locator.registerSingleton<WhatsNewDialogModel>(dialog);
-    std::weak_ptr<WhatsNewDialogModel> weak = dialog;
+    std::weak_ptr<WhatsNewPresenter> weak = presenter;
     auto coordinator = std::make_shared<WhatsNewCoordinator>(
         std::move(changelog), std::move(version),
         [weak](const ChangelogEntry &entry, const std::string &version) {
@@ -160,12 +161,12 @@ void registerWhatsNew(ServiceLocator &locator)
     coordinator->launch();
 }
 
-QCoro::Task<bool> presentWhatsNew(std::shared_ptr<WhatsNewDialogModel> dialog, ChangelogEntry entry,
-                                  std::string version)
+QCoro::Task<bool> presentWhatsNew(std::shared_ptr<WhatsNewPresenter> presenter,
+                                  ChangelogEntry entry, std::string version)
 {
-    if (!dialog)
+    if (!presenter)
         co_return false;
-    auto presenting = dialog->present(std::move(entry), std::move(version));
+    auto presenting = presenter->present(std::move(entry), std::move(version));
     co_return co_await std::move(presenting);
 }
 

@@ -1,12 +1,8 @@
 #include "app/features/changelog/whats_new_dialog_model.h"
 
-#include "app/app/app.h"
-#include "core/locator/service_locator.h"
-
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
-#include <QQmlEngine>
 
 namespace zavro {
 
@@ -96,29 +92,13 @@ void WhatsNewDialogModel::close()
     Q_EMIT closed(true);
 }
 
-WhatsNewDialogHost::WhatsNewDialogHost(QObject *parent) : QObject(parent) {}
-
-WhatsNewDialogHost::~WhatsNewDialogHost()
+QCoro::Task<bool> WhatsNewPresenter::present(ChangelogEntry entry, std::string version)
 {
-    if (m_model)
-        m_model->attachView(false);
-}
-
-void WhatsNewDialogHost::componentComplete()
-{
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app)
-        return;
-    try {
-        m_model = app->locator().getIfRegistered<WhatsNewDialogModel>();
-    } catch (const ServiceLocatorError &) {
-        m_model = nullptr;
-    }
-    if (!m_model)
-        return;
-    m_model->attachView(true);
-    Q_EMIT modelChanged();
+    if (!m_show)
+        co_return false;
+    auto show = m_show;
+    auto showing = show(std::move(entry), std::move(version));
+    co_return co_await std::move(showing);
 }
 
 } // namespace zavro

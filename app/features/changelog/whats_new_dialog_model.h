@@ -3,7 +3,6 @@
 #include "domain/features/changelog/changelog_entry.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -16,14 +15,13 @@
 
 namespace zavro {
 
-/// The release notes dialog as the root view shows it: the what's-new coordinator's presenter
-/// opens it with the notes and waits until it is closed. Without a root view attached nothing
-/// can be shown. Main thread only; one per engine, in the service locator.
+/// The release notes dialog as the root view shows it: the App builds one for each showing and
+/// waits until it is closed. Without a view attached nothing can be shown. Main thread only.
 class WhatsNewDialogModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("registered with the app services")
+    QML_UNCREATABLE("built by the App for each showing of the notes")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
     Q_PROPERTY(QString bodyDe READ bodyDe NOTIFY changed)
@@ -70,26 +68,21 @@ private:
     std::optional<ChangelogEntry> m_entry;
 };
 
-/// The root view's handle on the registered dialog model: takes it from the App's services and
-/// tells it that a view is there while this lives.
-class WhatsNewDialogHost : public QObject, public QQmlParserStatus
+/// The release notes' way to the screen: the App attaches what shows a dialog over its root
+/// view while it runs; without it nothing can be shown. Main thread only; in the service locator.
+class WhatsNewPresenter
 {
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_ELEMENT
-    Q_PROPERTY(zavro::WhatsNewDialogModel *model READ model NOTIFY modelChanged)
 public:
-    explicit WhatsNewDialogHost(QObject *parent = nullptr);
-    ~WhatsNewDialogHost() override;
-    WhatsNewDialogModel *model() const { return m_model.get(); }
-    void classBegin() override {}
-    void componentComplete() override;
+    /// Shows the notes and ends when the dialog is closed: true, or false when it could not
+    /// be shown or its view went first.
+    using Show = std::function<QCoro::Task<bool>(ChangelogEntry entry, std::string version)>;
 
-Q_SIGNALS:
-    void modelChanged();
+    void attach(Show show) { m_show = std::move(show); }
+    void detach() { m_show = {}; }
+    QCoro::Task<bool> present(ChangelogEntry entry, std::string version);
 
 private:
-    std::shared_ptr<WhatsNewDialogModel> m_model;
+    Show m_show;
 };
 
 } // namespace zavro

@@ -1,8 +1,10 @@
 #include "app/features/collection/collection_list_cubit.h"
 
 #include "app/routing/app_route.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "core/format/trim.h"
+#include "core/locator/service_locator.h"
 #include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -11,6 +13,20 @@
 #include <QPointer>
 
 namespace zavro {
+
+CollectionListServices CollectionListServices::from(ServiceLocator &locator)
+{
+    CollectionListServices services;
+    services.watchCollections = locator.get<WatchCollectionsUseCase>();
+    services.createCollection = locator.get<CreateCollectionUseCase>();
+    services.addScene = locator.get<AddSceneToCollectionUseCase>();
+    services.permissions = locator.get<PermissionService>();
+    services.contexts = locator.get<PermissionContextSource>();
+    services.notify = [messenger = locator.get<AppNoticeMessenger>()](const QString &text) {
+        messenger->showSnackBar(text.toStdString());
+    };
+    return services;
+}
 
 namespace {} // namespace
 

@@ -20,6 +20,7 @@ class CreateCollectionUseCase;
 class KeyedRowsModel;
 class PermissionContextSource;
 class PermissionService;
+class ServiceLocator;
 class WatchCollectionsUseCase;
 
 /// What the collection views of one team show.
@@ -44,6 +45,9 @@ struct CollectionListServices
     std::shared_ptr<PermissionContextSource> contexts;
     /// Shows a short message (a snack bar).
     std::function<void(const QString &)> notify;
+
+    /// The App's registered services.
+    static CollectionListServices from(ServiceLocator &locator);
 };
 
 /// The collections of one team, live, with the right to create them, for the list page, its
@@ -52,7 +56,7 @@ class CollectionListCubit : public Cubit<CollectionListState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by its page host")
+    QML_UNCREATABLE("built by the page factory or the workspace")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool mayCreate READ mayCreate NOTIFY stateChanged)

@@ -3,7 +3,7 @@
 #include "app/features/home/home_actions.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
 #include "core/state/state_container_base.h"
-#include "domain/features/sync/sync_state.h"
+#include "domain/features/sync/sync_bootstrap_progress.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -39,27 +39,9 @@ HomePageState stateOf(HomeInputs inputs)
 
 } // namespace
 
-/// The sync progress of the home page's inputs, for the shared progress view.
-class HomeSyncProgress final : public WatchSyncProgressUseCase
-{
-public:
-    Stream<SyncProgressState> call() override { return m_states.stream(); }
-    void publish(const HomeInputs &inputs)
-    {
-        SyncProgressState state{inputs.initialSyncRunning.value_or(false),
-                                inputs.bootstrapProgress};
-        if (state != m_states.value())
-            m_states.add(std::move(state));
-    }
-
-private:
-    BehaviorSubject<SyncProgressState> m_states{SyncProgressState{}};
-};
-
 HomePageCubit::HomePageCubit(HomePageSources sources, QObject *parent)
     : Cubit<HomePageState>(HomePageState{}, parent), m_sources(std::move(sources)),
-      m_syncProgress(std::make_shared<HomeSyncProgress>()),
-      m_syncIndicator(std::make_unique<SyncProgressIndicator>(m_syncProgress))
+      m_syncIndicator(std::make_unique<SyncProgressIndicator>(m_sources.syncProgress))
 {
     HomeInputs inputs = withApp({}, m_sources.app);
     inputs.box = m_sources.box;
@@ -80,12 +62,13 @@ HomePageCubit::HomePageCubit(HomePageSources sources, QObject *parent)
         inputs.box = box;
         update(std::move(inputs));
     }));
-    bag(m_sources.syncStates.listen([this](const SyncState &sync) {
-        auto inputs = state().inputs;
-        inputs.initialSyncRunning = sync.initialSyncRunning;
-        inputs.bootstrapProgress = sync.bootstrapProgress;
-        update(std::move(inputs));
-    }));
+    if (m_sources.syncProgress)
+        bag(m_sources.syncProgress->call().listen([this](const SyncProgressState &sync) {
+            auto inputs = state().inputs;
+            inputs.initialSyncRunning = sync.firstSyncRunning;
+            inputs.bootstrapProgress = sync.bootstrap;
+            update(std::move(inputs));
+        }));
     bag(m_sources.rosterPendingStates.listen([this](bool pending) {
         auto inputs = state().inputs;
         inputs.rosterPending = pending;
@@ -112,7 +95,6 @@ void HomePageCubit::close()
 
 void HomePageCubit::update(HomeInputs inputs)
 {
-    m_syncProgress->publish(inputs);
     setState(stateOf(std::move(inputs)));
 }
 

@@ -15,9 +15,8 @@
 namespace zavro {
 
 class HomeActions;
-class HomeSyncProgress;
 class SyncProgressIndicator;
-struct SyncState;
+class WatchSyncProgressUseCase;
 
 /// The home page's inputs and the body they choose.
 struct HomePageState
@@ -36,7 +35,8 @@ struct HomePageSources
     Stream<AppState> appStates;
     BoxDiscoveryStatus box = BoxDiscoveryUnknown{};
     Stream<BoxDiscoveryStatus> boxStates;
-    Stream<SyncState> syncStates;
+    /// The first sync's progress, which both the body and the progress view follow.
+    std::shared_ptr<WatchSyncProgressUseCase> syncProgress;
     bool rosterPending = false;
     Stream<bool> rosterPendingStates;
     std::optional<HomeParkedAccount> parked;
@@ -52,7 +52,7 @@ class HomePageCubit : public Cubit<HomePageState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the home page host")
+    QML_UNCREATABLE("built with the home page by the page factory")
     Q_PROPERTY(QString body READ body NOTIFY stateChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QString forwardLocation READ forwardLocation NOTIFY stateChanged)
@@ -97,7 +97,6 @@ private:
 
     HomePageSources m_sources;
     std::unique_ptr<OneShotTimer> m_grace;
-    std::shared_ptr<HomeSyncProgress> m_syncProgress;
     std::unique_ptr<SyncProgressIndicator> m_syncIndicator;
 };
 

@@ -22,6 +22,7 @@ class LegalDocumentsCatalog : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("built with the legal documents page by the page factory")
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
 public:
     explicit LegalDocumentsCatalog(QObject *parent = nullptr);

@@ -20,6 +20,7 @@ class LogInfoModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("built with the log info page by the page factory")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { TimeRole = Qt::UserRole + 1, LevelRole, SourceRole, MessageRole };

@@ -1,6 +1,5 @@
 #include "app/features/settings/about_page_model.h"
 
-#include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/services/desktop_diagnostics.h"
 #include "core/async/task_set.h"
@@ -23,13 +22,10 @@ namespace zavro {
 
 namespace {
 
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
+/// A service only some builds or runs register (the host's log, a test's save target).
+template <typename T> std::shared_ptr<T> ifProvided(ServiceLocator &locator)
 {
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
+    return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
 }
 
 std::optional<std::string> versionOf(const ZavroBoxBlocState &state)
@@ -73,52 +69,44 @@ bool allowsDebugLogs(const PermissionContext &context)
 
 } // namespace
 
-AboutPageServices AboutPageServices::from(App &app)
+AboutPageServices AboutPageServices::from(ServiceLocator &locator,
+                                          std::function<void()> openUpdateFlow)
 {
-    auto &locator = app.locator();
     AboutPageServices services;
-    if (auto globals = optionalService<BaseGlobals>(locator)) {
-        try {
-            services.appVersion = globals->appVersion();
-        } catch (const GlobalsError &) {
-            services.appVersion = "unknown";
-        }
+    try {
+        services.appVersion = locator.get<BaseGlobals>()->appVersion();
+    } catch (const GlobalsError &) {
+        services.appVersion = "unknown";
     }
     services.gitRevision = sourceRevision();
-    if (auto *bloc = app.boxBloc()) {
+    // The App's box container is the registered box state; it also holds the box's info.
+    if (const auto bloc =
+            std::dynamic_pointer_cast<ZavroBoxBloc>(locator.get<ZavroBoxStateSource>())) {
         services.currentRecorderVersion = versionOf(bloc->state());
         services.recorderVersion =
             map(bloc->states(), [](const ZavroBoxBlocState &state) { return versionOf(state); });
     }
-    if (auto contexts = optionalService<PermissionContextSource>(locator)) {
-        services.mayViewDebugLogs = allowsDebugLogs(contexts->current());
-        services.viewDebugLogs =
-            map(contexts->watch(), [](const PermissionContext &c) { return allowsDebugLogs(c); });
-    }
+    const auto contexts = locator.get<PermissionContextSource>();
+    services.mayViewDebugLogs = allowsDebugLogs(contexts->current());
+    services.viewDebugLogs =
+        map(contexts->watch(), [](const PermissionContext &c) { return allowsDebugLogs(c); });
     services.diagnostics = locator.isRegistered<DesktopDiagnostics>();
-    if (const auto unavailable = optionalService<DiagnosticsLogUnavailable>(locator))
+    if (const auto unavailable = ifProvided<DiagnosticsLogUnavailable>(locator))
         services.logUnavailable = unavailable->reason;
-    if (auto globals = optionalService<AppGlobals>(locator)) {
-        try {
-            const auto appDir = globals->appDir();
-            SaveFileChooser choose;
-            if (auto target = optionalService<DatabaseCopyTarget>(locator))
-                choose = target->choose;
-            if (!choose)
-                choose = platformSaveFileChooser(
-                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                        .toStdString(),
-                    "SQLite (*.sqlite)", "sqlite");
-            services.saveDatabase = [appDir, choose] { return saveDatabaseCopy(appDir, choose); };
-        } catch (const GlobalsError &) {
-            // No data folder yet: nothing to share.
-        }
+    try {
+        const auto appDir = locator.get<AppGlobals>()->appDir();
+        SaveFileChooser choose;
+        if (auto target = ifProvided<DatabaseCopyTarget>(locator))
+            choose = target->choose;
+        if (!choose)
+            choose = platformSaveFileChooser(
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
+                "SQLite (*.sqlite)", "sqlite");
+        services.saveDatabase = [appDir, choose] { return saveDatabaseCopy(appDir, choose); };
+    } catch (const GlobalsError &) {
+        // No data folder yet: nothing to share.
     }
-    QPointer<App> appRef(&app);
-    services.openUpdateFlow = [appRef] {
-        if (appRef)
-            appRef->openUpdateFlow();
-    };
+    services.openUpdateFlow = std::move(openUpdateFlow);
     return services;
 }
 

@@ -17,7 +17,6 @@
 
 namespace zavro {
 
-class App;
 class ServiceLocator;
 class TaskSet;
 
@@ -45,8 +44,8 @@ struct AboutPageServices
     /// the failure.
     std::function<QCoro::Task<Result<std::optional<std::string>>>()> saveDatabase;
 
-    /// The App's services and box state.
-    static AboutPageServices from(App &app);
+    /// The App's registered services and box state; `openUpdateFlow` is the App's.
+    static AboutPageServices from(ServiceLocator &locator, std::function<void()> openUpdateFlow);
 };
 
 /// Where the database copy goes: the platform's save dialog unless the locator holds another

@@ -99,6 +99,32 @@ bool AppUpdateCubit::updateChecksActive() const
     return m_updates->checksActive();
 }
 
+AppUpdateChecks::AppUpdateChecks(Make make, QObject *parent)
+    : QObject(parent), m_make(std::move(make))
+{}
+
+AppUpdateChecks::~AppUpdateChecks()
+{
+    retire();
+}
+
+AppUpdateCubit *AppUpdateChecks::create()
+{
+    retire();
+    m_current = m_make();
+    m_current->checkNow(true);
+    return m_current.get();
+}
+
+void AppUpdateChecks::retire()
+{
+    if (!m_current)
+        return;
+    m_current->close();
+    // The dialog may still read the old one until it takes the new one.
+    m_current.release()->deleteLater();
+}
+
 } // namespace zavro
 
 #include "moc_app_update_cubit.cpp"

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,7 @@ class AppUpdateCubit : public Cubit<AppUpdateState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the about page host")
+    QML_UNCREATABLE("built with the about page by the page factory")
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool available READ available NOTIFY stateChanged)
     Q_PROPERTY(bool checkFailed READ checkFailed NOTIFY stateChanged)
@@ -67,6 +68,28 @@ private:
     std::shared_ptr<AppUpdateService> m_updates;
     std::shared_ptr<GetChangelogEntryUseCase> m_changelog;
     std::unique_ptr<ViewLocalizations> m_l10n;
+};
+
+/// The update check dialog's containers: a new one at each opening, checking anew at once; the
+/// one before it is closed. Main thread only; owned with the about page.
+class AppUpdateChecks : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built with the about page by the page factory")
+public:
+    using Make = std::function<std::unique_ptr<AppUpdateCubit>()>;
+
+    explicit AppUpdateChecks(Make make, QObject *parent = nullptr);
+    ~AppUpdateChecks() override;
+
+    Q_INVOKABLE zavro::AppUpdateCubit *create();
+
+private:
+    void retire();
+
+    Make m_make;
+    std::unique_ptr<AppUpdateCubit> m_current;
 };
 
 } // namespace zavro

@@ -1,6 +1,5 @@
 #include "app/features/settings/settings_controller.h"
 
-#include "app/app/app.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "domain/features/downloads/auto_download_policy.h"
@@ -9,7 +8,6 @@
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/settings/settings_use_cases.h"
 
-#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -17,17 +15,6 @@
 namespace zavro {
 
 namespace {
-
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    // A lazy factory whose own dependency is missing throws even though the asked type is
-    // registered.
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
-}
 
 std::optional<ThemeMode> themeModeOf(const QString &name)
 {
@@ -63,19 +50,15 @@ QString text(std::string_view value)
 SettingsControllerServices SettingsControllerServices::from(ServiceLocator &locator)
 {
     SettingsControllerServices services;
-    services.settings = optionalService<SettingsRepo>(locator);
-    services.features = optionalService<FeatureAvailabilityService>(locator);
-    services.autoDownload = optionalService<AutoDownloadPolicy>(locator);
-    services.visibility = optionalService<EntityVisibilityRepository>(locator);
+    services.settings = locator.get<SettingsRepo>();
+    services.features = locator.get<FeatureAvailabilityService>();
+    services.autoDownload = locator.get<AutoDownloadPolicy>();
+    services.visibility = locator.get<EntityVisibilityRepository>();
     return services;
 }
 
-SettingsController::SettingsController(QObject *parent)
-    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
-{}
-
 SettingsController::SettingsController(SettingsControllerServices services, QObject *parent)
-    : SettingsController(parent)
+    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
 {
     attach(std::move(services));
 }
@@ -83,15 +66,6 @@ SettingsController::SettingsController(SettingsControllerServices services, QObj
 SettingsController::~SettingsController()
 {
     m_tasks->close();
-}
-
-void SettingsController::componentComplete()
-{
-    if (m_services.settings)
-        return;
-    if (auto *engine = qmlEngine(this))
-        if (auto *app = App::of(*engine))
-            attach(SettingsControllerServices::from(app->locator()));
 }
 
 void SettingsController::attach(SettingsControllerServices services)

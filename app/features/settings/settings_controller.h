@@ -3,7 +3,6 @@
 #include "core/stream/stream.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,8 +18,8 @@ class ServiceLocator;
 class SettingsRepo;
 class TaskSet;
 
-/// What the settings pages read and write. Absent services leave their rows at the defaults:
-/// no features listed, no hidden teams, auto-download off.
+/// What the settings pages read and write. A test may leave a service out: its rows then stay at
+/// the defaults (no features listed, no hidden teams, auto-download off).
 struct SettingsControllerServices
 {
     std::shared_ptr<SettingsRepo> settings;
@@ -28,20 +27,19 @@ struct SettingsControllerServices
     std::shared_ptr<AutoDownloadPolicy> autoDownload;
     std::shared_ptr<EntityVisibilityRepository> visibility;
 
-    /// The engine's services, each when registered.
+    /// The App's registered services.
     static SettingsControllerServices from(ServiceLocator &locator);
 };
 
 /// The settings pages' face on the stored settings: every property reads the settings record of
 /// the moment and notifies when the settings stream emits, so the pages keep no copy of a
-/// setting; every change goes through its settings use case. Created in QML it takes the App's
-/// services when it is complete; tests build it with their own. Main thread only; owned by the
-/// page that shows it.
-class SettingsController : public QObject, public QQmlParserStatus
+/// setting; every change goes through its settings use case. Built with each settings page by the
+/// page factory. Main thread only; owned with the page that shows it.
+class SettingsController : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built with its settings page by the page factory")
     /// "dark", "light" or "system".
     Q_PROPERTY(QString themeMode READ themeMode NOTIFY settingsChanged)
     /// "de" or "en".
@@ -62,12 +60,8 @@ class SettingsController : public QObject, public QQmlParserStatus
     /// The teams this device hides.
     Q_PROPERTY(int hiddenTeams READ hiddenTeams NOTIFY hiddenTeamsChanged)
 public:
-    explicit SettingsController(QObject *parent = nullptr);
     explicit SettingsController(SettingsControllerServices services, QObject *parent = nullptr);
     ~SettingsController() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     QString themeMode() const;
     QString language() const;

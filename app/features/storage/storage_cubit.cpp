@@ -22,15 +22,6 @@ namespace zavro {
 
 namespace {
 
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
-}
-
 QString bytesText(std::int64_t bytes)
 {
     return QString::fromStdString(formatBytes(bytes));
@@ -52,14 +43,18 @@ std::int64_t StorageData::orphanBytes() const
 StorageServices StorageServices::from(ServiceLocator &locator)
 {
     StorageServices services;
-    if (auto watch = optionalService<WatchLocalDownloadsUseCase>(locator))
-        services.watchDownloads = [watch] { return watch->call(); };
-    if (auto total = optionalService<GetTotalCacheBytesUseCase>(locator))
-        services.totalBytes = [total] { return total->call(); };
-    if (auto remove = optionalService<DeleteLocalSessionUseCase>(locator))
-        services.deleteSession = [remove](std::string id) { return remove->call(std::move(id)); };
-    if (auto removeAll = optionalService<DeleteAllLocalDownloadsUseCase>(locator))
-        services.deleteAll = [removeAll] { return removeAll->call(); };
+    services.watchDownloads = [watch = locator.get<WatchLocalDownloadsUseCase>()] {
+        return watch->call();
+    };
+    services.totalBytes = [total = locator.get<GetTotalCacheBytesUseCase>()] {
+        return total->call();
+    };
+    services.deleteSession = [remove = locator.get<DeleteLocalSessionUseCase>()](std::string id) {
+        return remove->call(std::move(id));
+    };
+    services.deleteAll = [removeAll = locator.get<DeleteAllLocalDownloadsUseCase>()] {
+        return removeAll->call();
+    };
     return services;
 }
 

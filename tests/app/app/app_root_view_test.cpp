@@ -1,3 +1,5 @@
+#include "tests/app/di/registered_app_test.h"
+
 #include "app/app/app.h"
 
 #include "app/app/app_bloc.h"
@@ -14,6 +16,7 @@
 #include "core/config/app_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "data/services/media_server/media_server_impl.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "domain/features/app_update/app_update_watcher.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
@@ -30,6 +33,7 @@
 #include "tests/fakes/fake_system_sleep_source.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +43,14 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
+#include <QHostAddress>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,34 +60,39 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The root view in a window of its own, over an App whose services are fakes.
-class AppRootViewTest : public ::testing::Test
+// The root view in a window of its own, over the App's real registration with the services the
+// tests steer replaced by fakes.
+class AppRootViewTest : public RegisteredAppTest
 {
 protected:
     void SetUp() override
     {
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<ExpectedBoxDisconnectNotifier>(
-            std::make_shared<FakeExpectedDisconnect>());
-        m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
-        m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
-        initNotifications(m_locator, m_timers);
-        m_locator.registerSingleton<StorageBudgetRepository>(m_budgets);
-        registerStorageBudgetNotices(m_locator);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<ExpectedBoxDisconnectNotifier>(
+            m_locator, std::make_shared<FakeExpectedDisconnect>());
+        ServiceReplacements::replace<MediaServer>(m_locator, std::make_shared<FakeMediaServer>());
+        // The notices run on the test's clock.
+        ServiceReplacements::replace<AppNoticeCenter>(m_locator,
+                                                      std::make_shared<AppNoticeCenter>(m_timers));
+        ServiceReplacements::replace<StorageBudgetRepository>(m_locator, m_budgets);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}));
-        m_locator.registerSingleton<ReestablishBoxConnectionUseCase>(
-            std::make_shared<FakeReestablishBox>());
-        m_locator.registerSingleton<SyncManager>(m_sync);
-        m_locator.registerSingleton<WatchEntitiesUseCase>(m_entities);
-        m_locator.registerSingleton<WatchBoxDiscoveryStatusUseCase>(m_discovery);
-        m_locator.registerSingleton<SettingsRepo>(m_settings);
-        m_locator.registerSingleton<MyRosterSlotsRepository>(std::make_shared<FakeRosterSlots>());
-        m_locator.registerSingleton<SystemSleepSource>(std::make_shared<FakeSystemSleepSource>());
-        m_locator.registerSingleton<WatchEntityMembershipsUseCase>(
-            std::make_shared<FakeMemberships>());
-        m_locator.registerSingleton<WatchMembershipHintUseCase>(
-            std::make_shared<FakeMembershipHint>());
+        ServiceReplacements::replace<ReestablishBoxConnectionUseCase>(
+            m_locator, std::make_shared<FakeReestablishBox>());
+        ServiceReplacements::replace<SyncManager>(m_locator, m_sync);
+        ServiceReplacements::replace<WatchEntitiesUseCase>(m_locator, m_entities);
+        ServiceReplacements::replace<WatchBoxDiscoveryStatusUseCase>(m_locator, m_discovery);
+        ServiceReplacements::replace<SettingsRepo>(m_locator, m_settings);
+        ServiceReplacements::replace<MyRosterSlotsRepository>(m_locator,
+                                                              std::make_shared<FakeRosterSlots>());
+        ServiceReplacements::replace<SystemSleepSource>(m_locator,
+                                                        std::make_shared<FakeSystemSleepSource>());
+        ServiceReplacements::replace<WatchEntityMembershipsUseCase>(
+            m_locator, std::make_shared<FakeMemberships>());
+        ServiceReplacements::replace<WatchMembershipHintUseCase>(
+            m_locator, std::make_shared<FakeMembershipHint>());
 
         // The signed-in user only plays in team-a: the sessions a page opened by its location
         // lists are those the team list would show a player.
@@ -88,18 +100,24 @@ protected:
         player.userId = "u1";
         player.memberships = {{.entityId = "team-a", .roles = {MemberRole::Spieler}}};
         auto contexts = std::make_shared<FixedPermissionContextSource>(player);
-        m_locator.registerSingleton(std::make_shared<WatchListedSessionsUseCase>(
-            m_sessions, std::make_shared<PermissionServiceImpl>(),
-            [contexts] { return contexts; }));
+        ServiceReplacements::replace<WatchListedSessionsUseCase>(
+            m_locator, std::make_shared<WatchListedSessionsUseCase>(
+                           m_sessions, std::make_shared<PermissionServiceImpl>(),
+                           [contexts] { return contexts; }));
 
-        auto config = std::make_shared<AppConfig>();
-        configure(*config);
-        m_locator.registerSingleton(config);
-        m_locator.registerSingleton<AppLinkSource>(m_links);
-        m_watcher = std::make_shared<AppUpdateWatcher>(m_locator.get<KeyValueStore>(), m_updates,
-                                                       m_settings, m_timers);
+        configure(m_config);
+        ServiceReplacements::replace<AppLinkSource>(m_locator, m_links);
+        m_watcher =
+            std::make_shared<AppUpdateWatcher>(m_keyValues, m_updates, m_settings, m_timers);
         m_watcher->start();
-        m_locator.registerSingleton(m_watcher);
+        ServiceReplacements::replace<AppUpdateWatcher>(m_locator, m_watcher);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const auto port = probe.serverPort();
+        probe.close();
+        m_locator.registerSingleton(
+            std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
+        initialise(m_locator);
 
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_channels.channel(WindowChannel::name).setHandler([this](const MethodCall &call) {
@@ -428,7 +446,10 @@ TEST_F(AppRootViewTest, ALandingLinkOpensItsPageAndAForeignLinkNothing)
     m_links->arrive(QStringLiteral("https://elsewhere.test/share/scene?share=x"));
     m_links->arrive(QStringLiteral("https://share.zavro.app/share/scene?share=x%20y"));
     ASSERT_TRUE(runUntil([&] { return m_app->router()->location() != teamLocation; }));
-    EXPECT_EQ(m_app->router()->location(), "/share/scene?share=x%20y");
+    // The App keeps the link's token out of the location, under a reference of its own.
+    const auto location = m_app->router()->location().toStdString();
+    EXPECT_TRUE(location.starts_with("/share/scene?shareRef=")) << location;
+    EXPECT_EQ(location.find("share=x"), std::string::npos) << location;
 }
 
 TEST_F(AppRootViewTest, AnOpponentLinkShowsAPlayerOnlyTheScenesOfReleasedGames)
@@ -545,7 +566,8 @@ TEST_F(AppRootCloudTest, AnInvitationLinkAsksWhoInvitesToWhichTeamBeforeJoining)
         SCOPED_TRACE(c.name);
         setLanguageAndTheme(c.language, c.theme);
         const int previews = m_cloud.requestCount(previewPath);
-        m_links->arrive(QStringLiteral("https://go.zavro.app/inv/Inv1te42"));
+        // The staging short-link host: the test's own stays on loopback.
+        m_links->arrive(QStringLiteral("https://go.staging.zavro.app/inv/Inv1te42"));
         ASSERT_TRUE(runUntil([&] { return shows("membership.invitation_dialog.join_button"); }));
         EXPECT_EQ(m_cloud.requestCount(previewPath), previews + 1);
         EXPECT_EQ(m_cloud.requestCount(acceptPath), 0) << "joined before the user agreed";
@@ -718,20 +740,15 @@ TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
 
 TEST_F(AppRootViewTest, TheDeveloperDatabaseTileSavesACopyWhereTheDialogSays)
 {
-    // The data folder with a database of one row, and a dialog that answers with `chosen`.
-    QTemporaryDir data;
+    // The App's database with a row of the test's own, and a dialog that answers with `chosen`.
     QTemporaryDir out;
-    ASSERT_TRUE(data.isValid() && out.isValid());
-    const std::filesystem::path appDir = data.path().toStdString();
+    ASSERT_TRUE(out.isValid());
+    const std::filesystem::path appDir = m_locator.get<AppGlobals>()->appDir();
     {
-        SQLite::Database db((appDir / "zavro_db.sqlite").string(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database db((appDir / "zavro_db.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
         db.exec("INSERT INTO notes (text) VALUES ('Heimspiel')");
     }
-    auto globals = std::make_shared<AppGlobals>();
-    globals->setAppDir(appDir);
-    m_locator.registerSingleton(globals);
     std::optional<std::string> chosen;
     std::vector<std::string> suggested;
     m_locator.registerSingleton(std::make_shared<DatabaseCopyTarget>(

@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/app/splash_gate.h"
+#include "app/features/changelog/whats_new_dialog_model.h"
 #include "app/features/login/account_sheets.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
@@ -259,4 +260,38 @@ TEST_F(FreshProfileViewTest, TheHomePageHasTheLogoWithItsTapSeriesAndTheAccountM
     click("shared.user_menu.settings_item");
     EXPECT_TRUE(runUntil([&] { return m_app->router()->location() == "/settings"; }))
         << m_app->router()->location().toStdString();
+}
+
+TEST_F(FreshProfileViewTest, TheHomePagesInvitationButtonOpensTheCodeSheetOverTheApp)
+{
+    m_timers->advance(SplashGate::settleTimeout);
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }));
+    m_discovery->lost(DirectProbeOutcome::Failed);
+    m_timers->advance(12s);
+    ASSERT_TRUE(runUntil([&] { return shows("home.no_entities_invite_code_button"); }));
+    EXPECT_FALSE(shows("roster_claim.invite_code.sheet"));
+    click("home.no_entities_invite_code_button");
+    EXPECT_TRUE(runUntil([&] { return shows("roster_claim.invite_code.field"); }));
+}
+
+TEST_F(FreshProfileViewTest, TheReleaseNotesShowInADialogTheAppBuildsForThemAndDropsWhenClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(becomeReady());
+    EXPECT_EQ(m_app->whatsNewDialog(), nullptr) << "no notes, no dialog";
+    const ChangelogEntry notes{.version = "2.5.0", .bodyDe = "Neu: Funk", .bodyEn = "New: voice"};
+    auto presenting = m_locator.get<WhatsNewPresenter>()->present(notes, "2.5.0");
+    ASSERT_TRUE(runUntil([&] { return shows("changelog.dialog.close_button"); }));
+    ASSERT_NE(m_app->whatsNewDialog(), nullptr);
+    EXPECT_EQ(m_app->whatsNewDialog()->version(), "2.5.0");
+    click("changelog.dialog.close_button");
+    EXPECT_TRUE(runTask(std::move(presenting))) << "shown and closed";
+    EXPECT_EQ(m_app->whatsNewDialog(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return !shows("changelog.dialog.close_button"); }));
+
+    // A second showing gets a dialog of its own.
+    auto again = m_locator.get<WhatsNewPresenter>()->present(notes, "2.5.1");
+    ASSERT_TRUE(runUntil([&] { return shows("changelog.dialog.close_button"); }));
+    EXPECT_EQ(m_app->whatsNewDialog()->version(), "2.5.1");
+    click("changelog.dialog.close_button");
+    EXPECT_TRUE(runTask(std::move(again)));
 }

@@ -12,10 +12,9 @@ Item {
     required property AppTheme theme
     property string entityId
     property string sceneId
-    /// The team's collections handed in (the workspace's); without them the sheet builds the
-    /// App's container for `entityId`.
+    /// The team's collections, the workspace's container; none offers nothing.
     property CollectionListCubit collections: null
-    readonly property CollectionListCubit cubit: root.collections ? root.collections : host.cubit
+    readonly property CollectionListCubit cubit: root.collections
     readonly property bool shown: sheet.visible
 
     /// Only those who may use the team's collections are offered to add and create.
@@ -27,10 +26,6 @@ Item {
         sheet.open();
     }
 
-    CollectionListHost {
-        id: host
-        entityId: root.collections ? "" : root.entityId
-    }
     Connections {
         target: root.cubit
         function onSceneAdded(ok) {

@@ -11,7 +11,7 @@ import Zavro
 Item {
     id: root
 
-    required property EntityPageHost host
+    required property EntityPageController controller
     required property AppTheme theme
     /// Where a tap opens the workspace; without one the page only tells `opened`.
     property AppRouterController router: null
@@ -25,7 +25,7 @@ Item {
     readonly property int columns: Math.max(1, Math.floor(grid.width / 180))
     readonly property real cellWidth: (grid.width - (root.columns - 1) * 8) / root.columns
 
-    objectName: "EntityPage(" + root.host.entityId + ")"
+    objectName: "EntityPage(" + root.controller.entityId + ")"
 
     function open(location) {
         if (location.length === 0)
@@ -35,17 +35,17 @@ Item {
             root.router.push(location);
     }
     function openActions(sessionId) {
-        const model = root.host.actionsFor(sessionId);
+        const model = root.controller.actionsFor(sessionId);
         if (model) {
             actionsSheet.model = model;
             actionsSheet.open();
         }
     }
     function addSession() {
-        root.host.addSession();
+        root.controller.addSession();
     }
     function openTransfer(sessionId) {
-        const model = root.host.transferFor(sessionId);
+        const model = root.controller.transferFor(sessionId);
         if (model) {
             transferSheet.model = model;
             transferSheet.open();
@@ -53,11 +53,11 @@ Item {
     }
 
     Connections {
-        target: root.host
+        target: root.controller
         function onPendingDecisionChanged() {
-            if (root.host.pendingDecisionSessionId.length > 0 && root.host.pendingSessionName.length > 0) {
-                liveDialog.sessionId = root.host.pendingDecisionSessionId;
-                liveDialog.sessionName = root.host.pendingSessionName;
+            if (root.controller.pendingDecisionSessionId.length > 0 && root.controller.pendingSessionName.length > 0) {
+                liveDialog.sessionId = root.controller.pendingDecisionSessionId;
+                liveDialog.sessionName = root.controller.pendingSessionName;
                 liveDialog.open();
             }
         }
@@ -73,7 +73,7 @@ Item {
                 root.router.push(location);
         }
         function onNewSessionDialogChanged() {
-            if (root.host.newSessionDialog)
+            if (root.controller.newSessionDialog)
                 newSessionRepeater.model = 1;
         }
     }
@@ -94,10 +94,10 @@ Item {
 
             // The logo takes the hidden tap series that switches the diagnostic mode.
             Repeater {
-                model: root.host.debugUnlock ? 1 : 0
+                model: root.controller.debugUnlock ? 1 : 0
                 DebugUnlockDetector {
                     objectName: "entity.app_bar.logo"
-                    controller: root.host.debugUnlock
+                    controller: root.controller.debugUnlock
                     Image {
                         source: "qrc:/assets/logo.svg"
                         cache: false
@@ -111,20 +111,20 @@ Item {
                 Layout.fillWidth: true
             }
             Repeater {
-                model: root.host.syncIndicator ? 1 : 0
+                model: root.controller.syncIndicator ? 1 : 0
                 HeaderSyncIndicator {
                     Layout.alignment: Qt.AlignVCenter
                     theme: root.theme
-                    sync: root.host.syncIndicator
+                    sync: root.controller.syncIndicator
                 }
             }
             Repeater {
-                model: root.host.entitySelector ? 1 : 0
+                model: root.controller.entitySelector ? 1 : 0
                 EntitySelector {
                     objectName: "entity.app_bar.entity_selector"
                     Layout.alignment: Qt.AlignVCenter
                     Layout.maximumWidth: Math.max(0, appBar.width - 360)
-                    model: root.host.entitySelector
+                    model: root.controller.entitySelector
                     theme: root.theme
                 }
             }
@@ -134,11 +134,11 @@ Item {
                 implicitWidth: root.boxButtonWidth + 4
             }
             Repeater {
-                model: root.host.userMenu ? 1 : 0
+                model: root.controller.userMenu ? 1 : 0
                 UserMenu {
                     objectName: "entity.app_bar.user_menu"
                     Layout.alignment: Qt.AlignVCenter
-                    controller: root.host.userMenu
+                    controller: root.controller.userMenu
                     theme: root.theme
                 }
             }
@@ -152,7 +152,7 @@ Item {
     }
 
     VignetteBackground {
-        objectName: "SceneContainers(" + root.host.entityId + ")"
+        objectName: "SceneContainers(" + root.controller.entityId + ")"
         anchors.top: appBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -178,7 +178,7 @@ Item {
                     leftPadding: 40
                     rightPadding: clear.visible ? 40 : 12
                     placeholderText: qsTr("Search sessions")
-                    onTextChanged: root.host.setQuery(text)
+                    onTextChanged: root.controller.setQuery(text)
                     MdiIcon {
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -215,13 +215,13 @@ Item {
                     contentItem: Item {
                         MdiIcon {
                             anchors.centerIn: parent
-                            codePoint: root.host.activeFilterCount > 0 ? 0xF0232 : 0xF0233
+                            codePoint: root.controller.activeFilterCount > 0 ? 0xF0232 : 0xF0233
                             size: 24
                             color: root.theme.onSurface
                         }
                         Rectangle {
                             objectName: "entity.toolbar.filter_badge"
-                            visible: root.host.activeFilterCount > 0
+                            visible: root.controller.activeFilterCount > 0
                             anchors.right: parent.right
                             anchors.top: parent.top
                             width: 18
@@ -230,7 +230,7 @@ Item {
                             color: root.theme.error
                             Label {
                                 anchors.centerIn: parent
-                                text: root.host.activeFilterCount
+                                text: root.controller.activeFilterCount
                                 color: "white"
                                 font.pixelSize: 11
                                 font.bold: true
@@ -253,8 +253,8 @@ Item {
             anchors.top: toolbar.bottom
             anchors.left: parent.left
             anchors.right: parent.right
-            height: root.host.isLoading ? 3 : 0
-            visible: root.host.isLoading
+            height: root.controller.isLoading ? 3 : 0
+            visible: root.controller.isLoading
             clip: true
             color: root.theme.surfaceVariant
             Rectangle {
@@ -285,14 +285,14 @@ Item {
             contentHeight: groupsColumn.implicitHeight
             // Scrolls even when short, so pulling down always refreshes.
             boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -60) root.host.refresh()
+            onDragEnded: if (contentY < -60) root.controller.refresh()
 
             Column {
                 id: groupsColumn
                 width: grid.width
                 spacing: 12
                 Repeater {
-                    model: root.host.groupRows
+                    model: root.controller.groupRows
                     delegate: Column {
                         id: group
                         required property var row
@@ -300,7 +300,7 @@ Item {
                         spacing: 8
                         Label {
                             objectName: "entity.grid.group_header." + group.row.kind
-                            visible: root.host.groupRows.count > 1
+                            visible: root.controller.groupRows.count > 1
                             text: group.row.kind === "sessions" ? qsTr("Matches")
                                 : group.row.kind === "collections" ? qsTr("Collections")
                                 : qsTr("Shared")
@@ -330,12 +330,12 @@ Item {
     // A team without sessions (or a filter that leaves none) says so instead of an empty page.
     Column {
         id: emptyState
-        readonly property bool filtered: root.host.activeFilterCount > 0 || search.text.length > 0
+        readonly property bool filtered: root.controller.activeFilterCount > 0 || search.text.length > 0
         objectName: "entity.empty_state"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 8
-        visible: !root.host.isLoading && root.host.groupRows.count === 0
+        visible: !root.controller.isLoading && root.controller.groupRows.count === 0
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -361,7 +361,7 @@ Item {
     SessionFilterSheet {
         id: filterSheet
         theme: root.theme
-        host: root.host
+        controller: root.controller
     }
     SessionActionsSheet {
         id: actionsSheet
@@ -381,7 +381,7 @@ Item {
             NewSessionDialog {
                 id: dialog
                 theme: root.theme
-                model: root.host.newSessionDialog
+                model: root.controller.newSessionDialog
                 Component.onCompleted: dialog.open()
                 onClosed: Qt.callLater(() => newSessionRepeater.model = 0)
             }
@@ -391,7 +391,7 @@ Item {
         id: liveDialog
         property string sessionId: ""
         theme: root.theme
-        onAnswered: download => root.host.decideDownload(liveDialog.sessionId, download)
-        onDismissed: root.host.cancelDownloadDecision(liveDialog.sessionId)
+        onAnswered: download => root.controller.decideDownload(liveDialog.sessionId, download)
+        onDismissed: root.controller.cancelDownloadDecision(liveDialog.sessionId)
     }
 }

@@ -2,32 +2,34 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro
 
-// The body of the home route: the home page over its container once the App's services gave
-// one. Its own file, shown by AppRoot through a Repeater of one: Qt 6.4 refuses to load a bound
-// file's inline components from a Loader ("outside its creation context").
+// The home route's page: the home page over the containers the page factory built, and the
+// invitation code sheet the empty home page asks for.
 Item {
     id: root
 
+    required property HomePageCubit cubit
+    required property UserMenuController userMenu
+    required property DebugUnlockController debugUnlock
+    /// The App's actions, whose invitation request opens the code sheet.
+    property AppHomeActions actions: null
     required property AppTheme theme
     required property AppRouterController router
     /// The box administrator signed in: the box page opens.
     signal boxPageRequested
 
-    HomePageHost {
-        id: host
-        onInviteCodeRequested: inviteCode.open()
+    HomePage {
+        anchors.fill: parent
+        cubit: root.cubit
+        userMenu: root.userMenu
+        debugUnlock: root.debugUnlock
+        theme: root.theme
+        router: root.router
+        onBoxPageRequested: root.boxPageRequested()
     }
-    Repeater {
-        model: host.cubit !== null ? 1 : 0
-        HomePage {
-            width: root.width
-            height: root.height
-            cubit: host.cubit
-            userMenu: host.userMenu
-            debugUnlock: host.debugUnlock
-            theme: root.theme
-            router: root.router
-            onBoxPageRequested: root.boxPageRequested()
+    Connections {
+        target: root.actions
+        function onInviteCodeRequested() {
+            inviteCode.open();
         }
     }
     // The invitation code sheet of the empty home page.

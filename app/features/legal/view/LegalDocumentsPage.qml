@@ -10,6 +10,8 @@ Item {
     objectName: "legal.documents.page"
 
     required property AppTheme theme
+    /// The documents' titles in the App's language.
+    required property LegalDocumentsCatalog catalog
     property AppRouterController router: null
 
     function iconOf(slug: string): int {
@@ -23,10 +25,6 @@ Item {
         case "cookies": return 0xF0198;      // cookie
         }
         return 0;
-    }
-
-    LegalDocumentsCatalog {
-        id: catalog
     }
 
     Rectangle {
@@ -50,7 +48,7 @@ Item {
         width: Math.min(720, parent.width)
         topMargin: 8
         clip: true
-        model: catalog.entries
+        model: root.catalog.entries
         delegate: ItemDelegate {
             id: row
             required property var modelData

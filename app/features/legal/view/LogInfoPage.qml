@@ -9,7 +9,7 @@ Item {
     id: root
 
     property AppRouterController router: null
-    property LogInfoModel model: LogInfoModel {}
+    required property LogInfoModel model
 
     objectName: "log_info.page"
 

@@ -1,7 +1,7 @@
 #include "app/features/scene_container/view/workspace_route_page.h"
 
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/features/collection/collection_list_host.h"
+#include "app/features/collection/collection_list_cubit.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_container_page_lookup.h"
 #include "app/features/session/view/session_container_gate.h"
@@ -47,7 +47,7 @@ SceneContainerPageServices sceneContainerPageServicesFrom(ServiceLocator &locato
 {
     auto services = sceneContainerPageServicesWith(locator, locator);
     services.collections = [&locator](const std::string &entityId) {
-        return CollectionListHost::create(locator, entityId);
+        return std::make_unique<CollectionListCubit>(entityId, CollectionListServices::from(locator));
     };
     return services;
 }

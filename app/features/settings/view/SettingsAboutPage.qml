@@ -16,8 +16,8 @@ SettingsScaffold {
     required property AppUpdateCubit updates
     /// The diagnostics section shows only with its model.
     property DiagnosticsSectionModel diagnostics: null
-    /// Builds the check dialog's own container; the dialog closes it when it closes.
-    property var createUpdateCheck: null
+    /// The check dialog's own containers, a new one at each opening.
+    property AppUpdateChecks updateChecks: null
 
     signal logsRequested
 
@@ -79,8 +79,8 @@ SettingsScaffold {
         codePoint: 0xF06B0
         title: qsTr("Check for updates")
         onClicked: {
-            if (root.createUpdateCheck) {
-                checkDialog.cubit = root.createUpdateCheck();
+            if (root.updateChecks) {
+                checkDialog.cubit = root.updateChecks.create();
                 checkDialog.open();
             }
         }

@@ -9,10 +9,12 @@
 #include "data/services/media_server/media_server_impl.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/sync/watch_engine_sync_progress_use_case.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_sync_manager.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
@@ -138,6 +140,21 @@ protected:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
+/// The same App, its first sync's progress read from an engine the test steers through the
+/// App's own progress use case.
+class EntityPageSyncProgressTest : public EntityPageEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceReplacements::replace<WatchSyncProgressUseCase>(
+            m_locator, std::make_shared<WatchEngineSyncProgressUseCase>(m_engine));
+        EntityPageEndToEndTest::SetUp();
+    }
+
+    std::shared_ptr<FakeSyncManager> m_engine = std::make_shared<FakeSyncManager>();
+};
+
 } // namespace
 
 TEST_F(EntityPageEndToEndTest, HomeForwardsToTheTeamPageWhoseGridOpensASessionsWorkspace)
@@ -184,4 +201,26 @@ TEST_F(EntityPageEndToEndTest, HomeForwardsToTheTeamPageWhoseGridOpensASessionsW
         << m_app->router()->location().toStdString();
     QTest::qWait(500);
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("entity_page_end_to_end_workspace")));
+}
+
+TEST_F(EntityPageSyncProgressTest, TheTeamPagesHeaderShowsTheFirstSyncsProgressAndThenNone)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("EntityPage(team_1)")); }, 30s))
+        << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));
+    const QString ring = QStringLiteral("shared.entity_selector.loading");
+    EXPECT_FALSE(shows(ring)) << "no sync runs yet";
+
+    SyncState syncing;
+    syncing.initialSyncRunning = true;
+    syncing.bootstrapProgress =
+        SyncBootstrapProgress{"org_1", SyncBootstrapPhase::Applying, 120, 30, 100};
+    m_engine->state.add(syncing);
+    ASSERT_TRUE(runUntil([&] { return shows(ring); }, 5s));
+    EXPECT_DOUBLE_EQ(item(ring)->property("value").toDouble(), 0.3);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("entity_page_first_sync")));
+
+    m_engine->state.add(SyncState{});
+    EXPECT_TRUE(runUntil([&] { return !shows(ring); }, 5s)) << "the ring goes with the sync";
 }

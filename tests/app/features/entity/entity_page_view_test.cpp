@@ -1,4 +1,4 @@
-#include "app/features/entity/entity_page_host.h"
+#include "app/features/entity/entity_page_controller.h"
 
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -142,9 +142,9 @@ protected:
         QTest::qWait(50);
     }
 
-    EntityPageHostServices services()
+    EntityPageControllerServices services()
     {
-        EntityPageHostServices s;
+        EntityPageControllerServices s;
         s.page.watchEntity = [this](std::string) { return m_entity.stream(); };
         s.page.watchSceneContainers = [this](std::string) { return m_sessions.stream(); };
         s.page.watchCollections = [this](std::string) { return m_collections.stream(); };
@@ -184,11 +184,11 @@ protected:
         closeTestWindow(m_window);
         m_host.reset();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_host = std::make_unique<EntityPageHost>(entityId, services());
+        m_host = std::make_unique<EntityPageController>(entityId, services());
         m_window = createTestWindow(
             m_engine,
-            {"entity_page_view_test", width, 640, "EntityPageHost page",
-             " EntityPage { anchors.fill: parent; host: host.page; theme: host.theme }"},
+            {"entity_page_view_test", width, 640, "EntityPageController page",
+             " EntityPage { anchors.fill: parent; controller: host.page; theme: host.theme }"},
             {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
@@ -255,7 +255,7 @@ protected:
             m_notices, m_budget,
             std::make_shared<StorageBudgetNoticeAcknowledgementStore>(m_preferences));
     QQmlEngine m_engine;
-    std::unique_ptr<EntityPageHost> m_host;
+    std::unique_ptr<EntityPageController> m_host;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
@@ -338,7 +338,7 @@ TEST_F(EntityPageViewTest, TheAppBarHoldsTheLogoThePickerTheBoxPlaceAndTheUserMe
     EXPECT_EQ(m_host->entitySelector()->selectedName(), "Lions");
 
     // Choosing another team replaces the stack with that team's page.
-    QSignalSpy went(m_host.get(), &EntityPageHost::goRequested);
+    QSignalSpy went(m_host.get(), &EntityPageController::goRequested);
     m_host->entitySelector()->choose("team-2");
     ASSERT_EQ(went.size(), 1);
     EXPECT_EQ(went.at(0).at(0).toString(), "/home/entities/team-2");
@@ -580,12 +580,11 @@ TEST_F(EntityPageViewTest, EveryRefusedAutomaticDownloadRaisesTheOneStorageNotic
     EXPECT_TRUE(m_marks->empty());
 }
 
-TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMoment)
+TEST(SessionCardBoxParts, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMoment)
 {
-    ServiceLocator locator;
     auto box = std::make_shared<FakeBoxStateSource>();
-    locator.registerSingleton<ZavroBoxStateSource>(box);
-    auto services = EntityPageHostServices::from(locator).cards;
+    SessionCardServices services;
+    addBoxParts(services, {.box = box});
     ASSERT_TRUE(services.boxHost);
     std::vector<std::string> asked;
     BehaviorSubject<Result<FileCacheEvent>> fetched{
@@ -625,14 +624,10 @@ TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMomen
     EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST(EntityPageHostServices, ASessionCardShowsItsDisruptedCameraWithRetryButNoStop)
+TEST(SessionCardBoxParts, ASessionCardShowsItsDisruptedCameraWithRetryButNoStop)
 {
-    ServiceLocator locator;
     auto box = std::make_shared<FakeBoxStateSource>();
-    locator.registerSingleton<ZavroBoxStateSource>(box);
     auto recording = std::make_shared<FakeRecordingControl>();
-    locator.registerSingleton<StartRecordingUseCase>(recording);
-    locator.registerSingleton<PermissionService>(std::make_shared<PermissionServiceImpl>());
     // A coach of the team, with the team's box connected.
     PermissionContext coach;
     coach.userId = "user_1";
@@ -641,9 +636,11 @@ TEST(EntityPageHostServices, ASessionCardShowsItsDisruptedCameraWithRetryButNoSt
     membership.roles = {MemberRole::Trainer};
     coach.memberships.push_back(membership);
     coach.connectedRecorderIds = {"rec-1"};
-    locator.registerSingleton<PermissionContextSource>(
-        std::make_shared<FixedPermissionContextSource>(coach));
-    auto services = EntityPageHostServices::from(locator).cards;
+    SessionCardServices services;
+    addBoxParts(services, {.box = box,
+                           .permissions = std::make_shared<FixedPermissionContextSource>(coach),
+                           .permissionService = std::make_shared<PermissionServiceImpl>(),
+                           .startRecording = recording});
     ASSERT_TRUE(services.disruptions);
 
     ZavroBoxState state;

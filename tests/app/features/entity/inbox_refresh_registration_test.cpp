@@ -1,9 +1,11 @@
 #include "tests/app/di/registered_app_test.h"
 
-#include "app/features/entity/entity_page_host.h"
+#include "app/features/entity/entity_page_controller.h"
 #include "core/locator/service_locator.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sharing/inbox_repo.h"
 #include "domain/models/scene_container/scene_container_ref.h"
+#include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_cloud_shares.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
@@ -26,6 +28,11 @@ protected:
     {
         m_config.apiBaseUrl = m_cloud.baseUrl();
         initialise(m_locator);
+        // The App registers its box container and the signed-in context when it runs; this test
+        // runs no App.
+        m_locator.registerSingleton<ZavroBoxStateSource>(std::make_shared<FakeBoxStateSource>());
+        m_locator.registerSingleton<PermissionContextSource>(
+            std::make_shared<FixedPermissionContextSource>(PermissionContext::empty()));
     }
 
     FakeHttpPeer m_cloud;
@@ -41,7 +48,7 @@ TEST_F(InboxRefreshRegistrationTest, PullToRefreshOnTheInboxPollsEveryImportedSh
     ASSERT_TRUE(runTask(m_locator.get<InboxRepo>()->upsertSharePointer(token)).ok());
     m_shares.status(token, 200, FakeCloudShares::statusAnswer("live", 4));
 
-    EntityPageHost page(inboxEntityId, EntityPageHostServices::from(m_locator));
+    EntityPageController page(inboxEntityId, EntityPageControllerServices::from(m_locator));
     page.refresh();
     EXPECT_TRUE(runUntil([&] { return m_shares.statusPolls(token) == 1; }))
         << "the pull to refresh asks the cloud for the share's status";

@@ -2,7 +2,9 @@
 #include "app/features/home/home_body.h"
 #include "app/features/home/home_page_cubit.h"
 #include "domain/features/sync/sync_state.h"
+#include "domain/features/sync/watch_engine_sync_progress_use_case.h"
 
+#include "tests/fakes/fake_sync_manager.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +130,7 @@ protected:
         sources.appStates = m_app.stream();
         sources.box = std::move(box);
         sources.boxStates = m_box.stream();
-        sources.syncStates = m_sync.stream();
+        sources.syncProgress = std::make_shared<WatchEngineSyncProgressUseCase>(m_syncEngine);
         sources.parkedStates = m_parked.stream();
         sources.actions = m_actions;
         sources.timers = m_timers;
@@ -143,7 +145,7 @@ protected:
 
     StreamController<AppState> m_app;
     StreamController<BoxDiscoveryStatus> m_box;
-    StreamController<SyncState> m_sync;
+    std::shared_ptr<test::FakeSyncManager> m_syncEngine = std::make_shared<test::FakeSyncManager>();
     StreamController<std::optional<HomeParkedAccount>> m_parked;
     std::shared_ptr<RecordingHomeActions> m_actions = std::make_shared<RecordingHomeActions>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();

@@ -7,8 +7,10 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sync/sync_state.h"
+#include "domain/features/sync/watch_engine_sync_progress_use_case.h"
 
 #include "tests/fakes/fake_collection_repository.h"
+#include "tests/fakes/fake_sync_manager.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_window.h"
@@ -71,7 +73,7 @@ protected:
         sources.appStates = m_app.stream();
         sources.box = std::move(box);
         sources.boxStates = m_box.stream();
-        sources.syncStates = m_sync.stream();
+        sources.syncProgress = std::make_shared<WatchEngineSyncProgressUseCase>(m_syncEngine);
         sources.parkedStates = m_parked.stream();
         sources.actions = m_actions;
         sources.timers = m_timers;
@@ -147,7 +149,7 @@ protected:
     std::vector<std::string> m_notices;
     StreamController<AppState> m_app;
     StreamController<BoxDiscoveryStatus> m_box;
-    StreamController<SyncState> m_sync;
+    std::shared_ptr<FakeSyncManager> m_syncEngine = std::make_shared<FakeSyncManager>();
     StreamController<std::optional<HomeParkedAccount>> m_parked;
     std::shared_ptr<NoHomeActions> m_actions = std::make_shared<NoHomeActions>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
@@ -210,13 +212,13 @@ TEST_F(HomeViewTest, TheBodiesReadWellInBothThemes)
             syncing.initialSyncRunning = true;
             syncing.bootstrapProgress =
                 SyncBootstrapProgress{"org", SyncBootstrapPhase::Applying, 120, 30, 100};
-            m_sync.add(syncing);
+            m_syncEngine->state.add(syncing);
             QTest::qWait(200);
             ASSERT_TRUE(shows("home.no_entities_initial_sync_indicator"));
             EXPECT_TRUE(shows("home.initial_sync_progress"));
             shoot("home_initial_sync", language, dark);
 
-            m_sync.add(SyncState{});
+            m_syncEngine->state.add(SyncState{});
             BoxDiscoveryConnected box;
             box.entities = {{"t1", "A-Jugend", std::nullopt}};
             m_box.add(box);

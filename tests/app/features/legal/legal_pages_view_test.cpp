@@ -1,5 +1,6 @@
 #include "app/features/legal/legal_document_cubit.h"
 #include "app/features/legal/legal_documents_api.h"
+#include "app/features/legal/legal_documents_catalog.h"
 #include "app/features/legal/log_info_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/page_factory.h"
@@ -53,11 +54,15 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(m_engine,
-                                    {"legal_list_view_test", 720, 560, "AppRouterController router",
-                                     " LegalDocumentsPage { anchors.fill: parent; theme: "
-                                     "host.theme; router: host.router }"},
-                                    {{"router", QVariant::fromValue(&m_router)}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"legal_list_view_test", 720, 560, "AppRouterController router",
+                              " property LegalDocumentsCatalog catalog\n"
+                              " LegalDocumentsPage { anchors.fill: parent; theme: host.theme;"
+                              " router: host.router; catalog: host.catalog }"},
+                             {{"router", QVariant::fromValue(&m_router)},
+                              {"catalog", QVariant::fromValue(&m_catalog)},
+                              {"dark", dark}});
         ASSERT_TRUE(m_window);
     }
     void showDocument(const char *language, bool dark, LegalDocumentType type)
@@ -110,6 +115,7 @@ protected:
     QQmlEngine m_engine;
     FakeHttpPeer m_cloud;
     AppRouterController m_router;
+    LegalDocumentsCatalog m_catalog;
     std::unique_ptr<LegalDocumentCubit> m_cubit;
     std::vector<QUrl> m_opened;
     std::unique_ptr<QQuickWindow> m_window;

@@ -112,8 +112,7 @@ protected:
             m_storageCubit->close();
         if (m_updates)
             m_updates->close();
-        if (m_check)
-            m_check->close();
+        m_checks.reset();
     }
     void language(const char *code)
     {
@@ -193,8 +192,10 @@ protected:
             m_store, m_timers);
         m_updates = std::make_unique<AppUpdateCubit>(
             m_feedService, std::make_shared<GetChangelogEntryUseCase>(m_changelog));
-        m_check = std::make_unique<AppUpdateCubit>(
-            m_feedService, std::make_shared<GetChangelogEntryUseCase>(m_changelog));
+        m_checks = std::make_unique<AppUpdateChecks>([this] {
+            return std::make_unique<AppUpdateCubit>(
+                m_feedService, std::make_shared<GetChangelogEntryUseCase>(m_changelog));
+        });
         if (diagnostics) {
             auto log = std::make_unique<FakeDiagnosticsLog>();
             m_log = log.get();
@@ -216,12 +217,12 @@ protected:
     {
         show(" SettingsAboutPage { anchors.fill: parent; settings: host.settings;"
              " about: host.subject; updates: host.second; diagnostics: host.third;"
-             " createUpdateCheck: function() { host.fourth.checkNow(true); return host.fourth; };"
+             " updateChecks: host.fourth;"
              " theme: host.theme; router: host.router }",
              {{"subject", QVariant::fromValue(m_about.get())},
               {"second", QVariant::fromValue(m_updates.get())},
               {"third", QVariant::fromValue(m_diagnostics.get())},
-              {"fourth", QVariant::fromValue(m_check.get())}},
+              {"fourth", QVariant::fromValue(m_checks.get())}},
              dark, "/settings/about");
     }
 
@@ -241,7 +242,7 @@ protected:
     int m_updateFlows = 0;
     std::unique_ptr<AboutPageModel> m_about;
     std::unique_ptr<AppUpdateCubit> m_updates;
-    std::unique_ptr<AppUpdateCubit> m_check;
+    std::unique_ptr<AppUpdateChecks> m_checks;
     QTemporaryDir m_support;
     FakeDiagnosticsLog *m_log = nullptr;
     std::optional<std::string> m_chosen;

@@ -8,7 +8,7 @@ import Zavro
 EntityBottomSheet {
     id: root
 
-    required property EntityPageHost host
+    required property EntityPageController controller
 
     objectName: "entity.filter_sheet"
     leftPadding: 20
@@ -33,15 +33,15 @@ EntityBottomSheet {
             }
             AppButton {
                 objectName: "entity.filter_sheet.reset_button"
-                visible: root.host.activeFilterCount > 0
+                visible: root.controller.activeFilterCount > 0
                 theme: root.theme
                 variant: "outlined"
                 text: qsTr("Reset")
-                onClicked: root.host.clearFilters()
+                onClicked: root.controller.clearFilters()
             }
         }
         Label {
-            visible: root.host.typeFilters.length > 0
+            visible: root.controller.typeFilters.length > 0
             text: qsTr("Type").toUpperCase()
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
@@ -49,10 +49,10 @@ EntityBottomSheet {
         }
         Flow {
             Layout.fillWidth: true
-            visible: root.host.typeFilters.length > 0
+            visible: root.controller.typeFilters.length > 0
             spacing: 8
             Repeater {
-                model: root.host.typeFilters
+                model: root.controller.typeFilters
                 delegate: AbstractButton {
                     id: chip
                     required property var modelData
@@ -63,7 +63,7 @@ EntityBottomSheet {
                     checked: chip.modelData.active
                     implicitHeight: 34
                     implicitWidth: chipRow.implicitWidth + 24
-                    onClicked: root.host.toggleType(chip.modelData.key)
+                    onClicked: root.controller.toggleType(chip.modelData.key)
                     background: Rectangle {
                         radius: 8
                         color: chip.modelData.active ? chip.tint
@@ -107,8 +107,8 @@ EntityBottomSheet {
             AppSwitch {
                 theme: root.theme
                 objectName: "entity.filter_sheet.show_irrelevant_tile"
-                checked: root.host.showIrrelevant
-                onToggled: root.host.toggleShowIrrelevant()
+                checked: root.controller.showIrrelevant
+                onToggled: root.controller.toggleShowIrrelevant()
             }
         }
         AppButton {

@@ -1,6 +1,5 @@
-#include "app/features/entity/entity_page_host.h"
+#include "app/features/entity/entity_page_controller.h"
 
-#include "app/app/app.h"
 #include "app/di/shell_registration.h"
 #include "app/features/sharing/session_share_content.h"
 #include "app/routing/app_route.h"
@@ -56,29 +55,11 @@ namespace zavro {
 
 namespace {
 
-/// A stream that hands each listener `value` once; for the parts the App has no source for.
-template <typename T> Stream<T> just(T value)
-{
-    auto subject = std::make_shared<BehaviorSubject<T>>(std::move(value));
-    return map(subject->stream(), [subject](const T &held) { return held; });
-}
-
 // A refused poll is the loop's to log; the page only waits for the round.
 QCoro::Task<> refreshSharesOf(std::shared_ptr<ShareInboxRefreshLoop> loop)
 {
     auto refreshing = loop->refreshAllNow();
     (void)co_await std::move(refreshing);
-}
-
-/// A service the page can do without: absent, or one whose own dependencies are missing in
-/// this build (a lazy registration that cannot be built), counts as none.
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
 }
 
 QColor argb(std::uint32_t value)
@@ -88,79 +69,91 @@ QColor argb(std::uint32_t value)
 
 } // namespace
 
-EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
+void addBoxParts(SessionCardServices &cards, SessionCardBoxServices parts)
 {
-    EntityPageHostServices s;
-    auto &page = s.page;
-    if (auto entity = optionalService<WatchEntityUseCase>(locator))
-        page.watchEntity = [entity](std::string id) { return entity->call(std::move(id)); };
-    else
-        page.watchEntity = [](std::string) {
-            return just(Result<Entity>(Failure::notFound("No team")));
-        };
-    if (auto sessions = optionalService<WatchEntitySceneContainersUseCase>(locator))
-        page.watchSceneContainers = [sessions](std::string id) {
-            return sessions->call(std::move(id));
-        };
-    else
-        page.watchSceneContainers = [](std::string) {
-            return just(
-                Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{}));
-        };
-    if (auto inbox = optionalService<InboxRepo>(locator))
-        page.watchInboxItemCount = [inbox] {
-            return map(inbox->watchInboxItemCount(), [](const Result<int> &count) {
-                return count ? Result<std::int64_t>(std::int64_t{count.value()})
-                             : Result<std::int64_t>(count.failure());
-            });
-        };
-    if (auto collections = optionalService<WatchCollectionsUseCase>(locator))
-        page.watchCollections = [collections](std::string id) {
-            return collections->call(std::move(id));
-        };
-    if (auto slots = optionalService<MyRosterSlotsRepository>(locator))
-        page.watchMySlotIds = [slots] { return slots->watchMySlotIds(); };
-    auto permissions = optionalService<PermissionService>(locator);
-    if (!permissions)
-        permissions = std::make_shared<PermissionServiceImpl>();
-    // The context source registers later than the use cases: it is looked up at each read.
-    auto *l = &locator;
-    page.permissionContext = [l] {
-        auto source = l->getIfRegistered<PermissionContextSource>();
-        return source ? source->current() : PermissionContext::empty();
+    cards.box = parts.box;
+    if (!parts.box)
+        return;
+    // Read at each picture choice: the box may connect or go after the page was built.
+    cards.boxHost = [box = parts.box]() -> std::optional<std::string> {
+        const auto state = box->current();
+        const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
+        if (!connected)
+            return std::nullopt;
+        const QString host = QUrl(QString::fromStdString(connected->recorderBaseUrl)).host();
+        if (host.isEmpty())
+            return std::nullopt;
+        return host.toStdString();
     };
-    page.notifications = optionalService<NotificationService>(locator);
-    if (auto activate = optionalService<ActivateSessionDownloadsUseCase>(locator))
-        page.activateDownloads = [activate](std::string id) {
-            [[maybe_unused]] auto activated = activate->call(id);
-        };
-    if (auto decision = optionalService<CheckSessionDownloadDecisionUseCase>(locator))
-        page.checkDecision = [decision](std::string id) { return decision->call(std::move(id)); };
-    if (auto mark = optionalService<MarkSessionForDownloadUseCase>(locator))
-        page.mark = [mark](MarkSessionForDownloadRequest r) { return mark->call(std::move(r)); };
-    if (auto unmark = optionalService<UnmarkSessionForDownloadUseCase>(locator))
-        page.unmark = [unmark](std::string id) { return unmark->call(std::move(id)); };
-    page.settings = optionalService<SettingsRepo>(locator);
-    if (page.settings) {
-        auto setter = std::make_shared<SetAutoDownloadUseCase>(page.settings);
-        page.setAutoDownload = [setter](bool enable) { return setter->call(enable); };
-    }
-    page.budget = optionalService<StorageBudgetRepository>(locator);
+    // The card offers Retry on a disrupted camera but never Stop.
+    cards.disruptions = [parts](const std::string &sessionId, const std::string &entityId) {
+        RecordingDisruptionServices services;
+        services.box = parts.box;
+        services.permissions = parts.permissions;
+        services.permissionService = parts.permissionService;
+        services.startRecording = parts.startRecording;
+        services.notices = parts.notices.get();
+        services.timers = qtTimerSource();
+        services.now = [] { return std::chrono::system_clock::now(); };
+        return std::make_unique<RecordingDisruptionBanners>(std::move(services), sessionId,
+                                                            entityId, false);
+    };
+}
+
+EntityPageControllerServices EntityPageControllerServices::from(ServiceLocator &locator)
+{
+    EntityPageControllerServices s;
+    auto &page = s.page;
+    page.watchEntity = [entity = locator.get<WatchEntityUseCase>()](std::string id) {
+        return entity->call(std::move(id));
+    };
+    page.watchSceneContainers = [sessions = locator.get<WatchEntitySceneContainersUseCase>()](
+                                    std::string id) { return sessions->call(std::move(id)); };
+    page.watchInboxItemCount = [inbox = locator.get<InboxRepo>()] {
+        return map(inbox->watchInboxItemCount(), [](const Result<int> &count) {
+            return count ? Result<std::int64_t>(std::int64_t{count.value()})
+                         : Result<std::int64_t>(count.failure());
+        });
+    };
+    page.watchCollections = [collections = locator.get<WatchCollectionsUseCase>()](std::string id) {
+        return collections->call(std::move(id));
+    };
+    page.watchMySlotIds = [slots = locator.get<MyRosterSlotsRepository>()] {
+        return slots->watchMySlotIds();
+    };
+    const auto permissions = locator.get<PermissionService>();
+    const auto contexts = locator.get<PermissionContextSource>();
+    page.permissionContext = [contexts] { return contexts->current(); };
+    page.notifications = locator.get<NotificationService>();
+    page.activateDownloads = [activate =
+                                  locator.get<ActivateSessionDownloadsUseCase>()](std::string id) {
+        [[maybe_unused]] auto activated = activate->call(id);
+    };
+    page.checkDecision = [decision = locator.get<CheckSessionDownloadDecisionUseCase>()](
+                             std::string id) { return decision->call(std::move(id)); };
+    page.mark = [mark = locator.get<MarkSessionForDownloadUseCase>()](
+                    MarkSessionForDownloadRequest r) { return mark->call(std::move(r)); };
+    page.unmark = [unmark = locator.get<UnmarkSessionForDownloadUseCase>()](std::string id) {
+        return unmark->call(std::move(id));
+    };
+    page.settings = locator.get<SettingsRepo>();
+    page.setAutoDownload = [setter = std::make_shared<SetAutoDownloadUseCase>(page.settings)](
+                               bool enable) { return setter->call(enable); };
+    page.budget = locator.get<StorageBudgetRepository>();
     // The inbox page's pull to refresh polls every imported share at once.
-    if (auto loop = optionalService<ShareInboxRefreshLoop>(locator))
-        page.refreshImportedShares = [loop] { return refreshSharesOf(loop); };
+    page.refreshImportedShares = [loop = locator.get<ShareInboxRefreshLoop>()] {
+        return refreshSharesOf(loop);
+    };
 
     auto &actions = s.actions;
     actions.permissions = permissions;
     actions.permissionContext = page.permissionContext;
-    actions.watchPermissionContext = [l] {
-        auto source = l->getIfRegistered<PermissionContextSource>();
-        return source ? source->watch() : Stream<PermissionContext>{};
-    };
-    actions.schedule = optionalService<ScheduleSessionDeletionUseCase>(locator);
-    actions.noticeSteps = {optionalService<CancelSessionDeletionUseCase>(locator),
-                           optionalService<CommitSessionDeletionsUseCase>(locator)};
-    actions.notices = optionalService<AppNoticeCenter>(locator);
+    actions.watchPermissionContext = [contexts] { return contexts->watch(); };
+    actions.schedule = locator.get<ScheduleSessionDeletionUseCase>();
+    actions.noticeSteps = {locator.get<CancelSessionDeletionUseCase>(),
+                           locator.get<CommitSessionDeletionsUseCase>()};
+    actions.notices = locator.get<AppNoticeCenter>();
+    auto *l = &locator;
     actions.openDownloadDialog = [l](QQuickItem *host, std::string entityId, std::string sessionId,
                                      bool dark) {
         QCoro::connect(showSessionDownloadDialog(host, SessionDownloadDialogServices::from(*l),
@@ -175,103 +168,83 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
     };
 
     auto &cards = s.cards;
-    if (auto thumbnails = optionalService<SessionThumbnailCache>(locator))
-        cards.fetchPicture = [thumbnails](std::string url, std::string key) {
-            return thumbnails->getFileStream(std::move(url), std::move(key));
-        };
-    cards.box = optionalService<ZavroBoxStateSource>(locator);
-    if (auto box = cards.box)
-        // Read at each picture choice: the box may connect or go after the page was built.
-        cards.boxHost = [box]() -> std::optional<std::string> {
-            const auto state = box->current();
-            const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
-            if (!connected)
-                return std::nullopt;
-            const QString host = QUrl(QString::fromStdString(connected->recorderBaseUrl)).host();
-            if (host.isEmpty())
-                return std::nullopt;
-            return host.toStdString();
-        };
-    if (auto box = cards.box) {
-        // The card offers Retry on a disrupted camera but never Stop.
-        auto permissions = optionalService<PermissionContextSource>(locator);
-        auto permissionService = optionalService<PermissionService>(locator);
-        auto start = optionalService<StartRecordingUseCase>(locator);
-        auto notices = optionalService<AppNoticeCenter>(locator);
-        cards.disruptions = [box, permissions, permissionService, start,
-                             notices](const std::string &sessionId, const std::string &entityId) {
-            RecordingDisruptionServices services;
-            services.box = box;
-            services.permissions = permissions;
-            services.permissionService = permissionService;
-            services.startRecording = start;
-            services.notices = notices.get();
-            services.timers = qtTimerSource();
-            services.now = [] { return std::chrono::system_clock::now(); };
-            return std::make_unique<RecordingDisruptionBanners>(std::move(services), sessionId,
-                                                                entityId, false);
-        };
-    }
-    if (auto upload = optionalService<WatchUploadProgressUseCase>(locator))
-        cards.transfer.watchUpload = [upload](std::string id) { return upload->call(id); };
-    if (auto download = optionalService<WatchDownloadProgressUseCase>(locator))
-        cards.transfer.watchDownload = [download](std::string id) {
-            return download->call(std::move(id));
-        };
-    if (auto status = optionalService<CheckDownloadStatusUseCase>(locator))
-        cards.transfer.isMarked = [status](std::string id) { return status->call(std::move(id)); };
+    cards.fetchPicture = [thumbnails = locator.get<SessionThumbnailCache>()](std::string url,
+                                                                             std::string key) {
+        return thumbnails->getFileStream(std::move(url), std::move(key));
+    };
+    addBoxParts(cards, {locator.get<ZavroBoxStateSource>(), contexts, permissions,
+                        locator.get<StartRecordingUseCase>(), actions.notices});
+    cards.transfer.watchUpload = [upload = locator.get<WatchUploadProgressUseCase>()](
+                                     std::string id) { return upload->call(id); };
+    cards.transfer.watchDownload = [download = locator.get<WatchDownloadProgressUseCase>()](
+                                       std::string id) { return download->call(std::move(id)); };
+    cards.transfer.isMarked = [status = locator.get<CheckDownloadStatusUseCase>()](std::string id) {
+        return status->call(std::move(id));
+    };
 
-    if (auto templates = optionalService<GetEntityEnabledTemplatesUseCase>(locator))
-        s.newSession.templates = [templates](std::string id) {
-            return templates->call(std::move(id));
-        };
-    if (auto create = optionalService<CreateSessionUseCase>(locator))
-        s.newSession.create = [create](CreateSessionRequest request) {
-            return create->call(std::move(request));
-        };
-    if (auto settings = page.settings)
-        s.newSession.autoDownload = [settings] {
-            return settings->current().autoDownload.value_or(false);
-        };
+    s.newSession.templates = [templates = locator.get<GetEntityEnabledTemplatesUseCase>()](
+                                 std::string id) { return templates->call(std::move(id)); };
+    s.newSession.create = [create =
+                               locator.get<CreateSessionUseCase>()](CreateSessionRequest request) {
+        return create->call(std::move(request));
+    };
+    s.newSession.autoDownload = [settings = page.settings] {
+        return settings->current().autoDownload.value_or(false);
+    };
 
     auto &header = s.header;
-    if (auto entities = optionalService<WatchEntitiesWithOriginUseCase>(locator))
-        header.entities = entities->call();
-    if (auto auth = optionalService<AuthStateRepository>(locator))
-        header.userMenu.authState = startWith(auth->watch(), auth->current());
-    if (auto server = optionalService<ServerRepo>(locator))
-        header.userMenu.connection = server->watchConnectionStatus();
-    if (auto discovery = optionalService<WatchBoxDiscoveryStatusUseCase>(locator))
-        header.userMenu.boxStatus = discovery->call();
-    header.sync = optionalService<WatchSyncProgressUseCase>(locator);
+    header.entities = locator.get<WatchEntitiesWithOriginUseCase>()->call();
+    const auto auth = locator.get<AuthStateRepository>();
+    header.userMenu.authState = startWith(auth->watch(), auth->current());
+    header.userMenu.connection = locator.get<ServerRepo>()->watchConnectionStatus();
+    header.userMenu.boxStatus = locator.get<WatchBoxDiscoveryStatusUseCase>()->call();
+    // The page replaces the stack through its own signal.
+    header.userMenu.logout = logoutFlowServices(locator, {});
+    header.sync = locator.get<WatchSyncProgressUseCase>();
     header.settings = page.settings;
-    header.messenger = optionalService<AppNoticeMessenger>(locator);
+    header.messenger = locator.get<AppNoticeMessenger>();
 
-    s.budgetNotifier = optionalService<BudgetExceededNotifier>(locator);
-    if (auto factory = optionalService<EntityUploadPollerFactory>(locator)) {
-        // One poller per page: the page's controller feeds it the listed sessions and stops it.
-        auto poller = factory->create ? factory->create() : nullptr;
-        if (poller) {
-            page.updateUploadSessionIds = [poller](std::vector<std::string> ids) {
-                poller->updateSessionIds(std::move(ids));
-            };
-            page.stopUploadPolling = [poller] { poller->stop(); };
-        }
+    s.budgetNotifier = locator.get<BudgetExceededNotifier>();
+    // One poller per page: the page's controller feeds it the listed sessions and stops it.
+    const auto factory = locator.get<EntityUploadPollerFactory>();
+    if (auto poller = factory->create ? factory->create() : nullptr) {
+        page.updateUploadSessionIds = [poller](std::vector<std::string> ids) {
+            poller->updateSessionIds(std::move(ids));
+        };
+        page.stopUploadPolling = [poller] { poller->stop(); };
     }
     return s;
 }
 
-EntityPageHost::EntityPageHost(QObject *parent) : QObject(parent) {}
-
-EntityPageHost::EntityPageHost(std::string entityId, EntityPageHostServices services,
-                               QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_entityId(QString::fromStdString(entityId)), m_complete(true)
+EntityPageController::EntityPageController(std::string entityId,
+                                           EntityPageControllerServices services, QObject *parent)
+    : QObject(parent), m_entityId(QString::fromStdString(entityId))
 {
-    rebuild();
+    m_l10n = std::make_unique<ViewLocalizations>(*this, [this] {
+        for (auto &[id, card] : m_cards)
+            card->retranslate();
+        rebuildGrid();
+        Q_EMIT stateChanged();
+    });
+    auto *self = this;
+    const auto texts = [self]() -> const AppLocalizations & { return self->m_l10n->get(); };
+    if (!services.actions.localizations)
+        services.actions.localizations = texts;
+    if (!services.cards.localizations)
+        services.cards.localizations = texts;
+    const QPointer<EntityPageController> page(this);
+    services.header.userMenu.logout.go = [page](const std::string &location) {
+        if (page)
+            Q_EMIT page->goRequested(QString::fromStdString(location));
+    };
+    m_services = std::move(services);
+    rebuildHeader();
+    m_bloc = std::make_unique<EntityPageBloc>(m_entityId.toStdString(), m_services->page);
+    connect(m_bloc.get(), &StateContainerBase::stateChanged, this, &EntityPageController::onState);
+    onState();
 }
 
-EntityPageHost::~EntityPageHost()
+EntityPageController::~EntityPageController()
 {
     *m_alive = false;
     // The page's items that read the models may outlive this host by a moment when their view
@@ -299,70 +272,9 @@ EntityPageHost::~EntityPageHost()
         m_bloc->close();
 }
 
-void EntityPageHost::setEntityId(const QString &entityId)
+void EntityPageController::rebuildHeader()
 {
-    if (entityId == m_entityId)
-        return;
-    m_entityId = entityId;
-    Q_EMIT entityIdChanged();
-    rebuild();
-}
-
-void EntityPageHost::componentComplete()
-{
-    m_complete = true;
-    if (!m_services)
-        if (auto *engine = qmlEngine(this))
-            if (auto *app = App::of(*engine))
-                m_locator = &app->locator();
-    rebuild();
-}
-
-void EntityPageHost::rebuild()
-{
-    if (!m_complete || m_entityId.isEmpty())
-        return;
-    EntityPageHostServices services;
-    if (m_locator)
-        services = EntityPageHostServices::from(*m_locator);
-    else if (m_services)
-        services = *m_services;
-    else
-        return;
-    if (!m_l10n)
-        m_l10n = std::make_unique<ViewLocalizations>(*this, [this] {
-            for (auto &[id, card] : m_cards)
-                card->retranslate();
-            rebuildGrid();
-            Q_EMIT stateChanged();
-        });
-    auto *self = this;
-    const auto texts = [self]() -> const AppLocalizations & { return self->m_l10n->get(); };
-    if (!services.actions.localizations)
-        services.actions.localizations = texts;
-    if (!services.cards.localizations)
-        services.cards.localizations = texts;
-    if (m_locator) {
-        const QPointer<EntityPageHost> page(this);
-        services.header.userMenu.logout =
-            logoutFlowServices(*m_locator, [page](const std::string &location) {
-                if (page)
-                    Q_EMIT page->goRequested(QString::fromStdString(location));
-            });
-    }
-    m_services = std::move(services);
-    rebuildHeader();
-    if (m_bloc)
-        m_bloc->close();
-    m_cards.clear();
-    m_bloc = std::make_unique<EntityPageBloc>(m_entityId.toStdString(), m_services->page);
-    connect(m_bloc.get(), &StateContainerBase::stateChanged, this, &EntityPageHost::onState);
-    onState();
-}
-
-void EntityPageHost::rebuildHeader()
-{
-    const QPointer<EntityPageHost> page(this);
+    const QPointer<EntityPageController> page(this);
     const auto go = [page](const std::string &location) {
         if (page)
             Q_EMIT page->goRequested(QString::fromStdString(location));
@@ -391,7 +303,7 @@ void EntityPageHost::rebuildHeader()
     Q_EMIT headerChanged();
 }
 
-void EntityPageHost::onState()
+void EntityPageController::onState()
 {
     if (!m_bloc)
         return;
@@ -416,7 +328,7 @@ void EntityPageHost::onState()
     }
 }
 
-void EntityPageHost::rebuildGrid()
+void EntityPageController::rebuildGrid()
 {
     if (!m_bloc || !m_services)
         return;
@@ -510,7 +422,7 @@ void EntityPageHost::rebuildGrid()
     }
 }
 
-void EntityPageHost::applyGroupRows()
+void EntityPageController::applyGroupRows()
 {
     QVariantList rows;
     for (const auto &entry : std::as_const(m_groups)) {
@@ -541,22 +453,22 @@ void EntityPageHost::applyGroupRows()
     }
 }
 
-bool EntityPageHost::isLoading() const
+bool EntityPageController::isLoading() const
 {
     return m_bloc && m_bloc->state().isLoading;
 }
 
-int EntityPageHost::activeFilterCount() const
+int EntityPageController::activeFilterCount() const
 {
     return m_bloc ? m_bloc->state().activeFilterCount() : 0;
 }
 
-bool EntityPageHost::showIrrelevant() const
+bool EntityPageController::showIrrelevant() const
 {
     return m_bloc && m_bloc->state().showIrrelevant;
 }
 
-QVariantList EntityPageHost::typeFilters() const
+QVariantList EntityPageController::typeFilters() const
 {
     QVariantList filters;
     if (!m_bloc || !m_l10n)
@@ -578,81 +490,81 @@ QVariantList EntityPageHost::typeFilters() const
     return filters;
 }
 
-QString EntityPageHost::pendingDecisionSessionId() const
+QString EntityPageController::pendingDecisionSessionId() const
 {
     if (!m_bloc || !m_bloc->state().sessionPendingDownloadDecision)
         return {};
     return QString::fromStdString(*m_bloc->state().sessionPendingDownloadDecision);
 }
 
-QString EntityPageHost::pendingSessionName() const
+QString EntityPageController::pendingSessionName() const
 {
     if (!m_bloc || !m_bloc->state().pendingSessionName)
         return {};
     return QString::fromStdString(*m_bloc->state().pendingSessionName);
 }
 
-QString EntityPageHost::myScenesLocation() const
+QString EntityPageController::myScenesLocation() const
 {
     const SceneContainerRef ref(MyScenesContainerRef{m_entityId.toStdString()});
     return QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location());
 }
 
-QString EntityPageHost::inboxLocation() const
+QString EntityPageController::inboxLocation() const
 {
     const SceneContainerRef ref(InboxScenesContainerRef{});
     return QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location());
 }
 
-void EntityPageHost::setQuery(const QString &text)
+void EntityPageController::setQuery(const QString &text)
 {
     if (m_bloc)
         m_bloc->add(EntityPageQueryChanged{text.toStdString()});
 }
 
-void EntityPageHost::toggleType(const QString &typeKey)
+void EntityPageController::toggleType(const QString &typeKey)
 {
     if (m_bloc)
         m_bloc->add(EntityPageTypeFilterToggled{typeKey.toStdString()});
 }
 
-void EntityPageHost::toggleShowIrrelevant()
+void EntityPageController::toggleShowIrrelevant()
 {
     if (m_bloc)
         m_bloc->add(EntityPageShowIrrelevantToggled{});
 }
 
-void EntityPageHost::clearFilters()
+void EntityPageController::clearFilters()
 {
     if (m_bloc)
         m_bloc->add(EntityPageFiltersCleared{});
 }
 
-void EntityPageHost::refresh()
+void EntityPageController::refresh()
 {
     if (m_bloc)
         m_bloc->add(EntityPageRefresh{});
 }
 
-void EntityPageHost::decideDownload(const QString &sessionId, bool download)
+void EntityPageController::decideDownload(const QString &sessionId, bool download)
 {
     if (m_bloc)
         m_bloc->add(EntityPageDownloadDecisionMade{sessionId.toStdString(), download});
 }
 
-void EntityPageHost::cancelDownloadDecision(const QString &sessionId)
+void EntityPageController::cancelDownloadDecision(const QString &sessionId)
 {
     if (m_bloc)
         m_bloc->add(EntityPageDownloadDecisionCancelled{sessionId.toStdString()});
 }
 
-SessionCardModel *EntityPageHost::cardFor(const std::string &sessionId) const
+SessionCardModel *EntityPageController::cardFor(const std::string &sessionId) const
 {
     const auto found = m_cards.find(sessionId);
     return found == m_cards.end() ? nullptr : found->second.get();
 }
 
-SessionActionsModel *EntityPageHost::actionsFor(const QString &sessionId)
+SessionActionsModel *EntityPageController::actionsFor(const QString &sessionId)
 {
     auto *card = cardFor(sessionId.toStdString());
     if (!card || !m_services)
@@ -667,14 +579,14 @@ SessionActionsModel *EntityPageHost::actionsFor(const QString &sessionId)
     return m_actions.get();
 }
 
-void EntityPageHost::addSession()
+void EntityPageController::addSession()
 {
     if (m_creating || !m_bloc || !m_services || !m_services->newSession.create)
         return;
     QCoro::connect(runNewSession(), this, [] {});
 }
 
-QCoro::Task<> EntityPageHost::runNewSession()
+QCoro::Task<> EntityPageController::runNewSession()
 {
     const auto alive = m_alive;
     const auto &state = m_bloc->state();
@@ -755,7 +667,7 @@ QCoro::Task<> EntityPageHost::runNewSession()
     Q_EMIT openRequested(QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location()));
 }
 
-SessionTransferModel *EntityPageHost::transferFor(const QString &sessionId) const
+SessionTransferModel *EntityPageController::transferFor(const QString &sessionId) const
 {
     auto *card = cardFor(sessionId.toStdString());
     return card ? card->transfer() : nullptr;
@@ -763,4 +675,4 @@ SessionTransferModel *EntityPageHost::transferFor(const QString &sessionId) cons
 
 } // namespace zavro
 
-#include "moc_entity_page_host.cpp"
+#include "moc_entity_page_controller.cpp"

@@ -15,7 +15,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -30,10 +29,14 @@ class QQuickItem;
 
 namespace zavro {
 
+class AppNoticeCenter;
 class BudgetExceededNotifier;
 class EntityUploadProgressPoller;
+class PermissionContextSource;
 class PermissionService;
 class ServiceLocator;
+class StartRecordingUseCase;
+class ZavroBoxStateSource;
 struct CreateSessionRequest;
 
 /// What the add-session card runs; an empty `create` leaves the card without effect.
@@ -59,8 +62,22 @@ struct EntityPageHeaderServices
     std::shared_ptr<AppNoticeMessenger> messenger;
 };
 
+/// What the session cards read of the connected box: its address for the pictures it serves, and
+/// its cameras for the disruption banners with their retry.
+struct SessionCardBoxServices
+{
+    std::shared_ptr<ZavroBoxStateSource> box;
+    std::shared_ptr<PermissionContextSource> permissions;
+    std::shared_ptr<PermissionService> permissionService;
+    std::shared_ptr<StartRecordingUseCase> startRecording;
+    std::shared_ptr<AppNoticeCenter> notices;
+};
+
+/// Fills in the cards' box parts: the picture host read at each choice and the banners.
+void addBoxParts(SessionCardServices &cards, SessionCardBoxServices box);
+
 /// Everything a team page takes from the App.
-struct EntityPageHostServices
+struct EntityPageControllerServices
 {
     EntityPageHeaderServices header;
     NewSessionServices newSession;
@@ -70,20 +87,20 @@ struct EntityPageHostServices
     /// Raises the storage notice when an automatic download is refused; may be null.
     std::shared_ptr<BudgetExceededNotifier> budgetNotifier;
 
-    /// What the locator holds; absent services turn their part off.
-    static EntityPageHostServices from(ServiceLocator &locator);
+    /// The App's registered services; the user menu's logout goes through the page.
+    static EntityPageControllerServices from(ServiceLocator &locator);
 };
 
-/// The team page's container for QML: builds the page's controller for the team `entityId`
-/// names, and turns its state into the grouped grid, the filter
-/// sheet's chips and the live-download question; keeps one card model per session and hands out
-/// the actions and transfer models of a card. Main thread only.
-class EntityPageHost : public QObject, public QQmlParserStatus
+/// The team page's container, built by the page factory for the team `entityId` names (another
+/// team is another page): runs the page's bloc and turns its state into the grouped grid, the
+/// filter sheet's chips and the live-download question; keeps one card model per session and hands
+/// out the actions and transfer models of a card. Main thread only.
+class EntityPageController : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString entityId READ entityId WRITE setEntityId NOTIFY entityIdChanged)
+    QML_UNCREATABLE("built with the team page by the page factory")
+    Q_PROPERTY(QString entityId READ entityId CONSTANT)
     /// Each group: "kind" ("sessions", "collections", "inbox") and "items"; each item: "key",
     /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
     /// (a SessionCardModel), for a collection "title" and "location", for the inbox "count".
@@ -100,7 +117,7 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString pendingDecisionSessionId READ pendingDecisionSessionId NOTIFY
                    pendingDecisionChanged)
     Q_PROPERTY(QString pendingSessionName READ pendingSessionName NOTIFY pendingDecisionChanged)
-    Q_PROPERTY(QString myScenesLocation READ myScenesLocation NOTIFY entityIdChanged)
+    Q_PROPERTY(QString myScenesLocation READ myScenesLocation CONSTANT)
     Q_PROPERTY(QString inboxLocation READ inboxLocation CONSTANT)
     /// The open new-session dialog's model; null while none is open.
     Q_PROPERTY(zavro::NewSessionDialogModel *newSessionDialog READ newSessionDialog NOTIFY
@@ -111,14 +128,11 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     Q_PROPERTY(zavro::SyncProgressIndicator *syncIndicator READ syncIndicator NOTIFY headerChanged)
     Q_PROPERTY(zavro::DebugUnlockController *debugUnlock READ debugUnlock NOTIFY headerChanged)
 public:
-    explicit EntityPageHost(QObject *parent = nullptr);
-    /// A page over the given services, for tests and hosts that build their own.
-    EntityPageHost(std::string entityId, EntityPageHostServices services,
-                   QObject *parent = nullptr);
-    ~EntityPageHost() override;
+    EntityPageController(std::string entityId, EntityPageControllerServices services,
+                         QObject *parent = nullptr);
+    ~EntityPageController() override;
 
     QString entityId() const { return m_entityId; }
-    void setEntityId(const QString &entityId);
     QVariantList groups() const { return m_groups; }
     KeyedRowsModel *groupRows() const { return m_groupRows.get(); }
     bool isLoading() const;
@@ -129,9 +143,6 @@ public:
     QString pendingSessionName() const;
     QString myScenesLocation() const;
     QString inboxLocation() const;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     Q_INVOKABLE void setQuery(const QString &text);
     Q_INVOKABLE void toggleType(const QString &typeKey);
@@ -158,7 +169,6 @@ public:
     SessionCardModel *cardFor(const std::string &sessionId) const;
 
 Q_SIGNALS:
-    void entityIdChanged();
     void gridChanged();
     void stateChanged();
     void pendingDecisionChanged();
@@ -174,17 +184,14 @@ Q_SIGNALS:
     void signInRequested();
 
 private:
-    void rebuild();
     void onState();
     void rebuildGrid();
     void rebuildHeader();
     void applyGroupRows();
     QCoro::Task<> runNewSession();
 
-    ServiceLocator *m_locator = nullptr;
-    std::optional<EntityPageHostServices> m_services;
+    std::optional<EntityPageControllerServices> m_services;
     QString m_entityId;
-    bool m_complete = false;
     std::unique_ptr<EntityPageBloc> m_bloc;
     std::shared_ptr<EntityUploadProgressPoller> m_poller;
     std::map<std::string, std::unique_ptr<SessionCardModel>> m_cards;
