@@ -6,6 +6,7 @@
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
+#include "app/features/box/box_page_controller.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/changelog/whats_new_coordinator.h"
@@ -248,6 +249,9 @@ struct App::Parts
     // Shared with the locator as the box state source; closed with the App.
     std::shared_ptr<ZavroBoxBloc> boxBloc;
     BoxPageRoute boxPage;
+    // Built while the box page is shown; its view is destroyed before it.
+    std::unique_ptr<BoxPageController> boxPageController;
+    std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
     std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
@@ -404,6 +408,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     QQmlEngine::setObjectOwnership(static_cast<QObject *>(p.boxBloc.get()),
                                    QQmlEngine::CppOwnership);
     locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
+    {
+        auto signIn = BoxAdminAuthController::servicesFrom(locator, p.boxBloc.get());
+        signIn.requests = locator.get<BoxAdminSignInOpener>();
+        p.adminSignIn = std::make_unique<BoxAdminAuthController>(std::move(signIn));
+        QQmlEngine::setObjectOwnership(p.adminSignIn.get(), QQmlEngine::CppOwnership);
+    }
 
     p.permissionContextProvider =
         std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
@@ -447,8 +457,10 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                      [this, parts = m_parts.get()] {
                          const bool shown = parts->boxPage.isShown();
                          parts->boxPage.stackChanged(parts->router->depth());
-                         if (parts->boxPage.isShown() != shown)
+                         if (parts->boxPage.isShown() != shown) {
                              Q_EMIT boxPageChanged();
+                             followBoxPage();
+                         }
                      });
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
                      p.router.get(), [router = p.router.get()] { router->refresh(); });
@@ -651,6 +663,7 @@ void App::showBoxInfoPage()
         return;
     m_parts->boxPage.open(m_parts->router->depth());
     Q_EMIT boxPageChanged();
+    followBoxPage();
 }
 
 void App::closeBoxPage()
@@ -659,6 +672,41 @@ void App::closeBoxPage()
         return;
     m_parts->boxPage.close();
     Q_EMIT boxPageChanged();
+    followBoxPage();
+}
+
+BoxPageController *App::boxPage() const
+{
+    return m_parts->boxPageController.get();
+}
+
+BoxAdminAuthController *App::adminSignIn() const
+{
+    return m_parts->adminSignIn.get();
+}
+
+void App::followBoxPage()
+{
+    auto &p = *m_parts;
+    const bool shown = p.boxPage.isShown() && !p.disposed;
+    if (shown == (p.boxPageController != nullptr))
+        return;
+    if (shown) {
+        p.boxPageController = std::make_unique<BoxPageController>(
+            BoxPageController::servicesFrom(p.locator, p.boxBloc, timers()));
+        QQmlEngine::setObjectOwnership(p.boxPageController.get(), QQmlEngine::CppOwnership);
+        // The page's back button and an admin sign-out leave it.
+        connect(p.boxPageController.get(), &BoxPageController::leaveRequested, this,
+                &App::closeBoxPage);
+        Q_EMIT boxPageReplaced();
+        return;
+    }
+    // The view goes first: the Repeater that shows it drops it on this signal, deferred, and the
+    // container's own deferred delete comes after it.
+    auto retired = std::move(p.boxPageController);
+    retired->close();
+    Q_EMIT boxPageReplaced();
+    retired.release()->deleteLater();
 }
 
 void App::openUpdateFlow()
@@ -987,6 +1035,7 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    followBoxPage();
     p.entitySetupShell.reset();
     if (p.noticePublishers)
         p.noticePublishers->dispose();

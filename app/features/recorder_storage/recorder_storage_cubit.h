@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,6 +18,7 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class ServiceLocator;
 class ZavroBoxBloc;
 
 struct RecorderStorageInitial
@@ -164,23 +164,31 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-/// The storage panel's container for QML: for the connected box, a cubit over the cloud API that
+/// What the storage panel is built from.
+struct RecorderStorageHostServices
+{
+    /// The cloud that keeps the box's storage.
+    std::string cloudBaseUrl;
+    std::shared_ptr<AppNoticeCenter> notices;
+    /// The App's box state, whose connected box the panel is for.
+    ZavroBoxBloc *box = nullptr;
+};
+
+/// The storage panel's container: for the connected box, a cubit over the cloud API that
 /// refreshes at once; a new one when another box is connected, the name replaced when only the
-/// name changes.
-class RecorderStorageHost : public QObject, public QQmlParserStatus
+/// name changes. Built by the box page for each shown panel.
+class RecorderStorageHost : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its storage panel")
     Q_PROPERTY(zavro::RecorderStorageCubit *cubit READ cubit NOTIFY cubitChanged)
 public:
-    explicit RecorderStorageHost(QObject *parent = nullptr);
-    /// Over a given cloud base URL and box state, for tests.
-    RecorderStorageHost(std::string cloudBaseUrl, ZavroBoxBloc *box, QObject *parent = nullptr);
+    explicit RecorderStorageHost(RecorderStorageHostServices services, QObject *parent = nullptr);
     ~RecorderStorageHost() override;
+    /// The App's cloud, notices and box state.
+    static RecorderStorageHostServices servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box);
     RecorderStorageCubit *cubit() const { return m_cubit.get(); }
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void cubitChanged();

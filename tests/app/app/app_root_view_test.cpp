@@ -2,6 +2,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/splash_gate.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/settings/about_page_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
@@ -14,8 +15,10 @@
 #include "core/config/app_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "data/services/remote/box/recorder_local_api_http.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "domain/features/app_update/app_update_watcher.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -53,6 +56,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// The box sign-in of a machine without a box: never asked here.
+class NoBoxSignIn final : public ConnectToRecorderUseCase
+{
+public:
+    QCoro::Task<Result<void>> call(std::string, std::string, std::string) override
+    {
+        co_return Failure::network("no box here");
+    }
+};
+
 // The root view in a window of its own, over an App whose services are fakes.
 class AppRootViewTest : public ::testing::Test
 {
@@ -81,6 +94,11 @@ protected:
             std::make_shared<FakeMemberships>());
         m_locator.registerSingleton<WatchMembershipHintUseCase>(
             std::make_shared<FakeMembershipHint>());
+        // The root's admin sign-in; nothing here signs in. The box page itself is shown over
+        // the App's real registration (`AppBoxPageTest`).
+        m_locator.registerSingleton<RecorderLocalApi>(std::make_shared<RecorderLocalApiHttp>());
+        m_locator.registerSingleton<ConnectToRecorderUseCase>(std::make_shared<NoBoxSignIn>());
+        m_locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
 
         // The signed-in user only plays in team-a: the sessions a page opened by its location
         // lists are those the team list would show a player.
@@ -124,7 +142,8 @@ protected:
 
     void TearDown() override
     {
-        m_window.reset();
+        // Painted items go before the window, or their textures leak.
+        closeTestWindow(m_window);
         if (m_app)
             m_app->dispose();
     }
@@ -634,49 +653,6 @@ TEST_F(AppRootViewTest, TheStatePublishersKeepTheirNoticesOverThePages)
     ASSERT_TRUE(runUntil([&] { return shows("app-notice-storage-budget"); }));
     m_locator.get<AppNoticeCenter>()->activateTap("storage-budget");
     EXPECT_EQ(m_app->router()->location(), "/settings/data");
-}
-
-TEST_F(AppRootViewTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
-{
-    becomeReady();
-    m_app->showBoxInfoPage();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    QPointer<QQuickItem> first = item("box.info_page");
-
-    // Covered: the page with its player and state goes, but stays open underneath. The waits
-    // let deferred deletions run.
-    const auto gone = [](const QPointer<QQuickItem> &page) {
-        return runUntil([&] {
-            QTest::qWait(20);
-            return page.isNull();
-        });
-    };
-    m_app->router()->push(QStringLiteral("/settings"));
-    ASSERT_TRUE(gone(first));
-    EXPECT_TRUE(m_app->boxPageOpen());
-    EXPECT_FALSE(shows("box.info_page"));
-    drawn();
-    screenshot(QStringLiteral("app_box_page_covered_de"));
-
-    // Uncovered: built anew.
-    m_app->router()->pop();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    QPointer<QQuickItem> second = item("box.info_page");
-
-    // Opening the box page while a pushed page covers it brings it on top again.
-    m_app->router()->push(QStringLiteral("/settings"));
-    ASSERT_TRUE(gone(second));
-    m_app->showBoxInfoPage();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    m_app->router()->pop();
-    EXPECT_TRUE(shows("box.info_page")) << "a pop below the page it lies over keeps it";
-
-    m_app->closeBoxPage();
-    ASSERT_TRUE(runUntil([&] { return !shows("box.info_page"); }));
-    m_app->router()->push(QStringLiteral("/settings"));
-    m_app->router()->pop();
-    EXPECT_FALSE(m_app->boxPageOpen());
-    EXPECT_FALSE(shows("box.info_page"));
 }
 
 TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)

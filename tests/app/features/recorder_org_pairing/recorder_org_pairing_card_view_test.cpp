@@ -63,10 +63,13 @@ protected:
     {
         m_window = createTestWindow(
             m_engine,
-            {"recorder_org_pairing_card_view_test", 420, 420, "RecorderOrgPairingCubit cubit",
+            {"recorder_org_pairing_card_view_test", 420, 420,
+             "RecorderOrgPairingCubit cubit\n required property RecorderOrgPairingHost words",
              "RecorderOrgPairingCard { anchors.fill: parent; theme: host.theme;"
-             " cubit: host.cubit }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+             " host: host.words; cubit: host.cubit }"},
+            {{"cubit", QVariant::fromValue(m_cubit.get())},
+             {"words", QVariant::fromValue(&m_words)},
+             {"dark", dark}});
         ASSERT_TRUE(m_window);
     }
     QString text(const QString &key) const
@@ -109,6 +112,8 @@ protected:
     }
 
     QQmlEngine m_engine;
+    /// The card's organisation words; without a box it builds no cubit of its own.
+    RecorderOrgPairingHost m_words{RecorderOrgPairingHostServices{}};
     std::unique_ptr<QQuickWindow> m_window;
     FakeHttpPeer m_cloud;
     FakeBox m_box;
