@@ -251,6 +251,7 @@ struct App::Parts
     BoxPageRoute boxPage;
     // Built while the box page is shown; its view is destroyed before it.
     std::unique_ptr<BoxPageController> boxPageController;
+    std::unique_ptr<BoxPageController> retiredBoxPage;
     std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
@@ -692,6 +693,7 @@ void App::followBoxPage()
     if (shown == (p.boxPageController != nullptr))
         return;
     if (shown) {
+        p.retiredBoxPage.reset();
         p.boxPageController = std::make_unique<BoxPageController>(
             BoxPageController::servicesFrom(p.locator, p.boxBloc, timers()));
         QQmlEngine::setObjectOwnership(p.boxPageController.get(), QQmlEngine::CppOwnership);
@@ -701,12 +703,12 @@ void App::followBoxPage()
         Q_EMIT boxPageReplaced();
         return;
     }
-    // The view goes first: the Repeater that shows it drops it on this signal, deferred, and the
-    // container's own deferred delete comes after it.
-    auto retired = std::move(p.boxPageController);
-    retired->close();
+    // The view goes first: the Repeater that shows it drops it on this signal, and Qt deletes its
+    // delegates over the next turns of the loop. The container stays, closed, until the next one
+    // is built or the App goes.
+    p.retiredBoxPage = std::move(p.boxPageController);
+    p.retiredBoxPage->close();
     Q_EMIT boxPageReplaced();
-    retired.release()->deleteLater();
 }
 
 void App::openUpdateFlow()

@@ -60,6 +60,11 @@ T *BoxPagePanels::keepFor(QObject *view, std::unique_ptr<T> container,
         if (guarded && closing)
             closing(*guarded);
     };
+    // Containers of views gone at an earlier panel go now: the delegates of those views, which
+    // Qt deletes a turn after the view, are gone too.
+    for (auto &held : m_held)
+        if (held.retired && held.container)
+            delete held.container.data();
     std::erase_if(m_held, [](const Held &held) { return held.container.isNull(); });
     m_held.push_back({view, kept, end});
     // A later view may get the same address: the gone one is forgotten at once.
@@ -69,13 +74,15 @@ T *BoxPagePanels::keepFor(QObject *view, std::unique_ptr<T> container,
                 held.view = nullptr;
     });
     // Queued: the view's own items are deleted after its `destroyed`, and their bindings must
-    // not see the container close.
+    // not see the container close. The container itself stays until a later panel (or the page)
+    // goes.
     connect(
         view, &QObject::destroyed, kept,
-        [end, guarded] {
+        [this, end, container = static_cast<QObject *>(kept)] {
             end();
-            if (guarded)
-                guarded->deleteLater();
+            for (auto &held : m_held)
+                if (held.container.data() == container)
+                    held.retired = true;
         },
         Qt::QueuedConnection);
     return kept;
@@ -88,72 +95,79 @@ bool BoxPagePanels::serves(QObject *view) const
 
 template <typename T> T *BoxPagePanels::heldFor(QObject *view) const
 {
-    const auto held = std::find_if(m_held.begin(), m_held.end(),
-                                   [view](const Held &h) { return h.view == view && h.container; });
-    return held == m_held.end() ? nullptr : qobject_cast<T *>(held->container.data());
+    // A view being torn down has lost its id: its bindings ask once more with none and get the
+    // latest container of their kind, so that their last evaluation reads no null.
+    for (auto held = m_held.rbegin(); held != m_held.rend(); ++held)
+        if (auto *container = qobject_cast<T *>(held->container.data());
+            container && (held->view == view || !view))
+            return container;
+    return nullptr;
+}
+
+template <typename T>
+T *BoxPagePanels::containerFor(QObject *view,
+                               std::function<std::unique_ptr<T>(const BoxPanelServices &)> make,
+                               std::function<void(T &)> closing)
+{
+    if (auto *held = heldFor<T>(view))
+        return held;
+    if (!serves(view))
+        return nullptr;
+    return keepFor<T>(view, make(services()), std::move(closing));
 }
 
 BoxSettingsCubit *BoxPagePanels::boxSettingsFor(QObject *view)
 {
-    if (auto *held = heldFor<BoxSettingsCubit>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    auto *cubit =
-        keepFor<BoxSettingsCubit>(view, std::make_unique<BoxSettingsCubit>(services().admin),
-                                  [](BoxSettingsCubit &c) { c.close(); });
-    cubit->start();
-    return cubit;
+    return containerFor<BoxSettingsCubit>(
+        view,
+        [](const BoxPanelServices &s) {
+            auto cubit = std::make_unique<BoxSettingsCubit>(s.admin);
+            cubit->start();
+            return cubit;
+        },
+        [](BoxSettingsCubit &c) { c.close(); });
 }
 
 RouterSettingsController *BoxPagePanels::routerSettingsFor(QObject *view)
 {
-    if (auto *held = heldFor<RouterSettingsController>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    return keepFor<RouterSettingsController>(
-        view, std::make_unique<RouterSettingsController>(services().admin),
+    return containerFor<RouterSettingsController>(
+        view,
+        [](const BoxPanelServices &s) {
+            return std::make_unique<RouterSettingsController>(s.admin);
+        },
         [](RouterSettingsController &c) { c.close(); });
 }
 
 BoxTeamsModel *BoxPagePanels::teamsFor(QObject *view)
 {
-    if (auto *held = heldFor<BoxTeamsModel>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    return keepFor<BoxTeamsModel>(view, std::make_unique<BoxTeamsModel>(services().teams), {});
+    return containerFor<BoxTeamsModel>(
+        view, [](const BoxPanelServices &s) { return std::make_unique<BoxTeamsModel>(s.teams); },
+        {});
 }
 
 BoxInputPageModel *BoxPagePanels::inputFor(QObject *view)
 {
-    if (auto *held = heldFor<BoxInputPageModel>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    return keepFor<BoxInputPageModel>(view, std::make_unique<BoxInputPageModel>(services().input),
-                                      {});
+    return containerFor<BoxInputPageModel>(
+        view,
+        [](const BoxPanelServices &s) { return std::make_unique<BoxInputPageModel>(s.input); }, {});
 }
 
 RecorderOrgPairingHost *BoxPagePanels::orgPairingFor(QObject *view)
 {
-    if (auto *held = heldFor<RecorderOrgPairingHost>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    return keepFor<RecorderOrgPairingHost>(
-        view, std::make_unique<RecorderOrgPairingHost>(services().orgPairing), {});
+    return containerFor<RecorderOrgPairingHost>(view,
+                                                [](const BoxPanelServices &s) {
+                                                    return std::make_unique<RecorderOrgPairingHost>(
+                                                        s.orgPairing);
+                                                },
+                                                {});
 }
 
 RecorderStorageHost *BoxPagePanels::storageFor(QObject *view)
 {
-    if (auto *held = heldFor<RecorderStorageHost>(view))
-        return held;
-    if (!serves(view))
-        return nullptr;
-    return keepFor<RecorderStorageHost>(
-        view, std::make_unique<RecorderStorageHost>(services().storage), {});
+    return containerFor<RecorderStorageHost>(
+        view,
+        [](const BoxPanelServices &s) { return std::make_unique<RecorderStorageHost>(s.storage); },
+        {});
 }
 
 } // namespace zavro

@@ -31,8 +31,9 @@ struct BoxPanelServices;
 
 /// The containers of the box page's side-bar panels. Each panel the menu shows asks for a fresh
 /// one, so a panel opened again loads the box afresh, as does the copy the menu slides out; the
-/// container stays until its view is destroyed and goes on the next turn of the event loop (the
-/// view's bindings may still read it until then); a view that asks again gets the same one. What
+/// container ends its work when its view is destroyed and is deleted at a later panel or with the
+/// page (the view's delegates may still read it until then); a view that asks again gets the
+/// same one. What
 /// they are built from is looked up at the first panel, since most visits of the page open none.
 /// Main thread only; owned by the page.
 class BoxPagePanels : public QObject
@@ -76,9 +77,16 @@ private:
         QObject *view = nullptr;
         QPointer<QObject> container;
         std::function<void()> closing;
+        /// Its view is gone and its work ended.
+        bool retired = false;
     };
     /// The container built for `view`, while it is held; a binding that asks again gets the same.
     template <typename T> T *heldFor(QObject *view) const;
+    /// The one container of `view`: the held one, or a new one `make` builds; none when the
+    /// panels serve no view.
+    template <typename T>
+    T *containerFor(QObject *view, std::function<std::unique_ptr<T>(const BoxPanelServices &)> make,
+                    std::function<void(T &)> closing);
 
     std::vector<Held> m_held;
     bool m_closed = false;

@@ -93,14 +93,14 @@ RecorderOrgPairingCubit::~RecorderOrgPairingCubit()
     *m_alive = false;
 }
 
-QString RecorderOrgPairingCubit::phase() const
+RecorderOrgPairingCubit::Phase RecorderOrgPairingCubit::phase() const
 {
     switch (state().phase) {
-    case RecorderOrgPairingPhase::loading: return QStringLiteral("loading");
-    case RecorderOrgPairingPhase::loaded: return QStringLiteral("loaded");
-    case RecorderOrgPairingPhase::failure: return QStringLiteral("failure");
+    case RecorderOrgPairingPhase::loading: return Loading;
+    case RecorderOrgPairingPhase::loaded: return Loaded;
+    case RecorderOrgPairingPhase::failure: return Failure;
     }
-    return {};
+    return Loading;
 }
 
 QVariantList RecorderOrgPairingCubit::orgs() const

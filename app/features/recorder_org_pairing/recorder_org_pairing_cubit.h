@@ -43,11 +43,15 @@ class RecorderOrgPairingCubit : public Cubit<RecorderOrgPairingState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the organisations panel")
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(zavro::RecorderOrgPairingCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
     Q_PROPERTY(bool pairing READ pairing NOTIFY pairingChanged)
     Q_PROPERTY(QString pairError READ pairError NOTIFY pairingChanged)
 public:
+    /// What the card shows: a spinner, the list, or the failure.
+    enum Phase { Loading, Loaded, Failure };
+    Q_ENUM(Phase)
+
     using Pin = std::function<QCoro::Task<>()>;
     RecorderOrgPairingCubit(std::shared_ptr<RecorderOrgPairingApi> api, Pin pin = {},
                             QObject *parent = nullptr);
@@ -58,7 +62,7 @@ public:
     QCoro::Task<RecorderOrgPairingOutcome> pair(std::string code);
     QCoro::Task<bool> remove(std::string orgId);
 
-    QString phase() const;
+    Phase phase() const;
     QVariantList orgs() const;
     bool pairing() const { return m_pairing; }
     QString pairError() const { return m_pairError; }

@@ -263,20 +263,20 @@ std::optional<RecorderStorageFigures> RecorderStorageCubit::figures() const
     return std::nullopt;
 }
 
-QString RecorderStorageCubit::phase() const
+RecorderStorageCubit::Phase RecorderStorageCubit::phase() const
 {
     return std::visit(
-        [](const auto &s) -> QString {
+        [](const auto &s) -> Phase {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, RecorderStorageLoaded>)
-                return QStringLiteral("loaded");
+                return Loaded;
             else if constexpr (std::is_same_v<S, RecorderStorageUnknown>)
-                return QStringLiteral("unknown");
+                return Unknown;
             else if constexpr (std::is_same_v<S, RecorderStorageError> ||
                                std::is_same_v<S, RecorderStoragePairFailed>)
-                return QStringLiteral("error");
+                return Error;
             else
-                return QStringLiteral("loading");
+                return Loading;
         },
         state());
 }

@@ -92,8 +92,7 @@ class RecorderStorageCubit : public Cubit<RecorderStorageState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the storage panel")
-    /// "loading", "unknown", "loaded" or "error".
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(zavro::RecorderStorageCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString usedText READ usedText NOTIFY stateChanged)
     Q_PROPERTY(QString bookedText READ bookedText NOTIFY stateChanged)
     Q_PROPERTY(QString freeText READ freeText NOTIFY stateChanged)
@@ -109,6 +108,10 @@ class RecorderStorageCubit : public Cubit<RecorderStorageState>
     /// "unexpected", "rate_limited", "network".
     Q_PROPERTY(QString pairFailure READ pairFailure NOTIFY dialogChanged)
 public:
+    /// What the card shows: a spinner, no figures, the figures, or the failure (also a failed
+    /// redemption).
+    enum Phase { Loading, Unknown, Loaded, Error };
+    Q_ENUM(Phase)
     RecorderStorageCubit(std::shared_ptr<RecorderStorageApi> api, std::string recorderId,
                          std::optional<std::string> recorderName, QObject *parent = nullptr);
     ~RecorderStorageCubit() override;
@@ -131,7 +134,7 @@ public:
     Q_INVOKABLE static QString filterCode(const QString &text);
     Q_INVOKABLE bool canSubmit(const QString &code) const;
 
-    QString phase() const;
+    Phase phase() const;
     QString usedText() const;
     QString bookedText() const;
     QString freeText() const;

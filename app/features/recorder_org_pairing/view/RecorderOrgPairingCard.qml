@@ -55,24 +55,24 @@ Item {
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: root.cubit === null || root.cubit.phase === "loading"
+            visible: root.cubit === null || root.cubit.phase === RecorderOrgPairingCubit.Loading
             running: visible
         }
         Label {
             Layout.fillWidth: true
-            visible: root.cubit !== null && root.cubit.phase === "failure"
+            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Failure
             text: qsTr("Could not load organizations.")
             wrapMode: Text.WordWrap
             color: root.theme.error
         }
         Label {
-            visible: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length === 0
+            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
             text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         Repeater {
-            model: root.cubit !== null && root.cubit.phase === "loaded" ? root.cubit.orgs : []
+            model: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded ? root.cubit.orgs : []
             RowLayout {
                 id: row
                 required property var modelData
@@ -111,7 +111,7 @@ Item {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
             theme: root.theme
-            variant: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length > 0
+            variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
             text: qsTr("Link %1").arg(root.host.orgWord)
             codePoint: 0xF0432

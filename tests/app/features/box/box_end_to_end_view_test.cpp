@@ -313,15 +313,20 @@ TEST_F(AppBoxPageTest, TheBoxButtonOpensTheAppsBoxPageWhoseSettingsPanelReadsThe
               "box@verein.example");
     screenshot(QStringLiteral("app_box_page_settings_de"));
 
-    // The page's back button leaves it, and the container the App built goes after it.
+    // The page's back button leaves it; the page opened again is built anew, and the container of
+    // the one before goes then.
     QPointer<BoxPageController> built(page());
     tapWhenShown(*m_window, QStringLiteral("box.page.back_button"));
     EXPECT_TRUE(runUntil([&] {
         QTest::qWait(20);
-        return built.isNull() && !shows(QStringLiteral("box.info_page"));
+        return !shows(QStringLiteral("box.info_page"));
     }));
     EXPECT_EQ(page(), nullptr);
     EXPECT_FALSE(m_app->boxPageOpen());
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
+    EXPECT_NE(page(), nullptr);
+    EXPECT_TRUE(built.isNull());
 }
 
 TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)

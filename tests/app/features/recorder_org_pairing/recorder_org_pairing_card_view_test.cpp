@@ -197,7 +197,7 @@ TEST_F(RecorderOrgPairingCardViewTest, PullingDownAfterAFailureLoadsTheListAgain
     ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("en").ok());
     show();
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.card")));
-    EXPECT_EQ(m_cubit->phase(), "failure");
+    EXPECT_EQ(m_cubit->phase(), RecorderOrgPairingCubit::Failure);
     EXPECT_EQ(text(QStringLiteral("recorder_org_pairing.pair_button")), "Link Club");
     screenshot(QStringLiteral("recorder_org_pairing_card_failed_en"));
 
@@ -207,7 +207,7 @@ TEST_F(RecorderOrgPairingCardViewTest, PullingDownAfterAFailureLoadsTheListAgain
     pull(20);
     EXPECT_EQ(m_box.peer().requestCount("/api/authorized-orgs"), asked) << "a short pull";
     pull(160);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == "loaded"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == RecorderOrgPairingCubit::Loaded; }, 5s));
     EXPECT_EQ(m_box.peer().requestCount("/api/authorized-orgs"), asked + 1);
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.org_remove.o1")));
 }
