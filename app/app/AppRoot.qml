@@ -80,20 +80,25 @@ Item {
                 }
 
                 // The box page covers the routed page while it is open; a page pushed over it
-                // takes it down until that page is popped. A Repeater of one rather than a
-                // Loader: Qt 6.4 refuses to load this file's bound components from a Loader
-                // ("outside its creation context").
+                // takes it down until that page is popped. The App builds its container while it
+                // is shown. A Repeater of one rather than a Loader: Qt 6.4 refuses to load this
+                // file's bound components from a Loader ("outside its creation context"); over
+                // the container itself, so a page that goes keeps the container it was built
+                // with until it is deleted.
                 Item {
                     objectName: "box.page_host"
                     anchors.fill: parent
                     visible: root.app.boxPageShown
                     Repeater {
-                        model: root.app.boxPageShown ? 1 : 0
-                        BoxInfoPageHost {
+                        model: root.app.boxPage !== null ? [root.app.boxPage] : []
+                        BoxInfoPage {
+                            id: boxPage
+                            required property BoxPageController modelData
                             width: parent ? parent.width : 0
                             height: parent ? parent.height : 0
+                            controller: boxPage.modelData
                             theme: root.theme
-                            onCloseRequested: root.app.closeBoxPage()
+                            onBackRequested: root.app.closeBoxPage()
                         }
                     }
                 }
@@ -151,8 +156,8 @@ Item {
     BoxAdminAuthDialog {
         id: adminSignIn
         anchors.fill: parent
+        controller: root.app.adminSignIn
         theme: root.theme
-        servesRequests: true
         onSignedIn: root.app.showBoxInfoPage()
     }
 }

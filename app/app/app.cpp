@@ -7,6 +7,7 @@
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
 #include "app/di/shell_registration.h"
+#include "app/features/box/box_page_controller.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/changelog/whats_new_coordinator.h"
@@ -250,6 +251,10 @@ struct App::Parts
     // Shared with the locator as the box state source; closed with the App.
     std::shared_ptr<ZavroBoxBloc> boxBloc;
     BoxPageRoute boxPage;
+    // Built while the box page is shown; its view is destroyed before it.
+    std::unique_ptr<BoxPageController> boxPageController;
+    std::unique_ptr<BoxPageController> retiredBoxPage;
+    std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
     std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
@@ -410,6 +415,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     QQmlEngine::setObjectOwnership(static_cast<QObject *>(p.boxBloc.get()),
                                    QQmlEngine::CppOwnership);
     locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
+    {
+        auto signIn = BoxAdminAuthController::servicesFrom(locator, p.boxBloc.get());
+        signIn.requests = locator.get<BoxAdminSignInOpener>();
+        p.adminSignIn = std::make_unique<BoxAdminAuthController>(std::move(signIn));
+        QQmlEngine::setObjectOwnership(p.adminSignIn.get(), QQmlEngine::CppOwnership);
+    }
 
     p.permissionContextProvider =
         std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
@@ -453,8 +464,10 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                      [this, parts = m_parts.get()] {
                          const bool shown = parts->boxPage.isShown();
                          parts->boxPage.stackChanged(parts->router->depth());
-                         if (parts->boxPage.isShown() != shown)
+                         if (parts->boxPage.isShown() != shown) {
                              Q_EMIT boxPageChanged();
+                             followBoxPage();
+                         }
                      });
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
                      p.router.get(), [router = p.router.get()] { router->refresh(); });
@@ -688,6 +701,7 @@ void App::showBoxInfoPage()
         return;
     m_parts->boxPage.open(m_parts->router->depth());
     Q_EMIT boxPageChanged();
+    followBoxPage();
 }
 
 void App::closeBoxPage()
@@ -696,6 +710,42 @@ void App::closeBoxPage()
         return;
     m_parts->boxPage.close();
     Q_EMIT boxPageChanged();
+    followBoxPage();
+}
+
+BoxPageController *App::boxPage() const
+{
+    return m_parts->boxPageController.get();
+}
+
+BoxAdminAuthController *App::adminSignIn() const
+{
+    return m_parts->adminSignIn.get();
+}
+
+void App::followBoxPage()
+{
+    auto &p = *m_parts;
+    const bool shown = p.boxPage.isShown() && !p.disposed;
+    if (shown == (p.boxPageController != nullptr))
+        return;
+    if (shown) {
+        p.retiredBoxPage.reset();
+        p.boxPageController = std::make_unique<BoxPageController>(
+            BoxPageController::servicesFrom(p.locator, p.boxBloc, timers()));
+        QQmlEngine::setObjectOwnership(p.boxPageController.get(), QQmlEngine::CppOwnership);
+        // The page's back button and an admin sign-out leave it.
+        connect(p.boxPageController.get(), &BoxPageController::leaveRequested, this,
+                &App::closeBoxPage);
+        Q_EMIT boxPageReplaced();
+        return;
+    }
+    // The view goes first: the Repeater that shows it drops it on this signal, and Qt deletes its
+    // delegates over the next turns of the loop. The container stays, closed, until the next one
+    // is built or the App goes.
+    p.retiredBoxPage = std::move(p.boxPageController);
+    p.retiredBoxPage->close();
+    Q_EMIT boxPageReplaced();
 }
 
 void App::openUpdateFlow()
@@ -1026,6 +1076,7 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    followBoxPage();
     p.entitySetupShell.reset();
     if (p.whatsNewPresenter)
         p.whatsNewPresenter->detach();

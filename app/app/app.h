@@ -19,8 +19,10 @@
 Q_MOC_INCLUDE("app/app/app_bloc.h")
 Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
+Q_MOC_INCLUDE("app/features/box/box_page_controller.h")
 Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
 Q_MOC_INCLUDE("app/features/changelog/whats_new_dialog_model.h")
+Q_MOC_INCLUDE("app/features/box_auth/box_admin_auth_controller.h")
 Q_MOC_INCLUDE("app/features/login/account_sheets.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
@@ -42,6 +44,8 @@ class AppNoticeInsetRegistry;
 class AppNoticeRouteObserver;
 class AppNoticeStackModel;
 class AppRouterController;
+class BoxAdminAuthController;
+class BoxPageController;
 class FailurePresentation;
 class MacTitleBarSync;
 class MethodChannelRegistry;
@@ -94,6 +98,10 @@ class App : public QObject
     Q_PROPERTY(bool boxPageOpen READ boxPageOpen NOTIFY boxPageChanged)
     /// Open and not covered by a page pushed since: the box page is built only while this holds.
     Q_PROPERTY(bool boxPageShown READ boxPageShown NOTIFY boxPageChanged)
+    /// The box page's container while the page is shown; null otherwise.
+    Q_PROPERTY(zavro::BoxPageController *boxPage READ boxPage NOTIFY boxPageReplaced)
+    /// The root's admin sign-in: the status button's, and the one other pages ask for.
+    Q_PROPERTY(zavro::BoxAdminAuthController *adminSignIn READ adminSignIn CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
     /// The release notes dialog while it is open over the first screen; null otherwise.
@@ -132,6 +140,8 @@ public:
     bool boxPageOpen() const;
     bool boxPageShown() const;
     WhatsNewDialogModel *whatsNewDialog() const;
+    BoxPageController *boxPage() const;
+    BoxAdminAuthController *adminSignIn() const;
     /// Asks the box for its software facts again and shows the box page over the routed page
     /// (on top again when a pushed page covers it).
     Q_INVOKABLE void showBoxInfoPage();
@@ -165,6 +175,8 @@ Q_SIGNALS:
     void settingsChanged();
     void boxPageChanged();
     void whatsNewDialogChanged();
+    /// The box page's container was built or let go.
+    void boxPageReplaced();
 
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);
@@ -179,6 +191,9 @@ private:
     void startNoticePublishers();
     void startAccountSheets();
     void applyLanguage();
+    /// Builds the box page's container when the page is shown, and lets it go after its view
+    /// when the page is hidden.
+    void followBoxPage();
 
     struct Parts;
     std::unique_ptr<Parts> m_parts;

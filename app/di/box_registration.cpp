@@ -90,9 +90,9 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
     deps.discovery = locator.get<BoxDiscoverySource>();
     deps.adminTokens = locator.get<RecorderAdminTokenStore>();
     deps.trust = locator.get<TrustedRecorderStore>();
-    deps.visibility = locator.getIfRegistered<EntityVisibilityRepository>();
-    deps.server = locator.getIfRegistered<ServerRepo>();
-    deps.auth = locator.getIfRegistered<AuthStateRepository>();
+    deps.visibility = locator.get<EntityVisibilityRepository>();
+    deps.server = locator.get<ServerRepo>();
+    deps.auth = locator.get<AuthStateRepository>();
     // The media server follows the online state, which follows this repository: it is looked up
     // when a header is set, never while the repository is made.
     deps.setRecorderAuthHeader = [anchor = anchorOf(locator)](std::optional<std::string> value,
@@ -110,11 +110,11 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
         else
             server->setAuthHeader(MediaSource::Recorder, std::nullopt);
     };
-    if (const auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
-        deps.connectivity = network->call();
-    deps.sessionExpired = locator.getIfRegistered<SessionExpiredNotifier>();
-    deps.pullHints = locator.getIfRegistered<RecorderPullHintNotifier>();
-    deps.fingerprints = locator.getIfRegistered<NetworkFingerprintWatcher>();
+    deps.connectivity = locator.get<WatchConnectivityStatusUseCase>()->call();
+    deps.sessionExpired = locator.get<SessionExpiredNotifier>();
+    deps.pullHints = locator.get<RecorderPullHintNotifier>();
+    deps.fingerprints = locator.get<NetworkFingerprintWatcher>();
+    deps.networkPath = locator.get<RecorderNetworkPath>();
     deps.verifyAdminToken = [](std::string url, std::string token) {
         return verifyBoxAdminToken(std::move(url), std::move(token),
                                    BoxRepoImpl::adminTokenProbeTimeout);
@@ -163,16 +163,12 @@ private:
 
 void startNetworkPathServices(ServiceLocator &locator)
 {
-    const auto path = locator.getIfRegistered<RecorderNetworkPath>();
-    const auto online = locator.getIfRegistered<OnlineStateRepository>();
-    if (!path || !online)
-        return;
+    const auto path = locator.get<RecorderNetworkPath>();
+    const auto online = locator.get<OnlineStateRepository>();
     locator.registerSingleton(std::make_shared<RecorderPathOnlineRefresh>(*path, online));
-    const auto centre = locator.getIfRegistered<AppNoticeCenter>();
-    const auto notifications = locator.getIfRegistered<NotificationService>();
-    const auto auth = locator.getIfRegistered<AuthStateRepository>();
-    if (!centre || !notifications || !auth)
-        return;
+    const auto centre = locator.get<AppNoticeCenter>();
+    const auto notifications = locator.get<NotificationService>();
+    const auto auth = locator.get<AuthStateRepository>();
     auto advisor = std::make_shared<NetworkCoexistenceAdvisor>(
         networkDeadEnds(path->watchState(), online->watch(), auth->watchUserId()), centre,
         notifications);
@@ -185,17 +181,16 @@ void registerOnlineState(ServiceLocator &locator)
     locator.registerLazySingleton<OnlineStateRepository>(
         [&locator]() -> std::shared_ptr<OnlineStateRepository> {
             OnlineStateInputs inputs;
-            if (auto box = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
-                inputs.boxStatus = box->call();
-            if (auto server = locator.getIfRegistered<ServerRepo>())
-                inputs.serverStatus = server->watchConnectionStatus();
-            if (auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
-                inputs.connectivity = network->call();
+            inputs.boxStatus = locator.get<WatchBoxDiscoveryStatusUseCase>()->call();
+            inputs.serverStatus = locator.get<ServerRepo>()->watchConnectionStatus();
+            inputs.connectivity = locator.get<WatchConnectivityStatusUseCase>()->call();
             // The services themselves are captured: the repository may outlive a test's locator.
-            if (auto box = locator.getIfRegistered<ReconnectBoxUseCase>())
-                inputs.reconnectBox = [box] { return reconnectBox(box); };
-            if (auto server = locator.getIfRegistered<ReconnectServerUseCase>())
-                inputs.reconnectServer = [server] { return reconnectServer(server); };
+            inputs.reconnectBox = [box = locator.get<ReconnectBoxUseCase>()] {
+                return reconnectBox(box);
+            };
+            inputs.reconnectServer = [server = locator.get<ReconnectServerUseCase>()] {
+                return reconnectServer(server);
+            };
             return std::make_shared<OnlineStateRepositoryImpl>(std::move(inputs));
         });
 }
@@ -214,6 +209,12 @@ void registerBoxDiscovery(ServiceLocator &locator)
     locator.registerLazySingleton<NetworkFingerprintWatcher>(
         [] { return std::make_shared<NetworkFingerprintWatcher>(qtTimerSource()); });
     locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
+    // No platform of this build routes the box's traffic itself: the WebSocket goes to the box
+    // URL's host, and the path's state never changes.
+    locator.registerLazySingleton<RecorderNetworkPath>(
+        []() -> std::shared_ptr<RecorderNetworkPath> {
+            return std::make_shared<NoopRecorderNetworkPath>();
+        });
     // One expectation for discovery, the App and the box administration, under both types.
     auto expected = std::make_shared<ExpectedBoxDisconnect>(qtTimerSource());
     locator.registerSingleton(expected);
@@ -237,8 +238,8 @@ void registerBoxDiscovery(ServiceLocator &locator)
     });
     // A box on this machine (the demo world's) is announced to the browser, and every search
     // that would leave the machine is off: nothing is sent to a real interface.
-    const auto config = locator.getIfRegistered<AppConfig>();
-    if (config && config->loopbackBox) {
+    const auto config = locator.get<AppConfig>();
+    if (config->loopbackBox) {
         const auto service = AnnouncedDnsSdDiscovery::service(
             "Zavro Box", {config->loopbackBox->host}, config->loopbackBox->port);
         locator.registerLazySingleton<BonjourScanner>([service] {
@@ -255,19 +256,22 @@ void registerBoxDiscovery(ServiceLocator &locator)
                 },
                 qtTimerSource());
         });
+        // Every search of the real network.
+        locator.registerLazySingleton<RecorderDiscoveryReach>(
+            [] { return std::make_shared<RecorderDiscoveryReach>(); });
     }
     locator.registerLazySingleton<RecorderDiscovery>([&locator] {
         const auto tokens = locator.get<RecorderAdminTokenStore>();
         const auto lastUrl = locator.get<RecorderLastUrlStore>();
-        const auto auth = locator.getIfRegistered<AuthStateRepository>();
+        const auto auth = locator.get<AuthStateRepository>();
         RecorderDiscoveryOptions options;
-        options.serviceScanner = locator.getIfRegistered<BonjourScanner>();
+        options.serviceScanner = locator.get<BonjourScanner>();
         options.guestBoxes = locator.get<GuestBoxRegistry>();
-        options.expectedDisconnect = locator.getIfRegistered<ExpectedBoxDisconnectNotifier>();
+        options.expectedDisconnect = locator.get<ExpectedBoxDisconnectNotifier>();
         options.compatibility = std::make_shared<SessionRecorderCompatibilityPolicy>(
             minimumRecorderProtocol,
             [auth]() -> std::optional<ServerAuthSession> {
-                const auto state = auth ? auth->current() : std::nullopt;
+                const auto state = auth->current();
                 return state ? std::optional(state->session) : std::nullopt;
             },
             [tokens](const std::string &recorderId) { return tokens->hasKnownToken(recorderId); });
@@ -277,19 +281,17 @@ void registerBoxDiscovery(ServiceLocator &locator)
         options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
         // Every change the operating system reports (a joined Wi-Fi, a cable plugged in) starts
         // a round at once instead of at the next tick of the loop.
-        if (const auto platform = locator.getIfRegistered<ConnectivitySource>())
-            options.connectivityTriggers =
-                map(platform->changes(),
-                    [](const std::vector<ConnectionKind> &) { return std::monostate{}; });
-        if (const auto reach = locator.getIfRegistered<RecorderDiscoveryReach>()) {
-            if (!reach->hostName)
-                options.lanHostName.clear();
-            if (!reach->gateways)
-                options.gatewayUrls.clear();
-            if (!reach->rawMdns)
-                options.mdnsTransports = {};
-            options.sweepsSubnetForAlternatives = reach->subnetSweep;
-        }
+        options.connectivityTriggers =
+            map(locator.get<ConnectivitySource>()->changes(),
+                [](const std::vector<ConnectionKind> &) { return std::monostate{}; });
+        const auto reach = locator.get<RecorderDiscoveryReach>();
+        if (!reach->hostName)
+            options.lanHostName.clear();
+        if (!reach->gateways)
+            options.gatewayUrls.clear();
+        if (!reach->rawMdns)
+            options.mdnsTransports = {};
+        options.sweepsSubnetForAlternatives = reach->subnetSweep;
         return RecorderDiscovery::create(std::move(options));
     });
     // The box link follows the rounds of this one discovery; a test puts scripted rounds first,
@@ -329,7 +331,7 @@ void registerBoxLink(ServiceLocator &locator)
     registerBoxUseCase<ForgetBoxRecordingUseCase, BoxForgetRecording>(locator);
     locator.registerLazySingleton<GuestBoxResolver>(
         [&locator]() -> std::shared_ptr<GuestBoxResolver> {
-            return std::make_shared<GuestBoxResolverImpl>(locator.getIfRegistered<BaseGlobals>());
+            return std::make_shared<GuestBoxResolverImpl>(locator.get<BaseGlobals>());
         });
 }
 

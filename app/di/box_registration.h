@@ -7,9 +7,9 @@ namespace zavro {
 class ServiceLocator;
 
 /// Where the registered discovery looks besides the DNS-SD browser: the box's host name, the
-/// access points' gateways, raw mDNS questions and the subnet sweep, all by default. A host
-/// registers one before `initBox` to leave sources out; a test that injects its own DNS-SD
-/// browser (a `BonjourScanner`) leaves out all four, so nothing but loopback is asked.
+/// access points' gateways, raw mDNS questions and the subnet sweep, all by default. The App
+/// registers all four, or none with a box on this machine; a test that injects its own DNS-SD
+/// browser (a `BonjourScanner`) replaces it with none, so nothing but loopback is asked.
 struct RecorderDiscoveryReach
 {
     bool hostName = true;
@@ -24,7 +24,7 @@ struct RecorderDiscoveryReach
 /// `ExpectedBoxDisconnectNotifier`, unless one is registered), the lazy
 /// `RecorderAdminTokenStore`, `RecorderLastUrlStore`, `RecordingRepo` and `TrustedRecorderStore`,
 /// the `BonjourScanner` over the platform's DNS-SD browser (unless one is registered), and the
-/// lazy `RecorderDiscovery` over the registered `RecorderDiscoveryReach` (all sources without),
+/// lazy `RecorderDiscovery` over the registered `RecorderDiscoveryReach`,
 /// rated by a `SessionRecorderCompatibilityPolicy` over the signed-in account and the admin
 /// tokens, remembering its last box address in the last-URL store, also as the
 /// `BoxDiscoverySource` the box link follows (unless one is registered). Needs `ZavroDb`,
@@ -49,10 +49,10 @@ void registerOnlineState(ServiceLocator &locator);
 /// logged; the start goes on with nothing trusted.
 QCoro::Task<> initBox(ServiceLocator &locator);
 
-/// Only where a `RecorderNetworkPath` is registered (a platform that routes the box's traffic
-/// itself): refreshes the online state on every change of the path, and starts the
-/// `NetworkCoexistenceAdvisor` over the path, the online state and the user id (it needs the
-/// notice centre and the notification service). Without a path, or a second time, nothing.
+/// Refreshes the online state on every change of the registered `RecorderNetworkPath`, and starts
+/// the `NetworkCoexistenceAdvisor` over the path, the online state and the user id. The desktop's
+/// path never changes, so neither does anything there until a platform routes the box's traffic
+/// itself. Once per locator.
 void startNetworkPathServices(ServiceLocator &locator);
 
 } // namespace zavro

@@ -1,7 +1,8 @@
 #include "app/features/box/box_page_controller.h"
 
-#include "app/app/app.h"
 #include "app/features/box/box_list_model.h"
+#include "app/features/box/box_page_panels.h"
+#include "app/features/box/box_panel_services.h"
 #include "app/features/box/box_recording_card.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
@@ -112,10 +113,6 @@ const QStringList recordingRoles = {QStringLiteral("uuid"),
 
 } // namespace
 
-BoxPageController::BoxPageController(QObject *parent)
-    : QObject(parent), m_l10n(*this, [this] { refreshRows(); })
-{}
-
 BoxPageController::BoxPageController(BoxPageServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_l10n(*this, [this] { refreshRows(); })
 {
@@ -127,49 +124,42 @@ BoxPageController::~BoxPageController()
     close();
 }
 
-BoxPageServices BoxPageController::servicesOf(ServiceLocator &locator,
-                                              std::shared_ptr<ZavroBoxBloc> box)
+BoxPageServices BoxPageController::servicesFrom(ServiceLocator &locator,
+                                                std::shared_ptr<ZavroBoxBloc> box,
+                                                std::shared_ptr<TimerSource> timers)
 {
     BoxPageServices services;
-    services.box = std::move(box);
-    services.mediaServer = locator.getIfRegistered<MediaServer>();
+    services.mediaServer = locator.get<MediaServer>();
     // The decision holds for the page's life; a page opened later asks again.
     services.architecture = selectPlaybackArchitecture(locator);
-    services.playbackGateway = locator.getIfRegistered<MediaServerPlaybackGateway>();
+    services.playbackGateway = locator.get<MediaServerPlaybackGateway>();
     services.drivers = playbackV2IntentDrivers();
-    services.players = locator.getIfRegistered<VideoPlayerLibrary>();
-    services.permissions = locator.getIfRegistered<PermissionService>();
-    services.permissionContext = locator.getIfRegistered<PermissionContextSource>();
-    if (auto tokens = locator.getIfRegistered<RecorderAdminTokenStore>())
-        services.adminToken = [tokens](std::string recorderId) {
-            return readToken(tokens, std::move(recorderId));
-        };
-    services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
-    services.forgetRecording = locator.getIfRegistered<ForgetBoxRecordingUseCase>();
-    services.disconnectAdmin = locator.getIfRegistered<DisconnectAdminUseCase>();
-    services.notifications = locator.getIfRegistered<NotificationService>();
-    services.notices = locator.getIfRegistered<AppNoticeCenter>();
-    services.failures = locator.getIfRegistered<FailurePresentation>();
-    services.localApi = locator.getIfRegistered<RecorderLocalApi>();
+    services.players = locator.get<VideoPlayerLibrary>();
+    services.permissions = locator.get<PermissionService>();
+    services.permissionContext = locator.get<PermissionContextSource>();
+    services.adminToken = [tokens =
+                               locator.get<RecorderAdminTokenStore>()](std::string recorderId) {
+        return readToken(tokens, std::move(recorderId));
+    };
+    services.stopRecording = locator.get<StopRecordingUseCase>();
+    services.forgetRecording = locator.get<ForgetBoxRecordingUseCase>();
+    services.disconnectAdmin = locator.get<DisconnectAdminUseCase>();
+    services.notifications = locator.get<NotificationService>();
+    services.notices = locator.get<AppNoticeCenter>();
+    services.failures = locator.get<FailurePresentation>();
+    services.localApi = locator.get<RecorderLocalApi>();
+    services.adminSignIn = BoxAdminAuthController::servicesFrom(locator, box.get());
+    services.panels = BoxPagePanels::servicesFrom(locator, box.get(), std::move(timers));
+    services.box = std::move(box);
     return services;
-}
-
-void BoxPageController::componentComplete()
-{
-    if (m_page)
-        return;
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app || !app->boxBloc())
-        return;
-    // The App owns its box state; the page only borrows it.
-    std::shared_ptr<ZavroBoxBloc> box(std::shared_ptr<ZavroBoxBloc>{}, app->boxBloc());
-    m_services = servicesOf(app->locator(), std::move(box));
-    build();
 }
 
 void BoxPageController::build()
 {
+    m_panels = std::make_unique<BoxPagePanels>(m_services.panels);
+    m_adminSignIn = std::make_unique<BoxAdminAuthController>(m_services.adminSignIn);
+    for (QObject *owned : std::initializer_list<QObject *>{m_panels.get(), m_adminSignIn.get()})
+        QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
     if (!m_services.box)
         return;
     m_localApi =
@@ -207,6 +197,8 @@ void BoxPageController::close()
 {
     *m_alive = false;
     m_tasks.close();
+    if (m_panels)
+        m_panels->close();
     m_permissionWatch.cancel();
     m_playerWatch.cancel();
     if (m_controls)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/session/intent_bridges.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/settings/playback_architecture_selector.h"
@@ -9,7 +10,6 @@
 #include "domain/features/permissions/permission.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -20,6 +20,7 @@
 #include <string>
 
 Q_MOC_INCLUDE("app/features/box/box_list_model.h")
+Q_MOC_INCLUDE("app/features/box/box_page_panels.h")
 Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
 Q_MOC_INCLUDE("app/features/box/zavro_box_page_bloc.h")
 Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
@@ -31,6 +32,7 @@ namespace zavro {
 
 class AppNoticeCenter;
 class BoxListModel;
+class BoxPagePanels;
 class DisconnectAdminUseCase;
 class FailurePresentation;
 class ForgetBoxRecordingUseCase;
@@ -44,15 +46,17 @@ class ServiceLocator;
 class SideBarMenuController;
 class SideBarMenuModel;
 class StopRecordingUseCase;
+class TimerSource;
 class VideoPlayerLibrary;
 class ViewController;
 class ZavroBoxBloc;
 class ZavroBoxPageBloc;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
+struct BoxPanelServices;
 struct BoxRecording;
 
-/// What the box page is built from; everything but the box state may be missing (the page
+/// What the box page is built from; a test's page may leave out all but the box state (the page
 /// then offers less).
 struct BoxPageServices
 {
@@ -73,8 +77,13 @@ struct BoxPageServices
     std::shared_ptr<NotificationService> notifications;
     std::shared_ptr<AppNoticeCenter> notices;
     std::shared_ptr<FailurePresentation> failures;
-    /// The box's administration client; a plain one when none is registered.
+    /// The box's administration client; a plain one when none is given.
     std::shared_ptr<RecorderLocalApi> localApi;
+    /// The page's own admin sign-in (the rail's "Sign in").
+    BoxAdminAuthServices adminSignIn;
+    /// What the side-bar panels are built from, looked up at the first panel; none offers no
+    /// panel containers.
+    std::function<BoxPanelServices()> panels;
 };
 
 /// The admin token of the connected box with the base URL it goes to.
@@ -89,13 +98,13 @@ struct BoxAdminAccess
 /// user's rights, the camera and recording rows, and the recording actions (stop, exclude,
 /// delete), whose answers it shows as notices. Each action checks afresh, after every wait,
 /// that the box is still connected and the card still listed; the admin token goes only to
-/// the connected box it is stored for. The rights only hide controls: the box decides. Built in
-/// QML from the App's services; main thread only.
-class BoxPageController : public QObject, public QQmlParserStatus, public CurrentPlayerSource
+/// the connected box it is stored for. The rights only hide controls: the box decides. Built by
+/// the App each time the page is shown, and handed to the view; main thread only.
+class BoxPageController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the App when the box page is shown")
     Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc NOTIFY readyChanged)
     Q_PROPERTY(zavro::ZavroBoxPageBloc *pageBloc READ pageBloc NOTIFY readyChanged)
     Q_PROPERTY(zavro::SideBarMenuController *menu READ menu NOTIFY readyChanged)
@@ -110,14 +119,17 @@ class BoxPageController : public QObject, public QQmlParserStatus, public Curren
     Q_PROPERTY(QString playerFailureMessage READ playerFailureMessage NOTIFY playerChanged)
     /// The overlay controls of the player on screen; null without a player.
     Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY playerChanged)
+    /// The containers of the side-bar panels.
+    Q_PROPERTY(zavro::BoxPagePanels *panels READ panels CONSTANT)
+    /// The page's admin sign-in dialog.
+    Q_PROPERTY(zavro::BoxAdminAuthController *adminSignIn READ adminSignIn CONSTANT)
 public:
-    explicit BoxPageController(QObject *parent = nullptr);
-    /// A page over these services, for tests.
     explicit BoxPageController(BoxPageServices services, QObject *parent = nullptr);
     ~BoxPageController() override;
 
-    /// Everything the page takes from a locator: the App's box state among it.
-    static BoxPageServices servicesOf(ServiceLocator &locator, std::shared_ptr<ZavroBoxBloc> box);
+    /// Everything the page takes from the App's services, over the App's box state and timers.
+    static BoxPageServices servicesFrom(ServiceLocator &locator, std::shared_ptr<ZavroBoxBloc> box,
+                                        std::shared_ptr<TimerSource> timers);
 
     ZavroBoxBloc *boxBloc() const;
     ZavroBoxPageBloc *pageBloc() const { return m_page.get(); }
@@ -126,6 +138,8 @@ public:
     BoxListModel *cameras() const { return m_cameras.get(); }
     BoxListModel *recordings() const { return m_recordings.get(); }
     bool ready() const { return m_page != nullptr; }
+    BoxPagePanels *panels() const { return m_panels.get(); }
+    BoxAdminAuthController *adminSignIn() const { return m_adminSignIn.get(); }
     bool canManage() const { return m_canManage; }
     bool canPair() const { return m_canPair; }
     QString playerStatus() const;
@@ -150,11 +164,8 @@ public:
     Q_INVOKABLE void signOutAdmin();
     Q_INVOKABLE void showFailureDetails();
 
-    /// Closes the page's state container and lets go of its player.
+    /// Closes the page's state container, its panels' containers, and lets go of its player.
     void close();
-
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void readyChanged();
@@ -206,6 +217,8 @@ private:
     std::unique_ptr<SideBarMenuModel> m_menuModel;
     std::unique_ptr<BoxListModel> m_cameras;
     std::unique_ptr<BoxListModel> m_recordings;
+    std::unique_ptr<BoxPagePanels> m_panels;
+    std::unique_ptr<BoxAdminAuthController> m_adminSignIn;
     std::map<std::string, CardFlags> m_flags;
     std::string m_selectionKey;
     int m_replacedPlayers = 0;

@@ -1,6 +1,5 @@
 #include "app/features/box_auth/box_admin_auth_controller.h"
 
-#include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "core/async/shared_outcome.h"
@@ -47,11 +46,18 @@ void BoxAdminSignInOpener::finish(bool signedIn)
         pending->complete(signedIn);
 }
 
-BoxAdminAuthController::BoxAdminAuthController(QObject *parent) : QObject(parent) {}
-
 BoxAdminAuthController::BoxAdminAuthController(BoxAdminAuthServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
-{}
+{
+    if (!m_services.requests)
+        return;
+    m_opener = m_services.requests.get();
+    m_opener->attach(this);
+    connect(m_opener, &BoxAdminSignInOpener::requested, this,
+            [this](const QString &url, const QString &id, bool foreign) {
+                show(url.toStdString(), id.toStdString(), foreign);
+            });
+}
 
 BoxAdminAuthController::~BoxAdminAuthController()
 {
@@ -61,37 +67,27 @@ BoxAdminAuthController::~BoxAdminAuthController()
     m_tasks.close();
 }
 
-void BoxAdminAuthController::componentComplete()
+BoxAdminAuthServices BoxAdminAuthController::servicesFrom(ServiceLocator &locator,
+                                                          ZavroBoxBloc *box)
 {
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app || m_services.api)
-        return;
-    auto &locator = app->locator();
-    m_services.api = locator.getIfRegistered<RecorderLocalApi>();
-    m_services.connect = locator.getIfRegistered<ConnectToRecorderUseCase>();
-    QPointer<ZavroBoxBloc> box(app->boxBloc());
-    m_box = app->boxBloc();
-    m_services.requestBoxInfo = [box] {
-        if (box)
-            box->requestInfo();
+    BoxAdminAuthServices services;
+    services.box = box;
+    services.api = locator.get<RecorderLocalApi>();
+    services.connect = locator.get<ConnectToRecorderUseCase>();
+    QPointer<ZavroBoxBloc> guarded(box);
+    services.requestBoxInfo = [guarded] {
+        if (guarded)
+            guarded->requestInfo();
     };
-    auto messenger =
-        std::make_shared<AppNoticeMessenger>(locator.getIfRegistered<AppNoticeCenter>().get());
-    m_services.showNotice = [messenger](const std::string &text, std::chrono::milliseconds d) {
+    // The notice outlives the dialog: the messenger holds the centre.
+    auto centre = locator.get<AppNoticeCenter>();
+    auto messenger = std::make_shared<AppNoticeMessenger>(centre.get());
+    services.showNotice = [centre, messenger](const std::string &text,
+                                              std::chrono::milliseconds d) {
         messenger->showSnackBar(text, d);
     };
-    m_services.hideNotice = [messenger] { messenger->hideCurrentSnackBar(); };
-    if (!m_servesRequests)
-        return;
-    if (!locator.isRegistered<BoxAdminSignInOpener>())
-        locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
-    m_opener = locator.get<BoxAdminSignInOpener>().get();
-    m_opener->attach(this);
-    connect(m_opener, &BoxAdminSignInOpener::requested, this,
-            [this](const QString &url, const QString &id, bool foreign) {
-                show(url.toStdString(), id.toStdString(), foreign);
-            });
+    services.hideNotice = [centre, messenger] { messenger->hideCurrentSnackBar(); };
+    return services;
 }
 
 void BoxAdminAuthController::show(std::string recorderBaseUrl, std::string recorderId,
@@ -109,7 +105,7 @@ void BoxAdminAuthController::show(std::string recorderBaseUrl, std::string recor
 
 void BoxAdminAuthController::openForCurrentBox()
 {
-    auto *box = qobject_cast<ZavroBoxBloc *>(m_box.data());
+    auto *box = qobject_cast<ZavroBoxBloc *>(m_services.box.data());
     if (!box)
         return;
     const auto &status = box->state().box.discoveryStatus;

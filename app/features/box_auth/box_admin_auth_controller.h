@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -19,6 +18,8 @@ namespace zavro {
 
 class ConnectToRecorderUseCase;
 class RecorderLocalApi;
+class ServiceLocator;
+class ZavroBoxBloc;
 template <typename T> class SharedOutcome;
 
 /// Where the box admin sign-in is asked for (the box status button, the box menu, the home
@@ -46,9 +47,11 @@ private:
     std::shared_ptr<SharedOutcome<bool>> m_pending;
 };
 
-/// What the dialog uses; the App's services by default.
+/// What the dialog uses.
 struct BoxAdminAuthServices
 {
+    /// The App's box state (a `ZavroBoxBloc`), whose box `openForCurrentBox` opens the dialog for.
+    QPointer<QObject> box;
     std::shared_ptr<RecorderLocalApi> api;
     std::shared_ptr<ConnectToRecorderUseCase> connect;
     /// Asks the App's box state for the box info and compatibility again.
@@ -56,28 +59,30 @@ struct BoxAdminAuthServices
     /// Shows a transient notice; it outlives the dialog.
     std::function<void(const std::string &text, std::chrono::milliseconds duration)> showNotice;
     std::function<void()> hideNotice;
+    /// Set for the one dialog that shows the sign-ins other pages ask for (the App root's).
+    std::shared_ptr<BoxAdminSignInOpener> requests;
 };
 
 /// The box admin sign-in dialog's state: the password goes to the box for an admin token, which
 /// the box link stores and reconnects with; "Forgot password?" carries the box's signed reset to
 /// the relay. The box of the dialog is the one it was opened for: every request, the reset's
-/// status read included, goes to that box's address. Built in QML; main thread only.
-class BoxAdminAuthController : public QObject, public QQmlParserStatus
+/// status read included, goes to that box's address. Built by the App (its root's dialog) and by
+/// the box page (the rail's); main thread only.
+class BoxAdminAuthController : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the App and by the box page")
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool foreignBox READ foreignBox NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    /// This dialog shows the sign-ins other pages ask for (the App root's one).
-    Q_PROPERTY(bool servesRequests MEMBER m_servesRequests)
 public:
-    explicit BoxAdminAuthController(QObject *parent = nullptr);
-    /// For tests: a dialog over these services, shown at once for this box.
-    BoxAdminAuthController(BoxAdminAuthServices services, QObject *parent = nullptr);
+    explicit BoxAdminAuthController(BoxAdminAuthServices services, QObject *parent = nullptr);
     ~BoxAdminAuthController() override;
+
+    /// The App's box client, box link, notices and box state; it serves no requests.
+    static BoxAdminAuthServices servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box);
 
     bool busy() const { return m_busy; }
     QString errorText() const { return m_error; }
@@ -97,9 +102,6 @@ public:
     /// The close button: the dialog closes with false, a running sign-in is ignored.
     Q_INVOKABLE void cancel();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void changed();
     /// The view asks "Reset password?" for this address.
@@ -116,12 +118,10 @@ private:
 
     BoxAdminAuthServices m_services;
     QPointer<BoxAdminSignInOpener> m_opener;
-    QPointer<QObject> m_box;
     std::string m_baseUrl;
     std::string m_recorderId;
     bool m_foreignBox = false;
     bool m_shown = false;
-    bool m_servesRequests = false;
     bool m_busy = false;
     QString m_error;
     /// Bumped at every opening and closing: a result for another opening is dropped.

@@ -69,7 +69,7 @@ BoxAdminLink::beginAction(std::shared_ptr<bool> alive, std::function<void()> beg
     co_return found;
 }
 
-BoxAdminLink BoxAdminLink::of(ServiceLocator &locator, ZavroBoxBloc *box)
+BoxAdminLink BoxAdminLink::servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box)
 {
     QPointer<ZavroBoxBloc> guarded(box);
     BoxAdminLink link;
@@ -77,14 +77,12 @@ BoxAdminLink BoxAdminLink::of(ServiceLocator &locator, ZavroBoxBloc *box)
         const auto *connected = connectedIn(guarded);
         return connected ? std::optional(connected->recorderBaseUrl) : std::nullopt;
     };
-    auto tokens = locator.getIfRegistered<RecorderAdminTokenStore>();
+    auto tokens = locator.get<RecorderAdminTokenStore>();
     link.adminToken = [guarded, tokens] { return storedToken(guarded, tokens); };
-    link.api = locator.getIfRegistered<RecorderLocalApi>();
-    if (!link.api)
-        link.api = std::make_shared<RecorderLocalApiHttp>();
-    link.notices = locator.getIfRegistered<AppNoticeCenter>();
-    link.expectedDisconnect = locator.getIfRegistered<ExpectedBoxDisconnectNotifier>();
-    link.disconnectAdmin = locator.getIfRegistered<DisconnectAdminUseCase>();
+    link.api = locator.get<RecorderLocalApi>();
+    link.notices = locator.get<AppNoticeCenter>();
+    link.expectedDisconnect = locator.get<ExpectedBoxDisconnectNotifier>();
+    link.disconnectAdmin = locator.get<DisconnectAdminUseCase>();
     link.timers = qtTimerSource();
     return link;
 }

@@ -54,7 +54,7 @@ struct BoxAdminLink
     QCoro::Task<std::optional<BoxAdminSession>> beginAction(std::shared_ptr<bool> alive,
                                                             std::function<void()> begin) const;
     /// Over the App's box state and services.
-    static BoxAdminLink of(ServiceLocator &locator, ZavroBoxBloc *box);
+    static BoxAdminLink servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box);
 };
 
 /// Pauses of a page's container on its clock seam. `cancel()` (the container's close) ends every

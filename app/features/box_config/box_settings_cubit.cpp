@@ -2,7 +2,6 @@
 
 #include "core/format/trim.h"
 
-#include "app/app/app.h"
 #include "app/features/box_config/box_auto_update_cubit.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "domain/features/box/box_use_cases.h"
@@ -256,26 +255,6 @@ QString BoxSettingsCubit::passwordProblem() const
     case BoxPasswordProblem::box: return QStringLiteral("box");
     }
     return {};
-}
-
-BoxSettingsHost::BoxSettingsHost(QObject *parent) : QObject(parent) {}
-
-BoxSettingsHost::~BoxSettingsHost()
-{
-    if (m_cubit)
-        m_cubit->close();
-}
-
-void BoxSettingsHost::componentComplete()
-{
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app || m_cubit)
-        return;
-    m_cubit = std::make_unique<BoxSettingsCubit>(BoxAdminLink::of(app->locator(), app->boxBloc()));
-    QQmlEngine::setObjectOwnership(m_cubit.get(), QQmlEngine::CppOwnership);
-    Q_EMIT cubitChanged();
-    m_cubit->start();
 }
 
 } // namespace zavro

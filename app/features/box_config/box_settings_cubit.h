@@ -4,7 +4,6 @@
 #include "core/state/cubit.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -57,7 +56,7 @@ class BoxSettingsCubit : public Cubit<BoxSettingsState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("built by the box settings page")
+    QML_UNCREATABLE("built by the box page for its settings panel")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(QString name READ name NOTIFY stateChanged)
@@ -121,28 +120,6 @@ private:
     BoxAdminLink m_link;
     std::unique_ptr<BoxAutoUpdateCubit> m_autoUpdate;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
-
-/// The box settings page's container for QML: builds its `BoxSettingsCubit` over the App's box
-/// link and loads it once.
-class BoxSettingsHost : public QObject, public QQmlParserStatus
-{
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_ELEMENT
-    Q_PROPERTY(zavro::BoxSettingsCubit *cubit READ cubit NOTIFY cubitChanged)
-public:
-    explicit BoxSettingsHost(QObject *parent = nullptr);
-    ~BoxSettingsHost() override;
-    BoxSettingsCubit *cubit() const { return m_cubit.get(); }
-    void classBegin() override {}
-    void componentComplete() override;
-
-Q_SIGNALS:
-    void cubitChanged();
-
-private:
-    std::unique_ptr<BoxSettingsCubit> m_cubit;
 };
 
 } // namespace zavro

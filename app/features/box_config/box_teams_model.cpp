@@ -1,6 +1,5 @@
 #include "app/features/box_config/box_teams_model.h"
 
-#include "app/app/app.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/format/whole_characters.h"
 #include "app/shared/l10n/app_translator.h"
@@ -33,15 +32,6 @@ const ZavroLogger &teamsLog()
     return log;
 }
 
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
-}
-
 QString initialOf(const std::string &name)
 {
     const auto text = QString::fromStdString(name);
@@ -50,26 +40,21 @@ QString initialOf(const std::string &name)
 
 } // namespace
 
-BoxTeamsServices BoxTeamsServices::from(ServiceLocator &locator)
+BoxTeamsServices BoxTeamsModel::servicesFrom(ServiceLocator &locator)
 {
     BoxTeamsServices services;
-    if (auto crdt = optionalService<CrdtDocumentRepository>(locator))
-        services.documents = crdt;
-    services.clock = optionalService<HlcClock>(locator);
-    services.visibility = optionalService<EntityVisibilityRepository>(locator);
-    services.sessions = optionalService<WatchSessionsUseCase>(locator);
-    services.permissions = optionalService<PermissionService>(locator);
-    services.permissionContext = optionalService<PermissionContextSource>(locator);
-    if (auto box = optionalService<WatchBoxDiscoveryStatusUseCase>(locator))
-        services.boxStatus = box->call();
+    services.documents = locator.get<CrdtDocumentRepository>();
+    services.clock = locator.get<HlcClock>();
+    services.visibility = locator.get<EntityVisibilityRepository>();
+    services.sessions = locator.get<WatchSessionsUseCase>();
+    services.permissions = locator.get<PermissionService>();
+    services.permissionContext = locator.get<PermissionContextSource>();
+    services.boxStatus = locator.get<WatchBoxDiscoveryStatusUseCase>()->call();
     return services;
 }
 
-BoxTeamsModel::BoxTeamsModel(QObject *parent)
+BoxTeamsModel::BoxTeamsModel(BoxTeamsServices services, QObject *parent)
     : QObject(parent), m_tasks(std::make_unique<TaskSet>())
-{}
-
-BoxTeamsModel::BoxTeamsModel(BoxTeamsServices services, QObject *parent) : BoxTeamsModel(parent)
 {
     attach(std::move(services));
 }
@@ -78,15 +63,6 @@ BoxTeamsModel::~BoxTeamsModel()
 {
     *m_alive = false;
     m_tasks->close();
-}
-
-void BoxTeamsModel::componentComplete()
-{
-    if (m_services.documents)
-        return;
-    if (auto *engine = qmlEngine(this))
-        if (auto *app = App::of(*engine))
-            attach(BoxTeamsServices::from(app->locator()));
 }
 
 void BoxTeamsModel::attach(BoxTeamsServices services)

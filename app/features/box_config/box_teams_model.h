@@ -7,7 +7,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -39,20 +38,18 @@ struct BoxTeamsServices
     std::shared_ptr<PermissionContextSource> permissionContext;
     /// The box link status, for the connected box whose admin may manage every club.
     Stream<BoxDiscoveryStatus> boxStatus;
-
-    static BoxTeamsServices from(ServiceLocator &locator);
 };
 
 /// The box menu's clubs: the club documents that are not deleted and shown on this device,
 /// sorted by name, with create, rename and delete for users the permission service lets manage
 /// them (the box's admin, or the club's team admin). A club created here is shown on this device
-/// at once. The sessions of one opened club follow its live list. Created in QML it takes the
-/// App's services when complete. Main thread only.
-class BoxTeamsModel : public QObject, public QQmlParserStatus
+/// at once. The sessions of one opened club follow its live list. Built by the box page for each
+/// shown panel. Main thread only.
+class BoxTeamsModel : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its clubs panel")
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// Maps "id", "name", "shortName", "initial", "canEdit", "canDelete".
     Q_PROPERTY(QVariantList teams READ teams NOTIFY changed)
@@ -62,12 +59,11 @@ class BoxTeamsModel : public QObject, public QQmlParserStatus
     /// Maps "id", "title", "start" (text), newest first.
     Q_PROPERTY(QVariantList sessions READ sessions NOTIFY sessionsChanged)
 public:
-    explicit BoxTeamsModel(QObject *parent = nullptr);
     explicit BoxTeamsModel(BoxTeamsServices services, QObject *parent = nullptr);
     ~BoxTeamsModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    /// The App's documents, clock, visibility, sessions, rights and box link.
+    static BoxTeamsServices servicesFrom(ServiceLocator &locator);
 
     bool loaded() const { return m_loaded; }
     QVariantList teams() const;

@@ -1,6 +1,5 @@
 #include "app/features/box_config/router_settings_controller.h"
 
-#include "app/app/app.h"
 #include "app/features/box_config/router_settings_ap_cubit.h"
 #include "app/features/box_config/router_settings_guest_cubit.h"
 #include "app/features/box_config/uplink_wifi_cubit.h"
@@ -20,31 +19,15 @@ template <typename T> void keepInCpp(const std::unique_ptr<T> &section)
 
 } // namespace
 
-RouterSettingsController::RouterSettingsController(QObject *parent) : QObject(parent) {}
-
 RouterSettingsController::RouterSettingsController(BoxAdminLink link, QObject *parent)
     : QObject(parent), m_link(std::move(link))
 {
-    m_started = true;
     m_tasks.start(start());
 }
 
 RouterSettingsController::~RouterSettingsController()
 {
     close();
-}
-
-void RouterSettingsController::componentComplete()
-{
-    if (m_started)
-        return;
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app)
-        return;
-    m_link = BoxAdminLink::of(app->locator(), app->boxBloc());
-    m_started = true;
-    m_tasks.start(start());
 }
 
 void RouterSettingsController::close()

@@ -4,7 +4,6 @@
 #include "core/async/task_set.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -28,12 +27,12 @@ class UplinkWifiCubit;
 /// sections: behind the travel router ("glinet", also when the box names none) the uplink, the
 /// guest Wi-Fi and the access point; otherwise the access point alone. While the uplink's
 /// password prompt is open the other sections are gone; they come back anew, and load again,
-/// when it closes. Built in QML from the App's services; main thread only.
-class RouterSettingsController : public QObject, public QQmlParserStatus
+/// when it closes. Built by the box page for each shown panel; main thread only.
+class RouterSettingsController : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its Wi-Fi panel")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(bool exclusive READ exclusive NOTIFY changed)
@@ -41,8 +40,7 @@ class RouterSettingsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(zavro::RouterGuestWifiCubit *guest READ guest NOTIFY changed)
     Q_PROPERTY(zavro::RouterApWifiCubit *ap READ ap NOTIFY changed)
 public:
-    explicit RouterSettingsController(QObject *parent = nullptr);
-    /// A page over this link, for tests; it starts at once.
+    /// A page over this link; it starts at once.
     explicit RouterSettingsController(BoxAdminLink link, QObject *parent = nullptr);
     ~RouterSettingsController() override;
 
@@ -57,9 +55,6 @@ public:
     Q_INVOKABLE void refresh();
     void close();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void changed();
 
@@ -72,7 +67,6 @@ private:
     std::string m_mode = "glinet";
     bool m_loading = true;
     bool m_exclusive = false;
-    bool m_started = false;
     std::unique_ptr<UplinkWifiCubit> m_uplink;
     std::unique_ptr<RouterGuestWifiCubit> m_guest;
     std::unique_ptr<RouterApWifiCubit> m_ap;

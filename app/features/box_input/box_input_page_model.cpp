@@ -1,6 +1,5 @@
 #include "app/features/box_input/box_input_page_model.h"
 
-#include "app/app/app.h"
 #include "app/features/box_input/box_input_params.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -27,15 +26,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const char *const gestures[] = {"single", "double", "triple", "hold"};
-
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
-}
 
 QString q(const std::string &text)
 {
@@ -110,25 +100,21 @@ credentialsOf(Stream<BoxDiscoveryStatus> status, std::shared_ptr<RecorderAdminTo
 
 } // namespace
 
-BoxInputPageServices BoxInputPageServices::from(ServiceLocator &locator)
+BoxInputPageServices BoxInputPageModel::servicesFrom(ServiceLocator &locator,
+                                                     std::shared_ptr<TimerSource> timers)
 {
     BoxInputPageServices services;
-    services.api = optionalService<RecorderLocalApi>(locator);
-    Stream<BoxDiscoveryStatus> status;
-    if (auto discovery = optionalService<WatchBoxDiscoveryStatusUseCase>(locator))
-        status = discovery->call();
-    auto tokens = optionalService<RecorderAdminTokenStore>(locator);
+    services.api = locator.get<RecorderLocalApi>();
+    auto status = locator.get<WatchBoxDiscoveryStatusUseCase>()->call();
+    auto tokens = locator.get<RecorderAdminTokenStore>();
     services.credentials = [status, tokens] { return credentialsOf(status, tokens); };
-    services.notices = optionalService<AppNoticeCenter>(locator);
+    services.timers = std::move(timers);
+    services.notices = locator.get<AppNoticeCenter>();
     return services;
 }
 
-BoxInputPageModel::BoxInputPageModel(QObject *parent)
-    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
-{}
-
 BoxInputPageModel::BoxInputPageModel(BoxInputPageServices services, QObject *parent)
-    : BoxInputPageModel(parent)
+    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
 {
     attach(std::move(services));
 }
@@ -139,20 +125,6 @@ BoxInputPageModel::~BoxInputPageModel()
     m_tasks->close();
     if (m_cubit)
         m_cubit->close();
-}
-
-void BoxInputPageModel::componentComplete()
-{
-    if (m_attached)
-        return;
-    if (auto *engine = qmlEngine(this))
-        if (auto *app = App::of(*engine)) {
-            auto services = BoxInputPageServices::from(app->locator());
-            services.timers = app->timers();
-            attach(std::move(services));
-            return;
-        }
-    attach({});
 }
 
 void BoxInputPageModel::attach(BoxInputPageServices services)

@@ -3,7 +3,6 @@
 #include "app/features/box_input/box_input_cubit.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -36,20 +35,18 @@ struct BoxInputPageServices
     std::function<QCoro::Task<std::optional<BoxInputCredentials>>()> credentials;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<AppNoticeCenter> notices;
-
-    static BoxInputPageServices from(ServiceLocator &locator);
 };
 
 /// The remote-control page of the box menu: resolves the box's credentials once, runs one
 /// `BoxInputCubit` while it lives, and turns its state into what the device list, the detail
 /// with its binding matrix, and the sheets show. It keeps the page's selection (the device whose
 /// detail is open and the scope shown). Texts of the view stay in QML; this gives names, counts
-/// and codes. Main thread only; created in QML it takes the App's services when complete.
-class BoxInputPageModel : public QObject, public QQmlParserStatus
+/// and codes. Main thread only; built by the box page for each shown panel.
+class BoxInputPageModel : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its remote-control panel")
     /// "waiting", "disconnected", "loading", "failed" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
@@ -72,12 +69,12 @@ class BoxInputPageModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList matrix READ matrix NOTIFY changed)
     Q_PROPERTY(QString lastNotice READ lastNotice NOTIFY noticeShown)
 public:
-    explicit BoxInputPageModel(QObject *parent = nullptr);
     explicit BoxInputPageModel(BoxInputPageServices services, QObject *parent = nullptr);
     ~BoxInputPageModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    /// The App's box client, box link, admin tokens and notices, on the App's `timers`.
+    static BoxInputPageServices servicesFrom(ServiceLocator &locator,
+                                             std::shared_ptr<TimerSource> timers);
 
     QString phase() const;
     QVariantList devices() const;

@@ -1,6 +1,5 @@
 #include "app/features/recorder_org_pairing/recorder_org_pairing_cubit.h"
 
-#include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/format/org_term.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -94,14 +93,14 @@ RecorderOrgPairingCubit::~RecorderOrgPairingCubit()
     *m_alive = false;
 }
 
-QString RecorderOrgPairingCubit::phase() const
+RecorderOrgPairingCubit::Phase RecorderOrgPairingCubit::phase() const
 {
     switch (state().phase) {
-    case RecorderOrgPairingPhase::loading: return QStringLiteral("loading");
-    case RecorderOrgPairingPhase::loaded: return QStringLiteral("loaded");
-    case RecorderOrgPairingPhase::failure: return QStringLiteral("failure");
+    case RecorderOrgPairingPhase::loading: return Loading;
+    case RecorderOrgPairingPhase::loaded: return Loaded;
+    case RecorderOrgPairingPhase::failure: return Failure;
     }
-    return {};
+    return Loading;
 }
 
 QVariantList RecorderOrgPairingCubit::orgs() const
@@ -238,7 +237,25 @@ QCoro::Task<> RecorderOrgPairingCubit::runRemove(std::string orgId)
         Q_EMIT removed(done);
 }
 
-RecorderOrgPairingHost::RecorderOrgPairingHost(QObject *parent) : QObject(parent) {}
+RecorderOrgPairingHost::RecorderOrgPairingHost(RecorderOrgPairingHostServices services,
+                                               QObject *parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    m_tasks.start(build());
+}
+
+RecorderOrgPairingHostServices RecorderOrgPairingHost::servicesFrom(ServiceLocator &locator,
+                                                                    ZavroBoxBloc *box)
+{
+    RecorderOrgPairingHostServices services;
+    services.apiBaseUrl = locator.get<AppConfig>()->apiBaseUrl;
+    services.tokens = locator.get<RecorderAdminTokenStore>();
+    services.trusted = locator.get<TrustedRecorderStore>();
+    services.fingerprints = locator.get<NetworkFingerprintWatcher>();
+    services.notices = locator.get<AppNoticeCenter>();
+    services.box = box;
+    return services;
+}
 
 RecorderOrgPairingHost::~RecorderOrgPairingHost()
 {
@@ -257,24 +274,13 @@ QString RecorderOrgPairingHost::orgsWord() const
     return QString::fromStdString(OrgTerm::of(m_l10n.get()).organizations);
 }
 
-void RecorderOrgPairingHost::componentComplete()
-{
-    m_tasks.start(build());
-}
-
 QCoro::Task<> RecorderOrgPairingHost::build()
 {
     auto alive = m_alive;
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app)
-        co_return;
-    auto &locator = app->locator();
-    const auto config = locator.getIfRegistered<AppConfig>();
-    const auto tokens = locator.getIfRegistered<RecorderAdminTokenStore>();
-    const auto trusted = locator.getIfRegistered<TrustedRecorderStore>();
-    const auto fingerprints = locator.getIfRegistered<NetworkFingerprintWatcher>();
-    auto *boxState = app->boxBloc();
+    const auto tokens = m_services.tokens;
+    const auto trusted = m_services.trusted;
+    const auto fingerprints = m_services.fingerprints;
+    auto *boxState = qobject_cast<ZavroBoxBloc *>(m_services.box.data());
     if (!boxState)
         co_return;
     const auto status = boxState->state().box.discoveryStatus;
@@ -306,7 +312,7 @@ QCoro::Task<> RecorderOrgPairingHost::build()
         auto created = HttpClient::create(std::move(options));
         return created ? std::move(created).value() : std::shared_ptr<HttpClient>{};
     };
-    auto cloud = client(config ? config->apiBaseUrl : AppConfig{}.apiBaseUrl, std::nullopt, false);
+    auto cloud = client(m_services.apiBaseUrl, std::nullopt, false);
     auto box = client(baseUrl, token, true);
     if (!cloud || !box)
         co_return;
@@ -315,7 +321,7 @@ QCoro::Task<> RecorderOrgPairingHost::build()
     };
     m_cubit = std::make_unique<RecorderOrgPairingCubit>(
         std::make_shared<RecorderOrgPairingApi>(cloud, box), std::move(pin));
-    m_cubit->setNoticeCenter(locator.getIfRegistered<AppNoticeCenter>());
+    m_cubit->setNoticeCenter(m_services.notices);
     Q_EMIT cubitChanged();
     m_cubit->reload();
 }

@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -21,6 +20,11 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class NetworkFingerprintWatcher;
+class RecorderAdminTokenStore;
+class ServiceLocator;
+class TrustedRecorderStore;
+class ZavroBoxBloc;
 
 enum class RecorderOrgPairingPhase { loading, loaded, failure };
 
@@ -39,11 +43,15 @@ class RecorderOrgPairingCubit : public Cubit<RecorderOrgPairingState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the organisations panel")
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(zavro::RecorderOrgPairingCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
     Q_PROPERTY(bool pairing READ pairing NOTIFY pairingChanged)
     Q_PROPERTY(QString pairError READ pairError NOTIFY pairingChanged)
 public:
+    /// What the card shows: a spinner, the list, or the failure.
+    enum Phase { Loading, Loaded, Failure };
+    Q_ENUM(Phase)
+
     using Pin = std::function<QCoro::Task<>()>;
     RecorderOrgPairingCubit(std::shared_ptr<RecorderOrgPairingApi> api, Pin pin = {},
                             QObject *parent = nullptr);
@@ -54,7 +62,7 @@ public:
     QCoro::Task<RecorderOrgPairingOutcome> pair(std::string code);
     QCoro::Task<bool> remove(std::string orgId);
 
-    QString phase() const;
+    Phase phase() const;
     QVariantList orgs() const;
     bool pairing() const { return m_pairing; }
     QString pairError() const { return m_pairError; }
@@ -89,25 +97,40 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-/// The panel's container for QML: for the connected box, reads its admin token, builds the
-/// cloud and box clients (the box one with that token only) and refreshes once.
-class RecorderOrgPairingHost : public QObject, public QQmlParserStatus
+/// What the organisations panel is built from.
+struct RecorderOrgPairingHostServices
+{
+    /// The cloud the pairing codes are redeemed at.
+    std::string apiBaseUrl;
+    std::shared_ptr<RecorderAdminTokenStore> tokens;
+    std::shared_ptr<TrustedRecorderStore> trusted;
+    std::shared_ptr<NetworkFingerprintWatcher> fingerprints;
+    std::shared_ptr<AppNoticeCenter> notices;
+    /// The App's box state, whose connected box the panel is for.
+    QPointer<QObject> box;
+};
+
+/// The panel's container: for the connected box, reads its admin token, builds the cloud and
+/// box clients (the box one with that token only) and refreshes once. Built by the box page for
+/// each shown panel.
+class RecorderOrgPairingHost : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its organisations panel")
     Q_PROPERTY(zavro::RecorderOrgPairingCubit *cubit READ cubit NOTIFY cubitChanged)
     /// The organisation words of the current language, singular and plural ("Verein", "Vereine").
     Q_PROPERTY(QString orgWord READ orgWord NOTIFY wordsChanged)
     Q_PROPERTY(QString orgsWord READ orgsWord NOTIFY wordsChanged)
 public:
-    explicit RecorderOrgPairingHost(QObject *parent = nullptr);
+    explicit RecorderOrgPairingHost(RecorderOrgPairingHostServices services,
+                                    QObject *parent = nullptr);
     ~RecorderOrgPairingHost() override;
+    /// The App's configuration, box stores, fingerprints, notices and box state.
+    static RecorderOrgPairingHostServices servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box);
     RecorderOrgPairingCubit *cubit() const { return m_cubit.get(); }
     QString orgWord() const;
     QString orgsWord() const;
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void cubitChanged();
@@ -115,6 +138,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> build();
+    RecorderOrgPairingHostServices m_services;
     ViewLocalizations m_l10n{*this, [this] { Q_EMIT wordsChanged(); }};
     std::unique_ptr<RecorderOrgPairingCubit> m_cubit;
     TaskSet m_tasks;

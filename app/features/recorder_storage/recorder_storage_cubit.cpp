@@ -1,6 +1,5 @@
 #include "app/features/recorder_storage/recorder_storage_cubit.h"
 
-#include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -264,20 +263,20 @@ std::optional<RecorderStorageFigures> RecorderStorageCubit::figures() const
     return std::nullopt;
 }
 
-QString RecorderStorageCubit::phase() const
+RecorderStorageCubit::Phase RecorderStorageCubit::phase() const
 {
     return std::visit(
-        [](const auto &s) -> QString {
+        [](const auto &s) -> Phase {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, RecorderStorageLoaded>)
-                return QStringLiteral("loaded");
+                return Loaded;
             else if constexpr (std::is_same_v<S, RecorderStorageUnknown>)
-                return QStringLiteral("unknown");
+                return Unknown;
             else if constexpr (std::is_same_v<S, RecorderStorageError> ||
                                std::is_same_v<S, RecorderStoragePairFailed>)
-                return QStringLiteral("error");
+                return Error;
             else
-                return QStringLiteral("loading");
+                return Loading;
         },
         state());
 }
@@ -347,34 +346,23 @@ QVariantList RecorderStorageCubit::sources() const
     return rows;
 }
 
-RecorderStorageHost::RecorderStorageHost(QObject *parent) : QObject(parent) {}
-
-RecorderStorageHost::RecorderStorageHost(std::string cloudBaseUrl, ZavroBoxBloc *box,
-                                         QObject *parent)
-    : QObject(parent), m_cloudBaseUrl(std::move(cloudBaseUrl)), m_box(box)
+RecorderStorageHost::RecorderStorageHost(RecorderStorageHostServices services, QObject *parent)
+    : QObject(parent), m_cloudBaseUrl(std::move(services.cloudBaseUrl)),
+      m_notices(std::move(services.notices)), m_box(services.box)
 {
     follow();
+}
+
+RecorderStorageHostServices RecorderStorageHost::servicesFrom(ServiceLocator &locator,
+                                                              ZavroBoxBloc *box)
+{
+    return {locator.get<AppConfig>()->apiBaseUrl, locator.get<AppNoticeCenter>(), box};
 }
 
 RecorderStorageHost::~RecorderStorageHost()
 {
     if (m_cubit)
         m_cubit->close();
-}
-
-void RecorderStorageHost::componentComplete()
-{
-    if (m_box)
-        return;
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!app)
-        return;
-    const auto config = app->locator().getIfRegistered<AppConfig>();
-    m_cloudBaseUrl = config ? config->apiBaseUrl : AppConfig{}.apiBaseUrl;
-    m_notices = app->locator().getIfRegistered<AppNoticeCenter>();
-    m_box = app->boxBloc();
-    follow();
 }
 
 void RecorderStorageHost::follow()

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,6 +18,7 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class ServiceLocator;
 class ZavroBoxBloc;
 
 struct RecorderStorageInitial
@@ -92,8 +92,7 @@ class RecorderStorageCubit : public Cubit<RecorderStorageState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the storage panel")
-    /// "loading", "unknown", "loaded" or "error".
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(zavro::RecorderStorageCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString usedText READ usedText NOTIFY stateChanged)
     Q_PROPERTY(QString bookedText READ bookedText NOTIFY stateChanged)
     Q_PROPERTY(QString freeText READ freeText NOTIFY stateChanged)
@@ -109,6 +108,10 @@ class RecorderStorageCubit : public Cubit<RecorderStorageState>
     /// "unexpected", "rate_limited", "network".
     Q_PROPERTY(QString pairFailure READ pairFailure NOTIFY dialogChanged)
 public:
+    /// What the card shows: a spinner, no figures, the figures, or the failure (also a failed
+    /// redemption).
+    enum Phase { Loading, Unknown, Loaded, Error };
+    Q_ENUM(Phase)
     RecorderStorageCubit(std::shared_ptr<RecorderStorageApi> api, std::string recorderId,
                          std::optional<std::string> recorderName, QObject *parent = nullptr);
     ~RecorderStorageCubit() override;
@@ -131,7 +134,7 @@ public:
     Q_INVOKABLE static QString filterCode(const QString &text);
     Q_INVOKABLE bool canSubmit(const QString &code) const;
 
-    QString phase() const;
+    Phase phase() const;
     QString usedText() const;
     QString bookedText() const;
     QString freeText() const;
@@ -164,23 +167,31 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-/// The storage panel's container for QML: for the connected box, a cubit over the cloud API that
+/// What the storage panel is built from.
+struct RecorderStorageHostServices
+{
+    /// The cloud that keeps the box's storage.
+    std::string cloudBaseUrl;
+    std::shared_ptr<AppNoticeCenter> notices;
+    /// The App's box state, whose connected box the panel is for.
+    ZavroBoxBloc *box = nullptr;
+};
+
+/// The storage panel's container: for the connected box, a cubit over the cloud API that
 /// refreshes at once; a new one when another box is connected, the name replaced when only the
-/// name changes.
-class RecorderStorageHost : public QObject, public QQmlParserStatus
+/// name changes. Built by the box page for each shown panel.
+class RecorderStorageHost : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the box page for its storage panel")
     Q_PROPERTY(zavro::RecorderStorageCubit *cubit READ cubit NOTIFY cubitChanged)
 public:
-    explicit RecorderStorageHost(QObject *parent = nullptr);
-    /// Over a given cloud base URL and box state, for tests.
-    RecorderStorageHost(std::string cloudBaseUrl, ZavroBoxBloc *box, QObject *parent = nullptr);
+    explicit RecorderStorageHost(RecorderStorageHostServices services, QObject *parent = nullptr);
     ~RecorderStorageHost() override;
+    /// The App's cloud, notices and box state.
+    static RecorderStorageHostServices servicesFrom(ServiceLocator &locator, ZavroBoxBloc *box);
     RecorderStorageCubit *cubit() const { return m_cubit.get(); }
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void cubitChanged();

@@ -29,16 +29,6 @@ const ZavroLogger &hostLog()
     return log;
 }
 
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const std::exception &error) {
-        hostLog().warning("A service of the roster claim is missing", error);
-        return nullptr;
-    }
-}
-
 QCoro::Task<std::optional<std::set<std::string>>>
 claimedEntityIdsOf(std::shared_ptr<MyProfileApi> profile)
 {
@@ -95,10 +85,9 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
                                                                 AppRouterController *router)
 {
     RosterClaimLandingServices services;
-    const auto config = locator.getIfRegistered<AppConfig>();
-    const auto server = optionalService<ServerRepo>(locator);
-    const auto auth = optionalService<AuthStateRepository>(locator);
-    auto http = rosterApiHttpClient(config ? config->apiBaseUrl : AppConfig{}.apiBaseUrl);
+    const auto server = locator.get<ServerRepo>();
+    const auto auth = locator.get<AuthStateRepository>();
+    auto http = rosterApiHttpClient(locator.get<AppConfig>()->apiBaseUrl);
     if (!http) {
         hostLog().warning("The roster claim has no client for the cloud", http.failure());
         return services;
@@ -106,18 +95,19 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
     const auto tokens = storedAccessTokenOf(server);
     services.api = std::make_shared<RosterClaimApi>(http.value(), tokens);
     auto profile = std::make_shared<MyProfileApi>(tokens, http.value());
-    services.collaborators.isAuthenticated = [auth] { return auth && auth->current(); };
+    services.collaborators.isAuthenticated = [auth] { return auth->current().has_value(); };
     services.collaborators.loadClaimedEntityIds = [profile] { return claimedEntityIdsOf(profile); };
-    services.collaborators.onApprovedClaim =
-        [coordinator = optionalService<MembershipRefreshCoordinator>(locator)] {
-            return refreshMembershipOf(coordinator);
-        };
+    services.collaborators.onApprovedClaim = [coordinator =
+                                                  locator.get<MembershipRefreshCoordinator>()] {
+        return refreshMembershipOf(coordinator);
+    };
     services.refreshRosterSlots = [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
-                                       optionalService<MyRosterSlotsRepository>(locator))] {
+                                       locator.get<MyRosterSlotsRepository>())] {
         return refreshRosterOf(roster);
     };
-    services.promptSignIn = [&locator] {
-        return signUpThrough(optionalService<AccountSheetOpener>(locator));
+    // The App's sheets, registered while it runs; the page lives only then.
+    services.promptSignIn = [opener = locator.get<AccountSheetOpener>()] {
+        return signUpThrough(opener);
     };
     const QPointer<AppRouterController> routes(router);
     services.go = [routes](QString location) {

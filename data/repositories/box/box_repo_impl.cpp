@@ -736,6 +736,8 @@ BoxRepoImpl::buildConnection(const RecorderHealth &health,
     options.webSocketPort = m_deps.webSocketPort;
     options.timers = m_deps.timers;
     options.loopbackIsLocalNetwork = m_deps.loopbackIsLocalNetwork;
+    if (m_deps.networkPath)
+        options.networkPath = m_deps.networkPath;
     options.onRecordingStatus = [weak] {
         auto self = weak.lock();
         if (self && self->liveConnection())

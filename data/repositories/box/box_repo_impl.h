@@ -29,6 +29,7 @@ class EntityVisibilityRepository;
 class NetworkFingerprintWatcher;
 class OneShotTimer;
 class RecorderAdminTokenStore;
+class RecorderNetworkPath;
 class RecorderPullHintNotifier;
 class RecordingRepo;
 class SessionExpiredNotifier;
@@ -57,6 +58,9 @@ struct BoxRepoDeps
     std::shared_ptr<RecorderPullHintNotifier> pullHints;
     /// Pulses for each change of the network interfaces; held, so it outlives the subscription.
     std::shared_ptr<NetworkFingerprintWatcher> fingerprints;
+    /// The platform's choice of network for the box's WebSocket; the connection's own default
+    /// (the box URL's host) without one.
+    std::shared_ptr<const RecorderNetworkPath> networkPath;
 
     /// Test seams: the timers of the repository and its connections, the admin token check, a box
     /// on 127.0.0.1 counting as one on the local network, and the box's WebSocket port.

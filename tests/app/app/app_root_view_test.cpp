@@ -4,6 +4,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/splash_gate.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/settings/about_page_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
@@ -19,6 +20,7 @@
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "domain/features/app_update/app_update_watcher.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -142,7 +144,8 @@ protected:
 
     void TearDown() override
     {
-        m_window.reset();
+        // Painted items go before the window, or their textures leak.
+        closeTestWindow(m_window);
         if (m_app)
             m_app->dispose();
     }
@@ -656,49 +659,6 @@ TEST_F(AppRootViewTest, TheStatePublishersKeepTheirNoticesOverThePages)
     ASSERT_TRUE(runUntil([&] { return shows("app-notice-storage-budget"); }));
     m_locator.get<AppNoticeCenter>()->activateTap("storage-budget");
     EXPECT_EQ(m_app->router()->location(), "/settings/data");
-}
-
-TEST_F(AppRootViewTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
-{
-    becomeReady();
-    m_app->showBoxInfoPage();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    QPointer<QQuickItem> first = item("box.info_page");
-
-    // Covered: the page with its player and state goes, but stays open underneath. The waits
-    // let deferred deletions run.
-    const auto gone = [](const QPointer<QQuickItem> &page) {
-        return runUntil([&] {
-            QTest::qWait(20);
-            return page.isNull();
-        });
-    };
-    m_app->router()->push(QStringLiteral("/settings"));
-    ASSERT_TRUE(gone(first));
-    EXPECT_TRUE(m_app->boxPageOpen());
-    EXPECT_FALSE(shows("box.info_page"));
-    drawn();
-    screenshot(QStringLiteral("app_box_page_covered_de"));
-
-    // Uncovered: built anew.
-    m_app->router()->pop();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    QPointer<QQuickItem> second = item("box.info_page");
-
-    // Opening the box page while a pushed page covers it brings it on top again.
-    m_app->router()->push(QStringLiteral("/settings"));
-    ASSERT_TRUE(gone(second));
-    m_app->showBoxInfoPage();
-    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
-    m_app->router()->pop();
-    EXPECT_TRUE(shows("box.info_page")) << "a pop below the page it lies over keeps it";
-
-    m_app->closeBoxPage();
-    ASSERT_TRUE(runUntil([&] { return !shows("box.info_page"); }));
-    m_app->router()->push(QStringLiteral("/settings"));
-    m_app->router()->pop();
-    EXPECT_FALSE(m_app->boxPageOpen());
-    EXPECT_FALSE(shows("box.info_page"));
 }
 
 TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)

@@ -41,9 +41,15 @@ namespace {
 class SteeredNetworkPath final : public RecorderNetworkPath
 {
 public:
-    std::string rebaseWs(const std::string &url) const override { return url; }
+    std::string rebaseWs(const std::string &url) const override
+    {
+        asked.push_back(url);
+        return "127.0.0.1";
+    }
     Stream<RecorderPathState> watchState() const override { return states.stream(); }
     StreamController<RecorderPathState> states;
+    /// The box URLs a connection asked about.
+    mutable std::vector<std::string> asked;
 };
 
 /// The operating system's connectivity reports, as the test sends them.
@@ -165,29 +171,56 @@ TEST_F(BoxRegistrationTest, TheOnlineStateFollowsTheRegisteredLinksAndReplaysToE
     EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
 }
 
-TEST_F(BoxRegistrationTest, OnlyARegisteredNetworkPathStartsTheCoexistenceHintAndItsRefreshes)
+TEST_F(BoxRegistrationTest, TheDesktopsOwnNetworkPathReroutesNothingAndNeverRefreshes)
 {
-    for (const bool withPath : {false, true}) {
-        SCOPED_TRACE(withPath ? "with a path" : "without a path");
-        ServiceLocator locator;
-        const auto path = std::make_shared<SteeredNetworkPath>();
-        if (withPath)
-            locator.registerSingleton<RecorderNetworkPath>(path);
-        initialise(locator);
-        EXPECT_EQ(locator.isRegistered<NetworkCoexistenceAdvisor>(), withPath);
-
-        std::vector<std::string> triggers;
-        auto subscription = locator.get<OnlineStateRepository>()->watch().listen(
-            [&](const OnlineState &s) { triggers.push_back(s.lastTrigger); });
-        RecorderPathState wifi;
-        wifi.wifi = true;
-        path->states.add(wifi);
-        path->states.add(wifi);
+    initialise(m_locator);
+    const auto path = m_locator.get<RecorderNetworkPath>();
+    ASSERT_NE(dynamic_cast<NoopRecorderNetworkPath *>(path.get()), nullptr);
+    EXPECT_TRUE(m_locator.isRegistered<NetworkCoexistenceAdvisor>());
+    std::vector<std::string> triggers;
+    auto subscription = m_locator.get<OnlineStateRepository>()->watch().listen(
+        [&](const OnlineState &s) { triggers.push_back(s.lastTrigger); });
+    for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
-        const auto refreshes = std::count(triggers.begin(), triggers.end(),
-                                          std::string("manual_refresh:recorder_path"));
-        EXPECT_EQ(refreshes, withPath ? 1 : 0);
-    }
+    EXPECT_EQ(
+        std::count(triggers.begin(), triggers.end(), std::string("manual_refresh:recorder_path")),
+        0);
+}
+
+TEST_F(BoxRegistrationTest, APlatformsNetworkPathRefreshesTheOnlineStateAndPlacesTheBoxWebSocket)
+{
+    const auto path = std::make_shared<SteeredNetworkPath>();
+    ServiceReplacements::replace<RecorderNetworkPath>(m_locator, path);
+    const auto discovery = std::make_shared<FakeBoxDiscovery>();
+    ServiceReplacements::replace<BoxDiscoverySource>(m_locator, discovery);
+    initialise(m_locator);
+    EXPECT_TRUE(m_locator.isRegistered<NetworkCoexistenceAdvisor>());
+
+    std::vector<std::string> triggers;
+    auto subscription = m_locator.get<OnlineStateRepository>()->watch().listen(
+        [&](const OnlineState &s) { triggers.push_back(s.lastTrigger); });
+    RecorderPathState wifi;
+    wifi.wifi = true;
+    path->states.add(wifi);
+    path->states.add(wifi);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        std::count(triggers.begin(), triggers.end(), std::string("manual_refresh:recorder_path")),
+        1);
+
+    // The box link's connection asks the same path where its WebSocket goes.
+    FakeBox box;
+    RecorderHealth found;
+    found.recorderBaseUrl = box.baseUrl();
+    found.recorderId = box.recorderId();
+    discovery->found(found);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return std::find(path->asked.begin(), path->asked.end(), box.baseUrl()) !=
+                   path->asked.end();
+        },
+        10s));
+    runTask(m_locator.get<BoxRepoImpl>()->close(), 10s);
 }
 
 TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepository)

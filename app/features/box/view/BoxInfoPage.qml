@@ -63,7 +63,9 @@ Rectangle {
             title: qsTr("Cloud storage")
             theme: root.theme
             RecorderStoragePanel {
+                id: storage
                 anchors.fill: parent
+                host: root.controller.panels.storageFor(storage)
                 theme: root.theme
             }
         }
@@ -74,7 +76,9 @@ Rectangle {
             title: qsTr("Organizations")
             theme: root.theme
             RecorderOrgPairingCard {
+                id: pairing
                 anchors.fill: parent
+                host: root.controller.panels.orgPairingFor(pairing)
                 theme: root.theme
             }
         }
@@ -82,12 +86,16 @@ Rectangle {
     Component {
         id: entitiesPanel
         BoxTeamsPanel {
+            id: teams
+            model: root.controller.panels.teamsFor(teams)
             theme: root.theme
         }
     }
     Component {
         id: inputPanel
         BoxInputPanel {
+            id: input
+            model: root.controller.panels.inputFor(input)
             theme: root.theme
         }
     }
@@ -97,7 +105,9 @@ Rectangle {
             title: qsTr("Box settings")
             theme: root.theme
             BoxSettingsPage {
+                id: settings
                 anchors.fill: parent
+                cubit: root.controller.panels.boxSettingsFor(settings)
                 theme: root.theme
             }
         }
@@ -108,7 +118,9 @@ Rectangle {
             title: qsTr("Wifi settings")
             theme: root.theme
             RouterSettingsPage {
+                id: router
                 anchors.fill: parent
+                controller: root.controller.panels.routerSettingsFor(router)
                 theme: root.theme
             }
         }
@@ -241,6 +253,7 @@ Rectangle {
     BoxAdminAuthDialog {
         id: adminSignIn
         anchors.fill: parent
+        controller: root.controller.adminSignIn
         theme: root.theme
     }
 }

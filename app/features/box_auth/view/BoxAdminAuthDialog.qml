@@ -10,19 +10,13 @@ Item {
     id: root
 
     required property AppTheme theme
-    /// The App root's dialog also shows the sign-ins other pages ask for.
-    property bool servesRequests: false
-    /// The dialog's state; its own one over the App's services unless a test hands one in.
-    property BoxAdminAuthController controller: ownController
+    /// The dialog's state: the App's for its root, the box page's for its rail.
+    required property BoxAdminAuthController controller
 
     signal signedIn()
 
     function openForCurrentBox() { root.controller.openForCurrentBox(); }
 
-    BoxAdminAuthController {
-        id: ownController
-        servesRequests: root.servesRequests
-    }
     Connections {
         target: root.controller
         function onClosed(signedIn) {

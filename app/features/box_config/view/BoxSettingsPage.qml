@@ -10,14 +10,11 @@ Item {
     id: root
 
     required property AppTheme theme
-    /// Built from the App's services unless a test hands one in.
-    property BoxSettingsCubit cubit: host.cubit
+    /// Built by the box page for this panel, loading at once.
+    required property BoxSettingsCubit cubit
 
     objectName: "box_config.box.page"
 
-    BoxSettingsHost {
-        id: host
-    }
     // The fields take what the box holds once, when it has been read.
     function fill() {
         if (root.cubit === null || root.cubit.loading || filled.done)

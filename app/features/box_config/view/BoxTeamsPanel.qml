@@ -9,7 +9,8 @@ import Zavro
 MenuScaffold {
     id: root
 
-    property BoxTeamsModel model: BoxTeamsModel {}
+    /// Built by the box page for this panel.
+    required property BoxTeamsModel model
 
     title: "Teams"
 

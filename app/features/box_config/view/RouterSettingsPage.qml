@@ -10,15 +10,11 @@ Item {
     id: root
 
     required property AppTheme theme
-    /// Built from the App's services unless a test hands one in.
-    property RouterSettingsController controller: ownController
+    /// Built by the box page for this panel.
+    required property RouterSettingsController controller
     readonly property bool glinet: root.controller.mode === "glinet"
 
     objectName: "router_config.page"
-
-    RouterSettingsController {
-        id: ownController
-    }
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -10,7 +10,8 @@ import Zavro
 MenuScaffold {
     id: root
 
-    property BoxInputPageModel model: BoxInputPageModel {}
+    /// Built by the box page for this panel.
+    required property BoxInputPageModel model
 
     title: qsTr("Remote control")
 

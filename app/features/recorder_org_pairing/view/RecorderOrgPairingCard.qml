@@ -10,14 +10,14 @@ Item {
     id: root
 
     required property AppTheme theme
-    // The host builds it for the connected box; a test may hand in its own.
-    property RecorderOrgPairingCubit cubit: host.cubit
+    /// Built by the box page for this panel; it builds the cubit for the connected box and
+    /// gives the organisation words.
+    required property RecorderOrgPairingHost host
+    // The host's for the connected box; a test may hand in its own.
+    property RecorderOrgPairingCubit cubit: root.host.cubit
 
     objectName: "recorder_org_pairing.card"
 
-    RecorderOrgPairingHost {
-        id: host
-    }
     Connections {
         target: root.cubit
         function onPaired(orgName) {
@@ -48,31 +48,31 @@ Item {
         width: flick.width - 32
         spacing: 10
         Label {
-            text: host.orgsWord
+            text: root.host.orgsWord
             color: root.theme.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: root.cubit === null || root.cubit.phase === "loading"
+            visible: root.cubit === null || root.cubit.phase === RecorderOrgPairingCubit.Loading
             running: visible
         }
         Label {
             Layout.fillWidth: true
-            visible: root.cubit !== null && root.cubit.phase === "failure"
+            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Failure
             text: qsTr("Could not load organizations.")
             wrapMode: Text.WordWrap
             color: root.theme.error
         }
         Label {
-            visible: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length === 0
-            text: qsTr("No %1 linked yet.").arg(host.orgWord)
+            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
+            text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         Repeater {
-            model: root.cubit !== null && root.cubit.phase === "loaded" ? root.cubit.orgs : []
+            model: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded ? root.cubit.orgs : []
             RowLayout {
                 id: row
                 required property var modelData
@@ -111,9 +111,9 @@ Item {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
             theme: root.theme
-            variant: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length > 0
+            variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
-            text: qsTr("Link %1").arg(host.orgWord)
+            text: qsTr("Link %1").arg(root.host.orgWord)
             codePoint: 0xF0432
             enabled: root.cubit !== null
             onClicked: {

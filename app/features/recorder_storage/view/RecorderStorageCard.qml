@@ -52,13 +52,13 @@ Rectangle {
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: root.cubit.phase === "loading"
+            visible: root.cubit.phase === RecorderStorageCubit.Loading
             running: visible
         }
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.cubit.phase === "unknown"
+            visible: root.cubit.phase === RecorderStorageCubit.Unknown
             spacing: 12
             RowLayout {
                 Layout.fillWidth: true
@@ -87,7 +87,7 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.cubit.phase === "error"
+            visible: root.cubit.phase === RecorderStorageCubit.Error
             spacing: 12
             RowLayout {
                 Layout.fillWidth: true
@@ -117,7 +117,7 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.cubit.phase === "loaded"
+            visible: root.cubit.phase === RecorderStorageCubit.Loaded
             spacing: 12
 
             Rectangle {

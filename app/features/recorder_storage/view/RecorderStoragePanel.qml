@@ -8,14 +8,10 @@ Item {
     id: root
 
     required property AppTheme theme
-    /// Built from the App's box state unless a test hands one in.
-    property RecorderStorageHost host: ownHost
+    /// Built by the box page for this panel, over the App's box state.
+    required property RecorderStorageHost host
 
     objectName: "recorder_storage.panel"
-
-    RecorderStorageHost {
-        id: ownHost
-    }
 
     Label {
         anchors.centerIn: parent

@@ -128,6 +128,8 @@ struct ZavroBoxConnection::InFlight
 Result<std::shared_ptr<ZavroBoxConnection>>
 ZavroBoxConnection::create(ZavroBoxConnectionOptions options)
 {
+    if (!options.networkPath)
+        return Failure::unknown("A box connection needs a network path");
     auto connection =
         std::shared_ptr<ZavroBoxConnection>(new ZavroBoxConnection(std::move(options)));
     HttpClientOptions http;
@@ -157,10 +159,7 @@ ZavroBoxConnection::create(ZavroBoxConnectionOptions options)
         });
     connection->m_api = std::make_unique<ZavroBoxApi>(connection->m_http);
 
-    const auto noop = std::make_shared<NoopRecorderNetworkPath>();
-    const auto path = connection->m_options.networkPath
-                          ? connection->m_options.networkPath
-                          : std::static_pointer_cast<const RecorderNetworkPath>(noop);
+    const auto &path = connection->m_options.networkPath;
     PushChannelConfig push;
     push.host = path->rebaseWs(connection->m_options.recorderUrl);
     push.port = connection->m_options.webSocketPort;

@@ -9,6 +9,7 @@
 #include "core/result/result.h"
 #include "core/stream/stream.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/box/recorder_network_path.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +25,6 @@
 namespace zavro {
 
 class BaseGlobals;
-class RecorderNetworkPath;
 class TimerSource;
 template <typename T> class SharedOutcome;
 /// A refresh's outcome: none when it ran out of time, else the token it gave or none.
@@ -48,8 +48,10 @@ struct ZavroBoxConnectionOptions
     /// A connection with an admin token is built without one.
     std::function<QCoro::Task<std::optional<std::string>>()> onTokenRefresh;
     std::function<void()> onUnauthorized;
-    /// Chooses the WebSocket host; the host of `recorderUrl` without one.
-    std::shared_ptr<const RecorderNetworkPath> networkPath;
+    /// Chooses the WebSocket host: the App's registered path; a connection made without one
+    /// (a test's) opens to the host of `recorderUrl`.
+    std::shared_ptr<const RecorderNetworkPath> networkPath =
+        std::make_shared<const NoopRecorderNetworkPath>();
     /// The whole budget of one REST call, refresh and retry included.
     std::chrono::milliseconds requestDeadline{12000};
     int webSocketPort = 6001;

@@ -26,6 +26,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/service_replacements.h"
+#include "tests/support/test_window.h"
 #include "tests/video_player/fixture_server.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -33,6 +34,7 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -130,8 +132,9 @@ protected:
                                                             "Box", {"127.0.0.1"}, m_box.port())}
                                                       : std::vector<DnsSdService>{}),
                 qtTimerSource(), 200ms));
-        m_locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
-            RecorderDiscoveryReach{false, false, false, false}));
+        ServiceReplacements::replace(m_locator,
+                                     std::make_shared<RecorderDiscoveryReach>(
+                                         RecorderDiscoveryReach{false, false, false, false}));
         auto &locator = m_locator;
         ServiceReplacements::replaceLazy<BoxDiscoverySource>(
             m_locator, [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
@@ -146,25 +149,14 @@ protected:
             ASSERT_TRUE(runTask(std::move(storing)).ok());
         }
         ASSERT_TRUE(runTask(m_locator.get<MediaServer>()->start()).ok());
-
-        m_bloc = std::make_shared<ZavroBoxBloc>(ZavroBoxBlocServices{
-            100, m_locator.get<GetBoxInfoUseCase>(), m_locator.get<StartRecorderUpdateUseCase>(),
-            m_locator.get<WatchBoxCamerasUseCase>(),
-            m_locator.get<WatchBoxDiscoveryStatusUseCase>(),
-            m_locator.get<WatchBoxRecordingsUseCase>()});
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
     }
     void TearDown() override
     {
         closeTestWindow(m_window);
-        if (m_page)
-            m_page->close();
-        m_page.reset();
         if (m_app)
             m_app->dispose();
-        if (m_bloc)
-            m_bloc->close();
         if (const auto repo = m_locator.getIfRegistered<BoxRepoImpl>())
             runTask(repo->close(), 10s);
         QTest::qWait(300);
@@ -177,9 +169,24 @@ protected:
 
     QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
 
-    /// The status button over the box page in a window, the button found connected as admin and
-    /// tapped, and the page opened on the first ready camera.
+    /// The App's root in a window, the first discovery round over and the box connected as admin
+    /// with its cameras and recordings.
+    void startTheApp();
+    /// The App started, its status button tapped, and the page the App built opened on the first
+    /// ready camera.
     void openThePageFromTheButton();
+    /// The App's box page while it is shown.
+    BoxPageController *page() const { return m_app ? m_app->boxPage() : nullptr; }
+    bool shows(const QString &key) const
+    {
+        const auto *found = item(key);
+        return found && found->isVisible();
+    }
+    void screenshot(const QString &name) const
+    {
+        QTest::qWait(50);
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
+    }
     /// Waits until the video area shows a picture that is not black and the player rests, then
     /// saves it as `screenshot`. False when no frame came (the test is then skipped).
     bool waitForPicture(const QString &screenshot);
@@ -188,61 +195,46 @@ protected:
     FixtureServer m_fixture;
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     ServiceLocator m_locator;
-    std::shared_ptr<ZavroBoxBloc> m_bloc;
-    std::unique_ptr<BoxPageController> m_page;
     QQmlEngine m_engine;
     MethodChannelRegistry m_channels;
     App *m_app = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-void BoxEndToEndTest::openThePageFromTheButton()
+void BoxEndToEndTest::startTheApp()
 {
-    QQmlComponent component(&m_engine);
-    component.setData(
-        "import QtQuick\nimport Zavro\n"
-        "Window { id: host; width: 1000; height: 620; visible: true\n"
-        " required property ZavroBoxBloc bloc\n"
-        " property BoxPageController page: null\n"
-        " property string action\n"
-        " readonly property AppTheme theme: AppTheme {}\n"
-        // As in the app bar, the button goes while the page covers it.
-        " BoxStatusButton { x: 940; y: 8; bloc: host.bloc; theme: host.theme\n"
-        "  visible: host.page === null\n"
-        "  onActivated: a => host.action = a }\n"
-        " Loader { anchors.fill: parent; active: host.page !== null\n"
-        "  sourceComponent: BoxInfoPage { controller: host.page; theme: host.theme } } }",
-        QUrl(QStringLiteral("qrc:/box_end_to_end_view_test.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    m_window.reset(qobject_cast<QQuickWindow *>(
-        component.createWithInitialProperties({{"bloc", QVariant::fromValue(m_bloc.get())}})));
+    m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
+    ASSERT_TRUE(m_app);
+    m_window = createAppRootWindow(m_engine, QStringLiteral("box_end_to_end_view_test"), 1000, 620);
     ASSERT_TRUE(m_window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *box = m_app->boxBloc();
 
     // Found and connected: as a member first, then as admin after the sign-in's token.
-    ASSERT_TRUE(runUntil([&] { return m_bloc->connected(); }, 30s))
-        << boxDiscoveryStatusName(m_bloc->state().box.discoveryStatus);
+    ASSERT_TRUE(runUntil([&] { return box->connected() && m_app->splash()->overlayGone(); }, 30s))
+        << boxDiscoveryStatusName(box->state().box.discoveryStatus);
     auto connecting = m_locator.get<ConnectToRecorderUseCase>()->call(
         m_box.recorderId(), "admin-token-1", m_box.baseUrl());
     ASSERT_TRUE(runTask(std::move(connecting), 15s).ok());
     ASSERT_TRUE(runUntil(
         [&] {
-            return m_bloc->isAdmin() && m_bloc->isRecording() &&
-                   !m_bloc->state().box.cameras.empty() &&
-                   m_bloc->state().box.recordings.size() == 2;
+            return box->isAdmin() && box->isRecording() && !box->state().box.cameras.empty() &&
+                   box->state().box.recordings.size() == 2;
         },
         15s))
-        << "cameras: " << m_bloc->state().box.cameras.size();
-    auto *button = item(QStringLiteral("box.status_button"));
-    ASSERT_TRUE(button && button->isEnabled());
-    EXPECT_EQ(button->property("tooltipText").toString(), "Recorder verbunden");
-    clickCentre(*m_window, *button);
-    ASSERT_TRUE(runUntil([&] { return m_window->property("action").toString() == "box_page"; }));
+        << "cameras: " << box->state().box.cameras.size();
+}
 
-    m_page = std::make_unique<BoxPageController>(BoxPageController::servicesOf(m_locator, m_bloc));
-    m_window->setProperty("page", QVariant::fromValue(m_page.get()));
+void BoxEndToEndTest::openThePageFromTheButton()
+{
+    ASSERT_NO_FATAL_FAILURE(startTheApp());
+    auto *button = item(QStringLiteral("box.status_button"));
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+    EXPECT_EQ(button->property("tooltipText").toString(), "Recorder verbunden");
+    EXPECT_EQ(page(), nullptr);
+    clickCentre(*m_window, *button);
     ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("box.video_content")) != nullptr; }));
-    EXPECT_EQ(m_page->pageBloc()->state().selectionKey(), "cam:1");
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->pageBloc()->state().selectionKey(), "cam:1");
     // The rail's column places its buttons at polish time: a tap before that misses them.
     QTest::qWait(300);
 }
@@ -258,12 +250,12 @@ bool BoxEndToEndTest::waitForPicture(const QString &screenshot)
     const bool drawn = runUntil(
         [&] {
             frame = m_window->grabWindow();
-            return m_page->playerStatus().isEmpty() && hasPicture(frame, area);
+            return page()->playerStatus().isEmpty() && hasPicture(frame, area);
         },
         40s);
     if (!drawn && frame.isNull())
         return false;
-    EXPECT_TRUE(drawn) << "player status " << m_page->playerStatus().toStdString();
+    EXPECT_TRUE(drawn) << "player status " << page()->playerStatus().toStdString();
     EXPECT_TRUE(saveScreenshot(*m_window, screenshot));
     return true;
 }
@@ -294,7 +286,92 @@ protected:
     bool boxAnnounced() const override { return false; }
 };
 
+/// The same App signed in: the pages a box page can be covered by are open to it.
+class AppBoxPageTest : public BoxEndToEndTest
+{
+protected:
+    bool signedIn() const override { return true; }
+};
+
 } // namespace
+
+TEST_F(AppBoxPageTest, TheBoxButtonOpensTheAppsBoxPageWhoseSettingsPanelReadsTheBox)
+{
+    m_box.peer().scriptJson("/api/admin/info", 200,
+                            R"({"name":"Tribünenbox","email":"box@verein.example"})");
+    ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
+    EXPECT_TRUE(shows(QStringLiteral("box.info_page")));
+    EXPECT_TRUE(page()->canManage());
+    tapWhenShown(*m_window, QStringLiteral("box.main_menu.config_button"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *name = item(QStringLiteral("box_config.box.name_field"));
+            return name && name->isVisible() && name->property("text").toString() == "Tribünenbox";
+        },
+        15s));
+    EXPECT_EQ(item(QStringLiteral("box_config.box.email_field"))->property("text").toString(),
+              "box@verein.example");
+    screenshot(QStringLiteral("app_box_page_settings_de"));
+
+    // The page's back button leaves it; the page opened again is built anew, and the container of
+    // the one before goes then.
+    QPointer<BoxPageController> built(page());
+    tapWhenShown(*m_window, QStringLiteral("box.page.back_button"));
+    EXPECT_TRUE(runUntil([&] {
+        QTest::qWait(20);
+        return !shows(QStringLiteral("box.info_page"));
+    }));
+    EXPECT_EQ(page(), nullptr);
+    EXPECT_FALSE(m_app->boxPageOpen());
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
+    EXPECT_NE(page(), nullptr);
+    EXPECT_TRUE(built.isNull());
+}
+
+TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheApp());
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
+    QPointer<QQuickItem> first = item(QStringLiteral("box.info_page"));
+
+    // Covered: the page with its player and state goes, but stays open underneath. The waits
+    // let deferred deletions run.
+    const auto gone = [](const QPointer<QQuickItem> &page) {
+        return runUntil([&] {
+            QTest::qWait(20);
+            return page.isNull();
+        });
+    };
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(gone(first));
+    EXPECT_TRUE(m_app->boxPageOpen());
+    EXPECT_EQ(m_app->boxPage(), nullptr);
+    EXPECT_FALSE(shows(QStringLiteral("box.info_page")));
+    screenshot(QStringLiteral("app_box_page_covered_de"));
+
+    // Uncovered: built anew.
+    m_app->router()->pop();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
+    QPointer<QQuickItem> second = item(QStringLiteral("box.info_page"));
+
+    // Opening the box page while a pushed page covers it brings it on top again.
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(gone(second));
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
+    m_app->router()->pop();
+    EXPECT_TRUE(shows(QStringLiteral("box.info_page")))
+        << "a pop below the page it lies over keeps it";
+
+    m_app->closeBoxPage();
+    ASSERT_TRUE(runUntil([&] { return !shows(QStringLiteral("box.info_page")); }));
+    m_app->router()->push(QStringLiteral("/settings"));
+    m_app->router()->pop();
+    EXPECT_FALSE(m_app->boxPageOpen());
+    EXPECT_FALSE(shows(QStringLiteral("box.info_page")));
+}
 
 TEST_F(AppWithoutBoxTest, TheStatusButtonOfTheHomePageSaysNoRecorderIsOnTheNetwork)
 {
@@ -351,14 +428,14 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
     ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
     if (!waitForPicture(QStringLiteral("box_end_to_end_playing_de_light")))
         GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
-    ASSERT_TRUE(m_page->player());
-    ASSERT_TRUE(m_page->player()->value().video);
-    EXPECT_EQ(m_page->player()->value().video->id, "box_camera_1");
+    ASSERT_TRUE(page()->player());
+    ASSERT_TRUE(page()->player()->value().video);
+    EXPECT_EQ(page()->player()->value().video->id, "box_camera_1");
     // Through the media server on loopback, not straight from the box.
     const auto serverPort = std::to_string(m_locator.get<MediaServer>()->port());
-    EXPECT_NE(m_page->player()->value().video->liveUrl.value_or("").find(":" + serverPort + "/"),
+    EXPECT_NE(page()->player()->value().video->liveUrl.value_or("").find(":" + serverPort + "/"),
               std::string::npos)
-        << m_page->player()->value().video->liveUrl.value_or("");
+        << page()->player()->value().video->liveUrl.value_or("");
     EXPECT_GT(m_fixture.liveRequests, 0);
 }
 
@@ -373,7 +450,7 @@ TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderTheP
     if (!waitForPicture(QStringLiteral("box_end_to_end_camera_v2_de_light")))
         GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
     {
-        const auto &live = *m_page->player()->value().video;
+        const auto &live = *page()->player()->value().video;
         EXPECT_EQ(live.id, "rec-1");
         EXPECT_NE(live.vodUrl.value_or("").find(handlePath), std::string::npos);
         EXPECT_NE(live.liveUrl.value_or("").find(handlePath), std::string::npos);
@@ -385,7 +462,7 @@ TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderTheP
     tapWhenShown(*m_window, QStringLiteral("box.recordings.tile.rec-0"));
     ASSERT_TRUE(runUntil(
         [&] {
-            const auto *player = m_page->player();
+            const auto *player = page()->player();
             return player && player->value().video && player->value().video->id == "rec-0";
         },
         20s));
@@ -396,10 +473,10 @@ TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderTheP
 
     // The handle's archive endpoint on the loopback media server, not the box's own URL, and
     // no live endpoint for a finished recording.
-    const auto &video = *m_page->player()->value().video;
+    const auto &video = *page()->player()->value().video;
     const auto vod = video.vodUrl.value_or("");
     EXPECT_NE(vod.find(handlePath), std::string::npos) << vod;
     EXPECT_FALSE(video.liveUrl.has_value()) << video.liveUrl.value_or("");
-    EXPECT_TRUE(runUntil([&] { return m_page->player()->duration() >= 2s; }, 20s))
-        << m_page->player()->duration().count();
+    EXPECT_TRUE(runUntil([&] { return page()->player()->duration() >= 2s; }, 20s))
+        << page()->player()->duration().count();
 }

@@ -63,10 +63,13 @@ protected:
     {
         m_window = createTestWindow(
             m_engine,
-            {"recorder_org_pairing_card_view_test", 420, 420, "RecorderOrgPairingCubit cubit",
+            {"recorder_org_pairing_card_view_test", 420, 420,
+             "RecorderOrgPairingCubit cubit\n required property RecorderOrgPairingHost words",
              "RecorderOrgPairingCard { anchors.fill: parent; theme: host.theme;"
-             " cubit: host.cubit }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+             " host: host.words; cubit: host.cubit }"},
+            {{"cubit", QVariant::fromValue(m_cubit.get())},
+             {"words", QVariant::fromValue(&m_words)},
+             {"dark", dark}});
         ASSERT_TRUE(m_window);
     }
     QString text(const QString &key) const
@@ -109,6 +112,8 @@ protected:
     }
 
     QQmlEngine m_engine;
+    /// The card's organisation words; without a box it builds no cubit of its own.
+    RecorderOrgPairingHost m_words{RecorderOrgPairingHostServices{}};
     std::unique_ptr<QQuickWindow> m_window;
     FakeHttpPeer m_cloud;
     FakeBox m_box;
@@ -192,7 +197,7 @@ TEST_F(RecorderOrgPairingCardViewTest, PullingDownAfterAFailureLoadsTheListAgain
     ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("en").ok());
     show();
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.card")));
-    EXPECT_EQ(m_cubit->phase(), "failure");
+    EXPECT_EQ(m_cubit->phase(), RecorderOrgPairingCubit::Failure);
     EXPECT_EQ(text(QStringLiteral("recorder_org_pairing.pair_button")), "Link Club");
     screenshot(QStringLiteral("recorder_org_pairing_card_failed_en"));
 
@@ -202,7 +207,7 @@ TEST_F(RecorderOrgPairingCardViewTest, PullingDownAfterAFailureLoadsTheListAgain
     pull(20);
     EXPECT_EQ(m_box.peer().requestCount("/api/authorized-orgs"), asked) << "a short pull";
     pull(160);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == "loaded"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == RecorderOrgPairingCubit::Loaded; }, 5s));
     EXPECT_EQ(m_box.peer().requestCount("/api/authorized-orgs"), asked + 1);
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.org_remove.o1")));
 }

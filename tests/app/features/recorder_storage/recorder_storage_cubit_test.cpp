@@ -102,7 +102,7 @@ TEST_F(RecorderStorageCubitTest, ARedemptionGoesThroughPairingAndLoadingToTheNew
         runTask(storage->pair("123456"), 10s),
         RecorderPairingOutcome(RecorderPairingFailed{RecorderPairingFailureReason::codeExpired}));
     EXPECT_EQ(storage->state(), RecorderStorageState(RecorderStoragePairFailed{}));
-    EXPECT_EQ(storage->phase(), "error");
+    EXPECT_EQ(storage->phase(), RecorderStorageCubit::Error);
 }
 
 TEST_F(RecorderStorageCubitTest, ARaisedRedemptionEndsAsUnexpectedAndAnUnreadableSummaryAsError)
