@@ -898,7 +898,7 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             const ColumnValues *columns;
             std::vector<std::string_view> unchanged;
             bool keepsOrg = false;
-            std::string sql;
+            std::shared_ptr<const std::string> sql;
         };
         std::vector<Shape> shapes;
         // Documents whose organisation their row's write sets where it has none.
@@ -929,7 +929,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                 const std::vector<std::string_view> kept =
                     keepsOrg ? std::vector<std::string_view>{"org_id"}
                              : std::vector<std::string_view>{};
-                std::string sql = documentUpsertSql(row.document, unchanged, kept);
+                auto sql = std::make_shared<const std::string>(
+                    documentUpsertSql(row.document, unchanged, kept));
                 shapes.push_back(
                     Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
                 shape = std::prev(shapes.end());
