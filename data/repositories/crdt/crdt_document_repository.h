@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,24 @@ namespace zavro {
 class DbExecutor;
 
 /// One committed local write, handed to the dispatch hook with its changes.
+/// What one ingress chunk does beside its own work, so that the main thread is not idle while the
+/// database thread writes and commits.
+struct IngressChunkOverlap
+{
+    /// Runs on the main thread once the chunk's batch is on its way to the database thread,
+    /// before the chunk waits for it: work for the next chunk that touches neither the store nor
+    /// this chunk's state. May be empty.
+    std::function<void()> whileWriting;
+    /// The next chunk's documents: when given (not empty), the chunk reads their rows after its
+    /// batch, in its transaction, into `readAhead` and decodes them while it commits.
+    std::vector<std::string> nextDocumentIds;
+    std::shared_ptr<IngressReadAhead> readAhead;
+    /// What the chunk before read for this one (may be none): taken instead of a read of the
+    /// chunk's rows when it is for these documents, that chunk committed and nothing else wrote
+    /// to the file since.
+    std::shared_ptr<IngressReadAhead> fromChunkBefore;
+};
+
 struct CommittedLocalWrite
 {
     std::string documentId;
@@ -78,13 +97,11 @@ public:
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() = 0;
 
     /// Runs `body` in one transaction over a buffer that holds the chunk's documents, read up
-    /// front, and writes the buffer out in one batch at its end. `whileWriting` (may be empty)
-    /// runs on the main thread once that batch is on its way to the database thread, before the
-    /// chunk waits for it: work for the next chunk that touches neither the store nor this
-    /// chunk's state.
+    /// front, and writes the buffer out in one batch at its end. `overlap` carries the work for
+    /// the chunks before and after it that can run while the database thread writes.
     virtual QCoro::Task<Result<void>> runIngressChunk(IngressBody body,
                                                       std::vector<std::string> documentIds,
-                                                      std::function<void()> whileWriting = {}) = 0;
+                                                      IngressChunkOverlap overlap = {}) = 0;
     virtual QCoro::Task<Result<void>> runIngressGroup(IngressContext &ingress, IngressBody body,
                                                       int changes) = 0;
     /// `ingress` null: a plain (outermost) transaction on the database.

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace zavro {
 
@@ -481,24 +483,89 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &execu
     co_return done;
 }
 
+namespace {
+
+std::vector<std::string> distinctIds(const std::vector<std::string> &documentIds)
+{
+    std::vector<std::string> ids;
+    ids.reserve(documentIds.size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(documentIds.size());
+    for (const auto &id : documentIds)
+        if (seen.insert(id).second)
+            ids.push_back(id);
+    return ids;
+}
+
+/// Reads the rows of `ahead`'s documents inside the transaction `tx`, behind the statements
+/// already sent, and decodes them on the main thread once they arrive, while the transaction
+/// commits. Runs detached: after its first suspension it touches only `ahead`. A failed read
+/// leaves `ahead` not ready, and the next chunk reads its rows itself.
+QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead)
+{
+    struct Read
+    {
+        DbWriteStamp stamp;
+        std::vector<SqlRow> rows;
+    };
+    std::function<Result<Read>(DbConnection &)> job =
+        [ids = ahead->ids](DbConnection &connection) -> Result<Read> {
+        Read done;
+        done.stamp = connection.writeStamp();
+        done.rows = CrdtDao::documentStateRowsOf(connection, ids);
+        return done;
+    };
+    auto read = co_await tx.run<Read>(std::move(job));
+    if (!read)
+        co_return;
+    auto rows = CrdtDao::documentStatesFrom(read.value().rows);
+    if (!rows)
+        co_return;
+    ahead->decoded.reserve(rows.value().size());
+    for (const auto &row : rows.value())
+        ahead->decoded.emplace(row.id, CrdtDao::decodeDocument(row));
+    ahead->stamp = read.value().stamp;
+    ahead->rows = std::move(rows).value();
+    ahead->ready = true;
+}
+
+} // namespace
+
 QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::string> documentIds,
-                                            std::function<void()> whileWriting)
+                                            IngressChunkOverlap overlap)
 {
     auto buffer = std::make_shared<IngressWriteBuffer>(this);
+    auto ahead = overlap.nextDocumentIds.empty() ? nullptr : overlap.readAhead;
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> chunk =
-        [this, buffer, body = std::move(body), documentIds = std::move(documentIds),
-         whileWriting = std::move(whileWriting)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        std::vector<std::string> ids;
-        std::set<std::string, std::less<>> seen;
-        for (const auto &id : documentIds)
-            if (seen.insert(id).second)
-                ids.push_back(id);
+        [this, buffer, ahead, body = std::move(body), documentIds = std::move(documentIds),
+         overlap = std::move(overlap)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        std::vector<std::string> ids = distinctIds(documentIds);
         if (!ids.empty()) {
-            auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
-            if (!rows)
-                co_return rows.failure();
-            buffer->prefetched(ids, std::move(rows).value());
+            bool readBefore = false;
+            if (const auto &before = overlap.fromChunkBefore;
+                before && before->ready && before->committed && before->ids == ids) {
+                std::function<Result<DbWriteStamp>(DbConnection &)> stampOf =
+                    [](DbConnection &connection) -> Result<DbWriteStamp> {
+                    return connection.writeStamp();
+                };
+                auto now = co_await tx.run<DbWriteStamp>(std::move(stampOf));
+                if (!now)
+                    co_return now.failure();
+                // The chunk before committed once since its read; any other write to the file
+                // (a local write let in between the chunks, another connection) shows here.
+                const DbWriteStamp expected{before->stamp.commits + 1, before->stamp.dataVersion};
+                if (now.value() == expected) {
+                    buffer->prefetched(std::move(*before));
+                    readBefore = true;
+                }
+            }
+            if (!readBefore) {
+                auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
+                if (!rows)
+                    co_return rows.failure();
+                buffer->prefetched(ids, std::move(rows).value());
+            }
         }
         IngressContext context{&tx, buffer.get()};
         auto ran = co_await body(context);
@@ -507,12 +574,22 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
         // The task starts at once and suspends once the batch is sent (or when it has nothing
         // to write), so the caller's work fills the database thread's write.
         auto writing = writeOut(tx, *buffer);
-        if (whileWriting)
-            whileWriting();
-        co_return co_await std::move(writing);
+        if (overlap.whileWriting)
+            overlap.whileWriting();
+        auto written = co_await std::move(writing);
+        if (!written)
+            co_return written;
+        if (ahead) {
+            // Behind the batch, so the rows hold what this chunk wrote; the commit comes after.
+            ahead->ids = distinctIds(overlap.nextDocumentIds);
+            auto detached = readAhead(tx, ahead);
+        }
+        co_return written;
     };
     auto result = co_await m_dao.db().transaction<void>(std::move(chunk));
     buffer->close();
+    if (result && ahead)
+        ahead->committed = true;
     co_return result;
 }
 

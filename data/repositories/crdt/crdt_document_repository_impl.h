@@ -43,7 +43,7 @@ public:
 
     QCoro::Task<Result<void>> runIngressChunk(IngressBody body,
                                               std::vector<std::string> documentIds,
-                                              std::function<void()> whileWriting = {}) override;
+                                              IngressChunkOverlap overlap = {}) override;
     QCoro::Task<Result<void>> runIngressGroup(IngressContext &ingress, IngressBody body,
                                               int changes) override;
     QCoro::Task<Result<void>> runInTransaction(IngressContext *ingress, IngressBody body) override;

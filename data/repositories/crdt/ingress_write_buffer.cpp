@@ -35,14 +35,25 @@ void IngressWriteBuffer::prefetched(const std::vector<std::string> &ids,
     }
 }
 
+void IngressWriteBuffer::prefetched(IngressReadAhead readAhead)
+{
+    prefetched(readAhead.ids, std::move(readAhead.rows));
+    m_predecoded = std::move(readAhead.decoded);
+}
+
 QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const Loader &loader)
 {
     if (m_bufferedDocuments.contains(id))
         co_return Result<void>{};
     std::optional<DbDocument> row;
+    std::optional<Result<CrdtDocument>> ahead;
     if (auto it = m_prefetchedRows.find(id); it != m_prefetchedRows.end()) {
         row = std::move(it->second);
         m_prefetchedRows.erase(it);
+        if (auto decodedAhead = m_predecoded.find(id); decodedAhead != m_predecoded.end()) {
+            ahead.emplace(std::move(decodedAhead->second));
+            m_predecoded.erase(decodedAhead);
+        }
     } else {
         auto loaded = co_await loader();
         if (!loaded)
@@ -54,7 +65,12 @@ QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const 
                     : std::nullopt);
     }
     std::shared_ptr<CrdtDocument> decoded;
-    if (row) {
+    if (ahead) {
+        auto &document = *ahead;
+        if (!document)
+            co_return document.failure();
+        decoded = std::make_shared<CrdtDocument>(std::move(document).value());
+    } else if (row) {
         auto document = CrdtDao::decodeDocument(*row);
         if (!document)
             co_return document.failure();
@@ -119,6 +135,7 @@ void IngressWriteBuffer::replaceClean(CrdtDocument document)
 {
     std::string id = document.id;
     m_prefetchedRows.erase(id);
+    m_predecoded.erase(id);
     // The writer of that state knows its row, the buffer does not.
     m_storedPlacements.erase(id);
     m_bufferedDocuments.insert_or_assign(std::move(id),

@@ -3,6 +3,7 @@
 #include "core/result/result.h"
 #include "crdt/document/crdt_document.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/db_connection.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +39,24 @@ struct IngressBufferCheckpoint
     KnownPlacements storedPlacements;
 };
 
+/// The rows of the next chunk's documents, read at the end of the chunk before it (after its
+/// batch, inside its transaction) and decoded while that chunk commits. The next chunk takes them
+/// instead of reading its rows again only when the file has seen no write since but that commit.
+struct IngressReadAhead
+{
+    /// The next chunk's documents, without duplicates, in the order the chunk names them.
+    std::vector<std::string> ids;
+    /// Where the file stood when the rows were read.
+    DbWriteStamp stamp;
+    std::vector<DbDocument> rows;
+    /// Each row's state decoded; a failure stays for the read that needs the document.
+    std::unordered_map<std::string, Result<CrdtDocument>> decoded;
+    /// The rows and their decoding are there.
+    bool ready = false;
+    /// The chunk that read them committed.
+    bool committed = false;
+};
+
 /// The buffer of one ingress chunk: documents merged by the chunk and changes queued for the
 /// change log, written out in one batch. Only the chunk's own context object reaches it.
 class IngressWriteBuffer
@@ -53,6 +72,8 @@ public:
 
     /// The rows read up front for `ids`; of each row only the id, type, placement and state count.
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
+    /// The same from rows read ahead, whose states are decoded already.
+    void prefetched(IngressReadAhead readAhead);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
     /// The type and metadata of the document as the chunk sees it, or none when it is absent.
@@ -110,6 +131,8 @@ private:
     const CrdtDocumentRepository *m_owner;
     bool m_closed = false;
     std::unordered_map<std::string, DbDocument> m_prefetchedRows;
+    /// Prefetched rows decoded ahead; taken with their row.
+    std::unordered_map<std::string, Result<CrdtDocument>> m_predecoded;
     /// A null pointer marks a document known to be absent.
     std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> m_bufferedDocuments;
     std::vector<std::string> m_dirtyIds;

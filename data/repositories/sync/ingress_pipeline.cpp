@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace zavro {
 
@@ -222,38 +224,44 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
     }
     auto chunks = chunksOf(std::move(changes));
     std::int64_t processed = 0;
+    // The rows the chunk before read for the next one while it committed.
+    std::shared_ptr<IngressReadAhead> readAhead;
     for (std::size_t i = 0; i < chunks.size() && !total.stopped; ++i) {
         Chunk &chunk = chunks[i];
         Chunk *next = i + 1 < chunks.size() ? &chunks[i + 1] : nullptr;
         if (i > 0) {
             // Local edits are never starved by a long ingress: they land between two chunks.
+            // (The rows read ahead then no longer match the file, and the chunk reads its own.)
             co_await m_gate.waitForIdle();
             co_await QCoro::sleepFor(std::chrono::milliseconds{0});
         }
         auto state = std::make_shared<ChunkState>();
-        std::vector<std::string> ids;
-        std::set<std::string> seen;
-        for (const auto &group : chunk.groups)
-            for (const auto &change : group)
-                if (auto id = textAt(change, "document_id"); id && seen.insert(*id).second)
-                    ids.push_back(*id);
+        IngressChunkOverlap overlap;
+        overlap.fromChunkBefore = std::exchange(readAhead, nullptr);
+        if (next) {
+            overlap.nextDocumentIds = documentIdsOf(*next);
+            readAhead = std::make_shared<IngressReadAhead>();
+            overlap.readAhead = readAhead;
+        }
         IngressBody buffered = [this, &chunk, state, batchOrgId,
                                 options](IngressContext &context) -> QCoro::Task<Result<void>> {
             prepareChunk(chunk);
             co_return co_await applyChunk(context, chunk, state, true, batchOrgId, options);
         };
         // The next chunk is prepared while the database thread writes this one out.
-        std::function<void()> whileWriting = [this, next] {
+        overlap.whileWriting = [this, next] {
             if (next)
                 prepareChunk(*next);
         };
-        auto running = m_documents.runIngressChunk(std::move(buffered), std::move(ids),
-                                                   std::move(whileWriting));
+        auto running = m_documents.runIngressChunk(std::move(buffered), documentIdsOf(chunk),
+                                                   std::move(overlap));
         // The first chunk is prepared while the database opens its transaction and reads its
         // documents (the body prepares it itself should it run first).
         prepareChunk(chunk);
         auto ran = co_await std::move(running);
         if (!ran) {
+            // What this chunk read ahead saw its own rolled-back writes.
+            readAhead = nullptr;
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
                           reasonOf(ran.failure()));
             IngressBody unbuffered = [this, &chunk, state, batchOrgId, options](
@@ -365,6 +373,24 @@ IngressPipeline::PreparedChange IngressPipeline::prepare(const Json &change, std
         prepared.visibility != "hidden")
         prepared.decoded = ChangeEntry::fromWireJson(payload, prepared.envelopeOnly);
     return prepared;
+}
+
+std::vector<std::string> IngressPipeline::documentIdsOf(const Chunk &chunk)
+{
+    std::vector<std::string> ids;
+    ids.reserve(chunk.size);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(chunk.size);
+    for (const auto &group : chunk.groups)
+        for (const auto &change : group) {
+            const auto it = change.find("document_id");
+            if (it == change.end() || !it->is_string())
+                continue;
+            const auto &id = it->get_ref<const std::string &>();
+            if (seen.insert(id).second)
+                ids.push_back(id);
+        }
+    return ids;
 }
 
 void IngressPipeline::prepareChunk(Chunk &chunk) const

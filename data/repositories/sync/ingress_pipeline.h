@@ -138,6 +138,8 @@ private:
 
     static std::vector<Chunk> chunksOf(std::vector<Json> changes);
     static PreparedChange prepare(const Json &change, std::int64_t nowMs);
+    /// The "document_id" texts of the chunk's changes, each once, in the order they first appear.
+    static std::vector<std::string> documentIdsOf(const Chunk &chunk);
     /// Prepares the chunk's changes unless that is done already.
     void prepareChunk(Chunk &chunk) const;
     QCoro::Task<Result<void>> applyChunk(IngressContext &ingress, const Chunk &chunk,

@@ -4,6 +4,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <stdexcept>
+
 namespace zavro {
 
 namespace {
@@ -27,7 +29,17 @@ struct ResetGuard
 
 DbConnection::DbConnection(std::unique_ptr<SQLite::Database> database)
     : m_database(std::move(database))
-{}
+{
+    // A commit that then fails still counts: a reader compares counts for equality, so an extra
+    // one only costs it a fresh read.
+    sqlite3_commit_hook(
+        m_database->getHandle(),
+        [](void *counter) {
+            ++*static_cast<std::int64_t *>(counter);
+            return 0;
+        },
+        &m_commits);
+}
 
 DbConnection::~DbConnection()
 {
@@ -155,6 +167,17 @@ std::vector<SqlRow> DbConnection::select(const std::string &sql, const SqlArgs &
 std::int64_t DbConnection::lastInsertRowId() const
 {
     return m_database->getLastInsertRowid();
+}
+
+DbWriteStamp DbConnection::writeStamp()
+{
+    const auto rows = select("PRAGMA data_version");
+    const auto *version = rows.empty() || rows[0].values().empty()
+                              ? nullptr
+                              : std::get_if<std::int64_t>(&rows[0].values()[0]);
+    if (!version)
+        throw std::runtime_error("PRAGMA data_version gave no number");
+    return DbWriteStamp{m_commits, *version};
 }
 
 int DbConnection::systemErrno() const

@@ -16,6 +16,17 @@ class Database;
 
 namespace zavro {
 
+/// How far the file has been written, as one connection sees it: rows read at one stamp still
+/// hold at a later one when both read the same, apart from the one commit the reader expects.
+struct DbWriteStamp
+{
+    /// Write transactions this connection has committed (or begun to commit).
+    std::int64_t commits = 0;
+    /// SQLite's data version: it moves when another connection commits to the file.
+    std::int64_t dataVersion = 0;
+    bool operator==(const DbWriteStamp &) const = default;
+};
+
 /// The open connection as the database thread uses it: statements with bound arguments through a
 /// cache of prepared statements, and nested savepoints. Database thread only; every call throws
 /// SQLite::Exception on an engine error, which the database thread turns into a `Failure`.
@@ -51,6 +62,9 @@ public:
     void rollbackSavepoint();
     int savepointDepth() const { return m_depth; }
 
+    /// Where the file stands now (see `DbWriteStamp`).
+    DbWriteStamp writeStamp();
+
 private:
     void bind(sqlite3_stmt *statement, int index, const SqlValue &value);
     void checkArgumentCount(sqlite3_stmt *statement, std::size_t count);
@@ -61,6 +75,8 @@ private:
     /// The outermost level is a transaction of its own (not a savepoint inside one begun by
     /// hand).
     bool m_outerTransaction = false;
+    /// Counted by the commit hook, which SQLite calls for every transaction that wrote.
+    std::int64_t m_commits = 0;
 };
 
 } // namespace zavro

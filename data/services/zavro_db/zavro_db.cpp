@@ -637,6 +637,13 @@ void DbBatch::customStatement(std::string sql, SqlArgs args)
     add(std::make_shared<const std::string>(std::move(sql)), {}, std::move(args), {});
 }
 
+void DbBatch::customStatement(std::shared_ptr<const std::string> sql, SqlArgs args)
+{
+    if (m_failure)
+        return;
+    add(std::move(sql), {}, std::move(args), {});
+}
+
 QCoro::Task<Result<std::int64_t>> DbExecutor::insert(const TableDescription &table,
                                                      ColumnValues values, InsertMode mode)
 {

@@ -98,6 +98,9 @@ public:
                      SqlArgs whereArgs = {});
     /// A raw statement: it notifies no live query.
     void customStatement(std::string sql, SqlArgs args = {});
+    /// The same with a text shared by many statements of the batch: consecutive ones then run
+    /// one prepared statement, looked up once.
+    void customStatement(std::shared_ptr<const std::string> sql, SqlArgs args);
 
     /// Runs the statements at once on `connection`, inside a savepoint of their own, for work
     /// that already runs on the database thread; the tables they wrote, for the caller to note.

@@ -228,6 +228,8 @@ std::function<Result<DbDocument>(const SqlRow &)> readDocument()
 }
 
 /// The columns `getDocumentStatesByIds` reads; the others keep their defaults.
+constexpr const char *documentStateColumns = "id, type, parent_id, entity_id, crdt_state";
+
 std::function<Result<DbDocument>(const SqlRow &)> readDocumentState()
 {
     return [](const SqlRow &row) -> Result<DbDocument> {
@@ -476,8 +478,8 @@ CrdtDao::getDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids)
 QCoro::Task<Result<std::vector<DbDocument>>>
 CrdtDao::getDocumentStatesByIds(DbExecutor &ex, std::vector<std::string> ids)
 {
-    co_return co_await readDocumentsByIds(
-        ex, std::move(ids), "id, type, parent_id, entity_id, crdt_state", readDocumentState());
+    co_return co_await readDocumentsByIds(ex, std::move(ids), documentStateColumns,
+                                          readDocumentState());
 }
 
 QCoro::Task<Result<std::vector<DbDocument>>>
@@ -500,6 +502,26 @@ CrdtDao::readDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids, const 
             result.push_back(std::move(row));
     }
     co_return result;
+}
+
+std::vector<SqlRow> CrdtDao::documentStateRowsOf(DbConnection &connection,
+                                                 const std::vector<std::string> &ids)
+{
+    std::vector<SqlRow> rows;
+    rows.reserve(ids.size());
+    for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+        const std::string sql = "SELECT " + std::string(documentStateColumns) +
+                                " FROM documents WHERE id IN (" + padSqlList(chunk) + ")";
+        auto read = connection.select(sql, chunk);
+        rows.insert(rows.end(), std::make_move_iterator(read.begin()),
+                    std::make_move_iterator(read.end()));
+    }
+    return rows;
+}
+
+Result<std::vector<DbDocument>> CrdtDao::documentStatesFrom(const std::vector<SqlRow> &rows)
+{
+    return DbExecutor::readRows(rows, readDocumentState());
 }
 
 QCoro::Task<Result<std::vector<DbDocument>>> CrdtDao::getAllDocuments(DbExecutor &ex)
@@ -876,7 +898,7 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             const ColumnValues *columns;
             std::vector<std::string_view> unchanged;
             bool keepsOrg = false;
-            std::string sql;
+            std::shared_ptr<const std::string> sql;
         };
         std::vector<Shape> shapes;
         // Documents whose organisation their row's write sets where it has none.
@@ -907,7 +929,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                 const std::vector<std::string_view> kept =
                     keepsOrg ? std::vector<std::string_view>{"org_id"}
                              : std::vector<std::string_view>{};
-                std::string sql = documentUpsertSql(row.document, unchanged, kept);
+                auto sql = std::make_shared<const std::string>(
+                    documentUpsertSql(row.document, unchanged, kept));
                 shapes.push_back(
                     Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
                 shape = std::prev(shapes.end());

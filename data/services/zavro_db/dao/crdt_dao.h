@@ -168,6 +168,11 @@ public:
     /// entity id and state; the other members keep their defaults.
     QCoro::Task<Result<std::vector<DbDocument>>>
     getDocumentStatesByIds(DbExecutor &ex, std::vector<std::string> ids);
+    /// The same rows read on the database thread, for work that already runs there, and read
+    /// into records afterwards (on the main thread, which is idle while the database commits).
+    static std::vector<SqlRow> documentStateRowsOf(DbConnection &connection,
+                                                   const std::vector<std::string> &ids);
+    static Result<std::vector<DbDocument>> documentStatesFrom(const std::vector<SqlRow> &rows);
     QCoro::Task<Result<std::vector<DbDocument>>> getAllDocuments(DbExecutor &ex);
 
     /// The live row queries behind the repository's streams: the rows as stored, undecoded, so

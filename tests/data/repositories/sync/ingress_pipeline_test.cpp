@@ -11,6 +11,11 @@
 
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <stdexcept>
+
 using namespace zavro;
 using zavro::test::runTask;
 
@@ -270,4 +275,105 @@ TEST_F(IngressPipelineTest, ALocalWriteStartedMidIngressLandsBeforeTheNextChunk)
     ASSERT_TRUE(local);
     runTask(std::move(*local));
     EXPECT_EQ(doneAtSecondChunk, std::optional<bool>{true});
+}
+
+TEST_F(IngressPipelineTest, ANextChunkTakesTheRowsReadAheadOnlyWhenNothingWroteToTheFileBetween)
+{
+    // A chunk reads the next chunk's rows before it commits; a write between the two chunks (a
+    // local write let in through the gate, or another connection) must not be overwritten by
+    // the next chunk from those rows.
+    struct Case
+    {
+        const char *name;
+        enum class Between { Nothing, LocalWrite, OtherConnection } between;
+        std::int64_t documentReads;
+    };
+    const Case cases[] = {
+        {"nothing between", Case::Between::Nothing, 1},
+        {"a local write between", Case::Between::LocalWrite, 2},
+        {"another connection between", Case::Between::OtherConnection, 2},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = "ahead" + std::to_string(round) + "_";
+        const std::int64_t base = now - 5'000 + round * 1'000;
+        ++round;
+        std::vector<Json> changes;
+        for (int i = 0; i < 450; ++i)
+            changes.push_back(wire(titleChange(prefix + std::to_string(i), base + i)));
+        // Changed by the second chunk.
+        const std::string id = prefix + "300";
+        CrdtDocument local(id,
+                           CrdtMeta{at(now - 10'000), at(now - 10'000), std::nullopt, "u1", {}, {}},
+                           "session");
+        local.fields.set("note", LwwRegister{JsonValue(Json("kept")), at(now - 6'000, "me")});
+        bool localDone = false;
+        std::optional<QCoro::Task<>> writing;
+        IngressBatchOptions options;
+        options.onProgress = [&](std::int64_t n) {
+            if (n != 200)
+                return;
+            if (c.between == Case::Between::LocalWrite)
+                writing.emplace(writeAndMark(&m_repo, local, &localDone));
+            if (c.between == Case::Between::OtherConnection) {
+                SQLite::Database other(m_dir.filePath("zavro_db.sqlite").toStdString(),
+                                       SQLite::OPEN_READWRITE);
+                SQLite::Statement insert(other,
+                                         "INSERT INTO documents (id, type, owner_id, crdt_state, "
+                                         "created_hlc, updated_hlc) VALUES (?, 'session', 'u1', "
+                                         "?, ?, ?)");
+                insert.bind(1, id);
+                insert.bind(2, local.toJson().dump());
+                insert.bind(3, at(now - 10'000).toString());
+                insert.bind(4, at(now - 10'000).toString());
+                insert.exec();
+            }
+        };
+        const auto readsBefore = m_dao.documentReadStatements();
+        const auto result = apply(changes, options);
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        EXPECT_EQ(result.value().applied, 450);
+        if (writing)
+            runTask(std::move(*writing));
+        EXPECT_EQ(m_dao.documentReadStatements() - readsBefore, c.documentReads);
+        const auto document = stored(id);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(document->fields.contains("title"));
+        EXPECT_EQ(document->fields.contains("note"), c.between != Case::Between::Nothing);
+        for (const int i : {0, 199, 200, 449})
+            EXPECT_TRUE(stored(prefix + std::to_string(i))) << i;
+    }
+}
+
+TEST_F(IngressPipelineTest, AChunkThatThrowsIsAppliedAgainChangeByChangeAndTheLaterChunksFollow)
+{
+    // The second of three chunks throws once (buffered, after it took the rows the first chunk
+    // read ahead); it is applied again without the buffer, nothing the first committed is lost,
+    // and the third reads its own rows and follows in clock order.
+    std::vector<Json> changes;
+    for (int i = 0; i < 450; ++i)
+        changes.push_back(wire(titleChange("thrown" + std::to_string(i), now - 5'000 + i)));
+    int throws = 0;
+    IngressBatchOptions options;
+    options.drop = [&throws](const ChangeEntry &entry) -> QCoro::Task<bool> {
+        if (entry.documentId == "thrown250" && throws++ == 0)
+            throw std::runtime_error("the chunk breaks");
+        co_return false;
+    };
+    const auto result = apply(changes, options);
+    ASSERT_TRUE(result.ok()) << result.failure().toString();
+    EXPECT_EQ(throws, 2);
+    EXPECT_EQ(result.value().applied, 450);
+    EXPECT_FALSE(result.value().stopped);
+    ASSERT_EQ(result.value().committed.size(), 450u);
+    const auto rows =
+        runTask(m_db.customSelect("SELECT document_id FROM change_log ORDER BY id")).value();
+    ASSERT_EQ(rows.size(), 450u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto expected = "thrown" + std::to_string(i);
+        EXPECT_EQ(std::get<std::string>(rows[i].values()[0]), expected);
+        EXPECT_EQ(result.value().committed[i].value("document_id", ""), expected);
+        EXPECT_TRUE(stored(expected)) << expected;
+    }
 }
