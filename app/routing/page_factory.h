@@ -61,6 +61,8 @@ public:
         AccountSheets *accountSheets = nullptr;
         /// The App's language code ("de", "en") when a page opens.
         std::function<QString()> language;
+        /// The App's update flow, for a page that offers the update (a link from a newer version).
+        std::function<void()> openUpdateFlow;
     };
 
     explicit PageFactory(Inputs inputs, QObject *parent = nullptr);

@@ -67,7 +67,6 @@ const std::map<std::string, std::string> &notRegisteredHere()
         {"DiagnosticsLogUnavailable", "registered by the start-up only when the log cannot open"},
         {"DatabaseCopyTarget", "the about page falls back to the platform's save dialog"},
         {"HomeActions", "the home page's host falls back to its own actions"},
-        {"QrScannerSource", "the desktop has no QR scanner; the share sheet shows none"},
         {"RecorderNetworkPath", "no platform of this build routes the box's traffic itself"},
         {"WatchSyncProgressUseCase", "the team page's header shows no sync progress without it"},
     };

@@ -29,6 +29,7 @@ class SceneMenuController;
 class ServiceLocator;
 class SessionDownloadDialogModel;
 class SessionPageBloc;
+class SessionShareContentHost;
 class TacticsBoardCubit;
 class ViewLocalizations;
 class SideBarMenuController;
@@ -83,6 +84,8 @@ class ContainerMenuController : public QObject
     /// The session page while one exists (the share panel's guest tiles play through it).
     Q_PROPERTY(QObject *sessionPage READ sessionPageObject NOTIFY changed)
     Q_PROPERTY(zavro::VoicePanelModel *voice READ voice CONSTANT)
+    /// The share panel's content of the session, while the user may share it.
+    Q_PROPERTY(zavro::SessionShareContentHost *share READ share CONSTANT)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/media_menu_controller.h")
@@ -91,6 +94,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/features/scene_container/controller/container_stats_cubit.h")
     Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
     Q_MOC_INCLUDE("app/features/voice/voice_panel_model.h")
+    Q_MOC_INCLUDE("app/features/sharing/session_share_content.h")
 public:
     ContainerMenuController(ContainerMenuInputs inputs, ServiceLocator &locator,
                             QObject *parent = nullptr);
@@ -109,6 +113,7 @@ public:
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
     VoicePanelModel *voice() const { return m_voiceModel.get(); }
+    SessionShareContentHost *share() const { return m_share.get(); }
     SessionDownloadDialogModel *download() const { return m_download.get(); }
     QString sessionId() const;
     QObject *sessionPageObject() const;
@@ -166,6 +171,7 @@ private:
     Subscription m_channelState;
     std::shared_ptr<ActiveVoiceChannel> m_channel;
     std::unique_ptr<VoicePanelModel> m_voiceModel;
+    std::unique_ptr<SessionShareContentHost> m_share;
     Subscription m_downloadProgress;
     std::optional<SessionDownloadProgress> m_latestDownload;
     std::unique_ptr<ViewLocalizations> m_l10n;
