@@ -38,6 +38,7 @@
 #include "app/shared/notices/app_notice_stack_model.h"
 #include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/notices/root_view_localizations.h"
+#include "app/shared/notices/storage_budget_notice_acknowledgement_store.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
@@ -76,6 +77,7 @@
 #include "domain/features/sessions/services/pending_session_deletions.h"
 #include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
 #include "domain/features/settings/settings_repo.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/features/sync/sync_use_cases.h"
 #include "domain/notifications/notification_service.h"
@@ -393,8 +395,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.dialogs = locator.get<AppMessageDialogs>();
     p.insets = locator.get<AppNoticeInsetRegistry>();
     p.parked = locator.getIfRegistered<ParkedAccountRepository>();
-    p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get());
     p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
+    p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get(),
+                                                          p.noticeRoutes.get());
 
     p.appBloc = std::make_unique<AppBloc>(AppBlocServices{
         authStates,
@@ -523,7 +526,11 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     startAccountSheets();
     p.pages = std::make_unique<PageFactory>(
         PageFactory::Inputs{locator, p.router.get(), p.appBloc.get(), timers, p.accountSheets.get(),
-                            [this] { return language(); }, [this] { openUpdateFlow(); }});
+                            [this] { return language(); },
+                            [self = QPointer<App>(this)] {
+                                if (self)
+                                    self->openUpdateFlow();
+                            }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
     [&] {
         std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
@@ -1042,10 +1049,18 @@ AccountSheets *App::accountSheets() const
 void App::startNoticePublishers()
 {
     auto &p = *m_parts;
+    AppNoticePublisherServices publishers;
+    publishers.budgets = p.locator.getIfRegistered<StorageBudgetRepository>();
+    publishers.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
+    publishers.acknowledgements =
+        p.locator.getIfRegistered<StorageBudgetNoticeAcknowledgementStore>();
+    publishers.sync = p.locator.getIfRegistered<SyncManager>();
+    publishers.rejectedDocuments =
+        p.locator.getIfRegistered<WatchPermissionRejectedDocumentsUseCase>();
     p.noticePublishers = std::make_unique<AppNoticePublishers>(
-        p.locator, NoticePublisherContext{p.noticeCenter,
-                                          [rootView = p.rootView] { return rootView->current(); },
-                                          {}});
+        publishers, NoticePublisherContext{p.noticeCenter,
+                                           [rootView = p.rootView] { return rootView->current(); },
+                                           {}});
     // The storage notices lead to the data settings while this App shows pages, over the page
     // the user was on, so that the settings' back button returns there.
     if (auto sheet = p.locator.getIfRegistered<StorageFullSheetView>()) {

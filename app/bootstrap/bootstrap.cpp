@@ -201,9 +201,14 @@ std::optional<std::string> Bootstrap::supportDirectory() const
 
 std::optional<std::string> Bootstrap::databasePath() const
 {
-    if (const auto globals = m_locator.getIfRegistered<SourceGlobals>())
-        return globals->dbFilepath().string();
-    return std::nullopt;
+    if (!m_sourceGlobals)
+        return std::nullopt;
+    try {
+        return m_sourceGlobals->dbFilepath().string();
+    } catch (const GlobalsError &) {
+        // The start failed before the data layer's globals were set.
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<BootstrapOutcome> Bootstrap::steps()
@@ -251,6 +256,10 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
         co_return failed(config.failure());
     m_locator.registerSingleton(std::make_shared<AppConfig>(std::move(config).value()));
 
+    m_baseGlobals = std::make_shared<BaseGlobals>();
+    m_locator.registerSingleton(m_baseGlobals);
+    m_sourceGlobals = std::make_shared<SourceGlobals>();
+    m_locator.registerSingleton(m_sourceGlobals);
     logThroughHub(LogLevel::Info, "Bootstrap: dependency initialization started");
     // Built before the co_await: GCC 12 destroys a temporary of a conditional expression inside a
     // co_await twice.
@@ -280,10 +289,13 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
                                       " msg=" + truncateForRecoveryLog(info.text));
         co_return rescue(BootstrapEnd::RescueAfterInit, RescueReason::InitDiskFull);
     }
-    const auto globals = m_locator.getIfRegistered<BaseGlobals>();
-    const nlohmann::ordered_json context{
-        {"version", globals ? globals->releaseVersion() : std::string("unknown")},
-        {"environment", "production"}};
+    std::string version = "unknown";
+    try {
+        version = m_baseGlobals->releaseVersion();
+    } catch (const GlobalsError &) {
+        // An initialisation of a test that sets no package.
+    }
+    const nlohmann::ordered_json context{{"version", version}, {"environment", "production"}};
     write("info", "Dependency initialization completed", &context);
 
     setLogHook([this](const std::string &component, LogLevel level, const std::string &message,

@@ -20,8 +20,10 @@
 
 namespace zavro {
 
+class BaseGlobals;
 class PersistentLogWriter;
 class ServiceLocator;
+class SourceGlobals;
 
 /// The four ways start-up ends.
 enum class BootstrapEnd {
@@ -135,6 +137,10 @@ private:
     BootstrapErrorCapture m_errors;
     std::optional<RescueBundle> m_bundle;
     std::unique_ptr<PersistentLogWriter> m_logWriter;
+    // Registered before the initialisation fills them, so that a start that fails half-way can
+    // still say which version it was and where its database is.
+    std::shared_ptr<BaseGlobals> m_baseGlobals;
+    std::shared_ptr<SourceGlobals> m_sourceGlobals;
 };
 
 } // namespace zavro

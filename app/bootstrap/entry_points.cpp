@@ -101,8 +101,7 @@ QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)
         environment.video.createPlayer =
             [locator = context.locator](
                 const std::string &playerId) -> std::unique_ptr<ZavroVideoPlayerController> {
-            auto library = locator->getIfRegistered<VideoPlayerLibrary>();
-            return library ? library->createPlayer(playerId) : nullptr;
+            return locator->get<VideoPlayerLibrary>()->createPlayer(playerId);
         };
     }
     if (!environment.video.createViewPort)

@@ -3092,6 +3092,21 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>PageUnavailablePage</name>
+    <message>
+        <source>This page could not be opened.</source>
+        <translation>Diese Seite konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Something it needs is not available right now. Go back home and try again.</source>
+        <translation>Etwas, das sie braucht, ist gerade nicht verfügbar. Geh zurück zur Startseite und versuch es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Zur Startseite</translation>
+    </message>
+</context>
+<context>
     <name>ParallelVideoSwitcherRow</name>
     <message>
         <source>Switch to %1</source>

@@ -3092,6 +3092,21 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>PageUnavailablePage</name>
+    <message>
+        <source>This page could not be opened.</source>
+        <translation>This page could not be opened.</translation>
+    </message>
+    <message>
+        <source>Something it needs is not available right now. Go back home and try again.</source>
+        <translation>Something it needs is not available right now. Go back home and try again.</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Back to home</translation>
+    </message>
+</context>
+<context>
     <name>ParallelVideoSwitcherRow</name>
     <message>
         <source>Switch to %1</source>

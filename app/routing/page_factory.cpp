@@ -16,6 +16,7 @@
 #include "app/features/roster_claim/roster_claim_landing_host.h"
 #include "app/features/scene_container/view/workspace_route_page.h"
 #include "app/features/settings/settings_route_page.h"
+#include "app/features/sharing/share_landing_route_page.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
@@ -301,8 +302,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                     return single("bloc", recorderSetup(locator, app));
                                 });
             } else if constexpr (std::is_same_v<R, ShareLandingRoute>) {
-                return routeView(QStringLiteral("ShareLandingRouteView"),
-                                 with({"location", "theme", "router"}));
+                return shareLandingRoutePage(m_inputs, r, location, theme);
             } else if constexpr (std::is_same_v<R, LogInfoRoute>) {
                 // The process's log, which every App of the process shares.
                 return pageOver(QStringLiteral("LogInfoPage"), {}, with({"router"}),

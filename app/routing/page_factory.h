@@ -61,7 +61,8 @@ public:
         AccountSheets *accountSheets = nullptr;
         /// The App's language code ("de", "en") when a page opens.
         std::function<QString()> language;
-        /// The App's update flow, which the about page starts.
+        /// The App's update flow: the about page starts it, and a link from a newer version offers
+        /// it.
         std::function<void()> openUpdateFlow;
     };
 

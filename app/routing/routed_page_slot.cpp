@@ -100,50 +100,88 @@ void RoutedPageSlot::follow()
     }
     auto next = m_factory->build(*route, m_router->location().toStdString(), m_theme);
     if (m_page && next.key == m_key) {
-        for (auto it = next.properties.cbegin(); it != next.properties.cend(); ++it)
-            if (m_properties.value(it.key()) != it.value())
-                m_page->setProperty(it.key().toUtf8().constData(), it.value());
+        // The page that could not be built stays until another route takes its place.
+        if (!m_unavailable)
+            for (auto it = next.properties.cbegin(); it != next.properties.cend(); ++it)
+                if (m_properties.value(it.key()) != it.value())
+                    m_page->setProperty(it.key().toUtf8().constData(), it.value());
         m_properties = std::move(next.properties);
         return;
     }
     release();
+    const auto type = next.type.toStdString();
     auto *component = componentOf(next.type);
-    if (!component)
+    if (!component) {
+        showUnavailable(next);
         return;
+    }
     PageContainers containers;
     try {
         if (next.containers)
             containers = next.containers();
     } catch (const std::exception &e) {
-        slotLog().error("The page " + next.type.toStdString() + " has no containers", ErrorInfo(e));
+        slotLog().error("The page " + type + " has no containers", ErrorInfo(e));
+        showUnavailable(next);
         return;
     }
     for (const auto &container : containers.owned)
         QQmlEngine::setObjectOwnership(container.get(), QQmlEngine::CppOwnership);
     auto properties = next.properties;
     properties.insert(containers.properties);
+    auto *page = create(*component, std::move(properties));
+    if (!page) {
+        slotLog().error("The page " + type +
+                        " did not load: " + component->errorString().toStdString());
+        closeLater(std::move(containers.owned));
+        showUnavailable(next);
+        return;
+    }
+    if (page->metaObject()->indexOfSignal("boxPageRequested()") >= 0)
+        connect(page, SIGNAL(boxPageRequested()), this, SIGNAL(boxPageRequested()));
+    m_page = page;
+    m_unavailable = false;
+    m_key = next.key;
+    m_properties = std::move(next.properties);
+    m_containers = std::move(containers.owned);
+    m_boxButton = next.boxButton;
+    Q_EMIT pageChanged();
+}
+
+QQuickItem *RoutedPageSlot::create(QQmlComponent &component, QVariantMap properties)
+{
     properties.insert(QStringLiteral("width"), width());
     properties.insert(QStringLiteral("height"), height());
-    auto *created = component->createWithInitialProperties(properties, qmlContext(this));
+    auto *created = component.createWithInitialProperties(properties, qmlContext(this));
     auto *page = qobject_cast<QQuickItem *>(created);
     if (!page) {
-        slotLog().error("The page " + next.type.toStdString() +
-                        " did not load: " + component->errorString().toStdString());
         delete created;
-        closeLater(std::move(containers.owned));
-        return;
+        return nullptr;
     }
     // Only an item parent, as a Repeater's delegates have: a test's search of the window's
     // object tree finds a popup's button before a page's hidden one of the same key.
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     page->setParentItem(this);
-    if (page->metaObject()->indexOfSignal("boxPageRequested()") >= 0)
-        connect(page, SIGNAL(boxPageRequested()), this, SIGNAL(boxPageRequested()));
+    return page;
+}
+
+void RoutedPageSlot::showUnavailable(const RoutedPage &failed)
+{
+    auto *component = componentOf(QStringLiteral("PageUnavailablePage"));
+    auto *page =
+        component
+            ? create(*component, {{QStringLiteral("theme"), QVariant::fromValue(m_theme.data())},
+                                  {QStringLiteral("router"), QVariant::fromValue(m_router.data())}})
+            : nullptr;
+    if (!page) {
+        slotLog().error("The page that tells a page could not be opened did not load");
+        return;
+    }
     m_page = page;
-    m_key = next.key;
-    m_properties = std::move(next.properties);
-    m_containers = std::move(containers.owned);
-    m_boxButton = next.boxButton;
+    m_unavailable = true;
+    // The same route again keeps this page rather than trying, and logging, at every refresh.
+    m_key = failed.key;
+    m_properties = failed.properties;
+    m_boxButton = false;
     Q_EMIT pageChanged();
 }
 
@@ -157,6 +195,7 @@ void RoutedPageSlot::release()
         m_page->deleteLater();
     }
     m_page = nullptr;
+    m_unavailable = false;
     m_key.clear();
     m_properties.clear();
     closeLater(std::move(m_containers));

@@ -18,11 +18,13 @@ namespace zavro {
 
 class AppRouterController;
 class PageFactory;
+struct RoutedPage;
 
 /// The root view's one place for the routed page: follows the router's top page, has the
 /// factory build it and keeps it, with its containers, until another page takes its place.
 /// Pages are created from C++ rather than by a `Loader`, which in Qt 6.4 refuses the bound
-/// components of the pages' files. Main thread only.
+/// components of the pages' files. A page that cannot be built (its containers throw, its file
+/// does not load) is replaced by one that says so and leads home. Main thread only.
 class RoutedPageSlot : public QQuickItem
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ class RoutedPageSlot : public QQuickItem
     Q_PROPERTY(bool showsBoxButton READ showsBoxButton NOTIFY pageChanged)
     /// The page shown, for tests; null on the unknown-location page.
     Q_PROPERTY(QQuickItem *page READ page NOTIFY pageChanged)
+    /// The page shown only says that the route's page could not be opened.
+    Q_PROPERTY(bool showsUnavailable READ showsUnavailable NOTIFY pageChanged)
 public:
     explicit RoutedPageSlot(QQuickItem *parent = nullptr);
     ~RoutedPageSlot() override;
@@ -47,6 +51,7 @@ public:
     void setTheme(QObject *theme);
     bool showsBoxButton() const { return m_page && m_boxButton; }
     QQuickItem *page() const { return m_page; }
+    bool showsUnavailable() const { return m_page && m_unavailable; }
 
     void componentComplete() override;
 
@@ -63,6 +68,10 @@ private:
     /// Shows the router's top page: keeps the page when its key stays, else builds it anew.
     void follow();
     void release();
+    /// The page of `component`, sized to the slot and parented to it; null when it fails.
+    QQuickItem *create(QQmlComponent &component, QVariantMap properties);
+    /// Shows the page that says `failed` could not be opened, with its way home.
+    void showUnavailable(const RoutedPage &failed);
     QQmlComponent *componentOf(const QString &type);
 
     QPointer<PageFactory> m_factory;
@@ -75,6 +84,7 @@ private:
     QVariantMap m_properties;
     std::vector<std::unique_ptr<QObject>> m_containers;
     bool m_boxButton = false;
+    bool m_unavailable = false;
 };
 
 } // namespace zavro

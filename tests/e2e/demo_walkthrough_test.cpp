@@ -414,7 +414,7 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
         {MyProfileRoute{}, "MyProfilePage"},
         {MyHighlightsRoute{}, "MyHighlightsPage"},
         {RosterClaimRoute{DemoIds::claimToken}, "RosterClaimLandingPage"},
-        {ShareLandingRoute{"session", "/share/session?share=unknown"}, "ShareLandingRouteView"},
+        {ShareLandingRoute{"session", "/share/session?share=unknown"}, "ShareLandingPage"},
     };
     auto *slot = findItem(*m_window, QStringLiteral("routing.page_slot"));
     ASSERT_NE(slot, nullptr);
@@ -438,4 +438,10 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
         if (container)
             EXPECT_NE(shown->property(container).value<QObject *>(), nullptr) << container;
     }
+
+    // The landing page got its controller from the registered services: it works the link out
+    // and replaces itself (the demo cloud turns an unknown share into an inbox row).
+    EXPECT_TRUE(runUntil(
+        [&] { return !m_app->router()->location().startsWith(QLatin1String("/share/")); }, 15s))
+        << m_app->router()->location().toStdString();
 }

@@ -66,7 +66,6 @@ const std::map<std::string, std::string> &notRegisteredHere()
         {"DesktopDiagnostics", "registered only over the host's log file"},
         {"DiagnosticsLogUnavailable", "registered by the start-up only when the log cannot open"},
         {"DatabaseCopyTarget", "the about page falls back to the platform's save dialog"},
-        {"QrScannerSource", "the desktop has no QR scanner; the share sheet shows none"},
     };
     return services;
 }

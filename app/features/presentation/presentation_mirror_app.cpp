@@ -2,7 +2,6 @@
 
 #include "app/shared/l10n/app_translator.h"
 #include "core/locator/service_locator.h"
-#include "domain/features/settings/settings_repo.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -120,13 +119,10 @@ runPresentationMirrorApp(PresentationMirrorEnvironment environment)
     if (!engine || !window)
         co_return Failure::cancelled("the presentation engine ended during its start-up");
 
-    // The engine's own translator follows the same language setting as the main engine; without
-    // a settings service it stays German.
-    auto &translator = AppTranslator::of(*engine);
-    if (const auto settings = environment.locator->getIfRegistered<SettingsRepo>()) {
-        if (const auto language =
-                translator.setLanguage(appLanguageCode(settings->current().language));
-            !language)
+    // The engine has a translator of its own; a language it has no catalogue for keeps German.
+    if (!environment.language.empty()) {
+        auto &translator = AppTranslator::of(*engine);
+        if (const auto language = translator.setLanguage(environment.language); !language)
             startLog().warning("The presentation engine keeps German: " +
                                language.failure().toString());
     }

@@ -55,6 +55,8 @@ struct PresentationMirrorEnvironment
     MethodChannel *toHost = nullptr;
     PresentationVideoLibrary video;
     PresentationMirror::Clock now = &std::chrono::system_clock::now;
+    /// The language code of the mirror's texts ("de", "en"); German when empty.
+    std::string language;
 };
 
 /// The state behind the `PresentationMirrorApp` view: owns the mirror with its player and

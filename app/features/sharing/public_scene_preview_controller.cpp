@@ -2,7 +2,6 @@
 
 #include "app/features/sharing/scene_preview_cubit.h"
 #include "app/shared/settings/playback_architecture_selector.h"
-#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "domain/features/account/server_repo.h"
@@ -31,9 +30,9 @@ QCoro::Task<Result<std::string>> noCloud()
 }
 
 // Without a signed-in account the cloud call fails, and the page shows that it could not load.
-ScenePreviewCubit::PlaybackUrlFetch playbackUrlOf(ServiceLocator &locator)
+ScenePreviewCubit::PlaybackUrlFetch playbackUrlOf(std::shared_ptr<ServerRepo> repo)
 {
-    std::weak_ptr<ServerRepo> server = locator.getIfRegistered<ServerRepo>();
+    std::weak_ptr<ServerRepo> server = repo;
     return [server](std::string videoId) -> QCoro::Task<Result<std::string>> {
         if (auto repo = server.lock())
             return repo->getVideoPlaybackUrl(std::move(videoId));
@@ -43,34 +42,47 @@ ScenePreviewCubit::PlaybackUrlFetch playbackUrlOf(ServiceLocator &locator)
 
 } // namespace
 
+PublicScenePreviewServices PublicScenePreviewServices::from(ServiceLocator &locator)
+{
+    PublicScenePreviewServices services;
+    services.config = *locator.get<AppConfig>();
+    services.players = locator.get<VideoPlayerLibrary>();
+    services.server = locator.get<ServerRepo>();
+    services.probe = locator.get<HlsModeProbe>();
+    services.mediaServer = locator.get<MediaServer>();
+    services.architecture = locator.get<PlaybackArchitectureSelector>();
+    services.gateway = locator.get<MediaServerPlaybackGatewayImpl>();
+    return services;
+}
+
 PublicScenePreviewController::PublicScenePreviewController(ShareScenePayload payload,
-                                                           ServiceLocator &locator,
+                                                           PublicScenePreviewServices services,
                                                            std::shared_ptr<TimerSource> timers,
                                                            QObject *parent)
     : QObject(parent), m_payload(std::move(payload))
 {
-    if (const auto config = locator.getIfRegistered<AppConfig>())
-        if (const auto thumbnail = allowedThumbnail(m_payload.thumbnailUrl, *config))
-            m_thumbnail = QString::fromStdString(*thumbnail);
+    if (const auto thumbnail = allowedThumbnail(m_payload.thumbnailUrl, services.config))
+        m_thumbnail = QString::fromStdString(*thumbnail);
 
-    m_player = locator.get<VideoPlayerLibrary>()->createPlayer("PublicScenePreview");
+    m_player = services.players->createPlayer("PublicScenePreview");
     const auto window = SceneClamp::fromSeconds(m_payload.startSeconds, m_payload.durationSeconds);
     m_clamped = std::make_unique<ClampedZavroVideoPlayerController>(
         PlayerSceneClamp{window.start, window.duration}, *m_player);
     m_controls = std::make_unique<ZavroVideoPlayerControlModel>(*m_clamped, PlayerClock::system());
     QQmlEngine::setObjectOwnership(m_controls.get(), QQmlEngine::CppOwnership);
 
-    ScenePreviewCubit::Services services;
-    services.playbackUrl = playbackUrlOf(locator);
-    services.probe = locator.get<HlsModeProbe>();
-    services.player = m_player;
-    services.mediaServer = locator.get<MediaServer>();
-    const auto gateway = locator.getIfRegistered<MediaServerPlaybackGatewayImpl>();
-    services.architecture =
-        gateway ? selectPlaybackArchitecture(locator).mode : PlaybackArchitectureMode::Legacy;
-    services.gateway = gateway;
-    services.timers = std::move(timers);
-    m_cubit = std::make_unique<ScenePreviewCubit>(m_payload, std::move(services));
+    ScenePreviewCubit::Services cubit;
+    cubit.playbackUrl = playbackUrlOf(services.server);
+    cubit.probe = services.probe;
+    cubit.player = m_player;
+    cubit.mediaServer = services.mediaServer;
+    // The registry only with its gateway: the decision is taken once, as the preview opens.
+    cubit.architecture = services.architecture && services.gateway
+                             ? services.architecture->selectForNewHandle().mode
+                             : PlaybackArchitectureMode::Legacy;
+    cubit.gateway = services.gateway;
+    cubit.timers = std::move(timers);
+    m_cubit = std::make_unique<ScenePreviewCubit>(m_payload, std::move(cubit));
     QQmlEngine::setObjectOwnership(m_cubit.get(), QQmlEngine::CppOwnership);
     m_cubit->start();
 }

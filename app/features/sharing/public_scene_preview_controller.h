@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/views/player/current_player_source.h"
+#include "core/config/app_config.h"
 #include "domain/features/sharing/share_scene_payload.h"
 
 #include <QObject>
@@ -14,16 +15,40 @@
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class HlsModeProbe;
+class MediaServer;
+class MediaServerPlaybackGatewayImpl;
+class PlaybackArchitectureSelector;
 class ScenePreviewCubit;
+class ServerRepo;
 class ServiceLocator;
 class TimerSource;
+class VideoPlayerLibrary;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
-struct AppConfig;
+
+/// What the public scene preview plays with.
+struct PublicScenePreviewServices
+{
+    /// The hosts a thumbnail may come from.
+    AppConfig config;
+    std::shared_ptr<VideoPlayerLibrary> players;
+    /// The cloud's playback address of the shared video; a signed-out account gets a failure.
+    std::shared_ptr<ServerRepo> server;
+    std::shared_ptr<HlsModeProbe> probe;
+    std::shared_ptr<MediaServer> mediaServer;
+    /// Decides, when the preview opens, whether it plays through the playback registry's gateway;
+    /// none: the media server's legacy proxy.
+    std::shared_ptr<PlaybackArchitectureSelector> architecture;
+    std::shared_ptr<MediaServerPlaybackGatewayImpl> gateway;
+
+    /// The engine's registered services.
+    static PublicScenePreviewServices from(ServiceLocator &locator);
+};
 
 /// What the public scene preview page shows: its player "PublicScenePreview", the clamped
 /// controller and controls over the scene's window, and the cubit that drives them. Built by the
-/// landing page from the engine's services and started at once. Main thread only.
+/// landing page from its services and started at once. Main thread only.
 class PublicScenePreviewController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
@@ -40,7 +65,7 @@ class PublicScenePreviewController : public QObject, public CurrentPlayerSource
 
 public:
     /// `timers` drive the live settle wait and the countdown (Qt timers unless given).
-    PublicScenePreviewController(ShareScenePayload payload, ServiceLocator &locator,
+    PublicScenePreviewController(ShareScenePayload payload, PublicScenePreviewServices services,
                                  std::shared_ptr<TimerSource> timers = {},
                                  QObject *parent = nullptr);
     ~PublicScenePreviewController() override;

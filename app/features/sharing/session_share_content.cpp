@@ -1,6 +1,5 @@
 #include "app/features/sharing/session_share_content.h"
 
-#include "app/app/app.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/sharing/guest_join_cubit.h"
 #include "app/features/sharing/guest_live_cubit.h"
@@ -37,16 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// A service the locator may not hold, or whose lazy factory lacks one of its own parts.
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const std::exception &) {
-        return nullptr;
-    }
-}
-
 void copyToSystemClipboard(const QString &text)
 {
     // Under a plain QCoreApplication there is no clipboard to reach.
@@ -70,28 +59,30 @@ Q_SIGNALS:
 SessionShareContentServices SessionShareContentServices::from(ServiceLocator &locator)
 {
     SessionShareContentServices services;
-    auto *l = &locator;
-    services.sheet = [l] {
+    // Each sheet gets its own offline code source over the registered services.
+    services.sheet = [createShare = locator.get<CreateSessionShareUseCase>(),
+                      outbox = locator.get<SessionShareOutbox>(),
+                      shortUrls = ShortUrlBuilder(locator.get<AppConfig>()->shortLinkBaseUrl),
+                      opponentShare = locator.get<BuildOpponentShareUseCase>(),
+                      resolveOrg = locator.get<ResolveOrgForSessionUseCase>(),
+                      boxes = locator.get<BoxRepo>(), box = locator.get<RecorderLocalApi>(),
+                      documents = locator.get<DocumentRepository>(),
+                      materializer = locator.get<CrdtMaterializer>()] {
         SessionShareSheetServices sheet;
-        sheet.createShare = optionalService<CreateSessionShareUseCase>(*l);
-        sheet.outbox = optionalService<SessionShareOutbox>(*l);
-        if (const auto config = optionalService<AppConfig>(*l))
-            sheet.shortUrls = ShortUrlBuilder(config->shortLinkBaseUrl);
-        sheet.opponentShare = optionalService<BuildOpponentShareUseCase>(*l);
-        sheet.resolveOrg = optionalService<ResolveOrgForSessionUseCase>(*l);
+        sheet.createShare = createShare;
+        sheet.outbox = outbox;
+        sheet.shortUrls = shortUrls;
+        sheet.opponentShare = opponentShare;
+        sheet.resolveOrg = resolveOrg;
         sheet.localSource = std::make_shared<OpponentLocalPayloadSource>(
-            optionalService<BoxRepo>(*l), optionalService<RecorderLocalApi>(*l),
-            sheet.opponentShare, sheet.resolveOrg, optionalService<DocumentRepository>(*l),
-            optionalService<CrdtMaterializer>(*l));
+            boxes, box, opponentShare, resolveOrg, documents, materializer);
         return sheet;
     };
-    services.guestLive = optionalService<GuestLiveRefService>(locator);
-    services.join = [l] { return optionalService<JoinGuestBoxUseCase>(*l); };
-    services.shareRepo = optionalService<SessionShareRepo>(locator);
-    services.outbox = optionalService<SessionShareOutbox>(locator);
-    services.notices = optionalService<AppNoticeCenter>(locator);
-    if (const auto source = optionalService<QrScannerSource>(locator))
-        services.scannerSource = *source;
+    services.guestLive = locator.get<GuestLiveRefService>();
+    services.join = [&locator] { return locator.get<JoinGuestBoxUseCase>(); };
+    services.shareRepo = locator.get<SessionShareRepo>();
+    services.outbox = locator.get<SessionShareOutbox>();
+    services.notices = locator.get<AppNoticeCenter>();
     return services;
 }
 
@@ -261,46 +252,37 @@ void SessionShareContentModel::closeGuestJoin()
     old->deleteLater();
 }
 
-SessionShareContentHost::SessionShareContentHost(QObject *parent) : QObject(parent) {}
+SessionShareContentHost::SessionShareContentHost(
+    std::function<SessionShareContentServices()> services, QObject *parent)
+    : QObject(parent), m_resolve(std::move(services))
+{}
 
 SessionShareContentHost::~SessionShareContentHost() = default;
 
-void SessionShareContentHost::setSessionId(const QString &sessionId)
+void SessionShareContentHost::show(const std::string &sessionId, SessionPageBloc *sessionPage)
 {
-    if (sessionId == m_sessionId)
+    const bool pageChanged = sessionPage != m_sessionPage.data();
+    m_sessionPage = sessionPage;
+    if (sessionId == m_sessionId) {
+        if (pageChanged)
+            wirePlayback();
         return;
+    }
+    if (!sessionId.empty() && !m_services && m_resolve) {
+        try {
+            m_services = std::exchange(m_resolve, nullptr)();
+        } catch (const std::exception &e) {
+            static const ZavroLogger log{"SessionShareContent"};
+            log.error("The share content cannot open", ErrorInfo(e));
+        }
+    }
     m_sessionId = sessionId;
-    rebuild();
-}
-
-void SessionShareContentHost::setSessionPage(QObject *page)
-{
-    if (page == m_sessionPage)
-        return;
-    m_sessionPage = page;
-    Q_EMIT sessionPageChanged();
-    wirePlayback();
-}
-
-void SessionShareContentHost::componentComplete()
-{
-    m_complete = true;
-    if (auto *engine = qmlEngine(this))
-        if (auto *app = App::of(*engine))
-            m_locator = &app->locator();
-    rebuild();
-}
-
-void SessionShareContentHost::rebuild()
-{
-    if (!m_complete || !m_locator)
-        return;
     auto old = std::move(m_model);
-    if (!m_sessionId.isEmpty())
-        m_model = std::make_unique<SessionShareContentModel>(
-            m_sessionId.toStdString(), SessionShareContentServices::from(*m_locator));
+    if (!m_sessionId.empty() && m_services)
+        m_model = std::make_unique<SessionShareContentModel>(m_sessionId, *m_services);
     wirePlayback();
     Q_EMIT modelChanged();
+    // The view still reads the old content for a frame.
     if (old)
         old.release()->deleteLater();
 }
@@ -309,12 +291,11 @@ void SessionShareContentHost::wirePlayback()
 {
     if (!m_model)
         return;
-    QPointer<SessionPageBloc> page(qobject_cast<SessionPageBloc *>(m_sessionPage.data()));
-    if (!page) {
+    if (!m_sessionPage) {
         m_model->setGuestPlayback({});
         return;
     }
-    m_model->setGuestPlayback([page](GuestLiveRef ref) {
+    m_model->setGuestPlayback([page = m_sessionPage](GuestLiveRef ref) {
         if (page)
             page->requestGuestPlayback(std::move(ref));
     });

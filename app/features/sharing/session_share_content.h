@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -40,7 +39,7 @@ class SessionShareRepo;
 /// Hands a text to the operating system's share sheet; false when none could be opened.
 using SystemShareSheet = std::function<bool(const QString &text)>;
 
-/// What the share content takes from the App; every part may be absent.
+/// What the share content takes from the App.
 struct SessionShareContentServices
 {
     /// The sheet container's services for one session (a fresh offline code source each time).
@@ -55,8 +54,11 @@ struct SessionShareContentServices
     SystemShareSheet systemShare;
     /// None: the system clipboard.
     std::function<void(const QString &)> copyToClipboard;
+    /// The first camera unless a test names a picture.
     QrScannerSource scannerSource;
 
+    /// The engine's registered services; the locator must outlive the content (a new join use
+    /// case is made for each guest join sheet).
     static SessionShareContentServices from(ServiceLocator &locator);
 };
 
@@ -154,41 +156,37 @@ private:
     ZavroLogger m_logger{"SessionShareContent"};
 };
 
-/// Builds the share content's model from the App of its engine: give it the session and, inside
-/// a workspace, the session page, whose guest playback the tiles then ask for.
-class SessionShareContentHost : public QObject, public QQmlParserStatus
+/// The share content of the session a workspace shows, made anew for each session that may be
+/// shared; its guest tiles play in the workspace's session page. Owned by the workspace's menu,
+/// which decides what is shown. Main thread only.
+class SessionShareContentHost : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY modelChanged)
-    Q_PROPERTY(QObject *sessionPage READ sessionPage WRITE setSessionPage NOTIFY sessionPageChanged)
+    QML_UNCREATABLE("owned by the workspace menu")
     Q_PROPERTY(zavro::SessionShareContentModel *model READ model NOTIFY modelChanged)
 public:
-    explicit SessionShareContentHost(QObject *parent = nullptr);
+    /// `services` is asked once, when the first content is shown: a workspace that never shares
+    /// resolves nothing. Services that cannot be resolved are logged, and no content shows.
+    explicit SessionShareContentHost(std::function<SessionShareContentServices()> services,
+                                     QObject *parent = nullptr);
     ~SessionShareContentHost() override;
 
-    QString sessionId() const { return m_sessionId; }
-    void setSessionId(const QString &sessionId);
-    QObject *sessionPage() const { return m_sessionPage; }
-    void setSessionPage(QObject *page);
+    /// Shows the content of `sessionId` (none for an empty id); another id is a new content and
+    /// state. `sessionPage` (may be null) plays the tiles' guest streams.
+    void show(const std::string &sessionId, SessionPageBloc *sessionPage);
     SessionShareContentModel *model() const { return m_model.get(); }
-
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void modelChanged();
-    void sessionPageChanged();
 
 private:
-    void rebuild();
     void wirePlayback();
 
-    QString m_sessionId;
-    QPointer<QObject> m_sessionPage;
-    ServiceLocator *m_locator = nullptr;
-    bool m_complete = false;
+    std::function<SessionShareContentServices()> m_resolve;
+    std::optional<SessionShareContentServices> m_services;
+    std::string m_sessionId;
+    QPointer<SessionPageBloc> m_sessionPage;
     std::unique_ptr<SessionShareContentModel> m_model;
 };
 

@@ -1,10 +1,8 @@
 #include "app/features/sharing/share_landing_controller.h"
 
-#include "app/app/app.h"
 #include "app/features/sharing/public_scene_preview_controller.h"
 #include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_route.h"
-#include "app/routing/app_router_controller.h"
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/first_value.h"
@@ -20,7 +18,6 @@
 #include "domain/notifications/notification_service.h"
 #include "domain/notifications/zavro_notification.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
@@ -55,12 +52,9 @@ std::string queryValue(const std::string &location, const char *key)
 
 } // namespace
 
-ShareLandingController::ShareLandingController(QObject *parent) : QObject(parent) {}
-
 ShareLandingController::ShareLandingController(ShareLandingServices services, QString location,
                                                QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_location(std::move(location)),
-      m_complete(true)
+    : QObject(parent), m_services(std::move(services)), m_location(std::move(location))
 {
     scheduleResolution();
 }
@@ -76,61 +70,32 @@ ShareLandingController::~ShareLandingController()
         m_accept->close();
 }
 
-ShareLandingServices ShareLandingController::servicesOf(ServiceLocator &locator,
-                                                        std::function<void(std::string)> navigate)
+ShareLandingServices ShareLandingController::servicesFrom(ServiceLocator &locator)
 {
     ShareLandingServices services;
-    services.beacon = locator.getIfRegistered<ShareTokenBeacon>();
-    services.shares = locator.getIfRegistered<SessionShareRepo>();
-    services.importShare = locator.getIfRegistered<ImportSessionShareUseCase>();
-    services.importSession = locator.getIfRegistered<ImportSharedSessionUseCase>();
-    services.saveScene = locator.getIfRegistered<SaveSharedSceneUseCase>();
-    services.server = locator.getIfRegistered<ServerRepo>();
-    services.sessions = locator.getIfRegistered<SessionRepository>();
-    services.notifications = locator.getIfRegistered<NotificationService>();
-    services.entities = locator.getIfRegistered<WatchEntitiesUseCase>();
-    services.permissions = locator.getIfRegistered<PermissionService>();
-    services.permissionContext = locator.getIfRegistered<PermissionContextSource>();
-    services.navigate = std::move(navigate);
-    // The page lives shorter than the engine's locator.
-    services.preview = [&locator](ShareScenePayload payload) {
-        return std::make_unique<PublicScenePreviewController>(std::move(payload), locator);
+    services.beacon = locator.get<ShareTokenBeacon>();
+    services.shares = locator.get<SessionShareRepo>();
+    services.importShare = locator.get<ImportSessionShareUseCase>();
+    services.importSession = locator.get<ImportSharedSessionUseCase>();
+    services.saveScene = locator.get<SaveSharedSceneUseCase>();
+    services.server = locator.get<ServerRepo>();
+    services.sessions = locator.get<SessionRepository>();
+    services.notifications = locator.get<NotificationService>();
+    services.entities = locator.get<WatchEntitiesUseCase>();
+    services.permissions = locator.get<PermissionService>();
+    services.permissionContext = locator.get<PermissionContextSource>();
+    // Built now, so that a missing player or media service fails the page, not a later preview.
+    services.preview = [preview =
+                            PublicScenePreviewServices::from(locator)](ShareScenePayload payload) {
+        return std::make_unique<PublicScenePreviewController>(std::move(payload), preview);
     };
     return services;
 }
 
-void ShareLandingController::componentComplete()
-{
-    if (!m_services.navigate) {
-        if (auto *engine = qmlEngine(this)) {
-            if (auto *app = App::of(*engine)) {
-                QPointer<AppRouterController> router = app->router();
-                m_services = servicesOf(app->locator(), [router](std::string location) {
-                    if (router)
-                        router->go(QString::fromStdString(location));
-                });
-            }
-        }
-    }
-    m_complete = true;
-    scheduleResolution();
-}
-
-void ShareLandingController::setLocation(const QString &location)
-{
-    if (location == m_location)
-        return;
-    // One resolution per page: a later location is only shown.
-    m_location = location;
-    Q_EMIT locationChanged();
-    scheduleResolution();
-}
-
 void ShareLandingController::scheduleResolution()
 {
-    if (m_scheduled || !m_complete || m_location.isEmpty())
+    if (m_location.isEmpty())
         return;
-    m_scheduled = true;
     // After the first frame of the progress view.
     QTimer::singleShot(0, this, [this] {
         auto task = resolve();
@@ -415,6 +380,18 @@ void ShareLandingController::closeAcceptSheet()
     cubit->close();
     cubit->deleteLater();
     QTimer::singleShot(0, this, [this] { resumeSlot(m_sheetWaiter); });
+}
+
+void ShareLandingController::goHome()
+{
+    if (m_services.navigate)
+        m_services.navigate("/home");
+}
+
+void ShareLandingController::openUpdateFlow()
+{
+    if (m_services.openUpdateFlow)
+        m_services.openUpdateFlow();
 }
 
 void ShareLandingController::navigateToSession(const std::string &entityId,

@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -83,6 +82,8 @@ struct ShareLandingServices
     std::shared_ptr<PermissionContextSource> permissionContext;
     /// Replaces the landing page by that location.
     std::function<void(std::string location)> navigate;
+    /// Starts the App's update flow; none while no update launcher exists.
+    std::function<void()> openUpdateFlow;
     /// Builds the public preview of a scene that could not be saved.
     std::function<std::unique_ptr<PublicScenePreviewController>(ShareScenePayload)> preview;
     /// The account wait; Qt timers unless given.
@@ -91,14 +92,14 @@ struct ShareLandingServices
 
 /// The page every share link ends on: it works out once what the link means for the user and
 /// then navigates (into the inbox, an imported session or the user's own session), shows the
-/// public scene preview, or shows one message with a way home. Main thread only; created by QML
-/// with the route's location, or by a test with its services.
-class ShareLandingController : public QObject, public QQmlParserStatus
+/// public scene preview, or shows one message with a way home. Main thread only; built by the
+/// page factory for the route's location and owned with its page.
+class ShareLandingController : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
+    QML_UNCREATABLE("built by the page factory with its services")
+    Q_PROPERTY(QString location READ location CONSTANT)
     /// "resolving", "public_scene" or "message".
     Q_PROPERTY(QString view READ view NOTIFY resolutionChanged)
     /// "none", "no_access", "outdated_app", "invalid_link", "share_claimed", "share_gone".
@@ -114,18 +115,16 @@ class ShareLandingController : public QObject, public QQmlParserStatus
 public:
     static constexpr auto accountWait = std::chrono::milliseconds{800};
 
-    explicit ShareLandingController(QObject *parent = nullptr);
     /// Resolves `location` on the next turn of the loop.
     ShareLandingController(ShareLandingServices services, QString location,
                            QObject *parent = nullptr);
     ~ShareLandingController() override;
 
-    /// The services of the engine's locator; `navigate` replaces the page through the router.
-    static ShareLandingServices servicesOf(ServiceLocator &locator,
-                                           std::function<void(std::string)> navigate);
+    /// The services of the engine's locator, all of them registered; `navigate` and
+    /// `openUpdateFlow` stay for the page factory to give.
+    static ShareLandingServices servicesFrom(ServiceLocator &locator);
 
     QString location() const { return m_location; }
-    void setLocation(const QString &location);
     const LandingResolution &resolution() const { return m_resolution; }
     QString view() const;
     QString messageKind() const;
@@ -139,12 +138,12 @@ public:
 
     /// The accept sheet was closed (by the user or after linking).
     Q_INVOKABLE void closeAcceptSheet();
-
-    void classBegin() override {}
-    void componentComplete() override;
+    /// The message's way home.
+    Q_INVOKABLE void goHome();
+    /// The message of a link from a newer version offers the update.
+    Q_INVOKABLE void openUpdateFlow();
 
 Q_SIGNALS:
-    void locationChanged();
     void resolutionChanged();
     void acceptSheetChanged();
 
@@ -170,8 +169,6 @@ private:
 
     ShareLandingServices m_services;
     QString m_location;
-    bool m_scheduled = false;
-    bool m_complete = false;
     bool m_done = false;
     LandingResolution m_resolution = LandingResolving{};
     std::optional<std::string> m_navigatedTo;

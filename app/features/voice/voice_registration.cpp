@@ -18,8 +18,9 @@ void registerVoice(ServiceLocator &locator, MethodChannelRegistry &toHost)
         [] { return std::make_shared<VoiceMediaAvailability>(desktopVoiceMediaAvailability()); });
     ActiveVoiceSessionDeps deps;
     deps.engineFactory = [] { return makeDesktopVoiceEngine(); };
-    deps.transport = [&locator] { return locator.getIfRegistered<RecorderVoiceTransport>(); };
-    deps.features = [&locator] { return locator.getIfRegistered<FeatureAvailabilityService>(); };
+    // Looked up as a channel starts: the box transport is registered after voice.
+    deps.transport = [&locator] { return locator.get<RecorderVoiceTransport>(); };
+    deps.features = [&locator] { return locator.get<FeatureAvailabilityService>(); };
     deps.permissions = std::make_shared<DesktopVoicePermissionFacility>();
     deps.channels = &toHost;
     auto session = std::make_shared<ActiveVoiceSessionImpl>(std::move(deps));

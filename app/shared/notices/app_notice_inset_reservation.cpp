@@ -1,10 +1,9 @@
 #include "app/shared/notices/app_notice_inset_reservation.h"
 
-#include "app/app/app.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/app_notice_stack_model.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace zavro {
@@ -57,6 +56,10 @@ void AppNoticeInsetReservation::itemChange(ItemChange change, const ItemChangeDa
     // A view hidden with its bar (another surface of the page) gives its room back.
     if (change == ItemVisibleHasChanged)
         scheduleMeasure();
+    if (change == ItemParentHasChanged && !m_routes && isComponentComplete()) {
+        resolve();
+        follow();
+    }
     if (change == ItemSceneChange) {
         disconnect(m_windowWidth);
         disconnect(m_windowHeight);
@@ -72,12 +75,19 @@ void AppNoticeInsetReservation::itemChange(ItemChange change, const ItemChangeDa
 
 void AppNoticeInsetReservation::resolve()
 {
-    auto *engine = qmlEngine(this);
-    App *app = engine ? App::of(*engine) : nullptr;
-    if (!app)
+    if (m_routes)
         return;
-    m_registry = app->noticeInsets();
-    m_routes = &app->noticeRouteObserver();
+    // The notice host around the pages holds the App's notice stack, and with it the registry
+    // and the pages' cover state; a view outside any host reserves nothing.
+    for (const QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+        const auto *stack =
+            qobject_cast<AppNoticeStackModel *>(item->property("stack").value<QObject *>());
+        if (stack && stack->routes()) {
+            m_registry = stack->insetRegistry();
+            m_routes = stack->routes();
+            return;
+        }
+    }
 }
 
 void AppNoticeInsetReservation::follow()

@@ -14,8 +14,8 @@ class AppNoticeInsetRegistry;
 
 /// Keeps the notices off a view at the bottom or end edge of the window (an action bar, a side
 /// bar, a floating button): it measures itself after each change of its geometry or of the
-/// window and reports the distance to the App's inset registry. While another page covers the
-/// page it sits on, it reserves nothing. Main thread only.
+/// window and reports the distance to the inset registry of the notice host it sits under. While
+/// another page covers the page it sits on, it reserves nothing. Main thread only.
 class AppNoticeInsetReservation : public QQuickItem
 {
     Q_OBJECT

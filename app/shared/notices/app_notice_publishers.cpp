@@ -4,32 +4,28 @@
 #include "app/shared/notices/storage_budget_notice_acknowledgement_store.h"
 #include "app/shared/notices/storage_budget_notice_publisher.h"
 #include "app/shared/notices/sync_notice_publishers.h"
-#include "core/locator/service_locator.h"
 #include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_manager.h"
 
 namespace zavro {
 
-AppNoticePublishers::AppNoticePublishers(ServiceLocator &locator, NoticePublisherContext context)
+AppNoticePublishers::AppNoticePublishers(const AppNoticePublisherServices &services,
+                                         NoticePublisherContext context)
 {
-    const auto budgets = locator.getIfRegistered<StorageBudgetRepository>();
-    const auto notifier = locator.getIfRegistered<BudgetExceededNotifier>();
-    const auto acknowledgements =
-        locator.getIfRegistered<StorageBudgetNoticeAcknowledgementStore>();
-    if (budgets && notifier && acknowledgements)
+    if (services.budgets && services.budgetExceeded && services.acknowledgements)
         m_publishers.push_back(std::make_unique<StorageBudgetNoticePublisher>(
-            context, budgets, notifier, acknowledgements));
-    const auto sync = locator.getIfRegistered<SyncManager>();
+            context, services.budgets, services.budgetExceeded, services.acknowledgements));
+    const auto &sync = services.sync;
     if (sync)
         m_publishers.push_back(std::make_unique<SyncClockHoldNoticePublisher>(
             context, sync->syncState(), [] { return std::chrono::system_clock::now(); }));
     if (sync)
         m_publishers.push_back(
             std::make_unique<SyncBaselineStallNoticePublisher>(context, sync->syncState()));
-    if (const auto rejected = locator.getIfRegistered<WatchPermissionRejectedDocumentsUseCase>())
-        m_publishers.push_back(
-            std::make_unique<SyncPermissionRejectedNoticePublisher>(context, rejected->call()));
+    if (services.rejectedDocuments)
+        m_publishers.push_back(std::make_unique<SyncPermissionRejectedNoticePublisher>(
+            context, services.rejectedDocuments->call()));
     if (sync)
         m_publishers.push_back(
             std::make_unique<RecorderSyncNoticePublisher>(context, sync->syncState()));

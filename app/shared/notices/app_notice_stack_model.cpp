@@ -15,8 +15,8 @@ QString qt(const std::optional<std::string> &text)
 } // namespace
 
 AppNoticeStackModel::AppNoticeStackModel(AppNoticeCenter *centre, AppNoticeInsetRegistry *registry,
-                                         QObject *parent)
-    : QAbstractListModel(parent), m_centre(centre), m_registry(registry)
+                                         AppNoticeRouteObserver *routes, QObject *parent)
+    : QAbstractListModel(parent), m_centre(centre), m_registry(registry), m_routes(routes)
 {
     if (m_centre) {
         connect(m_centre, &AppNoticeCenter::changed, this, &AppNoticeStackModel::reload);
@@ -28,6 +28,11 @@ AppNoticeStackModel::AppNoticeStackModel(AppNoticeCenter *centre, AppNoticeInset
 }
 
 AppNoticeStackModel::~AppNoticeStackModel() = default;
+
+AppNoticeInsetRegistry *AppNoticeStackModel::insetRegistry() const
+{
+    return m_registry;
+}
 
 int AppNoticeStackModel::rowCount(const QModelIndex &parent) const
 {

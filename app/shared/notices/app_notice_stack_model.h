@@ -13,6 +13,7 @@ namespace zavro {
 
 class AppNoticeCenter;
 class AppNoticeInsetRegistry;
+class AppNoticeRouteObserver;
 
 /// The notice stack as the notice host draws it: one row per visible notice, in the order they
 /// came up, and where the stack sits in a window of `windowWidth` with the registry's
@@ -46,9 +47,14 @@ public:
     };
     Q_ENUM(Role)
 
+    /// `routes` tells the views that reserve room whether their page is covered; may be null.
     AppNoticeStackModel(AppNoticeCenter *centre, AppNoticeInsetRegistry *registry,
-                        QObject *parent = nullptr);
+                        AppNoticeRouteObserver *routes = nullptr, QObject *parent = nullptr);
     ~AppNoticeStackModel() override;
+
+    /// Where the views under the notice host reserve their room.
+    AppNoticeInsetRegistry *insetRegistry() const;
+    AppNoticeRouteObserver *routes() const { return m_routes; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -78,6 +84,7 @@ private:
 
     QPointer<AppNoticeCenter> m_centre;
     QPointer<AppNoticeInsetRegistry> m_registry;
+    AppNoticeRouteObserver *m_routes = nullptr;
     std::vector<AppNoticeSpec> m_rows;
     qreal m_windowWidth = 0;
     qreal m_bottomSafeArea = 0;

@@ -616,7 +616,10 @@ TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
                       QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("Reservation.qml")));
     std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_TRUE(bar) << component.errorString().toStdString();
-    bar->setParentItem(m_window->contentItem());
+    // Under the notice host, as a page's bar is.
+    auto *host = item("app.notice_host");
+    ASSERT_NE(host, nullptr);
+    bar->setParentItem(host);
     bar->setY(600 - 72);
 
     notify(BoxConnectionNotification(false));

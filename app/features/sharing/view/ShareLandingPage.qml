@@ -12,9 +12,6 @@ Item {
 
     required property ShareLandingController controller
     required property AppTheme theme
-    /// Starts the App's update flow; the home button goes through the router.
-    signal updateRequested()
-    signal homeRequested()
 
     objectName: "sharing.landing.page"
 
@@ -94,7 +91,7 @@ Item {
                 visible: root.controller.offersUpdate
                 theme: root.theme
                 text: qsTr("Update now")
-                onClicked: root.updateRequested()
+                onClicked: root.controller.openUpdateFlow()
             }
             AppButton {
                 objectName: "sharing.landing.back_home_button"
@@ -103,7 +100,7 @@ Item {
                 theme: root.theme
                 variant: root.controller.offersUpdate ? "outlined" : "filled"
                 text: qsTr("Back to home")
-                onClicked: root.homeRequested()
+                onClicked: root.controller.goHome()
             }
         }
     }

@@ -4,7 +4,6 @@
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
-#include "core/locator/service_locator.h"
 #include "data/services/inbox/http_hls_playlist_fetcher.h"
 #include "domain/features/inbox/hls_mode_probe.h"
 #include "video_player/facility/mpv_facility.h"
@@ -64,15 +63,14 @@ protected:
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-        m_locator.registerSingleton(std::make_shared<AppConfig>());
-        m_locator.registerSingleton<ServerRepo>(m_server);
-        m_media->passesSourcesThrough = true;
-        m_locator.registerSingleton<MediaServer>(m_media);
-        m_locator.registerSingleton(std::make_shared<HlsModeProbe>(
-            std::make_shared<HttpHlsPlaylistFetcher>(), seconds{10}, m_probeTimers));
-        m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
+        m_services.players = std::make_shared<VideoPlayerLibrary>(
             std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}}),
-            std::make_shared<ManualAppLifecycle>()));
+            std::make_shared<ManualAppLifecycle>());
+        m_services.server = m_server;
+        m_media->passesSourcesThrough = true;
+        m_services.mediaServer = m_media;
+        m_services.probe = std::make_shared<HlsModeProbe>(
+            std::make_shared<HttpHlsPlaylistFetcher>(), seconds{10}, m_probeTimers);
     }
     void TearDown() override
     {
@@ -93,7 +91,8 @@ protected:
         payload.sharerName = "Jonas Berger";
         // Not a host the App may fetch images from: the countdown shows no thumbnail.
         payload.thumbnailUrl = m_fixture.url("/thumb.jpg");
-        m_controller = std::make_unique<PublicScenePreviewController>(payload, m_locator, m_timers);
+        m_controller =
+            std::make_unique<PublicScenePreviewController>(payload, m_services, m_timers);
         m_window = createTestWindow(
             m_engine,
             {"public_scene_preview_view_test", 960, 540, "PublicScenePreviewController controller",
@@ -116,7 +115,7 @@ protected:
 
     QQmlEngine m_engine;
     FixtureServer m_fixture;
-    ServiceLocator m_locator;
+    PublicScenePreviewServices m_services;
     std::shared_ptr<FakeServerRepo> m_server = std::make_shared<FakeServerRepo>();
     std::shared_ptr<FakeMediaServer> m_media = std::make_shared<FakeMediaServer>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();

@@ -3,6 +3,7 @@
 #include "app/features/sharing/session_share_content.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/views/qr/qr_code_image.h"
+#include "core/locator/service_locator.h"
 #include "data/repositories/box/guest_box_resolver_impl.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
 #include "domain/features/box/guest_box_registry.h"
@@ -136,6 +137,42 @@ protected:
     std::unique_ptr<SessionShareContentModel> m_model;
     std::unique_ptr<QQuickWindow> m_window;
 };
+
+// The workspace menu's host: one content per session that may be shared, its services asked for
+// once, when sharing first shows.
+TEST_F(SessionShareContentViewTest, TheMenusHostMakesOneContentPerSharedSession)
+{
+    int resolved = 0;
+    SessionShareContentHost host([&] {
+        ++resolved;
+        return m_device.services();
+    });
+    host.show("", nullptr);
+    EXPECT_EQ(host.model(), nullptr);
+    EXPECT_EQ(resolved, 0) << "a workspace that never shares resolves nothing";
+
+    host.show("session_1", nullptr);
+    auto *first = host.model();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sessionId(), QStringLiteral("session_1"));
+    EXPECT_FALSE(first->canPlayGuest()) << "no session page plays the guest tiles";
+    host.show("session_1", nullptr);
+    EXPECT_EQ(host.model(), first) << "the same session keeps its content and state";
+    host.show("session_2", nullptr);
+    ASSERT_NE(host.model(), nullptr);
+    EXPECT_EQ(host.model()->sessionId(), QStringLiteral("session_2"));
+    host.show("", nullptr);
+    EXPECT_EQ(host.model(), nullptr) << "sharing no longer allowed";
+    EXPECT_EQ(resolved, 1);
+
+    // Services that cannot be resolved leave the panel without a content.
+    SessionShareContentHost broken([]() -> SessionShareContentServices {
+        throw ServiceNotRegistered("GuestLiveRefService is not registered");
+    });
+    broken.show("session_1", nullptr);
+    EXPECT_EQ(broken.model(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
 {

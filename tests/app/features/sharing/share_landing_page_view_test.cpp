@@ -108,6 +108,7 @@ protected:
         s.permissions = m_rights;
         s.permissionContext = std::make_shared<FixedPermissionContextSource>();
         s.navigate = [this](std::string location) { m_navigations.push_back(location); };
+        s.openUpdateFlow = [this] { ++m_updateFlows; };
         s.timers = m_timers;
         return s;
     }
@@ -149,6 +150,7 @@ protected:
     std::shared_ptr<TeamRights> m_rights = std::make_shared<TeamRights>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     std::vector<std::string> m_navigations;
+    int m_updateFlows = 0;
     std::unique_ptr<ShareLandingController> m_controller;
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -261,12 +263,17 @@ TEST_F(ShareLandingPageViewTest, AnUnsupportedVersionOffersTheUpdateAndAMissingV
     EXPECT_TRUE(shows("sharing.landing.update_app_button"));
     EXPECT_TRUE(shows("sharing.landing.back_home_button"));
     shoot("outdated_app");
+    tapWhenShown(*m_window, "sharing.landing.update_app_button");
+    EXPECT_EQ(m_updateFlows, 1);
 
     land("/share/scene?ses=s1&vid=v1&start=1&dur=2");
     ASSERT_TRUE(runUntil([&] { return shows("sharing.landing.message.invalid_link"); }));
     EXPECT_FALSE(shows("sharing.landing.update_app_button"));
     EXPECT_TRUE(shows("sharing.landing.back_home_button"));
     EXPECT_TRUE(m_navigations.empty());
+    tapWhenShown(*m_window, "sharing.landing.back_home_button");
+    EXPECT_EQ(m_navigations, std::vector<std::string>{"/home"});
+    EXPECT_EQ(m_updateFlows, 1);
 }
 
 TEST_F(ShareLandingPageViewTest, AnOpponentShareShowsTheAcceptSheetBeforeTheImport)

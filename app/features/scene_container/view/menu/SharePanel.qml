@@ -25,20 +25,14 @@ MenuScaffold {
             width: parent.width
             spacing: 8
 
-            SessionShareContentHost {
-                id: shareHost
-                // Another session gets a new content and state.
-                sessionId: root.menu.mayShare ? root.menu.sessionId : ""
-                sessionPage: root.menu.sessionPage
-            }
             SessionShareContent {
                 id: shareContent
                 objectName: "scene_container.share.session_content"
-                visible: root.menu.mayShare && shareHost.model !== null
+                visible: root.menu.mayShare && root.menu.share.model !== null
                 width: parent.width
                 topPadding: 8
                 theme: root.theme
-                model: shareHost.model
+                model: root.menu.share.model
             }
             // Without a share content (a collection, or no right to share) the switches stand
             // here alone; with one they stand between its code and its share actions.

@@ -6,6 +6,7 @@
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
+#include "app/features/sharing/session_share_content.h"
 #include "app/features/tactics/tactics_board_cubit.h"
 #include "app/features/voice/voice_panel_model.h"
 #include "app/shared/failures/failure_presentation.h"
@@ -116,6 +117,8 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
     }
     if (m_services.voicePanel)
         m_voiceModel = m_services.voicePanel();
+    if (m_services.shareContent)
+        m_share = std::make_unique<SessionShareContentHost>(m_services.shareContent);
     if (const auto &voice = m_services.voice)
         m_voiceChanges = voice->watchChanges().listen([this](bool) { followVoice(); });
     if (m_in.menu)
@@ -306,6 +309,10 @@ void ContainerMenuController::refresh()
     in.presenting = m_presentation->presenting();
     m_mayRelease = (isSession || isCollection) && allowed(Permission::UseCollections, false);
     m_mayShare = isSession && allowed(Permission::ShareSession, true);
+    // Another session gets a new content and state.
+    if (const auto *sessionRef = m_in.ref.as<SessionContainerRef>(); sessionRef && m_share)
+        m_share->show(m_mayShare ? sessionRef->sessionId : std::string(),
+                      m_in.sessionPage ? m_in.sessionPage() : nullptr);
     in.mayShare = m_mayShare;
     in.mayRelease = m_mayRelease;
     in.voice.featureAvailable = m_voiceFeature->isAvailable();

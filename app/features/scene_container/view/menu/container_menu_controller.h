@@ -41,6 +41,8 @@ class PresentationService;
 class SceneMenuController;
 class SessionDownloadDialogModel;
 class SessionPageBloc;
+class SessionShareContentHost;
+struct SessionShareContentServices;
 class TacticsBoardCubit;
 class ViewLocalizations;
 class SideBarMenuController;
@@ -80,6 +82,8 @@ struct ContainerMenuServices
     std::shared_ptr<ActiveVoiceSession> voice;
     /// The voice panel's model, made once with the menus.
     std::function<std::unique_ptr<VoicePanelModel>()> voicePanel;
+    /// The services of a session's share content, resolved when a session is first shared.
+    std::function<SessionShareContentServices()> shareContent;
     std::shared_ptr<WatchSceneTagDefinitionsUseCase> tagDefinitions;
     std::shared_ptr<WatchTagCategoriesUseCase> tagCategories;
     std::shared_ptr<WatchDownloadProgressUseCase> downloadProgress;
@@ -117,6 +121,8 @@ class ContainerMenuController : public QObject
     /// The session page while one exists (the share panel's guest tiles play through it).
     Q_PROPERTY(QObject *sessionPage READ sessionPageObject NOTIFY changed)
     Q_PROPERTY(zavro::VoicePanelModel *voice READ voice CONSTANT)
+    /// The share panel's content of the session, while the user may share it.
+    Q_PROPERTY(zavro::SessionShareContentHost *share READ share CONSTANT)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/media_menu_controller.h")
@@ -125,6 +131,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/features/scene_container/controller/container_stats_cubit.h")
     Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
     Q_MOC_INCLUDE("app/features/voice/voice_panel_model.h")
+    Q_MOC_INCLUDE("app/features/sharing/session_share_content.h")
 public:
     ContainerMenuController(ContainerMenuInputs inputs, ContainerMenuServices services,
                             QObject *parent = nullptr);
@@ -143,6 +150,7 @@ public:
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
     VoicePanelModel *voice() const { return m_voiceModel.get(); }
+    SessionShareContentHost *share() const { return m_share.get(); }
     SessionDownloadDialogModel *download() const { return m_download.get(); }
     QString sessionId() const;
     QObject *sessionPageObject() const;
@@ -200,6 +208,7 @@ private:
     Subscription m_channelState;
     std::shared_ptr<ActiveVoiceChannel> m_channel;
     std::unique_ptr<VoicePanelModel> m_voiceModel;
+    std::unique_ptr<SessionShareContentHost> m_share;
     Subscription m_downloadProgress;
     std::optional<SessionDownloadProgress> m_latestDownload;
     std::unique_ptr<ViewLocalizations> m_l10n;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/routing/page_factory.h"
+
+#include <string>
+
+class QObject;
+
+namespace zavro {
+
+struct ShareLandingRoute;
+
+/// The landing page of a share link at `location`, with its controller built from the factory's
+/// services. Another link is another page, resolved anew.
+RoutedPage shareLandingRoutePage(const PageFactory::Inputs &inputs, const ShareLandingRoute &route,
+                                 const std::string &location, QObject *theme);
+
+} // namespace zavro
