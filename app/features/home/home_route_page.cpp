@@ -5,10 +5,12 @@
 #include "app/features/home/app_home_actions.h"
 #include "app/features/home/home_page_cubit.h"
 #include "app/features/login/account_sheets.h"
+#include "app/features/roster_claim/invite_code_sheet.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/views/account/user_menu_controller.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"
+#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
 #include "data/repositories/authentication/parked_account_repository.h"
@@ -101,8 +103,13 @@ RoutedPage homeRoutePage(const PageFactory::Inputs &inputs, QObject *theme)
         auto unlock = std::make_unique<DebugUnlockController>(
             inputs.locator.get<SettingsRepo>(), inputs.locator.get<AppNoticeMessenger>(),
             [] { return std::chrono::steady_clock::now(); });
+        auto invite = std::make_unique<InviteCodeForm>();
+        const auto config = inputs.locator.get<AppConfig>();
+        invite->setLandingBaseUrl(QString::fromStdString(config->landingBaseUrl));
+        invite->setShortLinkBaseUrl(QString::fromStdString(config->shortLinkBaseUrl));
         PageContainers built;
         built.properties = {
+            {QStringLiteral("inviteCode"), QVariant::fromValue(invite.get())},
             {QStringLiteral("cubit"), QVariant::fromValue(cubit.get())},
             {QStringLiteral("userMenu"), QVariant::fromValue(menu.get())},
             {QStringLiteral("debugUnlock"), QVariant::fromValue(unlock.get())},
@@ -112,6 +119,7 @@ RoutedPage homeRoutePage(const PageFactory::Inputs &inputs, QObject *theme)
         built.owned.push_back(std::move(cubit));
         built.owned.push_back(std::move(menu));
         built.owned.push_back(std::move(unlock));
+        built.owned.push_back(std::move(invite));
         return built;
     };
     return page;

@@ -1,6 +1,5 @@
 #include "app/features/recorder_entity_setup/entity_management_model.h"
 
-#include "app/app/app.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
@@ -9,7 +8,6 @@
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
-#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -18,15 +16,6 @@
 namespace zavro {
 
 namespace {
-
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (const ServiceLocatorError &) {
-        return nullptr;
-    }
-}
 
 std::optional<std::string> orgNameOf(const std::optional<AuthState> &state)
 {
@@ -46,23 +35,17 @@ auto findId(std::vector<EntityVisibilityRecord> &records, const std::string &id)
 EntityManagementServices EntityManagementServices::from(ServiceLocator &locator)
 {
     EntityManagementServices services;
-    services.visibility = optionalService<EntityVisibilityRepository>(locator);
-    if (auto box = optionalService<WatchBoxDiscoveryStatusUseCase>(locator))
-        services.boxStatus = box->call();
-    if (auto auth = optionalService<AuthStateRepository>(locator)) {
-        services.orgName = orgNameOf(auth->current());
-        services.orgNames = map(auth->watch(), &orgNameOf);
-    }
+    services.visibility = locator.get<EntityVisibilityRepository>();
+    services.boxStatus = locator.get<WatchBoxDiscoveryStatusUseCase>()->call();
+    const auto auth = locator.get<AuthStateRepository>();
+    services.orgName = orgNameOf(auth->current());
+    services.orgNames = map(auth->watch(), &orgNameOf);
     return services;
 }
 
-EntityManagementModel::EntityManagementModel(QObject *parent)
+EntityManagementModel::EntityManagementModel(EntityManagementServices services, QObject *parent)
     : QObject(parent), m_visibleRows(std::make_unique<KeyedRowsModel>()),
       m_hiddenRows(std::make_unique<KeyedRowsModel>()), m_tasks(std::make_unique<TaskSet>())
-{}
-
-EntityManagementModel::EntityManagementModel(EntityManagementServices services, QObject *parent)
-    : EntityManagementModel(parent)
 {
     attach(std::move(services));
 }
@@ -70,15 +53,6 @@ EntityManagementModel::EntityManagementModel(EntityManagementServices services, 
 EntityManagementModel::~EntityManagementModel()
 {
     m_tasks->close();
-}
-
-void EntityManagementModel::componentComplete()
-{
-    if (m_services.visibility)
-        return;
-    if (auto *engine = qmlEngine(this))
-        if (auto *app = App::of(*engine))
-            attach(EntityManagementServices::from(app->locator()));
 }
 
 void EntityManagementModel::attach(EntityManagementServices services)

@@ -5,7 +5,6 @@
 #include "domain/features/entity_hub/entity_visibility_record.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -41,25 +40,21 @@ struct EntityManagementServices
 /// The teams this device has decided on, split into the shown and the hidden ones, and the
 /// toggle between them. A toggle moves its card at once and keeps it there against a stale
 /// update of the stored decisions until an update with that team arrives; after the first list,
-/// updates only move and remove cards. Created in QML it takes the App's services when it is
-/// complete. Main thread only; owned by the page.
-class EntityManagementModel : public QObject, public QQmlParserStatus
+/// updates only move and remove cards. Built by the page factory with its services. Main thread
+/// only; owned with the page.
+class EntityManagementModel : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("built by the page factory with its services")
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// Rows "id", "title", "origin" ("cloud" or "box") and "originLabel" (the box id or name,
     /// the organisation name, or "" for the cloud without one).
     Q_PROPERTY(zavro::KeyedRowsModel *visible READ visibleRows CONSTANT)
     Q_PROPERTY(zavro::KeyedRowsModel *hidden READ hiddenRows CONSTANT)
 public:
-    explicit EntityManagementModel(QObject *parent = nullptr);
     explicit EntityManagementModel(EntityManagementServices services, QObject *parent = nullptr);
     ~EntityManagementModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     bool loaded() const { return m_loaded; }
     KeyedRowsModel *visibleRows() const { return m_visibleRows.get(); }

@@ -1,6 +1,5 @@
 #include "app/features/roster_claim/invite_code_sheet.h"
 
-#include "app/app/app.h"
 #include "app/routing/app_route.h"
 #include "core/config/app_config.h"
 #include "core/json/bounded_json.h"
@@ -10,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -151,21 +149,6 @@ void InviteCodeForm::setShortLinkBaseUrl(const QString &url)
     if (url == m_shortLinks)
         return;
     m_shortLinks = url;
-    Q_EMIT changed();
-}
-
-void InviteCodeForm::componentComplete()
-{
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    const auto config = app ? app->locator().getIfRegistered<AppConfig>() : nullptr;
-    const AppConfig defaults;
-    if (m_landing.isEmpty())
-        m_landing =
-            QString::fromStdString(config ? config->landingBaseUrl : defaults.landingBaseUrl);
-    if (m_shortLinks.isEmpty())
-        m_shortLinks =
-            QString::fromStdString(config ? config->shortLinkBaseUrl : defaults.shortLinkBaseUrl);
     Q_EMIT changed();
 }
 

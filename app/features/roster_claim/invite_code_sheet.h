@@ -5,7 +5,6 @@
 #include "core/async/task_set.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -39,16 +38,15 @@ public:
 };
 
 /// The state of the invitation code sheet's form: busy while a code is resolved, the text under
-/// the field (set only on submit), and the token once one was found. Main thread only; made by
-/// the sheet.
-class InviteCodeForm : public QObject, public QQmlParserStatus
+/// the field (set only on submit), and the token once one was found. Main thread only; the home
+/// page's builder makes it with the App's hosts and hands it to the sheet.
+class InviteCodeForm : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    /// The App's configuration gives both unless they were set.
+    /// Where claim links point and where short codes resolve.
     Q_PROPERTY(QString landingBaseUrl READ landingBaseUrl WRITE setLandingBaseUrl NOTIFY changed)
     Q_PROPERTY(
         QString shortLinkBaseUrl READ shortLinkBaseUrl WRITE setShortLinkBaseUrl NOTIFY changed)
@@ -62,9 +60,6 @@ public:
     void setLandingBaseUrl(const QString &url);
     QString shortLinkBaseUrl() const { return m_shortLinks; }
     void setShortLinkBaseUrl(const QString &url);
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     /// Validates and, when the input is well-formed, resolves it; nothing while busy.
     Q_INVOKABLE void submit(const QString &text);

@@ -100,7 +100,7 @@ std::optional<Media> archiveFallbackCandidate(const std::vector<Media> &media,
     return std::nullopt;
 }
 
-milliseconds wholeMs(microseconds value)
+milliseconds pageWholeMs(microseconds value)
 {
     return std::chrono::duration_cast<milliseconds>(value);
 }
@@ -753,7 +753,7 @@ std::optional<Media> SessionPageBloc::localArchiveVariantForTime(const Media &me
         duration = recordDurationOf(media.duration);
     Media variant = media;
     // The video's own duration is whole milliseconds, as its document keeps it.
-    variant.duration = wholeMs(duration);
+    variant.duration = pageWholeMs(duration);
     variant.isLive = false;
     variant.isStatic = true;
     variant.format = std::move(format);
@@ -880,14 +880,15 @@ Failure SessionPageBloc::scenePlaybackFailure(const std::vector<Media> &media, T
     }
     const auto online = currentOnlineState();
     for (const auto &candidate : candidates) {
-        const auto requested = wholeMs(candidate.positionForSessionTime(time));
+        const auto requested = pageWholeMs(candidate.positionForSessionTime(time));
         const bool localOnly = onlyLocalCopyServes(candidate, online);
         const auto *progress = localProgressFor(candidate);
         const auto offlineEnd = localOnly ? offlineViewEnd(candidate) : std::nullopt;
         if (progress) {
             std::optional<milliseconds> localEnd;
             for (const auto &range : playableLocalRanges(candidate))
-                localEnd = std::max(localEnd.value_or(wholeMs(range.end)), wholeMs(range.end));
+                localEnd =
+                    std::max(localEnd.value_or(pageWholeMs(range.end)), pageWholeMs(range.end));
             const auto resolution = lastResolutionFor(candidate.uuid);
             auto details = base(candidate, requested);
             details["modelDurationMs"] = optionalMs(candidate.duration);
@@ -926,17 +927,17 @@ Failure SessionPageBloc::scenePlaybackFailure(const std::vector<Media> &media, T
         }
         if (offlineEnd && *offlineEnd > microseconds{0}) {
             auto details = base(candidate, requested);
-            details["localRangeEndMs"] = wholeMs(*offlineEnd).count();
+            details["localRangeEndMs"] = pageWholeMs(*offlineEnd).count();
             details["offlineLocalOnly"] = true;
             return Failure::scenePlaybackUnavailable(
                        ScenePlaybackUnavailableReason::LocalRangeEndsAt, requested,
-                       wholeMs(*offlineEnd))
+                       pageWholeMs(*offlineEnd))
                 .withSupportData(details);
         }
     }
     const auto fallback = archiveFallbackCandidate(media, current);
     const auto requested =
-        fallback ? wholeMs(fallback->positionForSessionTime(time)) : milliseconds{0};
+        fallback ? pageWholeMs(fallback->positionForSessionTime(time)) : milliseconds{0};
     ordered_json details{
         {"sessionId", m_sessionId},
         {"sceneId", sceneId ? ordered_json(*sceneId) : ordered_json(nullptr)},
@@ -982,20 +983,20 @@ void SessionPageBloc::logScenePlaybackDecision(const char *intent,
     const auto resolution = lastResolutionFor(media->uuid);
     std::string ranges;
     for (const auto &range : playableLocalRanges(*media)) {
-        ranges += (ranges.empty() ? "" : ",") + std::to_string(wholeMs(range.start).count()) + "-" +
-                  std::to_string(wholeMs(range.end).count());
+        ranges += (ranges.empty() ? "" : ",") + std::to_string(pageWholeMs(range.start).count()) +
+                  "-" + std::to_string(pageWholeMs(range.end).count());
     }
     const auto number = [](std::optional<milliseconds> value) {
         return value ? std::to_string(value->count()) : std::string("null");
     };
     line += " requestedMediaPositionMs=" +
-            std::to_string(wholeMs(media->positionForSessionTime(time)).count()) +
+            std::to_string(pageWholeMs(media->positionForSessionTime(time)).count()) +
             " mediaId=" + media->uuid + " isRecording=" + boolText(media->isRecording) +
             " isLive=" + boolText(media->isLive) +
             " hasLocalSnapshot=" + (resolution ? boolText(resolution->hasLocalSnapshot) : "null") +
             " localManifestFinal=" + (progress ? boolText(progress->manifestIsFinal) : "null") +
             " localManifestDurationMs=" +
-            (progress ? std::to_string(wholeMs(progress->totalDuration).count()) : "null") +
+            (progress ? std::to_string(pageWholeMs(progress->totalDuration).count()) : "null") +
             " localPlayableRanges=" + (ranges.empty() ? "null" : "[" + ranges + "]") +
             " modelDurationMs=" + number(media->duration) +
             " selectedMode=" + (resolution ? sessionPlaybackModeName(resolution->mode) : "null") +
@@ -1013,7 +1014,7 @@ void SessionPageBloc::reportSeekBeyondReachableArchive(microseconds target)
     const auto end = m_services.archiveEndWithoutLiveSource();
     if (!end)
         return;
-    const auto requested = wholeMs(target);
+    const auto requested = pageWholeMs(target);
     const auto landing = seekWithoutLiveSource(*end, requested);
     if (landing && !landing->clamped)
         return;

@@ -1,6 +1,5 @@
 #include "app/shared/settings/playback_architecture_selector.h"
 
-#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/settings/feature_availability_service.h"
 
 #include "core/locator/service_locator.h"
@@ -21,12 +20,7 @@ PlaybackArchitectureDecision PlaybackArchitectureSelector::selectForNewHandle() 
 
 PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<MediaServerPlaybackGateway>())
-        return {PlaybackArchitectureMode::Legacy};
-    if (const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>())
-        return selector->selectForNewHandle();
-    return PlaybackArchitectureSelector(locator.getIfRegistered<FeatureAvailabilityService>())
-        .selectForNewHandle();
+    return locator.get<PlaybackArchitectureSelector>()->selectForNewHandle();
 }
 
 } // namespace zavro

@@ -199,8 +199,11 @@ TEST_F(PresentationEntryTest, TakesTheHostsSnapshotIntoThePlayerAndIgnoresWhatIs
 
 TEST_F(PresentationEntryTest, RunsWithoutAVideoPlayerAndAcknowledgesNothing)
 {
+    // A library that makes no player (one whose native engine gave none).
     auto video = fakeLibrary();
-    video.createPlayer = nullptr;
+    video.createPlayer = [](const std::string &) -> std::unique_ptr<ZavroVideoPlayerController> {
+        return nullptr;
+    };
     ASSERT_TRUE(start(std::move(video)));
     showAndDrawFirstFrame();
     EXPECT_TRUE(m_library.viewIds.empty());

@@ -10,6 +10,7 @@ Item {
     required property HomePageCubit cubit
     required property UserMenuController userMenu
     required property DebugUnlockController debugUnlock
+    required property InviteCodeForm inviteCode
     /// The App's actions, whose invitation request opens the code sheet.
     property AppHomeActions actions: null
     required property AppTheme theme
@@ -29,12 +30,13 @@ Item {
     Connections {
         target: root.actions
         function onInviteCodeRequested() {
-            inviteCode.open();
+            inviteCodeSheet.open();
         }
     }
     // The invitation code sheet of the empty home page.
     InviteCodeSheet {
-        id: inviteCode
+        id: inviteCodeSheet
+        form: root.inviteCode
         theme: root.theme
         router: root.router
     }

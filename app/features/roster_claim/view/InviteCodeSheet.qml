@@ -11,22 +11,19 @@ Item {
 
     required property AppTheme theme
     required property AppRouterController router
-    /// For tests: the hosts the form resolves against (the App's configuration otherwise).
-    property string landingBaseUrl: ""
-    property string shortLinkBaseUrl: ""
+    /// The code's state, with the hosts it resolves against.
+    required property InviteCodeForm form
 
     function open() {
         codeField.text = "";
         sheet.open();
     }
 
-    InviteCodeForm {
-        id: form
-        landingBaseUrl: root.landingBaseUrl
-        shortLinkBaseUrl: root.shortLinkBaseUrl
-        onResolved: token => {
+    Connections {
+        target: root.form
+        function onResolved(token) {
             sheet.close();
-            root.router.push(form.claimLocation(token));
+            root.router.push(root.form.claimLocation(token));
         }
     }
 
@@ -43,7 +40,7 @@ Item {
         topPadding: 10
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: codeField.forceActiveFocus()
-        onClosed: form.dismiss()
+        onClosed: root.form.dismiss()
 
         Overlay.modal: Rectangle {
             color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
@@ -103,15 +100,15 @@ Item {
                 theme: root.theme
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 font.letterSpacing: 1.5
-                onTextEdited: form.edited()
-                onAccepted: form.submit(text)
+                onTextEdited: root.form.edited()
+                onAccepted: root.form.submit(text)
             }
             Label {
                 objectName: "roster_claim.invite_code.error"
                 Layout.fillWidth: true
-                visible: form.errorText.length > 0
+                visible: root.form.errorText.length > 0
                 wrapMode: Text.WordWrap
-                text: form.errorText
+                text: root.form.errorText
                 color: root.theme.error
                 font.pixelSize: 13
             }
@@ -120,10 +117,10 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 theme: root.theme
-                enabled: !form.busy
-                busy: form.busy
+                enabled: !root.form.busy
+                busy: root.form.busy
                 text: qsTr("Continue")
-                onClicked: form.submit(codeField.text)
+                onClicked: root.form.submit(codeField.text)
             }
             AppButton {
                 objectName: "roster_claim.invite_code.cancel_button"

@@ -60,7 +60,6 @@
 #include "video_player/preview/video_preview_frame_repository.h"
 #include "video_player/video_player_library.h"
 
-#include "app/features/sharing/session_share_content.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
 
@@ -148,7 +147,6 @@ SceneContainerPageServices sceneContainerPageServicesWith(ServiceLocator &locato
     menu.failures = s.failures;
     menu.voice = s.voice;
     menu.voicePanel = [&locator] { return std::make_unique<VoicePanelModel>(locator); };
-    menu.shareContent = [&locator] { return SessionShareContentServices::from(locator); };
     menu.tagDefinitions = s.tagDefinitions;
     menu.tagCategories = lookup.template get<WatchTagCategoriesUseCase>();
     menu.downloadProgress = s.downloadProgress;

@@ -1,10 +1,10 @@
 #include "app/features/scene_container/view/workspace_route_page.h"
 
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/features/collection/collection_list_cubit.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_container_page_lookup.h"
 #include "app/features/session/view/session_container_gate.h"
+#include "app/features/sharing/session_share_content.h"
 #include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
@@ -46,8 +46,12 @@ QVariant object(QObject *value)
 SceneContainerPageServices sceneContainerPageServicesFrom(ServiceLocator &locator)
 {
     auto services = sceneContainerPageServicesWith(locator, locator);
+    // Beside the lookup list: the share content's header needs the Quick module, which the
+    // lookup list's test users do not link.
+    services.menu.shareContent = [&locator] { return SessionShareContentServices::from(locator); };
     services.collections = [&locator](const std::string &entityId) {
-        return std::make_unique<CollectionListCubit>(entityId, CollectionListServices::from(locator));
+        return std::make_unique<CollectionListCubit>(entityId,
+                                                     CollectionListServices::from(locator));
     };
     return services;
 }

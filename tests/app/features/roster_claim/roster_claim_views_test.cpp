@@ -466,9 +466,10 @@ TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimO
             {"invite_code_view_test", 760, 640, "AppRouterController router",
              QByteArray(" Rectangle { anchors.fill: parent; color: host.theme.background }\n"
                         " InviteCodeSheet { objectName: \"invite_sheet\"; anchors.fill: parent;"
-                        " theme: host.theme; router: host.router; landingBaseUrl: \"") +
+                        " theme: host.theme; router: host.router;"
+                        " form: InviteCodeForm { landingBaseUrl: \"") +
                  landing.toUtf8() + "\"; shortLinkBaseUrl: \"" +
-                 QByteArray::fromStdString(links.baseUrl()) + "\" }"},
+                 QByteArray::fromStdString(links.baseUrl()) + "\" } }"},
             {{"router", QVariant::fromValue(&m_router)}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QMetaObject::invokeMethod(item(QStringLiteral("invite_sheet")), "open");
