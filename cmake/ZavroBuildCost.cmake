@@ -9,6 +9,20 @@ option(ZAVRO_PCH "Precompile the common Qt, QCoro, nlohmann/json and GoogleTest 
 # small CI machine.
 set(ZAVRO_UNITY_BATCH 16 CACHE STRING "Files per unity batch of the layers that take one")
 
+# A batch of sixteen files under the sanitizers takes up to about 3 GB while it compiles, and a
+# test executable's link about as much, so as many of them as the machine has cores can exhaust
+# its memory (the compiler is killed and the build fails). Every compile and link takes one slot
+# of a pool sized to the machine's memory; `-j` still bounds the rest (code generators).
+set(ZAVRO_JOB_MEMORY_MB 3300 CACHE STRING "Memory one compile or link is given room for")
+cmake_host_system_information(RESULT _zavro_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _zavro_memory_jobs "${_zavro_memory_mb} / ${ZAVRO_JOB_MEMORY_MB}")
+if(_zavro_memory_jobs LESS 1)
+    set(_zavro_memory_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS zavro_memory=${_zavro_memory_jobs})
+set(CMAKE_JOB_POOL_COMPILE zavro_memory)
+set(CMAKE_JOB_POOL_LINK zavro_memory)
+
 # The compiler cache still hits with precompiled headers when it may ignore the header's time
 # stamps and macros and GCC keeps the header's name in the preprocessed output. The setting rides
 # on the launcher, so every build of this tree (make, CI, an IDE) passes it.
