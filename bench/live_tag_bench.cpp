@@ -9,6 +9,7 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "bench/app_store.h"
 #include "bench/await_task.h"
+#include "bench/scene_edit_services.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
@@ -94,10 +95,9 @@ struct LiveTagStore
         if (const auto stored = await(repo.upsertDocument(sessionDocument)); !stored)
             throw std::runtime_error(stored.failure().toString());
 
-        useCase = std::make_unique<CreateSceneUseCase>(
-            repo, clock, [] { return std::optional<std::string>("user_1"); });
-        SessionEventModificationServices services;
-        services.createScene = [this](CreateSceneRequest request) { return create(request); };
+        useCases = std::make_unique<bench::SceneEditUseCases>(repo, clock, "user_1");
+        auto services = useCases->services(
+            [this](CreateSceneRequest request) { return create(std::move(request)); });
         edits = std::make_unique<SessionEventModificationBloc>("team_1", "session_1",
                                                                std::move(services));
     }
@@ -111,7 +111,7 @@ struct LiveTagStore
     /// The use case, noting when its write has committed.
     QCoro::Task<Result<void>> create(CreateSceneRequest request)
     {
-        auto written = co_await useCase->call(std::move(request));
+        auto written = co_await useCases->create.call(std::move(request));
         if (!written)
             failure = written.failure().toString();
         ++committed;
@@ -140,7 +140,7 @@ struct LiveTagStore
         std::make_shared<test::FakeAuthStateRepository>();
     std::unique_ptr<SyncManagerImpl> engine;
     HlcClock clock = HlcClock::create("bench").value();
-    std::unique_ptr<CreateSceneUseCase> useCase;
+    std::unique_ptr<bench::SceneEditUseCases> useCases;
     std::unique_ptr<SessionEventModificationBloc> edits;
     int committed = 0;
     std::string failure;

@@ -97,6 +97,13 @@ public:
     int abandonedRequests() const { return m_abandoned; }
     int totalRequests() const { return static_cast<int>(m_requests.size()); }
     const std::vector<RecordedRequest> &requests() const { return m_requests; }
+    /// Drops what was recorded so far: a long run that reads none of it (a benchmark's match of
+    /// thousands of calls) keeps the fake's memory flat.
+    void forgetRequests()
+    {
+        m_requests.clear();
+        m_requests.shrink_to_fit();
+    }
 
 private:
     struct Pending

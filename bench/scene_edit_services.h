@@ -1,0 +1,57 @@
+// The scene use cases the session's scene editing needs, over one store and clock, as the App
+// registers them. The container refuses to start without every write, so a bench that only taps
+// new scenes still hands it the others.
+#pragma once
+
+#include "app/features/session/controller/session_event_modification_bloc.h"
+#include "domain/features/sessions/use_cases/create_scene_use_case.h"
+#include "domain/features/sessions/use_cases/delete_event_use_case.h"
+#include "domain/features/sessions/use_cases/update_scene_name_use_case.h"
+#include "domain/features/sessions/use_cases/update_scene_tags_use_case.h"
+#include "domain/features/sessions/use_cases/update_scene_time_use_case.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zavro::bench {
+
+/// Owns the use cases; `services` hands them to the container, with the creation going through
+/// `onCreate` (which awaits the use case) so that a bench can note when each tap committed.
+struct SceneEditUseCases
+{
+    SceneEditUseCases(DocumentRepository &documents, HlcClock &clock, std::string userId)
+        : create(documents, clock, [userId] { return std::optional<std::string>(userId); }),
+          time(documents, clock), name(documents, clock), tags(documents, clock),
+          remove(documents, clock)
+    {}
+
+    SessionEventModificationServices
+    services(std::function<QCoro::Task<Result<void>>(CreateSceneRequest)> onCreate)
+    {
+        SessionEventModificationServices out;
+        out.createScene = std::move(onCreate);
+        out.updateSceneTime = [this](UpdateSceneTimeRequest request) {
+            return time.call(std::move(request));
+        };
+        out.updateSceneName = [this](UpdateSceneNameRequest request) {
+            return name.call(std::move(request));
+        };
+        out.updateSceneTags = [this](UpdateSceneTagsRequest request) {
+            return tags.call(std::move(request));
+        };
+        out.deleteEvent = [this](DeleteEventRequest request) {
+            return remove.call(std::move(request));
+        };
+        return out;
+    }
+
+    CreateSceneUseCase create;
+    UpdateSceneTimeUseCase time;
+    UpdateSceneNameUseCase name;
+    UpdateSceneTagsUseCase tags;
+    DeleteEventUseCase remove;
+};
+
+} // namespace zavro::bench
