@@ -80,8 +80,8 @@ constexpr auto offlineFrom = matchLength - offlineSpan;
 /// How long a tap may take to commit, and the devices to converge, before the run fails.
 constexpr auto commitBound = 10s;
 constexpr auto convergenceBound = 30s;
-/// After each tap the loop serves the wire until both devices are idle, at most this long: the
-/// seconds between two real taps, in which the pushes go out.
+/// Before and after each tap the loop serves the wire until both devices are idle, at most this
+/// long each time: the seconds between two real taps, in which polls and pushes go out.
 constexpr auto betweenTapsBound = 50ms;
 
 constexpr const char *org = "org_club";
@@ -243,6 +243,13 @@ struct Device
         const auto client = organisations ? organisations->client(org) : nullptr;
         return client && client->currentState() == SyncConnectionState::Connected &&
                !client->isActive();
+    }
+    /// Whether a cloud round is under way: a pull being applied, a push waiting for its answer.
+    bool cloudBusy() const
+    {
+        const auto *organisations = engine->cloudOrganisations();
+        const auto client = organisations ? organisations->client(org) : nullptr;
+        return client && client->isActive();
     }
     SyncConnectionState boxState()
     {
@@ -463,7 +470,7 @@ const char *verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-int run()
+int run(bool syncOff)
 {
     const double rssAtLaunch = residentMb();
     auto network = std::make_shared<Network>();
@@ -490,6 +497,9 @@ int run()
         coachDevice.reset();
     };
     const std::shared_ptr<void> atExit(nullptr, [&](void *) { tearDown(); });
+    if (syncOff)
+        for (auto *device : devices)
+            bench::switchSyncOff(device->db);
 
     RecorderHealth health;
     health.recorderBaseUrl = peers.boxUrl;
@@ -559,6 +569,13 @@ int run()
     std::vector<double> latencies;
     latencies.reserve(taps);
     std::vector<double> offlineLatencies;
+    // Taps made while a cloud round of either device was under way, and the others: both Apps
+    // share this process's event loop, so one's sync work can hold up the other's tap.
+    std::vector<double> duringRounds;
+    std::vector<double> quiet;
+    const std::function<bool()> bothIdle = [&] {
+        return coach.cloudIdle() && (analyst.offline || analyst.cloudIdle());
+    };
     std::chrono::milliseconds simulated{0};
     for (int i = 0; i < taps; ++i) {
         const auto at = tapSpacing * i;
@@ -567,8 +584,12 @@ int run()
         simulated = at;
         if (at >= offlineFrom && !analyst.offline)
             analyst.goOffline();
+        // The polls and retries that fell due since the last tap had seconds to run: the wire
+        // gets its turn before the tap.
+        pumpUntil(bothIdle, betweenTapsBound);
 
         Device &device = *devices[static_cast<std::size_t>(i % 2)];
+        const bool rounds = coach.cloudBusy() || analyst.cloudBusy();
         const int before = device.committed;
         QElapsedTimer timer;
         timer.start();
@@ -584,8 +605,8 @@ int run()
         latencies.push_back(ms);
         if (device.offline)
             offlineLatencies.push_back(ms);
-        pumpUntil([&] { return coach.cloudIdle() && (analyst.offline || analyst.cloudIdle()); },
-                  betweenTapsBound);
+        (rounds ? duringRounds : quiet).push_back(ms);
+        pumpUntil(bothIdle, betweenTapsBound);
         if (i % 100 == 99)
             peers.forgetRequests();
     }
@@ -626,7 +647,9 @@ int run()
     const auto [cloudIds, atBox] = peers.scenes();
     const auto coachAfter = coach.sceneIds().size();
     const auto analystAfter = analyst.sceneIds().size();
-    const auto mode = bench::durabilityOf(coach.db).label();
+    const auto durability = bench::durabilityOf(coach.db);
+    const auto mode =
+        durability.label() + (durability.synchronous == "off" ? " (not the App's)" : "");
     int refused = 0;
     {
         const std::lock_guard lock(network->mutex);
@@ -653,6 +676,13 @@ int run()
                 verdict(p99 < p99TargetMs));
     std::printf("%-46s %9.3f ms %12s %7s\n", "  p99 of the taps made offline",
                 percentile(offlineLatencies, 0.99), "", "");
+    std::printf(
+        "%-46s %9.3f ms %12s %7s\n",
+        ("  p99 of " + std::to_string(duringRounds.size()) + " taps during a sync round").c_str(),
+        percentile(duringRounds, 0.99), "", "");
+    std::printf("%-46s %9.3f ms %12s %7s\n",
+                ("  p99 of " + std::to_string(quiet.size()) + " taps between rounds").c_str(),
+                percentile(quiet, 0.99), "", "");
     std::printf("%-46s %9.3f ms %12s %7s\n", "  slowest tap",
                 latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()), "",
                 "");
@@ -692,10 +722,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // The engines log every round; `--verbose` shows those lines, the table stays readable without.
-    const bool verbose = argc > 1 && std::string(argv[1]) == "--verbose";
+    // `--sync-off` runs the stores with SQLite's syncs off: the code's own cost where a loaded
+    // disk dominates the App's durable figure.
+    bool verbose = false;
+    bool syncOff = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--sync-off")
+            syncOff = true;
+        else {
+            std::printf("usage: %s [--verbose] [--sync-off]\n", argv[0]);
+            return 2;
+        }
+    }
     LogHub::instance().setConsoleEnabled(verbose);
     try {
-        return run();
+        return run(syncOff);
     } catch (const std::exception &error) {
         std::printf("FAILED: %s\n", error.what());
         return 1;
