@@ -1,18 +1,23 @@
 // A match day at the pitch: two devices of one club tag 1,200 moments over a simulated 90-minute
 // live session, each through its own store opened as the App opens its file and its own sync
-// engine, with the club's box (paired and pinned) and the cloud sync API as fakes on 127.0.0.1;
-// sync runs for real over the loopback wire. The engines' timers follow a simulated clock, so the
-// match takes seconds; the cloud's pull hints reach the other device's push listener in process.
-// One device goes offline for the last 10 minutes (its requests to the box and the cloud are
-// refused, its network is reported down), keeps tagging, and comes back at the final whistle.
+// engine, with the club's box (paired and pinned) and the cloud sync API as fakes on 127.0.0.1,
+// on a thread of their own; sync runs for real over the loopback wire. The engines' timers follow
+// a simulated clock, so the match takes seconds; the cloud's pull hints reach the other device's
+// push listener in process. One device goes offline for the last 10 minutes (its requests to the
+// box and the cloud are refused, its network is reported down), keeps tagging, and comes back at
+// the final whistle.
 //
-// Reports, each next to its target and with the store's durability mode:
-//   - tap -> change-log commit latency p50 / p99 over all taps (target: p99 under 10 ms);
+// Reports, each next to its target and with the stores' durability mode:
+//   - tap -> change-log commit latency p50 / p99 over all taps (target: p99 under 10 ms), and
+//     the p99 of the taps that met a sync round of either device against the others;
 //   - the time from the reconnect until both devices and the cloud hold every scene (target:
 //     under 5 s), the simulated clock running at wall speed meanwhile; unmet within 30 s, the
 //     run fails rather than waits;
-//   - the process's resident memory before the first tap and after convergence (target: growth
-//     under 50 MB), the fakes' request records included.
+//   - the process's resident memory before the first tap and after convergence; the target
+//     (growth under 50 MB) is for the Apps, so the peers' heap growth is taken out of it.
+// Both Apps share this process's event loop, so one's sync work can hold up the other's tap: the
+// latency is on the safe side. `--sync-off` runs the stores without SQLite's syncs (not the
+// App's mode), which leaves the code's own cost where a loaded disk dominates.
 // Exits 1 when a tap does not commit or the devices do not converge within the bound.
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "bench/app_store.h"
@@ -52,6 +57,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -100,13 +106,23 @@ QCoro::Task<> markDone(QCoro::Task<> task, bool &done)
     done = true;
 }
 
-/// Runs a task without a result to its end on the event loop.
-void finish(QCoro::Task<> task)
+/// Runs a task without a result to its end on the event loop. One that has not ended after
+/// `bound` fails the run at once: its frame still waits on the peers, so nothing is torn down.
+void finish(QCoro::Task<> task, std::chrono::milliseconds bound = 20s)
 {
     bool done = false;
     auto marking = markDone(std::move(task), done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done) {
+        if (timer.elapsed() >= bound.count()) {
+            std::printf("FAILED: a sync call did not end within %lld s\n",
+                        static_cast<long long>(bound.count() / 1000));
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 /// The process's resident set in MB, from /proc; -1 when it cannot be read.
@@ -660,6 +676,7 @@ int run(bool syncOff)
     const double rssTrimmed = residentMb();
     tearDown();
     const double heapOfAppsAtEnd = heapAtEnd - heapInUseMb();
+    const double heapOfPeersAtEnd = heapInUseMb();
 
     const double p50 = percentile(latencies, 0.5);
     const double p99 = percentile(latencies, 0.99);
@@ -696,14 +713,23 @@ int run(bool syncOff)
     std::printf("%-46s %9.1f MB %12s %7s\n", "RSS at start (before the first tap)", rssAtStart, "",
                 "");
     std::printf("%-46s %9.1f MB %12s %7s\n", "RSS at end (after convergence)", rssAtEnd, "", "");
-    std::printf("%-46s %9.1f MB %9s MB %7s\n", "RSS growth (two Apps and the peers)",
-                rssAtEnd - rssAtStart, "< 50", verdict(rssAtEnd - rssAtStart < rssGrowthTargetMb));
+    // The peers are other machines in the field: their heap (the cloud's and the box's logs of
+    // every change) is taken out of the figure the target is for.
+    const double appsGrowth = rssAtEnd - rssAtStart - (heapOfPeersAtEnd - heapOfPeers);
+    std::printf("%-46s %9.1f MB %12s %7s\n", "RSS growth of the process (Apps and peers)",
+                rssAtEnd - rssAtStart, "", "");
+    std::printf("%-46s %9.1f MB %9s MB %7s\n", "RSS growth less the peers' heap (two Apps)",
+                appsGrowth, "< 50", verdict(appsGrowth < rssGrowthTargetMb));
     std::printf("%-46s %9.1f MB %12s %7s\n", "  RSS at end once free heap went back", rssTrimmed,
                 "", "");
     std::printf("%-46s %9.1f MB %12s %7s\n", "  heap the two Apps hold at start", heapOfAppsAtStart,
                 "", "");
     std::printf("%-46s %9.1f MB %12s %7s\n", "  heap the two Apps hold at end", heapOfAppsAtEnd, "",
                 "");
+    std::printf("%-46s %9.1f MB %12s %7s\n", "  heap the peers (and the log) hold at start",
+                heapOfPeers, "", "");
+    std::printf("%-46s %9.1f MB %12s %7s\n", "  heap the peers (and the log) hold at end",
+                heapOfPeersAtEnd, "", "");
     std::printf("at the reconnect: coach %zu, analyst %zu, cloud %zu scenes; at the end: coach "
                 "%zu, analyst %zu, cloud %zu, box %zu of %d; %d requests refused while offline\n",
                 coachBefore, analystBefore, cloudBefore, coachAfter, analystAfter, cloudIds.size(),
