@@ -5,16 +5,38 @@
 #pragma once
 
 #include "bench/await_task.h"
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/sync/local_write_gate.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace zavro::bench {
+
+/// A store file in a folder of its own, opened as the App opens its file, with the document store
+/// over it; the folder goes with it.
+struct AppDocumentStore
+{
+    explicit AppDocumentStore(const char *fileName = "zavro_db.sqlite")
+        : database(openAppDatabase(dir.filePath(fileName).toStdString()))
+    {}
+
+    QTemporaryDir dir;
+    std::shared_ptr<ZavroDb> database;
+    ZavroDb &db = *database;
+    CrdtDao dao{db};
+    LocalWriteGate gate;
+    CrdtDocumentRepositoryImpl repo{dao, &gate};
+};
 
 /// The mode the connection of `db` runs under now; throws when it cannot be read.
 inline DbDurability durabilityOf(ZavroDb &db)

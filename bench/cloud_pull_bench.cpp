@@ -80,7 +80,7 @@ std::vector<ordered_json> pageChanges(std::int64_t page, std::int64_t base)
 }
 
 /// A store on disk, opened as the App opens its own, with the engine's ingress over it.
-struct Store
+struct Store : bench::AppDocumentStore
 {
     /// Fails the run unless every change made its document.
     void expectDocuments(benchmark::State &state, std::int64_t expected)
@@ -90,12 +90,6 @@ struct Store
             state.SkipWithError("the changes did not reach the store");
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("store.sqlite").toStdString());
-    ZavroDb &db = *database;
-    CrdtDao dao{db};
-    LocalWriteGate gate;
-    CrdtDocumentRepositoryImpl repo{dao, &gate};
     SyncHoleBook holes{repo};
     IngressPipeline ingress{repo, gate, holes};
 };

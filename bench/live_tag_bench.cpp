@@ -9,6 +9,7 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "bench/app_store.h"
 #include "bench/await_task.h"
+#include "bench/percentile.h"
 #include "bench/scene_edit_services.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/sync/missing_document_registry.h"
@@ -50,7 +51,7 @@ constexpr std::int64_t changeLogRows = 100'000;
 
 /// The store, the sync engine's hooks on it (signed in with an organisation that owns the team),
 /// and the session's scene editing over the real scene use case.
-struct LiveTagStore
+struct LiveTagStore : bench::AppDocumentStore
 {
     explicit LiveTagStore(bool durable)
     {
@@ -96,8 +97,7 @@ struct LiveTagStore
             throw std::runtime_error(stored.failure().toString());
 
         useCases = std::make_unique<bench::SceneEditUseCases>(repo, clock, "user_1");
-        auto services = useCases->services(
-            [this](CreateSceneRequest request) { return create(std::move(request)); });
+        auto services = useCases->services();
         edits = std::make_unique<SessionEventModificationBloc>("team_1", "session_1",
                                                                std::move(services));
     }
@@ -106,16 +106,6 @@ struct LiveTagStore
         edits->close();
         auth->setSession(std::nullopt);
         QCoreApplication::processEvents();
-    }
-
-    /// The use case, noting when its write has committed.
-    QCoro::Task<Result<void>> create(CreateSceneRequest request)
-    {
-        auto written = co_await useCases->create.call(std::move(request));
-        if (!written)
-            failure = written.failure().toString();
-        ++committed;
-        co_return written;
     }
 
     std::int64_t changeLogCount()
@@ -129,12 +119,6 @@ struct LiveTagStore
                    : -1;
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("store.sqlite").toStdString());
-    ZavroDb &db = *database;
-    CrdtDao dao{db};
-    LocalWriteGate gate;
-    CrdtDocumentRepositoryImpl repo{dao, &gate};
     MissingDocumentRegistry missing;
     std::shared_ptr<test::FakeAuthStateRepository> auth =
         std::make_shared<test::FakeAuthStateRepository>();
@@ -142,23 +126,12 @@ struct LiveTagStore
     HlcClock clock = HlcClock::create("bench").value();
     std::unique_ptr<bench::SceneEditUseCases> useCases;
     std::unique_ptr<SessionEventModificationBloc> edits;
-    int committed = 0;
-    std::string failure;
 };
 
 Tag tag(const char *uuid)
 {
     return Tag{uuid, uuid, TagCategory{"cat_1", "Angriff", 0xffe53935, true, std::nullopt},
                std::nullopt};
-}
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1));
-    return samples[index];
 }
 
 void spinUntil(const std::function<bool()> &done)
@@ -181,10 +154,10 @@ void liveTagAgainstPlainUpsert(benchmark::State &state)
     std::int64_t n = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
-        const int before = store.committed;
+        const int before = store.useCases->created;
         timer.start();
         store.edits->add(SceneCreated{start + std::chrono::seconds{n}, std::nullopt, 10s, tags});
-        spinUntil([&] { return store.committed > before; });
+        spinUntil([&] { return store.useCases->created > before; });
         const double liveMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
         NewScene scene;
@@ -198,8 +171,8 @@ void liveTagAgainstPlainUpsert(benchmark::State &state)
         timer.restart();
         const auto written = await(store.repo.upsertDocument(document));
         const double plainMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        if (!written || !store.failure.empty()) {
-            state.SkipWithError(written ? store.failure.c_str()
+        if (!written || !store.useCases->failure.empty()) {
+            state.SkipWithError(written ? store.useCases->failure.c_str()
                                         : written.failure().toString().c_str());
             break;
         }
@@ -208,13 +181,13 @@ void liveTagAgainstPlainUpsert(benchmark::State &state)
         state.SetIterationTime((liveMs + plainMs) / 1000);
         ++n;
     }
-    const double liveP50 = percentile(live, 0.5);
-    const double liveP99 = percentile(live, 0.99);
-    const double plainP50 = percentile(plain, 0.5);
+    const double liveP50 = bench::percentile(live, 0.5);
+    const double liveP99 = bench::percentile(live, 0.99);
+    const double plainP50 = bench::percentile(plain, 0.5);
     state.counters["live p50 ms"] = liveP50;
     state.counters["live p99 ms"] = liveP99;
     state.counters["plain p50 ms"] = plainP50;
-    state.counters["plain p99 ms"] = percentile(plain, 0.99);
+    state.counters["plain p99 ms"] = bench::percentile(plain, 0.99);
     state.counters["live/plain p50"] = plainP50 > 0 ? liveP50 / plainP50 : 0;
     std::printf("%s: live tag p50 %.3f ms, p99 %.3f ms (target p99 under 10 ms); plain upsert p50 "
                 "%.3f ms; live/plain %.2f; change log %lld rows\n",

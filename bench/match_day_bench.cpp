@@ -22,6 +22,7 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "bench/app_store.h"
 #include "bench/await_task.h"
+#include "bench/percentile.h"
 #include "bench/scene_edit_services.h"
 #include "core/async/timer_source.h"
 #include "core/log/log_hub.h"
@@ -136,15 +137,6 @@ double residentMb()
     return -1;
 }
 
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1));
-    return samples[index];
-}
-
 /// Serves the event loop until `done` or until `bound` has passed; whether `done` came true.
 bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds bound)
 {
@@ -184,7 +176,7 @@ Tag tag(const char *uuid, const char *category)
 
 /// One installation of the App: its store, its sync engine with the box and cloud links, the
 /// push listener of its organisation's channel, and the live session's scene editing.
-struct Device
+struct Device : bench::AppDocumentStore
 {
     Device(std::string node, const std::string &cloudUrl, const std::string &boxUrl)
         : nodeId(std::move(node)), token("token_" + nodeId),
@@ -231,8 +223,7 @@ struct Device
             std::shared_ptr<SyncManager>(engine.get(), [](SyncManager *) {}), nullptr);
 
         useCases = std::make_unique<bench::SceneEditUseCases>(repo, clock, user);
-        auto services = useCases->services(
-            [this](CreateSceneRequest request) { return create(std::move(request)); });
+        auto services = useCases->services();
         edits =
             std::make_unique<SessionEventModificationBloc>(team, sessionId, std::move(services));
     }
@@ -242,15 +233,6 @@ struct Device
         hints.reset();
         auth->setSession(std::nullopt);
         QCoreApplication::processEvents();
-    }
-
-    QCoro::Task<Result<void>> create(CreateSceneRequest request)
-    {
-        auto written = co_await useCases->create.call(std::move(request));
-        if (!written)
-            failure = written.failure().toString();
-        ++committed;
-        co_return written;
     }
 
     bool cloudIdle() const
@@ -303,13 +285,6 @@ struct Device
     std::string nodeId;
     std::string token;
     std::atomic<bool> offline = false;
-    QTemporaryDir dir;
-    std::shared_ptr<ZavroDb> database =
-        openAppDatabase(dir.filePath("zavro_db.sqlite").toStdString());
-    ZavroDb &db = *database;
-    CrdtDao dao{db};
-    LocalWriteGate gate;
-    CrdtDocumentRepositoryImpl repo{dao, &gate};
     MissingDocumentRegistry missing;
     std::shared_ptr<test::FakeAuthStateRepository> auth =
         std::make_shared<test::FakeAuthStateRepository>();
@@ -324,8 +299,6 @@ struct Device
     HlcClock clock = HlcClock::create(nodeId).value();
     std::unique_ptr<bench::SceneEditUseCases> useCases;
     std::unique_ptr<SessionEventModificationBloc> edits;
-    int committed = 0;
-    std::string failure;
 };
 
 /// Whether the device sent the request: the box gets its bearer, the cloud its node as the
@@ -606,15 +579,15 @@ int run(bool syncOff)
 
         Device &device = *devices[static_cast<std::size_t>(i % 2)];
         const bool rounds = coach.cloudBusy() || analyst.cloudBusy();
-        const int before = device.committed;
+        const int before = device.useCases->created;
         QElapsedTimer timer;
         timer.start();
         device.edits->add(SceneCreated{
             kickOff + at, std::nullopt, std::chrono::milliseconds{8'000 + (i % 5) * 1'000},
             vocabulary[static_cast<std::size_t>(i) % vocabulary.size()]});
-        if (!pumpUntil([&] { return device.committed > before; }, commitBound) ||
-            !device.failure.empty()) {
-            std::printf("FAILED: tap %d did not commit: %s\n", i, device.failure.c_str());
+        if (!pumpUntil([&] { return device.useCases->created > before; }, commitBound) ||
+            !device.useCases->failure.empty()) {
+            std::printf("FAILED: tap %d did not commit: %s\n", i, device.useCases->failure.c_str());
             return 1;
         }
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -678,8 +651,8 @@ int run(bool syncOff)
     const double heapOfAppsAtEnd = heapAtEnd - heapInUseMb();
     const double heapOfPeersAtEnd = heapInUseMb();
 
-    const double p50 = percentile(latencies, 0.5);
-    const double p99 = percentile(latencies, 0.99);
+    const double p50 = bench::percentile(latencies, 0.5);
+    const double p99 = bench::percentile(latencies, 0.99);
     std::printf("match day: %d taps on 2 devices over %lld simulated minutes (one tap every %.1f "
                 "s, %.1f s of wall time); the second device offline for the last %lld minutes "
                 "(%zu of its taps)\n",
@@ -692,14 +665,14 @@ int run(bool syncOff)
     std::printf("%-46s %9.3f ms %9s ms %7s\n", "tap -> change-log commit p99", p99, "< 10",
                 verdict(p99 < p99TargetMs));
     std::printf("%-46s %9.3f ms %12s %7s\n", "  p99 of the taps made offline",
-                percentile(offlineLatencies, 0.99), "", "");
+                bench::percentile(offlineLatencies, 0.99), "", "");
     std::printf(
         "%-46s %9.3f ms %12s %7s\n",
         ("  p99 of " + std::to_string(duringRounds.size()) + " taps during a sync round").c_str(),
-        percentile(duringRounds, 0.99), "", "");
+        bench::percentile(duringRounds, 0.99), "", "");
     std::printf("%-46s %9.3f ms %12s %7s\n",
                 ("  p99 of " + std::to_string(quiet.size()) + " taps between rounds").c_str(),
-                percentile(quiet, 0.99), "", "");
+                bench::percentile(quiet, 0.99), "", "");
     std::printf("%-46s %9.3f ms %12s %7s\n", "  slowest tap",
                 latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()), "",
                 "");

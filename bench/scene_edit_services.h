@@ -17,8 +17,8 @@
 
 namespace zavro::bench {
 
-/// Owns the use cases; `services` hands them to the container, with the creation going through
-/// `onCreate` (which awaits the use case) so that a bench can note when each tap committed.
+/// Owns the use cases; `services` hands them to the container. Each creation is counted once its
+/// write has ended (committed or failed), so that a bench can time a tap to its commit.
 struct SceneEditUseCases
 {
     SceneEditUseCases(DocumentRepository &documents, HlcClock &clock, std::string userId)
@@ -27,11 +27,12 @@ struct SceneEditUseCases
           remove(documents, clock)
     {}
 
-    SessionEventModificationServices
-    services(std::function<QCoro::Task<Result<void>>(CreateSceneRequest)> onCreate)
+    SessionEventModificationServices services()
     {
         SessionEventModificationServices out;
-        out.createScene = std::move(onCreate);
+        out.createScene = [this](CreateSceneRequest request) {
+            return countedCreate(std::move(request));
+        };
         out.updateSceneTime = [this](UpdateSceneTimeRequest request) {
             return time.call(std::move(request));
         };
@@ -47,11 +48,23 @@ struct SceneEditUseCases
         return out;
     }
 
+    QCoro::Task<Result<void>> countedCreate(CreateSceneRequest request)
+    {
+        auto written = co_await create.call(std::move(request));
+        if (!written && failure.empty())
+            failure = written.failure().toString();
+        ++created;
+        co_return written;
+    }
+
     CreateSceneUseCase create;
     UpdateSceneTimeUseCase time;
     UpdateSceneNameUseCase name;
     UpdateSceneTagsUseCase tags;
     DeleteEventUseCase remove;
+    /// Creations whose write has ended; the first failure's text, empty while none failed.
+    int created = 0;
+    std::string failure;
 };
 
 } // namespace zavro::bench
