@@ -92,6 +92,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <vector>
+
 namespace zavro {
 
 namespace {
@@ -112,6 +114,27 @@ QQuickItem *windowContentOf(QQmlEngine *engine)
         for (auto *child : quick->contentItem()->childItems())
             if (qmlEngine(child) == engine)
                 return quick->contentItem();
+    }
+    return nullptr;
+}
+
+/// The outermost item of this engine's window that shows `container` as its `controller`: the
+/// page before the parts of it that show the same container.
+QQuickItem *viewOf(QQmlEngine *engine, const QObject *container)
+{
+    auto *content = engine ? windowContentOf(engine) : nullptr;
+    if (!content)
+        return nullptr;
+    std::vector<QQuickItem *> level{content};
+    while (!level.empty()) {
+        std::vector<QQuickItem *> next;
+        for (auto *item : level) {
+            if (item->property("controller").value<QObject *>() == container)
+                return item;
+            const auto children = item->childItems();
+            next.insert(next.end(), children.begin(), children.end());
+        }
+        level = std::move(next);
     }
     return nullptr;
 }
@@ -308,7 +331,6 @@ struct App::Parts
     BoxPageRoute boxPage;
     // Built while the box page is shown; its view is destroyed before it.
     std::unique_ptr<BoxPageController> boxPageController;
-    std::unique_ptr<BoxPageController> retiredBoxPage;
     std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
@@ -762,7 +784,6 @@ void App::followBoxPage()
     if (shown == (p.boxPageController != nullptr))
         return;
     if (shown) {
-        p.retiredBoxPage.reset();
         p.boxPageController = std::make_unique<BoxPageController>(
             BoxPageController::servicesFrom(p.locator, p.boxBloc, timers()));
         QQmlEngine::setObjectOwnership(p.boxPageController.get(), QQmlEngine::CppOwnership);
@@ -772,12 +793,23 @@ void App::followBoxPage()
         Q_EMIT boxPageReplaced();
         return;
     }
-    // The view goes first: the Repeater that shows it drops it on this signal, and Qt deletes its
-    // delegates over the next turns of the loop. The container stays, closed, until the next one
-    // is built or the App goes.
-    p.retiredBoxPage = std::move(p.boxPageController);
-    p.retiredBoxPage->close();
+    // The view goes first: the Repeater that shows it drops it on this signal with a deferred
+    // delete, and the view's own Repeaters post the deferred deletes of their delegates while it
+    // is destroyed. The closed container goes after all of them: its deferred delete is posted
+    // from a call queued at the view's destruction, which runs after those were posted. Until
+    // then the App holds it as a child.
+    auto *retired = p.boxPageController.release();
+    retired->close();
+    retired->setParent(this);
+    const QPointer<QQuickItem> view = viewOf(qobject_cast<QQmlEngine *>(parent()), retired);
     Q_EMIT boxPageReplaced();
+    if (!view) {
+        retired->deleteLater();
+        return;
+    }
+    connect(view, &QObject::destroyed, retired, [retired] {
+        QMetaObject::invokeMethod(retired, &QObject::deleteLater, Qt::QueuedConnection);
+    });
 }
 
 void App::openUpdateFlow()
