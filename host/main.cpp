@@ -156,12 +156,12 @@ private:
     void openApp()
     {
         // The App is built over the services the start-up registered, before its root view loads.
-        zavro::registerHostServices(m_locator, m_channels, m_appChannels);
-        m_locator.registerSingleton<zavro::AppLinkSource>(
-            std::make_shared<zavro::SingleInstanceLinkSource>(
-                zavro::linkArgument(QCoreApplication::arguments()), m_instance.get()));
+        auto provided = zavro::registerHostServices(m_locator, m_channels, m_appChannels);
+        provided.links = std::make_shared<zavro::SingleInstanceLinkSource>(
+            zavro::linkArgument(QCoreApplication::arguments()), m_instance.get());
         auto *app =
-            zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
+            zavro::App::run(m_engine, m_locator,
+                            zavro::AppHostHooks{&m_channels, {}, {}, {}, {}, std::move(provided)});
         if (const auto opened = m_window.open(); !opened) {
             // The App lets go of its services before start-up stops them.
             if (app)

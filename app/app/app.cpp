@@ -92,6 +92,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <vector>
+
 namespace zavro {
 
 namespace {
@@ -112,6 +114,27 @@ QQuickItem *windowContentOf(QQmlEngine *engine)
         for (auto *child : quick->contentItem()->childItems())
             if (qmlEngine(child) == engine)
                 return quick->contentItem();
+    }
+    return nullptr;
+}
+
+/// The outermost item of this engine's window that shows `container` as its `controller`: the
+/// page before the parts of it that show the same container.
+QQuickItem *viewOf(QQmlEngine *engine, const QObject *container)
+{
+    auto *content = engine ? windowContentOf(engine) : nullptr;
+    if (!content)
+        return nullptr;
+    std::vector<QQuickItem *> level{content};
+    while (!level.empty()) {
+        std::vector<QQuickItem *> next;
+        for (auto *item : level) {
+            if (item->property("controller").value<QObject *>() == container)
+                return item;
+            const auto children = item->childItems();
+            next.insert(next.end(), children.begin(), children.end());
+        }
+        level = std::move(next);
     }
     return nullptr;
 }
@@ -148,19 +171,10 @@ bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
 }
 
 // A new token carries the memberships the cloud knows now.
-QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator,
-                                  std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
+QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator)
 {
-    if (coordinator) {
-        auto refreshing = coordinator->refreshImmediately("invitation_accepted");
-        co_await std::move(refreshing);
-        co_return;
-    }
-    if (!reestablish)
-        co_return;
-    const auto refreshed = co_await reestablish->call();
-    if (!refreshed)
-        appLog().warning("The membership was not refreshed", refreshed.failure());
+    auto refreshing = coordinator->refreshImmediately("invitation_accepted");
+    co_await std::move(refreshing);
 }
 
 bool systemPrefersDark()
@@ -175,12 +189,10 @@ QCoro::Task<> announceSessionExpired(QPointer<App> app,
                                      std::shared_ptr<ParkedAccountRepository> parked)
 {
     std::optional<std::int64_t> parkedChanges;
-    if (parked) {
-        auto reading = parked->refresh();
-        const auto account = co_await std::move(reading);
-        if (account)
-            parkedChanges = account->unsyncedChanges;
-    }
+    auto reading = parked->refresh();
+    const auto account = co_await std::move(reading);
+    if (account)
+        parkedChanges = account->unsyncedChanges;
     if (app)
         app->showSessionExpiredNotice(parkedChanges);
 }
@@ -224,16 +236,13 @@ QCoro::Task<> noDeletionPending(std::shared_ptr<PendingSessionDeletions> pending
 QCoro::Task<> commitDeletionsBeforeExit(std::shared_ptr<CommitSessionDeletionsUseCase> commit,
                                         std::shared_ptr<PendingSessionDeletions> pending)
 {
-    if (commit) {
-        auto committing = commit->call(std::nullopt);
-        const auto committed = co_await std::move(committing);
-        if (!committed)
-            appLog().warning("Scheduled session deletions were not committed at exit",
-                             committed.failure());
-    }
+    auto committing = commit->call(std::nullopt);
+    const auto committed = co_await std::move(committing);
+    if (!committed)
+        appLog().warning("Scheduled session deletions were not committed at exit",
+                         committed.failure());
     // Deletions the window's hiding started are still being written.
-    if (pending)
-        co_await noDeletionPending(std::move(pending));
+    co_await noDeletionPending(std::move(pending));
 }
 
 QCoro::Task<> flushLogBeforeExit(std::shared_ptr<DesktopDiagnostics> diagnostics)
@@ -242,12 +251,79 @@ QCoro::Task<> flushLogBeforeExit(std::shared_ptr<DesktopDiagnostics> diagnostics
         co_await diagnostics->exitRequested();
 }
 
+/// The services the App follows for its whole life besides those its state containers take;
+/// each asked of the locator once, as the App starts.
+struct AppServices
+{
+    std::shared_ptr<BaseGlobals> globals;
+    std::shared_ptr<ParkedAccountRepository> parked;
+    std::shared_ptr<ReestablishServerSessionUseCase> reestablishSession;
+    std::shared_ptr<WhatsNewCoordinator> whatsNew;
+    std::shared_ptr<DesktopUpdateLauncher> updateLauncher;
+    std::shared_ptr<AppUpdateWatcher> updateWatcher;
+    std::shared_ptr<RecorderEntitySetupCoordinator> entitySetup;
+    std::shared_ptr<WatchDizuvorareConnectionUseCase> cloudLink;
+    std::shared_ptr<SessionExpiredNotifier> sessionExpired;
+    std::shared_ptr<HighlightPushNotifier> highlights;
+    std::shared_ptr<ShareInboxRefreshLoop> inbox;
+    std::shared_ptr<StorageBudgetRepository> budgets;
+    std::shared_ptr<BudgetExceededNotifier> budgetExceeded;
+    std::shared_ptr<StorageBudgetNoticeAcknowledgementStore> acknowledgements;
+    std::shared_ptr<SyncManager> sync;
+    std::shared_ptr<WatchPermissionRejectedDocumentsUseCase> rejectedDocuments;
+    std::shared_ptr<StorageFullSheetView> storageFullSheet;
+    std::shared_ptr<CommitSessionDeletionsUseCase> commitDeletions;
+    std::shared_ptr<PendingSessionDeletions> pendingDeletions;
+    std::shared_ptr<AppConfig> config;
+    std::shared_ptr<ShareTokenBeacon> shareTokens;
+    std::shared_ptr<AuthStateRepository> auth;
+    std::shared_ptr<ServerRepo> server;
+    std::shared_ptr<MembershipRefreshCoordinator> membershipRefresh;
+    std::shared_ptr<KeycloakAuthService> identity;
+    std::shared_ptr<LoginServerUseCase> login;
+    std::shared_ptr<DiscardParkedAccountAndLoginUseCase> discardAndLogin;
+};
+
+AppServices appServicesFrom(ServiceLocator &locator)
+{
+    AppServices s;
+    s.globals = locator.get<BaseGlobals>();
+    s.parked = locator.get<ParkedAccountRepository>();
+    s.reestablishSession = locator.get<ReestablishServerSessionUseCase>();
+    s.whatsNew = locator.get<WhatsNewCoordinator>();
+    s.updateLauncher = locator.get<DesktopUpdateLauncher>();
+    s.updateWatcher = locator.get<AppUpdateWatcher>();
+    s.entitySetup = locator.get<RecorderEntitySetupCoordinator>();
+    s.cloudLink = locator.get<WatchDizuvorareConnectionUseCase>();
+    s.sessionExpired = locator.get<SessionExpiredNotifier>();
+    s.highlights = locator.get<HighlightPushNotifier>();
+    s.inbox = locator.get<ShareInboxRefreshLoop>();
+    s.budgets = locator.get<StorageBudgetRepository>();
+    s.budgetExceeded = locator.get<BudgetExceededNotifier>();
+    s.acknowledgements = locator.get<StorageBudgetNoticeAcknowledgementStore>();
+    s.sync = locator.get<SyncManager>();
+    s.rejectedDocuments = locator.get<WatchPermissionRejectedDocumentsUseCase>();
+    s.storageFullSheet = locator.get<StorageFullSheetView>();
+    s.commitDeletions = locator.get<CommitSessionDeletionsUseCase>();
+    s.pendingDeletions = locator.get<PendingSessionDeletions>();
+    s.config = locator.get<AppConfig>();
+    s.shareTokens = locator.get<ShareTokenBeacon>();
+    s.auth = locator.get<AuthStateRepository>();
+    s.server = locator.get<ServerRepo>();
+    s.membershipRefresh = locator.get<MembershipRefreshCoordinator>();
+    s.identity = locator.get<KeycloakAuthService>();
+    s.login = locator.get<LoginServerUseCase>();
+    s.discardAndLogin = locator.get<DiscardParkedAccountAndLoginUseCase>();
+    return s;
+}
+
 } // namespace
 
 struct App::Parts
 {
     ServiceLocator &locator;
     AppHostHooks hooks;
+    AppServices services;
     std::shared_ptr<SettingsRepo> settings;
     std::unique_ptr<AppBloc> appBloc;
     // Shared with the locator as the box state source; closed with the App.
@@ -255,7 +331,6 @@ struct App::Parts
     BoxPageRoute boxPage;
     // Built while the box page is shown; its view is destroyed before it.
     std::unique_ptr<BoxPageController> boxPageController;
-    std::unique_ptr<BoxPageController> retiredBoxPage;
     std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
@@ -274,7 +349,6 @@ struct App::Parts
     std::unique_ptr<AppNoticeStackModel> noticeStack;
     std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
     std::unique_ptr<AppNoticePublishers> noticePublishers;
-    std::shared_ptr<BudgetExceededNotifier> budgetExceeded;
     Subscription tokens;
     // The engine's translator; the engine owns it and outlives the App.
     QPointer<AppTranslator> translator;
@@ -286,6 +360,7 @@ struct App::Parts
     std::unique_ptr<ParkedAccountDialogs> parkedDialogs;
     // Registered as the locator's account sheet opener while this App runs.
     std::shared_ptr<AccountSheets> accountSheets;
+    std::shared_ptr<AccountSheetOpener> sheetOpener;
     bool registeredSheetOpener = false;
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
@@ -297,7 +372,6 @@ struct App::Parts
     // The release notes dialog while it is open.
     std::shared_ptr<WhatsNewDialogModel> whatsNew;
     Subscription sessionExpired;
-    std::shared_ptr<ParkedAccountRepository> parked;
     Subscription parkedChanges;
     // The desktop's windows, sleep and quit request; ends with the App.
     std::unique_ptr<DesktopLifecycle> lifecycle;
@@ -351,50 +425,47 @@ App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
 
 namespace {
 
-std::int64_t appBuildNumberOf(ServiceLocator &locator)
+std::int64_t appBuildNumberOf(const BaseGlobals &globals)
 {
-    const auto globals = locator.getIfRegistered<BaseGlobals>();
-    if (!globals)
-        return 1;
     try {
-        return globals->appBuildNumber();
+        return globals.appBuildNumber();
     } catch (const GlobalsError &) {
         // Globals not filled (an App in a test): a box asking for a build above 1 rates us too old.
         return 1;
     }
 }
 
-std::shared_ptr<ZavroBoxBloc> makeBoxBloc(ServiceLocator &locator)
+std::shared_ptr<ZavroBoxBloc> makeBoxBloc(ServiceLocator &locator, const BaseGlobals &globals)
 {
     return std::make_shared<ZavroBoxBloc>(ZavroBoxBlocServices{
-        appBuildNumberOf(locator),
-        locator.getIfRegistered<GetBoxInfoUseCase>(),
-        locator.getIfRegistered<StartRecorderUpdateUseCase>(),
-        locator.getIfRegistered<WatchBoxCamerasUseCase>(),
-        locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>(),
-        locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
+        appBuildNumberOf(globals),
+        locator.get<GetBoxInfoUseCase>(),
+        locator.get<StartRecorderUpdateUseCase>(),
+        locator.get<WatchBoxCamerasUseCase>(),
+        locator.get<WatchBoxDiscoveryStatusUseCase>(),
+        locator.get<WatchBoxRecordingsUseCase>(),
     });
 }
 
 } // namespace
 
 App::App(ServiceLocator &locator, AppHostHooks hooks)
-    : m_parts(std::make_unique<Parts>(Parts{locator, std::move(hooks)}))
+    : m_parts(std::make_unique<Parts>(Parts{locator, std::move(hooks), appServicesFrom(locator)}))
 {
     auto &p = *m_parts;
+    const auto &s = p.services;
     auto timers = p.hooks.timers ? p.hooks.timers : qtTimerSource();
     // Every service is registered by now; a missing one fails here with its name.
     auto discovery = locator.get<WatchBoxDiscoveryStatusUseCase>();
     auto authStates = locator.get<AuthStateRepository>();
     auto entities = locator.get<WatchEntitiesUseCase>();
-    auto sync = locator.get<SyncManager>();
+    const auto &sync = s.sync;
     p.settings = locator.get<SettingsRepo>();
     p.noticeCenter = locator.get<AppNoticeCenter>();
     p.rootView = locator.get<RootViewLocalizations>();
     p.failures = locator.get<FailurePresentation>();
     p.dialogs = locator.get<AppMessageDialogs>();
     p.insets = locator.get<AppNoticeInsetRegistry>();
-    p.parked = locator.getIfRegistered<ParkedAccountRepository>();
     p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
     p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get(),
                                                           p.noticeRoutes.get());
@@ -407,14 +478,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         locator.get<NotificationService>(),
         locator.get<OnlineStateRepository>(),
         locator.get<ReestablishBoxConnectionUseCase>(),
-        [&locator] { return locator.getIfRegistered<ReestablishServerSessionUseCase>(); },
+        [reestablish = s.reestablishSession] { return reestablish; },
         sync,
         entities,
         discovery,
         timers,
     });
 
-    p.boxBloc = makeBoxBloc(locator);
+    p.boxBloc = makeBoxBloc(locator, *s.globals);
     QQmlEngine::setObjectOwnership(static_cast<QObject *>(p.boxBloc.get()),
                                    QQmlEngine::CppOwnership);
     locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
@@ -448,7 +519,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     auto router = std::make_unique<AppRouter>(
         resolveInitialLocation(p.appBloc->storedPath()),
         [parts = m_parts.get()](std::string_view location) {
-            const bool parked = parts->parked && parts->parked->current().has_value();
+            const bool parked = parts->services.parked->current().has_value();
             return resolveRedirect(redirectInputFor(location, parked,
                                                     redirectStateOf(parts->appBloc->state()),
                                                     isProBox(parts->lastDiscovery)));
@@ -475,13 +546,11 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
                      p.router.get(), [router = p.router.get()] { router->refresh(); });
     // A signed-out page of the parked account's teams goes home once the account is parked.
-    if (p.parked) {
-        p.parkedChanges =
-            p.parked->watch().listen([parts = m_parts.get()](const std::optional<ParkedAccount> &) {
-                if (!parts->disposed && parts->router)
-                    parts->router->refresh();
-            });
-    }
+    p.parkedChanges =
+        s.parked->watch().listen([parts = m_parts.get()](const std::optional<ParkedAccount> &) {
+            if (!parts->disposed && parts->router)
+                parts->router->refresh();
+        });
     // The first page counts as the first route change: notifications may show from here on.
     p.appBloc->add(RouteUpdated{firstLocation});
 
@@ -496,32 +565,26 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         [bloc = p.appBloc.get()] { return bloc->running(); },
         map(p.appBloc->states(), [](const AppState &state) { return isAppRunning(state); }),
         p.hooks.releaseFirstFrame,
-        [coordinator = locator.getIfRegistered<WhatsNewCoordinator>()] {
-            return markWhatsNewEntryReady(coordinator);
-        },
+        [coordinator = s.whatsNew] { return markWhatsNewEntryReady(coordinator); },
         timers,
     });
 
     // Without a host of its own the update action goes to the registered launcher.
     if (!p.hooks.openUpdateFlow) {
-        if (auto launcher = locator.getIfRegistered<DesktopUpdateLauncher>()) {
-            p.hooks.openUpdateFlow = [launcher, tasks = std::weak_ptr(p.tasks)] {
-                if (const auto alive = tasks.lock())
-                    alive->start(openAppUpdateFlow(launcher));
-            };
-        }
+        p.hooks.openUpdateFlow = [launcher = s.updateLauncher, tasks = std::weak_ptr(p.tasks)] {
+            if (const auto alive = tasks.lock())
+                alive->start(openAppUpdateFlow(launcher));
+        };
     }
     // A release counts as announced once its notice is up, not when it was found.
-    if (const auto watcher = locator.getIfRegistered<AppUpdateWatcher>()) {
-        p.updateAnnouncements = watcher->announcements().listen(
-            [this, weak = std::weak_ptr(watcher)](const AppUpdateAnnouncement &announcement) {
-                const auto watching = weak.lock();
-                if (!watching || m_parts->disposed || !announcement.status.release)
-                    return;
-                showUpdateAvailableNotice(announcement.status.release->version);
-                m_parts->tasks->start(watching->acknowledge(announcement.key));
-            });
-    }
+    p.updateAnnouncements = s.updateWatcher->announcements().listen(
+        [this, weak = std::weak_ptr(s.updateWatcher)](const AppUpdateAnnouncement &announcement) {
+            const auto watching = weak.lock();
+            if (!watching || m_parts->disposed || !announcement.status.release)
+                return;
+            showUpdateAvailableNotice(announcement.status.release->version);
+            m_parts->tasks->start(watching->acknowledge(announcement.key));
+        });
 
     startAccountSheets();
     p.pages = std::make_unique<PageFactory>(
@@ -532,29 +595,17 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                                     self->openUpdateFlow();
                             }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
-    [&] {
-        std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
-        try {
-            coordinator = p.locator.getIfRegistered<RecorderEntitySetupCoordinator>();
-        } catch (const std::exception &e) {
-            appLog().warning("The team set-up is not available", ErrorInfo(e));
-        }
-        if (!coordinator)
-            return;
-        // The engine is the App's parent, set once the App runs: looked up at each offer.
-        p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
-            std::move(coordinator),
-            [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
-                auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
-                const bool dark = self && self->dark();
-                return showRecorderEntitySetupSheet(
-                    engine, engine ? windowContentOf(engine) : nullptr, std::move(trigger), dark);
-            });
-    }();
+    // The engine is the App's parent, set once the App runs: looked up at each offer.
+    p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
+        s.entitySetup, [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+            auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
+            const bool dark = self && self->dark();
+            return showRecorderEntitySetupSheet(engine, engine ? windowContentOf(engine) : nullptr,
+                                                std::move(trigger), dark);
+        });
 
-    const auto cloudLink = p.locator.getIfRegistered<WatchDizuvorareConnectionUseCase>();
-    p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(
-        cloudLink ? cloudLink->call() : sync->dizuvorareConnectionState(), p.hooks.openUpdateFlow);
+    p.wireOutdatedGate =
+        std::make_unique<WireOutdatedGate>(s.cloudLink->call(), p.hooks.openUpdateFlow);
 
     MethodChannel *windowChannel = nullptr;
     if (p.hooks.channels) {
@@ -568,13 +619,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 
     p.followLifecycle(*this);
     // Each signal of the session's end raises the notice, with the parked account's changes.
-    if (const auto expiry = p.locator.getIfRegistered<SessionExpiredNotifier>()) {
-        p.sessionExpired =
-            expiry->expired().listen([this, parts = m_parts.get()](const SessionExpired &) {
-                if (!parts->disposed)
-                    parts->tasks->start(announceSessionExpired(QPointer<App>(this), parts->parked));
-            });
-    }
+    p.sessionExpired =
+        s.sessionExpired->expired().listen([this, parts = m_parts.get()](const SessionExpired &) {
+            if (!parts->disposed)
+                parts->tasks->start(
+                    announceSessionExpired(QPointer<App>(this), parts->services.parked));
+        });
 
     // A new access token means the user signed in again: the session-expired notice has done
     // its work.
@@ -587,15 +637,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     startDeepLinks();
     startNoticePublishers();
     // A tagged scene's notice opens the highlights through this root view's router.
-    if (auto highlights = p.locator.getIfRegistered<HighlightPushNotifier>()) {
-        highlights->setNavigator([parts = m_parts.get()](std::string location) {
-            if (!parts->disposed)
-                parts->router->go(QString::fromStdString(location));
-        });
-    }
+    s.highlights->setNavigator([parts = m_parts.get()](std::string location) {
+        if (!parts->disposed)
+            parts->router->go(QString::fromStdString(location));
+    });
     // The shares in the inbox are followed while the window is shown.
-    if (auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>())
-        inbox->start();
+    s.inbox->start();
 
     m_settings = p.settings->current();
     p.settingsSubscription =
@@ -737,7 +784,6 @@ void App::followBoxPage()
     if (shown == (p.boxPageController != nullptr))
         return;
     if (shown) {
-        p.retiredBoxPage.reset();
         p.boxPageController = std::make_unique<BoxPageController>(
             BoxPageController::servicesFrom(p.locator, p.boxBloc, timers()));
         QQmlEngine::setObjectOwnership(p.boxPageController.get(), QQmlEngine::CppOwnership);
@@ -747,12 +793,23 @@ void App::followBoxPage()
         Q_EMIT boxPageReplaced();
         return;
     }
-    // The view goes first: the Repeater that shows it drops it on this signal, and Qt deletes its
-    // delegates over the next turns of the loop. The container stays, closed, until the next one
-    // is built or the App goes.
-    p.retiredBoxPage = std::move(p.boxPageController);
-    p.retiredBoxPage->close();
+    // The view goes first: the Repeater that shows it drops it on this signal with a deferred
+    // delete, and the view's own Repeaters post the deferred deletes of their delegates while it
+    // is destroyed. The closed container goes after all of them: its deferred delete is posted
+    // from a call queued at the view's destruction, which runs after those were posted. Until
+    // then the App holds it as a child.
+    auto *retired = p.boxPageController.release();
+    retired->close();
+    retired->setParent(this);
+    const QPointer<QQuickItem> view = viewOf(qobject_cast<QQmlEngine *>(parent()), retired);
     Q_EMIT boxPageReplaced();
+    if (!view) {
+        retired->deleteLater();
+        return;
+    }
+    connect(view, &QObject::destroyed, retired, [retired] {
+        QMetaObject::invokeMethod(retired, &QObject::deleteLater, Qt::QueuedConnection);
+    });
 }
 
 void App::openUpdateFlow()
@@ -841,7 +898,7 @@ void App::windowHidden()
     if (p.windowHidden || p.disposed)
         return;
     p.windowHidden = true;
-    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+    if (const auto &diagnostics = p.hooks.provided.diagnostics)
         diagnostics->lifecycleChanged("hidden");
     // Hiding also commits the scheduled session deletions: the App may not come back.
     p.commitScheduledDeletions();
@@ -854,7 +911,7 @@ void App::windowShown()
     if (!p.windowHidden || p.disposed)
         return;
     p.windowHidden = false;
-    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+    if (const auto &diagnostics = p.hooks.provided.diagnostics)
         diagnostics->lifecycleChanged("resumed");
     p.updatePaused(*this);
 }
@@ -865,7 +922,7 @@ void App::Parts::systemSleeping(bool sleeping, App &app)
     if (p.suspended == sleeping || p.disposed)
         return;
     p.suspended = sleeping;
-    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+    if (const auto &diagnostics = p.hooks.provided.diagnostics)
         diagnostics->lifecycleChanged(sleeping ? "paused" : "resumed");
     if (sleeping)
         commitScheduledDeletions();
@@ -879,26 +936,22 @@ void App::Parts::updatePaused(App &app)
     if (paused == app.m_paused)
         return;
     app.m_paused = paused;
-    const auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>();
+    const auto &inbox = p.services.inbox;
     if (paused) {
         p.appBloc->add(AppPaused{});
-        if (inbox)
-            inbox->setForeground(false);
+        inbox->setForeground(false);
         return;
     }
     p.appBloc->add(AppResumed{});
-    if (inbox)
-        inbox->setForeground(true);
-    if (const auto budgets = p.locator.getIfRegistered<StorageBudgetRepository>())
-        p.tasks->start(budgets->refreshNow("app_resumed"));
+    inbox->setForeground(true);
+    p.tasks->start(p.services.budgets->refreshNow("app_resumed"));
 }
 
 void App::Parts::commitScheduledDeletions()
 {
     auto &p = *this;
     // Not awaited here: the exit waits for what is still being written.
-    if (const auto commit = p.locator.getIfRegistered<CommitSessionDeletionsUseCase>())
-        p.tasks->start(commit->call(std::nullopt));
+    p.tasks->start(p.services.commitDeletions->call(std::nullopt));
 }
 
 void App::Parts::followLifecycle(App &app)
@@ -915,22 +968,22 @@ void App::Parts::followLifecycle(App &app)
         case DesktopLifecycleEvent::Resuming: systemSleeping(false, app); break;
         }
     });
-    // The services are looked up when the user quits: they outlive the App's parts.
-    p.lifecycle->addExitStep([&locator = p.locator] {
-        return commitDeletionsBeforeExit(locator.getIfRegistered<CommitSessionDeletionsUseCase>(),
-                                         locator.getIfRegistered<PendingSessionDeletions>());
-    });
-    p.lifecycle->addExitStep([&locator = p.locator] {
-        return flushLogBeforeExit(locator.getIfRegistered<DesktopDiagnostics>());
-    });
+    // The steps hold their services: they run when the user quits, and may outlive the App's
+    // parts.
+    p.lifecycle->addExitStep(
+        [commit = p.services.commitDeletions, pending = p.services.pendingDeletions] {
+            return commitDeletionsBeforeExit(commit, pending);
+        });
+    p.lifecycle->addExitStep(
+        [diagnostics = p.hooks.provided.diagnostics] { return flushLogBeforeExit(diagnostics); });
 }
 
 void App::startDeepLinks()
 {
     auto &p = *m_parts;
-    const auto source = p.locator.getIfRegistered<AppLinkSource>();
-    const auto config = p.locator.getIfRegistered<AppConfig>();
-    if (!source || !config)
+    const auto &source = p.hooks.provided.links;
+    const auto &config = p.services.config;
+    if (!source)
         return;
     auto http = HttpClient::create(HttpClientOptions{});
     if (!http) {
@@ -952,15 +1005,8 @@ void App::startDeepLinks()
     auto onShareLanding = [parts = m_parts.get()](QUrl link) {
         if (parts->disposed)
             return;
-        QString location;
-        if (const auto beacon = parts->locator.getIfRegistered<ShareTokenBeacon>()) {
-            location = QString::fromStdString(shareLandingLocation(link, *beacon));
-        } else {
-            const auto query = link.query(QUrl::FullyEncoded);
-            location = link.path(QUrl::FullyEncoded) +
-                       (query.isEmpty() ? QString() : QLatin1Char('?') + query);
-        }
-        parts->router->push(location);
+        parts->router->push(
+            QString::fromStdString(shareLandingLocation(link, *parts->services.shareTokens)));
     };
     p.tasks->start(p.deepLinks->start(std::move(onInvitation), std::move(onShareLanding)));
 }
@@ -979,21 +1025,17 @@ void App::startInvitations(const AppConfig &config)
         return;
     }
     InvitationDeepLinkServices services;
-    if (const auto auth = p.locator.getIfRegistered<AuthStateRepository>())
-        services.currentAuthState = [auth] { return auth->current(); };
-    services.server = p.locator.getIfRegistered<ServerRepo>();
-    // A signed-out user signs up in the account sheet of the login views; while they have
-    // registered no opener such an invitation is dropped, as if the sheet had been closed.
-    services.showSignUp = invitationSignUp([parts = m_parts.get()] {
-        return parts->disposed ? nullptr : parts->locator.getIfRegistered<AccountSheetOpener>();
-    });
+    services.currentAuthState = [auth = p.services.auth] { return auth->current(); };
+    services.server = p.services.server;
+    // A signed-out user signs up in the App's account sheet; once the App is gone such an
+    // invitation is dropped, as if the sheet had been closed.
+    services.showSignUp = invitationSignUp(
+        [parts = m_parts.get()] { return parts->disposed ? nullptr : parts->sheetOpener; });
     // Nobody joins a team by a link alone: the App's standard dialog asks first.
     services.confirmJoining = invitationConfirmation(
         [parts = m_parts.get()] { return parts->disposed ? nullptr : parts->dialogs; });
     services.refreshMembership = [parts = m_parts.get()]() -> QCoro::Task<> {
-        return refreshMembershipOf(
-            parts->locator.getIfRegistered<MembershipRefreshCoordinator>(),
-            parts->locator.getIfRegistered<ReestablishServerSessionUseCase>());
+        return refreshMembershipOf(parts->services.membershipRefresh);
     };
     services.afterJoining = [parts = m_parts.get()] {
         if (!parts->disposed)
@@ -1014,12 +1056,12 @@ void App::startAccountSheets()
     p.parkedDialogs = std::make_unique<ParkedAccountDialogs>(
         [rootView = p.rootView] { return rootView->current(); });
     QQmlEngine::setObjectOwnership(p.parkedDialogs.get(), QQmlEngine::CppOwnership);
-    // Looked up at each opening: the identity client may be registered after the App starts.
+    // Built at each opening: the sheet speaks the language of that moment.
     auto services = [this, parts = m_parts.get()] {
         AccountSheetsServices out;
-        out.auth = parts->locator.getIfRegistered<KeycloakAuthService>();
-        out.login = parts->locator.getIfRegistered<LoginServerUseCase>();
-        out.discardAndLogin = parts->locator.getIfRegistered<DiscardParkedAccountAndLoginUseCase>();
+        out.auth = parts->services.identity;
+        out.login = parts->services.login;
+        out.discardAndLogin = parts->services.discardAndLogin;
         out.language = language().toStdString();
         return out;
     };
@@ -1030,6 +1072,8 @@ void App::startAccountSheets()
         });
     QQmlEngine::setObjectOwnership(p.accountSheets.get(), QQmlEngine::CppOwnership);
     p.locator.registerSingleton<AccountSheetOpener>(p.accountSheets);
+    // A test's replacement stays registered; the invitations open that one.
+    p.sheetOpener = p.locator.get<AccountSheetOpener>();
     // The home page's actions open these sheets.
     registerHomeActions(p.locator, *p.accountSheets);
     p.registeredSheetOpener = true;
@@ -1049,26 +1093,23 @@ AccountSheets *App::accountSheets() const
 void App::startNoticePublishers()
 {
     auto &p = *m_parts;
+    const auto &s = p.services;
     AppNoticePublisherServices publishers;
-    publishers.budgets = p.locator.getIfRegistered<StorageBudgetRepository>();
-    publishers.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
-    publishers.acknowledgements =
-        p.locator.getIfRegistered<StorageBudgetNoticeAcknowledgementStore>();
-    publishers.sync = p.locator.getIfRegistered<SyncManager>();
-    publishers.rejectedDocuments =
-        p.locator.getIfRegistered<WatchPermissionRejectedDocumentsUseCase>();
+    publishers.budgets = s.budgets;
+    publishers.budgetExceeded = s.budgetExceeded;
+    publishers.acknowledgements = s.acknowledgements;
+    publishers.sync = s.sync;
+    publishers.rejectedDocuments = s.rejectedDocuments;
     p.noticePublishers = std::make_unique<AppNoticePublishers>(
         publishers, NoticePublisherContext{p.noticeCenter,
                                            [rootView = p.rootView] { return rootView->current(); },
                                            {}});
     // The storage notices lead to the data settings while this App shows pages, over the page
     // the user was on, so that the settings' back button returns there.
-    if (auto sheet = p.locator.getIfRegistered<StorageFullSheetView>()) {
-        sheet->setOpenDataSettings([parts = m_parts.get()] {
-            if (!parts->disposed)
-                parts->router->push(QStringLiteral("/settings/data"));
-        });
-    }
+    s.storageFullSheet->setOpenDataSettings([parts = m_parts.get()] {
+        if (!parts->disposed)
+            parts->router->push(QStringLiteral("/settings/data"));
+    });
     // A full disk met by any write leads to the storage page, where space can be freed.
     if (p.failures) {
         p.failures->setOpenStorage([parts = m_parts.get()] {
@@ -1076,13 +1117,10 @@ void App::startNoticePublishers()
                 parts->router->push(QStringLiteral("/storage"));
         });
     }
-    p.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
-    if (p.budgetExceeded) {
-        p.budgetExceeded->setOpenStorage([parts = m_parts.get()] {
-            if (!parts->disposed)
-                parts->router->push(QStringLiteral("/settings/data"));
-        });
-    }
+    s.budgetExceeded->setOpenStorage([parts = m_parts.get()] {
+        if (!parts->disposed)
+            parts->router->push(QStringLiteral("/settings/data"));
+    });
 }
 
 void App::dispose()
@@ -1102,8 +1140,7 @@ void App::dispose()
     }
     if (p.noticePublishers)
         p.noticePublishers->dispose();
-    if (p.budgetExceeded)
-        p.budgetExceeded->setOpenStorage({});
+    p.services.budgetExceeded->setOpenStorage({});
     if (p.failures)
         p.failures->setOpenStorage({});
     if (p.deepLinks)
@@ -1117,8 +1154,7 @@ void App::dispose()
     if (p.accountSheets)
         p.accountSheets->dismissAccountSheet();
     p.tasks->close();
-    if (auto highlights = p.locator.getIfRegistered<HighlightPushNotifier>())
-        highlights->setNavigator({});
+    p.services.highlights->setNavigator({});
     p.rootView->detach();
     p.tokens.cancel();
     p.sessionExpired.cancel();

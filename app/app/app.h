@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/di/host_services_registration.h"
 #include "core/stream/stream.h"
 #include "domain/features/box/box_discovery_status.h"
 #include "domain/features/changelog/changelog_entry.h"
@@ -72,6 +73,9 @@ struct AppHostHooks
     std::shared_ptr<TimerSource> timers;
     /// Opens the sign-in; empty for the App's own account sheet.
     std::function<void()> openSignIn;
+    /// What only the desktop host provides: without a link source no link opens the App, without
+    /// diagnostics the lifecycle and the exit go unlogged.
+    OptionalHostServices provided;
 };
 
 /// The root of the App in one engine: owns the application-wide state containers (AppBloc, the

@@ -85,11 +85,11 @@ void registerPresentation(ServiceLocator &locator, MethodChannelRegistry &toHost
     locator.registerSingleton<PresentationService>(std::move(service));
 }
 
-void registerDiagnostics(ServiceLocator &locator)
+std::shared_ptr<DesktopDiagnostics> registerDiagnostics(ServiceLocator &locator)
 {
     auto *writer = PersistentLogWriter::instance();
     if (!writer)
-        return;
+        return nullptr;
     const auto globals = locator.getIfRegistered<BaseGlobals>();
     const auto app = locator.getIfRegistered<AppGlobals>();
     DiagnosticsMetadata metadata;
@@ -111,16 +111,19 @@ void registerDiagnostics(ServiceLocator &locator)
         persistentDiagnosticsLog(*writer, std::move(metadata)), std::move(seams));
     diagnostics->observeLifecycle();
     locator.registerSingleton(std::move(diagnostics));
+    // A test's replacement stays registered, and the App follows that one.
+    return locator.get<DesktopDiagnostics>();
 }
 
 } // namespace
 
-void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost,
-                          MethodChannelRegistry &fromHost)
+OptionalHostServices registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost,
+                                          MethodChannelRegistry &fromHost)
 {
+    OptionalHostServices provided;
     registerCutouts(locator, toHost);
     registerPresentation(locator, toHost, fromHost);
-    registerDiagnostics(locator);
+    provided.diagnostics = registerDiagnostics(locator);
     registerVoice(locator, toHost);
     // This desktop's host answers no Wi-Fi calls: every join is unsupported.
     locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {
@@ -131,6 +134,7 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
     locator.registerLazySingleton<WifiJoinService>([&locator] {
         return std::static_pointer_cast<WifiJoinService>(locator.get<PlatformWifiJoinService>());
     });
+    return provided;
 }
 
 } // namespace zavro

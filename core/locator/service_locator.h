@@ -16,7 +16,8 @@ namespace zavro {
 
 /// A wiring mistake: a lookup or registration that no caller can handle at run time. Lookups throw
 /// it instead of answering a `Failure` because a missing registration is a programming error that
-/// start-up must surface loudly; optional dependencies use `getIfRegistered`.
+/// start-up must surface loudly. The App registers every service it asks for; only the
+/// registration itself (`app/di`) and tests ask with `getIfRegistered`.
 class ServiceLocatorError : public std::logic_error
 {
 public:
@@ -169,7 +170,8 @@ public:
         return std::static_pointer_cast<T>(instance(typeid(T)));
     }
 
-    /// As get(), but null when `T` is not registered.
+    /// As get(), but null when `T` is not registered: for the registration's own choices and for
+    /// tests. The App's code asks with get(), whose failure names the missing type.
     template <typename T> std::shared_ptr<T> getIfRegistered()
     {
         return isRegistered<T>() ? get<T>() : nullptr;

@@ -34,6 +34,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
 #include "tests/support/test_window.h"
+#include "tests/support/voice_without_host.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
@@ -132,6 +133,7 @@ protected:
             m_locator, std::make_shared<FakePresentationService>());
         ServiceReplacements::replace<ActiveVoiceSession>(
             m_locator, std::make_shared<FakeActiveVoiceSession>());
+        registerVoiceWithoutHost(m_locator, *m_channels);
         // The demo box is found as a DNS-SD service that a scripted browser reports; no packet
         // leaves the process, and no other way of looking for a box is tried.
         ServiceReplacements::replace<BonjourScanner>(
@@ -159,10 +161,9 @@ protected:
                 << copyError;
         }
 
-        m_locator.registerSingleton<AppLinkSource>(m_links);
         m_engine->addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        m_app =
-            App::run(*m_engine, m_locator, AppHostHooks{m_channels.get(), {}, {}, m_timers, {}});
+        m_app = App::run(*m_engine, m_locator,
+                         AppHostHooks{m_channels.get(), {}, {}, m_timers, {}, {.links = m_links}});
         ASSERT_NE(m_app, nullptr);
         m_window = createAppRootWindow(*m_engine, QStringLiteral("DemoHost"), 1280, 800);
         ASSERT_TRUE(m_window);

@@ -62,7 +62,6 @@ constexpr LookupCall lookupCalls[] = {
 const std::map<std::string, std::string> &notRegisteredHere()
 {
     static const std::map<std::string, std::string> services = {
-        {"AppLinkSource", "the host's single-instance server passes the opened links"},
         {"DesktopDiagnostics", "registered only over the host's log file"},
         {"DiagnosticsLogUnavailable", "registered by the start-up only when the log cannot open"},
         {"DatabaseCopyTarget", "the about page falls back to the platform's save dialog"},
@@ -171,8 +170,9 @@ protected:
                                           m_keyValues, m_secrets);
         const auto started = runTask(initDependencies(m_locator, std::move(environment)), 20s);
         ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
-        registerHostServices(m_locator, m_channels, m_appChannels);
-        m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, m_timers, {}});
+        auto provided = registerHostServices(m_locator, m_channels, m_appChannels);
+        m_app = App::run(m_engine, m_locator,
+                         AppHostHooks{&m_channels, {}, {}, m_timers, {}, std::move(provided)});
         ASSERT_NE(m_app, nullptr);
     }
 

@@ -16,15 +16,6 @@ namespace zavro {
 
 namespace {
 
-template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
-{
-    try {
-        return locator.getIfRegistered<T>();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 QCoro::Task<> startChannel(std::shared_ptr<ActiveVoiceSessionImpl> session, std::string channelId,
                            std::string channelName, std::string displayName,
                            VoiceServiceTexts texts, std::string sessionId)
@@ -36,9 +27,21 @@ QCoro::Task<> startChannel(std::shared_ptr<ActiveVoiceSessionImpl> session, std:
 
 } // namespace
 
-VoicePanelModel::VoicePanelModel(ServiceLocator &locator, QObject *parent)
-    : QObject(parent), m_locator(locator), m_joins(std::make_unique<TaskSet>())
+VoicePanelModel::VoicePanelModel(VoicePanelServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_joins(std::make_unique<TaskSet>())
 {}
+
+VoicePanelServices VoicePanelModel::servicesFrom(ServiceLocator &locator)
+{
+    VoicePanelServices s;
+    s.transport = locator.get<RecorderVoiceTransport>();
+    s.session = locator.get<ActiveVoiceSessionImpl>();
+    s.media = locator.get<VoiceMediaAvailability>();
+    s.contexts = locator.get<PermissionContextSource>();
+    s.permissions = locator.get<PermissionService>();
+    s.auth = locator.get<AuthStateRepository>();
+    return s;
+}
 
 VoicePanelModel::~VoicePanelModel()
 {
@@ -62,28 +65,22 @@ void VoicePanelModel::show(const QString &mode, const std::string &sessionId,
         }
     }
     if (listShows && !m_channels) {
-        if (auto transport = optionalService<RecorderVoiceTransport>(m_locator)) {
-            m_channels = std::make_unique<VoiceChannelsCubit>(sessionId, transport);
-            m_channelsSession = sessionId;
-            updated = true;
-        }
+        m_channels = std::make_unique<VoiceChannelsCubit>(sessionId, m_services.transport);
+        m_channelsSession = sessionId;
+        updated = true;
     }
     ActiveVoiceCubit *active = nullptr;
     if (mode == QStringLiteral("active"))
-        if (auto session = optionalService<ActiveVoiceSessionImpl>(m_locator))
-            active = session->activeCubit().get();
+        active = m_services.session->activeCubit().get();
     if (active != m_active.data()) {
         m_active = active;
         updated = true;
     }
-    bool canCreate = false;
-    auto contexts = optionalService<PermissionContextSource>(m_locator);
-    auto permissions = optionalService<PermissionService>(m_locator);
-    if (contexts && permissions)
-        canCreate = permissions
-                        ->decide(contexts->current(), Permission::CreateVoiceChannel,
-                                 SessionScope{entityId, recorderId})
-                        .isAllowed();
+    const bool canCreate =
+        m_services.permissions
+            ->decide(m_services.contexts->current(), Permission::CreateVoiceChannel,
+                     SessionScope{entityId, recorderId})
+            .isAllowed();
     if (canCreate != m_canCreate) {
         m_canCreate = canCreate;
         updated = true;
@@ -107,8 +104,8 @@ VoiceServiceTexts VoicePanelModel::serviceTexts(const QString &channelName)
 
 QString VoicePanelModel::unavailableText() const
 {
-    const auto media = optionalService<VoiceMediaAvailability>(m_locator);
-    if (!media || media->available())
+    const auto &media = m_services.media;
+    if (media->available())
         return {};
     QStringList names;
     for (const auto &name : media->missingElements)
@@ -119,16 +116,13 @@ QString VoicePanelModel::unavailableText() const
 
 void VoicePanelModel::join(const QString &channelId, const QString &channelName)
 {
-    auto session = optionalService<ActiveVoiceSessionImpl>(m_locator);
     // Without its media a joined channel would show as connected and carry no sound.
-    if (!session || !unavailableText().isEmpty())
+    if (!unavailableText().isEmpty())
         return;
-    std::optional<AuthState> auth;
-    if (auto repo = optionalService<AuthStateRepository>(m_locator))
-        auth = repo->current();
-    m_joins->start(startChannel(session, channelId.toStdString(), channelName.toStdString(),
-                                joinDisplayName(auth).toStdString(), serviceTexts(channelName),
-                                m_sessionId));
+    const std::optional<AuthState> auth = m_services.auth->current();
+    m_joins->start(startChannel(m_services.session, channelId.toStdString(),
+                                channelName.toStdString(), joinDisplayName(auth).toStdString(),
+                                serviceTexts(channelName), m_sessionId));
 }
 
 void VoicePanelModel::createChannel(const QString &name)

@@ -14,9 +14,31 @@
 
 namespace zavro {
 
+class ActiveVoiceSessionImpl;
+class AuthStateRepository;
+class PermissionContextSource;
+class PermissionService;
+class RecorderVoiceTransport;
 class ServiceLocator;
 class TaskSet;
 struct AuthState;
+struct VoiceMediaAvailability;
+
+/// What the voice panel works with, each asked of the App's locator once as the panel is made.
+struct VoicePanelServices
+{
+    /// The box's channel list and channel creation.
+    std::shared_ptr<RecorderVoiceTransport> transport;
+    /// The one active channel of the App, which a join starts.
+    std::shared_ptr<ActiveVoiceSessionImpl> session;
+    /// What the installation's audio components lack; a join waits until they are there.
+    std::shared_ptr<VoiceMediaAvailability> media;
+    /// Whether the user may create a channel in the shown session.
+    std::shared_ptr<PermissionContextSource> contexts;
+    std::shared_ptr<PermissionService> permissions;
+    /// The signed-in account, whose name the other members hear as the joiner's.
+    std::shared_ptr<AuthStateRepository> auth;
+};
 
 /// What the workspace's voice side menu shows: the session's channel list (with its own list
 /// state, made when the list shows and closed when it goes) or the active channel, and the
@@ -32,7 +54,9 @@ class VoicePanelModel : public QObject
     /// Why voice cannot run on this computer; empty when it can. No channel is joined then.
     Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
 public:
-    explicit VoicePanelModel(ServiceLocator &locator, QObject *parent = nullptr);
+    explicit VoicePanelModel(VoicePanelServices services, QObject *parent = nullptr);
+    /// The panel's services as the App registered them.
+    static VoicePanelServices servicesFrom(ServiceLocator &locator);
     ~VoicePanelModel() override;
 
     /// `mode` "channels" or "active" (anything else shows nothing) for the session of `entityId`
@@ -58,7 +82,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    ServiceLocator &m_locator;
+    VoicePanelServices m_services;
     std::unique_ptr<VoiceChannelsCubit> m_channels;
     std::string m_channelsSession;
     QPointer<ActiveVoiceCubit> m_active;

@@ -1,4 +1,4 @@
-#include "tests/app/di/registered_app_test.h"
+#include "tests/app/app/started_app_test.h"
 
 #include "app/app/app.h"
 #include "app/app/desktop_lifecycle.h"
@@ -50,7 +50,7 @@ constexpr const char *derby = "session_aaaaaaaaaaaa";
 
 /// The App over its real registrations, signed in as the coach of a team with one session, in an
 /// offscreen window; the system's sleep is a fake, the windows and the quit request are real.
-class AppLifecycleEndToEndTest : public RegisteredAppTest
+class AppLifecycleEndToEndTest : public StartedAppTest
 {
 protected:
     void SetUp() override
@@ -96,39 +96,10 @@ protected:
                 QDateTime::currentDateTimeUtc().addSecs(-7200).toString(Qt::ISODate).toStdString());
         ASSERT_TRUE(runTask(documents->upsertDocument(game.build())).ok());
 
-        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        m_app =
-            App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
-        ASSERT_TRUE(m_app);
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Zavro\n"
-                          "Window { width: 900; height: 600; visible: true\n"
-                          "  AppRoot { anchors.fill: parent } }",
-                          QUrl(QStringLiteral("qrc:/app_lifecycle_end_to_end_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_NO_FATAL_FAILURE(
+            startApp(QStringLiteral("app_lifecycle_end_to_end_test"), 900, 600));
         ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));
         ASSERT_TRUE(runUntil([&] { return serving(); }, 10s)) << "the media server runs";
-    }
-
-    void TearDown() override { closeApp(); }
-
-    void closeApp()
-    {
-        if (m_window) {
-            // Content first, then the window: painted items leak their textures otherwise.
-            const auto children = m_window->contentItem()->childItems();
-            for (auto *child : children)
-                delete child;
-            QTest::qWait(100);
-            m_window.reset();
-        }
-        if (m_app)
-            m_app->dispose();
-        m_app = nullptr;
-        QTest::qWait(100);
     }
 
     /// Whether the media server answers on its port.
@@ -162,11 +133,6 @@ protected:
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     std::shared_ptr<FakeSystemSleepSource> m_sleep = std::make_shared<FakeSystemSleepSource>();
     quint16 m_port = 0;
-    ServiceLocator m_locator;
-    MethodChannelRegistry m_channels;
-    QQmlEngine m_engine;
-    App *m_app = nullptr;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 } // namespace

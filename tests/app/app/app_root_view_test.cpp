@@ -108,7 +108,6 @@ protected:
                            [contexts] { return contexts; }));
 
         configure(m_config);
-        ServiceReplacements::replace<AppLinkSource>(m_locator, m_links);
         m_watcher =
             std::make_shared<AppUpdateWatcher>(m_keyValues, m_updates, m_settings, m_timers);
         m_watcher->start();
@@ -126,10 +125,13 @@ protected:
             m_titleBarColors.push_back(call.arguments.toMap().value("color").toLongLong());
             return MethodReply::success();
         });
-        m_app = App::run(
-            m_engine, m_locator,
-            AppHostHooks{
-                &m_channels, {}, [this] { ++m_updateFlows; }, m_timers, [this] { ++m_signIns; }});
+        m_app = App::run(m_engine, m_locator,
+                         AppHostHooks{&m_channels,
+                                      {},
+                                      [this] { ++m_updateFlows; },
+                                      m_timers,
+                                      [this] { ++m_signIns; },
+                                      {.links = m_links}});
 
         QQmlComponent component(&m_engine);
         component.setData(

@@ -1,4 +1,4 @@
-#include "tests/app/di/registered_app_test.h"
+#include "tests/app/app/started_app_test.h"
 
 #include "app/app/app.h"
 #include "app/app/splash_gate.h"
@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 namespace {
 
 /// The App's real start-up and root view over a profile on disk, offscreen.
-class StartUpTest : public RegisteredAppTest
+class StartUpTest : public StartedAppTest
 {
 protected:
     void SetUp() override
@@ -50,16 +50,7 @@ protected:
         // Whatever the test left held ends before the services go.
         m_sync->releaseInitialize();
         releaseWorkers();
-        if (m_window) {
-            const auto children = m_window->contentItem()->childItems();
-            for (auto *child : children)
-                delete child;
-            QTest::qWait(100);
-            m_window.reset();
-        }
-        if (m_app)
-            m_app->dispose();
-        QTest::qWait(100);
+        closeApp();
         m_engine.reset();
         m_locator.reset();
         QThreadPool::globalInstance()->setMaxThreadCount(m_workers);
@@ -84,15 +75,7 @@ protected:
         m_done->acquire();
     }
 
-    void showApp()
-    {
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        m_app = App::run(*m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, m_timers, {}});
-        ASSERT_TRUE(m_app);
-        m_window = createAppRootWindow(*m_engine, QStringLiteral("start_up_test"), 900, 600);
-        ASSERT_TRUE(m_window);
-    }
+    void showApp() { startApp(QStringLiteral("start_up_test"), 900, 600, m_timers); }
 
     std::shared_ptr<FakeSyncManager> m_sync = std::make_shared<FakeSyncManager>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
@@ -100,11 +83,6 @@ protected:
     std::shared_ptr<QSemaphore> m_done = std::make_shared<QSemaphore>(0);
     bool m_occupied = false;
     const int m_workers = QThreadPool::globalInstance()->maxThreadCount();
-    ServiceLocator m_locator;
-    MethodChannelRegistry m_channels;
-    std::unique_ptr<QQmlEngine> m_engine;
-    App *m_app = nullptr;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/features/scene_container/view/scene_container_page_services.h"
 #include "app/features/session/session_page_factory.h"
+#include "app/features/voice/active_voice_session_impl.h"
+#include "app/features/voice/voice_engine_factory.h"
 #include "app/features/voice/voice_panel_model.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
@@ -54,6 +56,7 @@
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
 #include "domain/features/voice/active_voice_session.h"
+#include "domain/features/voice/recorder_voice_transport.h"
 #include "domain/models/tactics/tactics_board_repository.h"
 #include "domain/notifications/notification_service.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -146,7 +149,16 @@ SceneContainerPageServices sceneContainerPageServicesWith(ServiceLocator &locato
     menu.notices = s.notices;
     menu.failures = s.failures;
     menu.voice = s.voice;
-    menu.voicePanel = [&locator] { return std::make_unique<VoicePanelModel>(locator); };
+    VoicePanelServices voicePanel{lookup.template get<RecorderVoiceTransport>(),
+                                  lookup.template get<ActiveVoiceSessionImpl>(),
+                                  lookup.template get<VoiceMediaAvailability>(),
+                                  s.rights.contexts,
+                                  s.rights.rules,
+                                  s.auth};
+    // The voice panel goes with all of its services.
+    if (voicePanel.transport && voicePanel.session && voicePanel.media && voicePanel.contexts &&
+        voicePanel.permissions && voicePanel.auth)
+        menu.voicePanel = [voicePanel] { return std::make_unique<VoicePanelModel>(voicePanel); };
     menu.tagDefinitions = s.tagDefinitions;
     menu.tagCategories = lookup.template get<WatchTagCategoriesUseCase>();
     menu.downloadProgress = s.downloadProgress;

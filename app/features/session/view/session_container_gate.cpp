@@ -18,15 +18,12 @@ SessionContainerGate::SessionContainerGate(std::string entityId, std::string ses
     : QObject(parent), m_entityId(std::move(entityId)), m_sessionId(std::move(sessionId)),
       m_services(std::move(services)), m_makePage(std::move(makePage)), m_leave(std::move(leave))
 {
-    if (const auto &contexts = m_services.permissions) {
-        m_subscriptions.bag(
-            contexts->watch().listen([this](const PermissionContext &) { rebuild(); }));
-    }
-    if (const auto &sessions = m_services.sessions) {
-        m_deletion = std::make_unique<SessionDeletionCubit>(m_sessionId, *sessions);
-        connect(m_deletion.get(), &SessionDeletionCubit::stateChanged, this,
-                [this] { onPresence(m_deletion->state()); });
-    }
+    // The deletion's state is part of every view, the first included.
+    m_deletion = std::make_unique<SessionDeletionCubit>(m_sessionId, *m_services.sessions);
+    connect(m_deletion.get(), &SessionDeletionCubit::stateChanged, this,
+            [this] { onPresence(m_deletion->state()); });
+    m_subscriptions.bag(
+        m_services.permissions->watch().listen([this](const PermissionContext &) { rebuild(); }));
     rebuild();
 }
 
@@ -48,14 +45,13 @@ void SessionContainerGate::close()
         gone->close();
         gone.release()->deleteLater();
     }
-    if (m_deletion)
-        m_deletion->close();
+    m_deletion->close();
 }
 
 QString SessionContainerGate::view() const
 {
-    if (m_deletion && (m_deletion->state() == SessionPresence::Deleted ||
-                       m_deletion->state() == SessionPresence::DeletedWhileOpen))
+    if (m_deletion->state() == SessionPresence::Deleted ||
+        m_deletion->state() == SessionPresence::DeletedWhileOpen)
         return QStringLiteral("deleted");
     switch (m_content) {
     case Content::Denied: return QStringLiteral("denied");
@@ -69,13 +65,10 @@ void SessionContainerGate::rebuild()
 {
     if (m_closed)
         return;
-    const auto &contexts = m_services.permissions;
-    const auto context = contexts ? contexts->current() : PermissionContext::empty();
-    const auto &permissions = m_services.rules;
-    // Without the rule set nobody may see a team's videos.
+    const auto context = m_services.permissions->current();
     const bool allowed =
-        permissions &&
-        permissions->decide(context, Permission::ViewEntity, EntityScope{m_entityId}).isAllowed();
+        m_services.rules->decide(context, Permission::ViewEntity, EntityScope{m_entityId})
+            .isAllowed();
     const auto membership = context.membershipFor(m_entityId);
     m_playerOnly = membership && membership->isPlayerOnly();
 
@@ -83,27 +76,21 @@ void SessionContainerGate::rebuild()
     if (!allowed) {
         next = Content::Denied;
     } else if (m_playerOnly) {
-        const auto &sessions = m_services.sessions;
-        if (!sessions) {
-            // A member who may only watch must wait for the release; without the sessions
-            // nothing can say it happened.
-            next = Content::Denied;
-        } else {
-            // The watch answers while it is being started: it is marked as started first, so
-            // that its first answer does not start it again.
-            if (!m_watching) {
-                m_watching = true;
-                m_releaseWatch =
-                    sessions->watchById(m_sessionId)
-                        .listen([this](const Result<std::optional<SessionV2>> &value) {
-                            m_watchDelivered = true;
-                            m_released = value.ok() && value.value() && value.value()->playerAccess;
-                            rebuild();
-                        });
-            }
-            next = !m_watchDelivered ? Content::Waiting
-                                     : (m_released ? Content::Workspace : Content::Denied);
+        // A member who may only watch waits for the release. The watch answers while it is
+        // being started: it is marked as started first, so that its first answer does not start
+        // it again.
+        if (!m_watching) {
+            m_watching = true;
+            m_releaseWatch = m_services.sessions->watchById(m_sessionId)
+                                 .listen([this](const Result<std::optional<SessionV2>> &value) {
+                                     m_watchDelivered = true;
+                                     m_released =
+                                         value.ok() && value.value() && value.value()->playerAccess;
+                                     rebuild();
+                                 });
         }
+        next = !m_watchDelivered ? Content::Waiting
+                                 : (m_released ? Content::Workspace : Content::Denied);
     } else {
         m_releaseWatch.cancel();
         m_watching = false;
@@ -135,11 +122,9 @@ void SessionContainerGate::onPresence(SessionPresence presence)
 
 void SessionContainerGate::closeDeletedSession()
 {
-    if (const auto &notices = m_services.notices) {
-        notices->upsert(
-            AppNoticeSpec::transient("session-deleted-remotely-" + m_sessionId,
-                                     tr("This session has been deleted.").toStdString()));
-    }
+    m_services.notices->upsert(
+        AppNoticeSpec::transient("session-deleted-remotely-" + m_sessionId,
+                                 tr("This session has been deleted.").toStdString()));
     // After the current frame, and only while the gate is still shown.
     QPointer<SessionContainerGate> self(this);
     QTimer::singleShot(0, this, [self] {

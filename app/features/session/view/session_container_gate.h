@@ -28,7 +28,7 @@ struct SessionContainerGateServices
 {
     std::shared_ptr<PermissionContextSource> permissions;
     std::shared_ptr<PermissionService> rules;
-    /// Without it a member who may only watch is refused and nothing follows a deletion.
+    /// The session's release to players and its deletion.
     std::shared_ptr<SessionRepository> sessions;
     std::shared_ptr<AppNoticeCenter> notices;
 };

@@ -332,9 +332,19 @@ TEST_F(AppBoxPageTest, TheBoxButtonOpensTheAppsBoxPageWhoseSettingsPanelReadsThe
 TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startTheApp());
+    // A container deleted before its view's last delegate makes their bindings throw.
+    QStringList pageWarnings;
+    QObject listening;
+    QObject::connect(&m_engine, &QQmlEngine::warnings, &listening,
+                     [&](const QList<QQmlError> &warnings) {
+                         for (const auto &warning : warnings)
+                             pageWarnings.push_back(warning.toString());
+                     });
     m_app->showBoxInfoPage();
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
     QPointer<QQuickItem> first = item(QStringLiteral("box.info_page"));
+    QPointer<BoxPageController> firstContainer = m_app->boxPage();
+    ASSERT_TRUE(firstContainer);
 
     // Covered: the page with its player and state goes, but stays open underneath. The waits
     // let deferred deletions run.
@@ -348,6 +358,11 @@ TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
     ASSERT_TRUE(gone(first));
     EXPECT_TRUE(m_app->boxPageOpen());
     EXPECT_EQ(m_app->boxPage(), nullptr);
+    // The closed container goes after its view, not only when the next page is built.
+    EXPECT_TRUE(runUntil([&] {
+        QTest::qWait(20);
+        return firstContainer.isNull();
+    })) << "the closed box page container is kept";
     EXPECT_FALSE(shows(QStringLiteral("box.info_page")));
     screenshot(QStringLiteral("app_box_page_covered_de"));
 
@@ -371,6 +386,9 @@ TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
     m_app->router()->pop();
     EXPECT_FALSE(m_app->boxPageOpen());
     EXPECT_FALSE(shows(QStringLiteral("box.info_page")));
+    QTest::qWait(100);
+    EXPECT_TRUE(pageWarnings.filter(QStringLiteral("TypeError")).isEmpty())
+        << pageWarnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AppWithoutBoxTest, TheStatusButtonOfTheHomePageSaysNoRecorderIsOnTheNetwork)

@@ -1,4 +1,4 @@
-#include "tests/app/di/registered_app_test.h"
+#include "tests/app/app/started_app_test.h"
 
 #include "app/app/app.h"
 #include "app/app/splash_gate.h"
@@ -41,7 +41,7 @@ constexpr const char *team = "team_1";
 
 /// The App as `make run` starts it, over a temporary database seeded with a team and its
 /// sessions, signed in as the team's coach; the root view in an offscreen window.
-class EntityPageEndToEndTest : public RegisteredAppTest, protected KeyedWindowSteps
+class EntityPageEndToEndTest : public StartedAppTest, protected KeyedWindowSteps
 {
 protected:
     QQuickWindow *window() const override { return m_window.get(); }
@@ -98,46 +98,11 @@ protected:
             const auto written = runTask(documents->upsertDocument(document.build()));
             ASSERT_TRUE(written.ok()) << written.failure().toString();
         }
-        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     }
 
-    void TearDown() override
-    {
-        if (m_window) {
-            // Content first, then the window: painted items leak their textures otherwise.
-            const auto children = m_window->contentItem()->childItems();
-            for (auto *child : children)
-                delete child;
-            QTest::qWait(100);
-            m_window.reset();
-        }
-        if (m_app)
-            m_app->dispose();
-        QTest::qWait(100);
-    }
-
-    void start()
-    {
-        m_app =
-            App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
-        ASSERT_TRUE(m_app);
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Zavro\n"
-                          "Window { width: 1000; height: 680; visible: true\n"
-                          "  AppRoot { anchors.fill: parent } }",
-                          QUrl(QStringLiteral("qrc:/entity_page_end_to_end_view_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
+    void start() { startApp(QStringLiteral("entity_page_end_to_end_view_test"), 1000, 680); }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
-    ServiceLocator m_locator;
-    MethodChannelRegistry m_channels;
-    QQmlEngine m_engine;
-    App *m_app = nullptr;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 /// The same App, its first sync's progress read from an engine the test steers through the
@@ -148,11 +113,11 @@ protected:
     void SetUp() override
     {
         ServiceReplacements::replace<WatchSyncProgressUseCase>(
-            m_locator, std::make_shared<WatchEngineSyncProgressUseCase>(m_engine));
+            m_locator, std::make_shared<WatchEngineSyncProgressUseCase>(m_syncEngine));
         EntityPageEndToEndTest::SetUp();
     }
 
-    std::shared_ptr<FakeSyncManager> m_engine = std::make_shared<FakeSyncManager>();
+    std::shared_ptr<FakeSyncManager> m_syncEngine = std::make_shared<FakeSyncManager>();
 };
 
 } // namespace
@@ -174,7 +139,7 @@ TEST_F(EntityPageEndToEndTest, HomeForwardsToTheTeamPageWhoseGridOpensASessionsW
     EXPECT_TRUE(shows(QStringLiteral("entity.grid.add_session_card")));
     EXPECT_FALSE(shows(QStringLiteral("routing.placeholder_page")));
     for (const char *language : {"de", "en"}) {
-        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage(language).ok());
         QTest::qWait(300);
         EXPECT_TRUE(
             saveScreenshot(*m_window, QStringLiteral("entity_page_end_to_end_%1").arg(language)));
@@ -216,11 +181,11 @@ TEST_F(EntityPageSyncProgressTest, TheTeamPagesHeaderShowsTheFirstSyncsProgressA
     syncing.initialSyncRunning = true;
     syncing.bootstrapProgress =
         SyncBootstrapProgress{"org_1", SyncBootstrapPhase::Applying, 120, 30, 100};
-    m_engine->state.add(syncing);
+    m_syncEngine->state.add(syncing);
     ASSERT_TRUE(runUntil([&] { return shows(ring); }, 5s));
     EXPECT_DOUBLE_EQ(item(ring)->property("value").toDouble(), 0.3);
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("entity_page_first_sync")));
 
-    m_engine->state.add(SyncState{});
+    m_syncEngine->state.add(SyncState{});
     EXPECT_TRUE(runUntil([&] { return !shows(ring); }, 5s)) << "the ring goes with the sync";
 }

@@ -11,6 +11,7 @@
 #include "core/locator/service_locator.h"
 #include "domain/features/permissions/permission_service.h"
 #include "tests/app/features/voice/fake_voice_stack.h"
+#include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_permission_context_source.h"
 #include "tests/fakes/fake_voice_transport.h"
 #include "tests/support/quick_items.h"
@@ -122,17 +123,18 @@ protected:
         m_model.reset();
         m_locator = std::make_unique<ServiceLocator>();
         m_locator->registerSingleton<RecorderVoiceTransport>(m_transport);
-        if (media) {
-            // What the installation lacks, and the App's own voice registration over it.
-            ServiceReplacements::replace(*m_locator,
-                                         std::make_shared<VoiceMediaAvailability>(*media));
-            registerVoice(*m_locator, m_channels);
-        }
+        // What the installation lacks (nothing unless told), and the App's own voice
+        // registration over it.
+        ServiceReplacements::replace(*m_locator, std::make_shared<VoiceMediaAvailability>(
+                                                     media.value_or(VoiceMediaAvailability{})));
+        registerVoice(*m_locator, m_channels);
         m_contexts = std::make_shared<SettableContextSource>();
         m_locator->registerSingleton<PermissionContextSource>(m_contexts);
         m_locator->registerSingleton<PermissionService>(
             std::make_shared<FixedDecision>(allowCreate));
-        m_model = std::make_unique<VoicePanelModel>(*m_locator);
+        m_locator->registerSingleton<AuthStateRepository>(
+            std::make_shared<FakeAuthStateRepository>());
+        m_model = std::make_unique<VoicePanelModel>(VoicePanelModel::servicesFrom(*m_locator));
         m_model->show(QStringLiteral("channels"), "s1", "team-a", std::string("box-1"));
         ASSERT_TRUE(runUntil([&] { return m_model->channels()->status() == "loaded"; }));
         m_window =

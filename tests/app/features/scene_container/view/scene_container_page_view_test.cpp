@@ -3,6 +3,7 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/session/view/session_container_gate.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "domain/features/collections/set_collection_visibility_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -22,6 +23,7 @@
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 
+#include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,8 @@ protected:
     std::shared_ptr<FakeSceneContainerSource> m_source =
         std::make_shared<FakeSceneContainerSource>();
     std::shared_ptr<FakeSessionRepository> m_sessions = std::make_shared<FakeSessionRepository>();
+    std::shared_ptr<AppNoticeCenter> m_notices =
+        std::make_shared<AppNoticeCenter>(std::make_shared<ManualTimerSource>());
     std::unique_ptr<SceneContainerPageController> m_page;
     std::unique_ptr<SessionContainerGate> m_gate;
     QQmlEngine m_engine;
@@ -289,6 +293,7 @@ TEST_F(SceneContainerPageViewTest, TheGateShowsItsRefusalAndDeletionInBothLangua
         services.permissions = m_locator.get<PermissionContextSource>();
         services.rules = m_locator.get<PermissionService>();
         services.sessions = m_sessions;
+        services.notices = m_notices;
         m_gate = std::make_unique<SessionContainerGate>("e1", "s1", std::move(services), nullptr,
                                                         nullptr);
         showGate(false);

@@ -15,6 +15,7 @@
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_route.h"
 #include "app/routing/page_factory.h"
+#include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/presentation/active_playback_registry.h"
@@ -61,6 +62,7 @@
 #include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
+#include "tests/support/voice_without_host.h"
 #include "tests/video_player/fixture_server.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
@@ -225,6 +227,7 @@ protected:
         ServiceReplacements::replace<PresentationService>(m_locator, m_presentation);
         ServiceReplacements::replace<ActiveVoiceSession>(
             m_locator, std::make_shared<FakeActiveVoiceSession>());
+        registerVoiceWithoutHost(m_locator, m_channels);
         // The coach of the team; the App's own provider is built with the root view.
         PermissionContext coach;
         coach.userId = "user_1";
@@ -281,6 +284,8 @@ protected:
     std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
     std::shared_ptr<FakePresentationService> m_presentation =
         std::make_shared<FakePresentationService>();
+    // The voice session's channels; the locator's services hold them and go first.
+    MethodChannelRegistry m_channels;
     ServiceLocator m_locator;
     std::shared_ptr<CountingDocumentRepository> m_countedDocuments;
 

@@ -58,6 +58,7 @@ protected:
     {
         m_services.rules = std::make_shared<PermissionServiceImpl>();
         m_services.permissions = m_contexts;
+        m_services.sessions = m_sessions;
         m_services.notices = m_notices;
     }
     ~SessionContainerGateTest() override
@@ -68,8 +69,6 @@ protected:
         // The pages the gate let go of are deleted on the next turn of the loop.
         spin();
     }
-
-    void withRepository() { m_services.sessions = m_sessions; }
 
     void open()
     {
@@ -112,17 +111,13 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
     {
         const char *name;
         PermissionContext context;
-        bool repository;
         const char *view;
     };
     const Case cases[] = {
-        {"signed out", PermissionContext::empty(), true, "denied"},
-        {"member of another team", memberOf("e2", {MemberRole::Trainer}), true, "denied"},
-        {"coach", memberOf("e1", {MemberRole::Trainer}), true, "workspace"},
-        {"coach without sessions", memberOf("e1", {MemberRole::Trainer}), false, "workspace"},
-        // Without the sessions nothing can say the session was released: fail closed.
-        {"player without sessions", memberOf("e1", {MemberRole::Spieler}), false, "denied"},
-        {"player, nothing heard yet", memberOf("e1", {MemberRole::Spieler}), true, "waiting"},
+        {"signed out", PermissionContext::empty(), "denied"},
+        {"member of another team", memberOf("e2", {MemberRole::Trainer}), "denied"},
+        {"coach", memberOf("e1", {MemberRole::Trainer}), "workspace"},
+        {"player, nothing heard yet", memberOf("e1", {MemberRole::Spieler}), "waiting"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +127,8 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
         SessionContainerGateServices services;
         services.rules = std::make_shared<PermissionServiceImpl>();
         services.permissions = contexts;
-        if (c.repository)
-            services.sessions = std::make_shared<FakeSessionRepository>();
+        services.sessions = std::make_shared<FakeSessionRepository>();
+        services.notices = m_notices;
         auto source = std::make_shared<FakeSceneContainerSource>();
         SessionContainerGate gate("e1", "s1", std::move(services),
                                   [&] {
@@ -144,7 +139,7 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
                                   {});
         EXPECT_EQ(gate.view().toStdString(), c.view);
         EXPECT_EQ(gate.page() != nullptr, std::string(c.view) == "workspace");
-        EXPECT_EQ(gate.deletion() != nullptr, c.repository);
+        EXPECT_NE(gate.deletion(), nullptr);
         gate.close();
         spin();
     }
@@ -152,7 +147,6 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
 
 TEST_F(SessionContainerGateTest, APlayerFollowsTheReleaseLiveWithoutReopening)
 {
-    withRepository();
     m_contexts->set(memberOf("e1", {MemberRole::Spieler}));
     open();
     EXPECT_EQ(view(), "waiting");
@@ -173,7 +167,6 @@ TEST_F(SessionContainerGateTest, APlayerFollowsTheReleaseLiveWithoutReopening)
 TEST_F(SessionContainerGateTest,
        ASessionDeletedWhileOpenShowsTheDeletedViewOnceWithANoticeAndLeaves)
 {
-    withRepository();
     m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
     open();
     // The workspace starts while the first value is on its way.
@@ -198,7 +191,6 @@ TEST_F(SessionContainerGateTest,
 
 TEST_F(SessionContainerGateTest, ASessionAlreadyDeletedShowsTheDeletedViewWithoutNoticeOrNavigation)
 {
-    withRepository();
     m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
     open();
     deliver(true, false);
@@ -213,7 +205,6 @@ TEST_F(SessionContainerGateTest, ASessionAlreadyDeletedShowsTheDeletedViewWithou
 
 TEST_F(SessionContainerGateTest, AFailingWatchKeepsTheWorkspaceAndItsState)
 {
-    withRepository();
     m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
     open();
     deliver(false, false);

@@ -10,6 +10,7 @@
 #include "app/features/sport_engine/view/widgets/athlete_picker_host.h"
 #include "app/features/sport_engine/view/widgets/operator_control_bar_model.h"
 #include "app/routing/app_route.h"
+#include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -35,6 +36,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
 #include "tests/support/test_window.h"
+#include "tests/support/voice_without_host.h"
 
 #include <nlohmann/json.hpp>
 
@@ -165,6 +167,7 @@ protected:
             m_locator, std::make_shared<FakePresentationService>());
         ServiceReplacements::replace<ActiveVoiceSession>(
             m_locator, std::make_shared<FakeActiveVoiceSession>());
+        registerVoiceWithoutHost(m_locator, m_channels);
         PermissionContext coach;
         coach.userId = "user_1";
         coach.memberships.push_back(membership);
@@ -291,6 +294,8 @@ protected:
     }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    // The voice session's channels; the locator's services hold them and go first.
+    MethodChannelRegistry m_channels;
     ServiceLocator m_locator;
     std::unique_ptr<RoutedWorkspace> m_host;
     QQmlEngine m_engine;
