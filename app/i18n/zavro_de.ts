@@ -1757,7 +1757,7 @@ Szenen-Sammlungen.</translation>
     </message>
     <message>
         <source>Enter the name (optional)</source>
-        <translation>Enter the name (optional)</translation>
+        <translation>Name eingeben (optional)</translation>
     </message>
 </context>
 <context>
@@ -2475,10 +2475,6 @@ Szenen-Sammlungen.</translation>
         <translation>Live Tagging</translation>
     </message>
     <message>
-        <source>%1 Tags</source>
-        <translation>%1 Tags</translation>
-    </message>
-    <message>
         <source>Tagging modes</source>
         <translation>Tagging-Modi</translation>
     </message>
@@ -2541,6 +2537,13 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Events</source>
         <translation>Ereignisse</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Tags</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tags</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3171,6 +3174,21 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Shared by %1</source>
         <translation>Geteilt von %1</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>

@@ -2475,10 +2475,6 @@ scene collections.</translation>
         <translation>Live Tagging</translation>
     </message>
     <message>
-        <source>%1 Tags</source>
-        <translation>%1 Tags</translation>
-    </message>
-    <message>
         <source>Tagging modes</source>
         <translation>Tagging modes</translation>
     </message>
@@ -2541,6 +2537,13 @@ scene collections.</translation>
     <message>
         <source>Events</source>
         <translation>Events</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Tags</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tags</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3171,6 +3174,21 @@ scene collections.</translation>
     <message>
         <source>Shared by %1</source>
         <translation>Shared by %1</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

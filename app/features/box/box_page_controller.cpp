@@ -8,6 +8,7 @@
 #include "app/features/box/zavro_box_page_bloc.h"
 #include "app/features/session/playback_v2_intent_driver.h"
 #include "app/shared/failures/failure_presentation.h"
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -408,7 +409,8 @@ QString BoxPageController::playerFailureMessage() const
         return QString::fromStdString(m_page->previewRefused()->message().value_or(std::string()));
     if (!m_player || !m_player->value().failure)
         return {};
-    return QString::fromStdString(m_player->value().failure->message().value_or(std::string()));
+    // The engine's own words stay behind "Details".
+    return QString::fromStdString(standardMessage(*m_player->value().failure, m_l10n.get()));
 }
 
 void BoxPageController::toggleMenu(const QString &id)

@@ -44,6 +44,15 @@ std::string languageCode(std::string_view locale)
     return code;
 }
 
+/// The labels Qt Quick gives a dialog's standard buttons come from Qt's own catalogue, which the
+/// App does not ship; listed here, they go into the App's catalogues, so a German dialog never
+/// says "Cancel".
+[[maybe_unused]] constexpr std::array platformButtonTexts{
+    QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Close"),
+};
+
 } // namespace
 
 AppLocalizations::AppLocalizations(std::string localeName, std::unique_ptr<QTranslator> translator)

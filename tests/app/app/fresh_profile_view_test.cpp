@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        m_window.reset();
+        closeTestWindow(m_window);
         if (m_app)
             m_app->dispose();
         QTest::qWait(100);

@@ -1,6 +1,7 @@
 #include "app/features/scene_container/view/start_recording_dialog_controller.h"
 
 #include "app/routing/app_route.h"
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/settings/rtsp_preview_url.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "domain/features/box/recording_use_cases.h"
@@ -90,7 +91,7 @@ StartRecordingDialogController::StartRecordingDialogController(
     std::string entityId, std::string sessionId, StartRecordingDialogServices services,
     QObject *parent)
     : QObject(parent), m_entityId(std::move(entityId)), m_sessionId(std::move(sessionId)),
-      m_services(std::move(services))
+      m_services(std::move(services)), m_l10n(*this, [this] { Q_EMIT changed(); })
 {
     // The storage is looked at again before a recording may fill it; the answer is not waited
     // for.
@@ -277,9 +278,11 @@ QString StartRecordingDialogController::previewError() const
     if (m_previewRefused)
         return {};
     const auto *player = m_services.preview.get();
-    if (!player || !player->value().failure || !player->value().failure->message())
+    if (!player || !player->value().failure)
         return {};
-    return QString::fromStdString(*player->value().failure->message());
+    // The player's failure carries the engine's own words; the dialog says what failed in the
+    // App's, and the log keeps the engine's.
+    return QString::fromStdString(standardMessage(*player->value().failure, m_l10n.get()));
 }
 
 ZavroVideoPlayerControllerImpl *StartRecordingDialogController::previewPlayer() const

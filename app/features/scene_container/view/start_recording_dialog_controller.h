@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/l10n/view_localizations.h"
 #include "app/shared/views/player/current_player_source.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "panzoomer/controller/view_controller.h"
@@ -167,6 +168,7 @@ private:
     std::string m_entityId;
     std::string m_sessionId;
     StartRecordingDialogServices m_services;
+    ViewLocalizations m_l10n;
     ZavroBoxState m_state;
     BoxCameraChoice m_choice;
     std::optional<std::int64_t> m_selected;

@@ -266,7 +266,7 @@ Item {
                     Label {
                         id: badgeText
                         anchors.centerIn: parent
-                        text: qsTr("%1 Tags").arg(root.controller.selectedCount)
+                        text: qsTr("%n Tags", "", root.controller.selectedCount)
                         font.pixelSize: 12
                         font.bold: true
                         color: "white"

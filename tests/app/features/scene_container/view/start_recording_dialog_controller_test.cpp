@@ -124,7 +124,9 @@ protected:
         };
         s.refreshStorage = [this] { ++m_refreshes; };
         s.go = [this](std::string location) { m_went.push_back(location); };
-        s.preview = std::make_unique<FakePlayer>(m_player);
+        auto preview = std::make_unique<FakePlayer>(m_player);
+        m_preview = preview.get();
+        s.preview = std::move(preview);
         auto dialog = std::make_unique<StartRecordingDialogController>(team, session, std::move(s));
         spin();
         return dialog;
@@ -142,6 +144,7 @@ protected:
     std::shared_ptr<FakeRecordingControl> m_control = std::make_shared<FakeRecordingControl>();
     std::map<std::string, std::string> m_titles;
     PlayerLog m_player;
+    FakePlayer *m_preview = nullptr; // owned by the dialog
     int m_refreshes = 0;
     std::vector<std::string> m_went;
 };
@@ -229,6 +232,20 @@ TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText
     EXPECT_EQ(dialog->previewState(), "failure");
     EXPECT_EQ(dialog->previewError(), "");
     EXPECT_TRUE(m_player.loads.empty());
+}
+
+TEST_F(StartRecordingDialogTest, APreviewThatFailsToPlaySaysSoInTheAppsWordsNotTheEngines)
+{
+    auto dialog = open();
+    m_box->state.add(connected({ready(1)}));
+    spin();
+    ZavroVideoPlayerValue failed;
+    failed.status = ZavroVideoPlayerStatus::kFailure;
+    failed.failure = Failure::playbackOpen("Failed to open the media: unrecognized file format");
+    m_preview->publish(failed);
+    spin();
+    EXPECT_EQ(dialog->previewState(), "failure");
+    EXPECT_EQ(dialog->previewError(), "Video konnte nicht geöffnet werden");
 }
 
 TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSessionCloses)
