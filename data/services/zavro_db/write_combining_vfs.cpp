@@ -376,12 +376,17 @@ const char *registerWriteCombiningVfs(const char *name, const char *baseName)
     if (!base)
         return nullptr;
     // Registered layers live as long as the process: SQLite keeps a pointer to each.
-    auto *vfs = new sqlite3_vfs{};
-    auto *ownName = new std::string(name);
+    struct Registered
+    {
+        sqlite3_vfs vfs{};
+        std::string name;
+    };
+    auto *registered = new Registered{sqlite3_vfs{}, name};
+    sqlite3_vfs *vfs = &registered->vfs;
     vfs->iVersion = 2;
     vfs->szOsFile = static_cast<int>(sizeof(CombinedFile)) + base->szOsFile;
     vfs->mxPathname = base->mxPathname;
-    vfs->zName = ownName->c_str();
+    vfs->zName = registered->name.c_str();
     vfs->pAppData = base;
     vfs->xOpen = vfsOpen;
     vfs->xDelete = vfsDelete;
@@ -397,8 +402,7 @@ const char *registerWriteCombiningVfs(const char *name, const char *baseName)
     vfs->xGetLastError = vfsGetLastError;
     vfs->xCurrentTimeInt64 = vfsCurrentTimeInt64;
     if (sqlite3_vfs_register(vfs, 0) != SQLITE_OK) {
-        delete ownName;
-        delete vfs;
+        delete registered;
         return nullptr;
     }
     return vfs->zName;

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,8 +15,9 @@ using namespace zavro;
 namespace {
 
 // A file layer under the combining one that sees what reaches the files: it counts the write
-// calls of the journal, and at every 16th write of the database file copies the database and
-// its journal as they stand on disk at that moment, what a power cut there would leave.
+// calls of the journal, and at each of the first 200 writes of the database file copies the
+// database and its journal as they stand on disk at that moment, what a power cut there would
+// leave.
 struct DiskWatch
 {
     std::string databasePath;
@@ -61,7 +61,7 @@ int watchedWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 of
     auto &file = *watched(f);
     if (watch && file.journal)
         ++watch->journalWrites;
-    if (watch && file.database && watch->databaseWrites++ % 16 == 0 && watch->images.size() < 8)
+    if (watch && file.database && watch->databaseWrites++ < 200)
         takeImage();
     return file.real->pMethods->xWrite(file.real, data, amount, offset);
 }
@@ -298,8 +298,6 @@ TEST_P(WriteCombiningVfsCrashTest, EveryImageOfTheDiskBeforeTheCommitEndsOpensTo
     EXPECT_EQ(hot, static_cast<int>(disk.images.size()));
     Connection reopened(path(), writeCombiningVfsName());
     EXPECT_EQ(reopened.text(contentQuery), m_after);
-    std::cout << "journal writes: " << plain.journalWrites << " -> " << disk.journalWrites
-              << ", db writes " << disk.databaseWrites << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Durability, WriteCombiningVfsCrashTest,
