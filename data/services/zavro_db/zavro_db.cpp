@@ -200,8 +200,8 @@ private:
             const auto busyMs = static_cast<int>(m_options.busyTimeout.count());
             // Only this thread ever touches the connection and its statements, so SQLite need not
             // lock them on every call (its per-call mutexes were a tenth of a remote change's
-            // write). The file layer gathers the rollback journal's small writes into few (five
-            // write calls a remote change became two); journal, syncs and bytes are unchanged.
+            // write). The file layer gathers the rollback journal's small writes (a remote change
+            // made 4.6 write calls, now 1.4); journal, syncs and every byte written are as before.
             connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
                 m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
                 busyMs, writeCombiningVfsName()));
