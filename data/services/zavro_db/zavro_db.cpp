@@ -203,8 +203,8 @@ private:
             // write). The file layer gathers the rollback journal's small writes (a remote change
             // made 4.6 write calls, now 1.4); journal, syncs and every byte written are as before.
             connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
-                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
-                busyMs, writeCombiningVfsName()));
+                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, busyMs,
+                writeCombiningVfsName()));
             // SQLite falls back to reading when the file refuses writes; every later write would
             // then fail one by one, so the open fails instead.
             if (sqlite3_db_readonly(connection->database().getHandle(), "main") == 1)
