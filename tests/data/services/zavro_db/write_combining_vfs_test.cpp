@@ -61,7 +61,7 @@ int watchedWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 of
     auto &file = *watched(f);
     if (watch && file.journal)
         ++watch->journalWrites;
-    if (watch && file.database && watch->databaseWrites++ < 200)
+    if (watch && file.database && watch->databaseWrites++ < 200 && !watch->imagePrefix.empty())
         takeImage();
     return file.real->pMethods->xWrite(file.real, data, amount, offset);
 }
@@ -245,10 +245,11 @@ protected:
 
     // A store of 2,000 rows, then one transaction that spills pages into the database file
     // before its commit (a cache of ten pages), and commits, with the disk watched through
-    // `vfs`; `imagePrefix` names the copies of the disk.
+    // `vfs`; `imagePrefix` names the copies of the disk (none without it).
     DiskWatch updateWatched(const char *vfs, const std::string &file, const char *imagePrefix)
     {
-        DiskWatch disk{path(file.c_str()), path(imagePrefix), 0, 0, {}};
+        DiskWatch disk{
+            path(file.c_str()), imagePrefix ? path(imagePrefix) : std::string{}, 0, 0, {}};
         Connection db(disk.databasePath, vfs);
         EXPECT_TRUE(db.opened());
         EXPECT_EQ(db.exec("PRAGMA journal_mode = DELETE"), "");
@@ -280,7 +281,7 @@ TEST_P(WriteCombiningVfsCrashTest, EveryImageOfTheDiskBeforeTheCommitEndsOpensTo
 {
     const char *vfs = combiningOverWatch();
     ASSERT_NE(vfs, nullptr);
-    const auto plain = updateWatched(watchOnly(), "plain.sqlite", "plain-image-");
+    const auto plain = updateWatched(watchOnly(), "plain.sqlite", nullptr);
     const auto disk = updateWatched(vfs, "store.sqlite", "image-");
     ASSERT_NE(m_before, m_after);
     ASSERT_GE(disk.images.size(), 2U) << "the transaction wrote the file too seldom";
