@@ -3,12 +3,14 @@
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
+#include "data/services/zavro_db/write_combining_vfs.h"
 #include "tests/data/services/zavro_db/person_table.h"
 #include "tests/data/services/zavro_db/scoped_permission_checks.h"
 #include "tests/support/run_task.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -638,6 +640,26 @@ TEST_F(ZavroDbTest, TheAppDatabaseOpensAtTheCurrentSchemaWithForeignKeysOn)
         EXPECT_EQ(keys.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
         EXPECT_EQ(tables.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
     }
+}
+
+// The journal's writes of the App's file are gathered by the file layer (see
+// write_combining_vfs_test.cpp): an open that lost it would still work, only slower.
+TEST_F(ZavroDbTest, TheAppDatabaseOpensThroughTheLayerThatGathersJournalWrites)
+{
+    ASSERT_NE(writeCombiningVfsName(), nullptr);
+    const auto db = openAppDatabase(path());
+    std::function<Result<std::string>(DbConnection &)> layer =
+        [](DbConnection &connection) -> Result<std::string> {
+        sqlite3_vfs *vfs = nullptr;
+        if (sqlite3_file_control(connection.database().getHandle(), "main",
+                                 SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+            !vfs)
+            return Failure::unknown("no file layer");
+        return std::string(vfs->zName);
+    };
+    const auto name = runTask(db->run<std::string>(std::move(layer)));
+    ASSERT_TRUE(name.ok()) << name.failure().toString();
+    EXPECT_EQ(name.value(), writeCombiningVfsName());
 }
 
 // The App and every benchmark of the store open their file through openAppDatabase, so this is
