@@ -582,6 +582,8 @@ TEST_F(CloudSyncClient, PollTickDuringARoundSendsNothing)
     EXPECT_EQ(server.count(Server::hello), 1);
     server.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(pull)));
+    // The round ends after its task: a tick while it still winds down would be skipped as well.
+    ASSERT_TRUE(runUntil([&] { return !client.isActive(); }));
     timers->advance(15s);
     idle(Server::delta, 2);
 }
