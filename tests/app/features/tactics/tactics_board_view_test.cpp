@@ -385,9 +385,12 @@ TEST_F(TacticsBoardViewTest, TheBoardFirstCoversTheAreaPansOnlyInPanModeAndReset
     click("tactics.pan_edit_toggle");
     const QPoint held = sceneOf("tactics.figure.h9").toPoint();
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, held);
+    // The drag starts at once, past the drag threshold, so a loaded machine's late wake-up
+    // cannot turn the press into a long press before the figure moves.
+    QTest::mouseMove(m_window.get(), held + QPoint(16, 0));
     for (int step = 1; step <= 8; ++step) {
         QTest::qWait(100);
-        QTest::mouseMove(m_window.get(), held + QPoint(5 * step, 0));
+        QTest::mouseMove(m_window.get(), held + QPoint(16 + 3 * step, 0));
     }
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, held + QPoint(40, 0));
     QTest::qWait(200);
