@@ -470,6 +470,19 @@ void ZavroVideoPlayerControlModel::fastRewindTap(bool forward)
     (forward ? m_forward : m_backward)->tap();
 }
 
+void ZavroVideoPlayerControlModel::togglePlaying()
+{
+    scrubHandleTapped();
+}
+
+void ZavroVideoPlayerControlModel::skip(bool forward)
+{
+    if (!state().isSeekable)
+        return;
+    const milliseconds step = forward ? milliseconds{fastRewindStep} : -milliseconds{fastRewindStep};
+    m_tasks.start(m_controller.userSeekTo(std::max(milliseconds{0}, m_controller.position() + step)));
+}
+
 void ZavroVideoPlayerControlModel::startSequence(bool forward)
 {
     // A clamped controller reports the position inside its scene window, and maps the target back.

@@ -194,6 +194,11 @@ public:
     /// A tap on a double-tap seek region.
     Q_INVOKABLE void fastRewindTap(bool forward);
 
+    /// The desktop's keys for the same actions: Space plays or pauses as the scrub handle's tap
+    /// does, an arrow key skips one step of the double-tap seek from where playback stands.
+    Q_INVOKABLE void togglePlaying();
+    Q_INVOKABLE void skip(bool forward);
+
 Q_SIGNALS:
     void controlsStateChanged();
     void playerChanged();

@@ -24,6 +24,23 @@ Item {
         acceptedButtons: Qt.BackButton
         onTapped: root.page.navigateBack()
     }
+    // A desktop's keys for what the player's controls already do: Space plays or pauses, the
+    // arrows skip one step of the double-tap seek. A focused text field keeps its own keys.
+    Shortcut {
+        sequences: ["Space"]
+        enabled: root.page.controls !== null
+        onActivated: root.page.controls.togglePlaying()
+    }
+    Shortcut {
+        sequences: ["Left"]
+        enabled: root.page.controls !== null
+        onActivated: root.page.controls.skip(false)
+    }
+    Shortcut {
+        sequences: ["Right"]
+        enabled: root.page.controls !== null
+        onActivated: root.page.controls.skip(true)
+    }
     Connections {
         target: root.page
         function onBackAccepted() { root.leaveRequested() }
