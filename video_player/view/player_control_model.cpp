@@ -479,8 +479,10 @@ void ZavroVideoPlayerControlModel::skip(bool forward)
 {
     if (!state().isSeekable)
         return;
-    const milliseconds step = forward ? milliseconds{fastRewindStep} : -milliseconds{fastRewindStep};
-    m_tasks.start(m_controller.userSeekTo(std::max(milliseconds{0}, m_controller.position() + step)));
+    const milliseconds step =
+        forward ? milliseconds{fastRewindStep} : -milliseconds{fastRewindStep};
+    m_tasks.start(
+        m_controller.userSeekTo(std::max(milliseconds{0}, m_controller.position() + step)));
 }
 
 void ZavroVideoPlayerControlModel::startSequence(bool forward)

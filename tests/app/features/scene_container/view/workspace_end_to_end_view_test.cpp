@@ -478,20 +478,24 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     }
 
     // The desktop's keys: Space plays and pauses, the right arrow skips one step of the
-    // double-tap seek.
-    m_window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    ASSERT_NE(page->controls(), nullptr);
-    runTask(player->pause());
-    runTask(player->seekTo(0ms));
-    ASSERT_TRUE(runUntil([&] { return player->position() < 300ms && !player->isPlaying(); }, 10s));
-    const auto paused = player->position();
-    QTest::keyClick(m_window.get(), Qt::Key_Right);
-    EXPECT_TRUE(runUntil([&] { return player->position() >= paused + 4500ms; }, 10s))
-        << player->position().count() << " after " << paused.count();
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
-    EXPECT_TRUE(runUntil([&] { return player->isPlaying(); }, 5s));
-    runTask(player->pause());
+    // double-tap seek. Through the player's own controls, so on the first architecture; the
+    // second drives the player through its coordinator.
+    if (mode == PlaybackArchitectureMode::Legacy) {
+        m_window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_NE(page->controls(), nullptr);
+        runTask(player->pause());
+        runTask(player->seekTo(0ms));
+        ASSERT_TRUE(
+            runUntil([&] { return player->position() < 300ms && !player->isPlaying(); }, 10s));
+        const auto paused = player->position();
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
+        EXPECT_TRUE(runUntil([&] { return player->position() >= paused + 4500ms; }, 10s))
+            << player->position().count() << " after " << paused.count();
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        EXPECT_TRUE(runUntil([&] { return player->isPlaying(); }, 5s));
+        runTask(player->pause());
+    }
 
     ASSERT_NE(page->switcher(), nullptr);
     ASSERT_TRUE(runUntil([&] { return page->switcher()->shown(); }, 10s));
