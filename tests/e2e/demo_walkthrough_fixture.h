@@ -83,7 +83,8 @@ protected:
             [&] {
                 const auto host = workspace();
                 page = host && host->kind() == "scenes" ? host->page() : nullptr;
-                return page && page->status() == "ready" && page->scenes().size() == scenes;
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == scenes;
             },
             15s);
         return ready ? page : nullptr;

@@ -115,7 +115,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     auto *page = host->gate()->page();
     ASSERT_TRUE(runUntil(
         [&] {
-            return page->status() == "ready" && page->sessionPage() &&
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->sessionPage() &&
                    std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
         },
         15s));
@@ -244,7 +245,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     ASSERT_TRUE(runUntil(
         [&] {
             host = workspace();
-            return host && host->gate()->page() && host->gate()->page()->status() == "ready" &&
+            return host && host->gate()->page() &&
+                   host->gate()->page()->status() == SceneContainerPageController::Status::Ready &&
                    host->gate()->page()->player();
         },
         10s));
@@ -289,8 +291,9 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
         [&] {
             const auto host = workspace();
             page = host && host->gate() ? host->gate()->page() : nullptr;
-            return page && page->status() == "ready" && page->containerMenu() &&
-                   page->containerMenu()->sceneMenu() && page->sessionPage() &&
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->containerMenu() && page->containerMenu()->sceneMenu() &&
+                   page->sessionPage() &&
                    std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
         },
         15s));

@@ -29,7 +29,8 @@ protected:
                 const auto host = workspace();
                 page = host && host->gate() ? host->gate()->page() : nullptr;
                 auto *player = page ? page->player() : nullptr;
-                return page && page->status() == "ready" && page->sessionPage() &&
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state()) &&
                        player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
                        player->value().video && player->duration() > 0ms;

@@ -13,15 +13,16 @@ namespace zavro {
 
 namespace {
 
-QString phaseName(ShareSlotPhase phase)
+SessionShareSheetCubit::SlotPhase phaseOf(ShareSlotPhase phase)
 {
+    using SlotPhase = SessionShareSheetCubit::SlotPhase;
     switch (phase) {
-    case ShareSlotPhase::idle: return QStringLiteral("idle");
-    case ShareSlotPhase::creating: return QStringLiteral("creating");
-    case ShareSlotPhase::ready: return QStringLiteral("ready");
-    case ShareSlotPhase::failed: return QStringLiteral("failed");
+    case ShareSlotPhase::idle: return SlotPhase::Idle;
+    case ShareSlotPhase::creating: return SlotPhase::Creating;
+    case ShareSlotPhase::ready: return SlotPhase::Ready;
+    case ShareSlotPhase::failed: return SlotPhase::Failed;
     }
-    return QStringLiteral("idle");
+    return SlotPhase::Idle;
 }
 
 } // namespace
@@ -226,9 +227,9 @@ bool SessionShareSheetCubit::offlineCodeShown() const
            state().opponentMode == OpponentShareMode::withApp;
 }
 
-QString SessionShareSheetCubit::slotPhase() const
+SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::slotPhase() const
 {
-    return phaseName(slotFor(state().selected).phase);
+    return phaseOf(slotFor(state().selected).phase);
 }
 
 QString SessionShareSheetCubit::slotUrl() const
@@ -237,12 +238,18 @@ QString SessionShareSheetCubit::slotUrl() const
     return slot.shortUrl ? QString::fromStdString(*slot.shortUrl) : QString();
 }
 
-QString SessionShareSheetCubit::shareStatus() const
+SessionShareSheetCubit::ShareStatus SessionShareSheetCubit::shareStatus() const
 {
     const auto &slot = slotFor(state().selected);
     if (!slot.share)
-        return QStringLiteral("none");
-    return QString::fromLatin1(sessionShareOutboxStatusWire(slot.share->status));
+        return ShareStatus::None;
+    switch (slot.share->status) {
+    case SessionShareOutboxStatus::Pending: return ShareStatus::Pending;
+    case SessionShareOutboxStatus::Registered: return ShareStatus::Registered;
+    case SessionShareOutboxStatus::Failed: return ShareStatus::Failed;
+    case SessionShareOutboxStatus::Revoked: return ShareStatus::Revoked;
+    }
+    return ShareStatus::None;
 }
 
 bool SessionShareSheetCubit::actionsEnabled() const
@@ -254,9 +261,9 @@ bool SessionShareSheetCubit::actionsEnabled() const
                            slot.share->status != SessionShareOutboxStatus::Revoked);
 }
 
-QString SessionShareSheetCubit::localPhase() const
+SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::localPhase() const
 {
-    return phaseName(state().local.phase);
+    return phaseOf(state().local.phase);
 }
 
 QString SessionShareSheetCubit::localText() const

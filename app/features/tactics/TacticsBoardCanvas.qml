@@ -20,13 +20,13 @@ Rectangle {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.cubit.status === "loading"
+        running: root.cubit.status === TacticsBoardCubit.Loading
         visible: running
     }
     Label {
         objectName: "tactics.load_failed"
         anchors.centerIn: parent
-        visible: root.cubit.status === "failed"
+        visible: root.cubit.status === TacticsBoardCubit.Failed
         text: qsTr("Tactics boards could not be loaded.")
         color: root.theme.onSurface
     }
@@ -34,7 +34,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        visible: root.cubit.status === "loaded"
+        visible: root.cubit.status === TacticsBoardCubit.Loaded
         spacing: 8
 
         // The boards, the new-board button, the board menu and close.
@@ -48,30 +48,30 @@ Rectangle {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.cubit.boardRows
+                model: root.cubit.boards
                 delegate: Rectangle {
                     id: chip
-                    required property var modelData
-                    objectName: "tactics.board_tile." + chip.modelData.id
+                    required property var row
+                    objectName: "tactics.board_tile." + chip.row.id
                     width: chipLabel.implicitWidth + 28
                     height: 36
                     radius: 18
-                    color: chip.modelData.selected ? Qt.rgba(root.theme.primary.r,
+                    color: chip.row.selected ? Qt.rgba(root.theme.primary.r,
                                                              root.theme.primary.g,
                                                              root.theme.primary.b, 0.18)
                                                    : root.theme.surface
                     border.width: 1
-                    border.color: chip.modelData.selected ? root.theme.primary : root.theme.outline
+                    border.color: chip.row.selected ? root.theme.primary : root.theme.outline
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: chip.modelData.title
-                        color: chip.modelData.selected ? root.theme.primary : root.theme.onSurface
-                        font.bold: chip.modelData.selected
+                        text: chip.row.title
+                        color: chip.row.selected ? root.theme.primary : root.theme.onSurface
+                        font.bold: chip.row.selected
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: root.cubit.selectBoardById(chip.modelData.id)
+                        onClicked: root.cubit.selectBoardById(chip.row.id)
                     }
                 }
             }
@@ -205,7 +205,7 @@ Rectangle {
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: root.cubit.boardRows.length === 0 ? qsTr("No boards yet")
+                    text: root.cubit.boards.count === 0 ? qsTr("No boards yet")
                                                             : qsTr("Select a board")
                     font.pixelSize: 18
                     color: root.theme.onSurface
@@ -214,7 +214,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    visible: root.cubit.boardRows.length === 0
+                    visible: root.cubit.boards.count === 0
                     text: qsTr("No boards are set up for this team yet. The club configures them at %1.")
                           .arg(root.cubit.portalHost)
                     color: root.theme.onSurfaceVariant

@@ -65,7 +65,8 @@ QVariantList tagSelectionSections(const std::vector<Tag> &tags, const std::vecto
                                         {"hidden", hiddenTagIds.count(tag.uuid) > 0}});
         }
         const auto colour = QColor::fromRgba(section.category.color);
-        sections.push_back(QVariantMap{{"uuid", QString::fromStdString(section.category.uuid)},
+        sections.push_back(QVariantMap{{"id", QString::fromStdString(section.category.uuid)},
+                                       {"uuid", QString::fromStdString(section.category.uuid)},
                                        {"name", QString::fromStdString(section.category.name)},
                                        {"color", colour.name(QColor::HexArgb)},
                                        {"onColor", calculateTextColor(colour).name()},

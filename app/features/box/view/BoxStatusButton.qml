@@ -27,30 +27,30 @@ ToolButton {
         root.bloc.foreignBox;
         return root.bloc.statusAction();
     }
-    readonly property bool linked: root.bloc.status === "connected"
-                                   || root.bloc.status === "needs_auth"
-                                   || root.bloc.status === "needs_setup"
+    readonly property bool linked: root.bloc.status === ZavroBoxBloc.Connected
+                                   || root.bloc.status === ZavroBoxBloc.NeedsAuth
+                                   || root.bloc.status === ZavroBoxBloc.NeedsSetup
     readonly property string badge: {
         switch (root.bloc.status) {
-        case "connected": return root.bloc.isAdmin ? "" : "lock";
-        case "needs_auth": return "lock";
-        case "needs_setup": return "settings";
-        case "incompatible": return "sync_problem";
+        case ZavroBoxBloc.Connected: return root.bloc.isAdmin ? "" : "lock";
+        case ZavroBoxBloc.NeedsAuth: return "lock";
+        case ZavroBoxBloc.NeedsSetup: return "settings";
+        case ZavroBoxBloc.Incompatible: return "sync_problem";
         default: return "";
         }
     }
     readonly property string tooltipText: {
         switch (root.bloc.status) {
-        case "connected":
+        case ZavroBoxBloc.Connected:
             return root.bloc.isAdmin ? qsTr("Recorder connected")
                                      : qsTr("Recorder connected — sign in as box admin");
-        case "needs_auth": return qsTr("Pro recorder – sign in");
-        case "needs_setup": return qsTr("New Zavro box found — set up");
-        case "incompatible":
+        case ZavroBoxBloc.NeedsAuth: return qsTr("Pro recorder – sign in");
+        case ZavroBoxBloc.NeedsSetup: return qsTr("New Zavro box found — set up");
+        case ZavroBoxBloc.Incompatible:
             return root.bloc.foreignBox
                     ? qsTr("Another club's Zavro Box — no sync, searching for your box")
                     : qsTr("Zavro Box needs an update — sync paused, searching for another box");
-        case "not_found": return qsTr("No recorder on the network");
+        case ZavroBoxBloc.NotFound: return qsTr("No recorder on the network");
         default: return qsTr("Searching for recorder…");
         }
     }

@@ -198,7 +198,7 @@ ColumnLayout {
         Label {
             objectName: "box_config.ap.guest_preview"
             Layout.fillWidth: true
-            visible: root.cubit.mode === "glinet"
+            visible: root.cubit.mode === RouterMode.Glinet
             text: qsTr("The guest wifi will be called “%1”.").arg(root.cubit.guestPreview(ssidField.text))
             wrapMode: Text.WordWrap
             color: root.theme.onSurface
@@ -207,21 +207,21 @@ ColumnLayout {
         Label {
             objectName: "box_config.ap.guest_cut_note"
             Layout.fillWidth: true
-            visible: root.cubit.mode === "glinet" && root.cubit.guestNameCut(ssidField.text)
+            visible: root.cubit.mode === RouterMode.Glinet && root.cubit.guestNameCut(ssidField.text)
             text: qsTr("The guest wifi name will use only the first 26 characters.")
             wrapMode: Text.WordWrap
             color: root.theme.onSurfaceVariant
             font.pixelSize: 11
         }
         Label {
-            visible: root.cubit.mode === "internal"
+            visible: root.cubit.mode === RouterMode.Internal
             text: qsTr("Channel")
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         Row {
             objectName: "box_config.router.internal.channel_segments"
-            visible: root.cubit.mode === "internal"
+            visible: root.cubit.mode === RouterMode.Internal
             spacing: 0
             Repeater {
                 model: [1, 6, 11]

@@ -12,7 +12,7 @@ Item {
     required property AppTheme theme
     /// Built by the box page for this panel.
     required property RouterSettingsController controller
-    readonly property bool glinet: root.controller.mode === "glinet"
+    readonly property bool glinet: root.controller.mode === RouterMode.Glinet
 
     objectName: "router_config.page"
 

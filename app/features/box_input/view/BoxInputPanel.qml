@@ -52,7 +52,7 @@ MenuScaffold {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: root.model.phase === "waiting" || root.model.phase === "loading"
+        visible: root.model.phase === BoxInputPageModel.Waiting || root.model.phase === BoxInputPageModel.Loading
         running: visible
         palette.dark: root.theme.primary
         palette.text: root.theme.primary
@@ -60,13 +60,13 @@ MenuScaffold {
     Label {
         objectName: "box_input.disconnected"
         anchors.centerIn: parent
-        visible: root.model.phase === "disconnected"
+        visible: root.model.phase === BoxInputPageModel.Disconnected
         text: qsTr("Zavro Box unreachable")
         color: root.theme.onSurfaceVariant
     }
     ColumnLayout {
         anchors.centerIn: parent
-        visible: root.model.phase === "failed"
+        visible: root.model.phase === BoxInputPageModel.Failed
         spacing: 12
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -86,7 +86,7 @@ MenuScaffold {
     Flickable {
         objectName: "box_input.list"
         anchors.fill: parent
-        visible: root.model.phase === "loaded" && !root.model.detailShown
+        visible: root.model.phase === BoxInputPageModel.Loaded && !root.model.detailShown
         contentHeight: list.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -231,7 +231,7 @@ MenuScaffold {
 
     BoxInputDetail {
         anchors.fill: parent
-        visible: root.model.phase === "loaded" && root.model.detailShown
+        visible: root.model.phase === BoxInputPageModel.Loaded && root.model.detailShown
         theme: root.theme
         model: root.model
         onRenameRequested: displayName => renameDialog.openFor(root.model.detail.key, displayName)

@@ -21,7 +21,7 @@ Item {
     /// The box administrator signed in: the box page opens.
     signal boxPageRequested
 
-    readonly property bool forwarding: root.cubit.body === "forward_to_entity"
+    readonly property bool forwarding: root.cubit.body === HomeBody.ForwardToEntity
     property bool forwardPending: false
 
     function scheduleForward() {
@@ -128,7 +128,7 @@ Item {
 
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "community_setup" ? 1 : 0
+        model: root.cubit.body === HomeBody.CommunitySetup ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -148,7 +148,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "box_needs_auth" ? 1 : 0
+        model: root.cubit.body === HomeBody.BoxNeedsAuth ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -168,7 +168,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "parked_account" ? 1 : 0
+        model: root.cubit.body === HomeBody.ParkedAccount ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -194,7 +194,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "pro_mode_login" ? 1 : 0
+        model: root.cubit.body === HomeBody.ProModeLogin ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -213,7 +213,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "pending_approval" ? 1 : 0
+        model: root.cubit.body === HomeBody.PendingApproval ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -232,7 +232,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "initial_sync" ? 1 : 0
+        model: root.cubit.body === HomeBody.InitialSync ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -254,7 +254,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "choose_entities" ? 1 : 0
+        model: root.cubit.body === HomeBody.ChooseEntities ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -274,7 +274,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "forward_to_entity" ? 1 : 0
+        model: root.cubit.body === HomeBody.ForwardToEntity ? 1 : 0
         Item {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -290,7 +290,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "connecting_to_box" ? 1 : 0
+        model: root.cubit.body === HomeBody.ConnectingToBox ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -305,7 +305,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "no_entities" ? 1 : 0
+        model: root.cubit.body === HomeBody.NoEntities ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0

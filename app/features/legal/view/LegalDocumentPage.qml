@@ -39,7 +39,7 @@ Item {
         BusyIndicator {
             objectName: "legal.document.loading"
             anchors.centerIn: parent
-            visible: root.cubit.status === "loading"
+            visible: root.cubit.status === LegalDocumentCubit.Loading
             running: visible
         }
 
@@ -47,7 +47,7 @@ Item {
             objectName: "legal.document.error"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
-            visible: root.cubit.status === "error"
+            visible: root.cubit.status === LegalDocumentCubit.Error
             spacing: 16
 
             MdiIcon {
@@ -76,7 +76,7 @@ Item {
         Flickable {
             objectName: "legal.document.content"
             anchors.fill: parent
-            visible: root.cubit.status === "loaded"
+            visible: root.cubit.status === LegalDocumentCubit.Loaded
             contentWidth: width
             contentHeight: body.implicitHeight + 48
             clip: true
@@ -103,7 +103,7 @@ Item {
                     Layout.fillWidth: true
                     textFormat: Text.RichText
                     // Read again whenever the state changes; the document only with it.
-                    text: root.cubit.status === "loaded" ? root.cubit.bodyHtml(root.theme.primary)
+                    text: root.cubit.status === LegalDocumentCubit.Loaded ? root.cubit.bodyHtml(root.theme.primary)
                                                          : ""
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15

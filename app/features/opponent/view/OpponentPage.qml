@@ -68,7 +68,7 @@ Item {
         BusyIndicator {
             objectName: "opponent.loading_indicator"
             anchors.centerIn: parent
-            visible: root.cubit.status === "loading"
+            visible: root.cubit.status === OpponentPageCubit.Loading
             running: visible
             palette.dark: root.theme.primary
             palette.text: root.theme.primary
@@ -79,7 +79,7 @@ Item {
             width: Math.min(480, parent.width - 48)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            visible: root.cubit.status === "failed"
+            visible: root.cubit.status === OpponentPageCubit.Failed
             text: qsTr("Error: %1").arg(root.cubit.errorText)
             color: root.theme.error
         }
@@ -88,7 +88,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
             spacing: 12
-            visible: root.cubit.status === "noGames" || root.cubit.status === "noScenes"
+            visible: root.cubit.status === OpponentPageCubit.NoGames || root.cubit.status === OpponentPageCubit.NoScenes
 
             MdiIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -104,7 +104,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: root.cubit.status === "noGames"
+                text: root.cubit.status === OpponentPageCubit.NoGames
                       ? qsTr("No games found against this opponent")
                       : qsTr("No scenes for this opponent")
                 font.pixelSize: 14
@@ -116,7 +116,7 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             spacing: 8
-            visible: root.cubit.status === "scenes"
+            visible: root.cubit.status === OpponentPageCubit.Scenes
 
             Label {
                 objectName: "opponent.summary"

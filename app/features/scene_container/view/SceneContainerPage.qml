@@ -22,7 +22,7 @@ Item {
     Item {
         objectName: "SceneContainerPage.loading"
         anchors.fill: parent
-        visible: root.page.status === "loading"
+        visible: root.page.status === SceneContainerPageController.Loading
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -33,7 +33,7 @@ Item {
     VignetteBackground {
         objectName: "SceneContainerPage.error"
         anchors.fill: parent
-        visible: root.page.status === "error"
+        visible: root.page.status === SceneContainerPageController.Error
         theme: root.theme
 
         Column {
@@ -62,7 +62,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.page.status === "ready"
+        active: root.page.status === SceneContainerPageController.Ready
         sourceComponent: SceneContainerReadyView {
             page: root.page
             theme: root.theme

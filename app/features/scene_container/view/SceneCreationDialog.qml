@@ -19,7 +19,7 @@ Popup {
     readonly property bool wide: root.window.width >= 640 && root.window.height <= root.window.width
     readonly property bool compact: root.window.height < 520
     readonly property bool narrow: root.window.width < 500
-    readonly property bool events: root.flow.mode === "events"
+    readonly property bool events: root.flow.mode === SceneCreationFlow.Events
     readonly property bool widePane: root.wide && root.flow.hasTags
     // The wide pane keeps its height whatever the focus leaves on the board.
     readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104
@@ -166,7 +166,7 @@ Popup {
                     labelled: true
                     glyph: "ball"
                     text: qsTr("Events")
-                    onClicked: root.flow.chooseMode("events")
+                    onClicked: root.flow.chooseMode(SceneCreationFlow.Events)
                 }
                 LiveTaggingSwitcherSegment {
                     objectName: "session.live_tagging.switcher.tags"
@@ -176,7 +176,7 @@ Popup {
                     labelled: true
                     glyph: "label"
                     text: qsTr("Tags")
-                    onClicked: root.flow.chooseMode("tags")
+                    onClicked: root.flow.chooseMode(SceneCreationFlow.Tags)
                 }
             }
         }

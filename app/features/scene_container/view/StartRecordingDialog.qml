@@ -67,12 +67,12 @@ Popup {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 12
-            visible: root.controller.status !== "cameras"
+            visible: root.controller.status !== StartRecordingDialogController.Cameras
             WorkspaceGlyph {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 48
                 height: 48
-                kind: root.controller.status === "notConnected" ? "wifi_off" : "videocam_off"
+                kind: root.controller.status === StartRecordingDialogController.NotConnected ? "wifi_off" : "videocam_off"
                 color: root.theme.onSurfaceVariant
             }
             Label {
@@ -81,7 +81,7 @@ Popup {
                 wrapMode: Text.WordWrap
                 color: root.theme.onSurface
                 font.pixelSize: 15
-                text: root.controller.status === "notConnected"
+                text: root.controller.status === StartRecordingDialogController.NotConnected
                       ? qsTr("Zavro Box is not connected.") + "\n" + qsTr("Connect to the Box's WiFi to start recording.")
                       : qsTr("No cameras available for recording.")
             }
@@ -91,7 +91,7 @@ Popup {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 12
-            visible: root.controller.status === "cameras"
+            visible: root.controller.status === StartRecordingDialogController.Cameras
 
             Label {
                 objectName: "session.start_recording.free_header"

@@ -16,7 +16,7 @@ Item {
     objectName: "session.live_tagging.page"
 
     readonly property bool wide: root.width >= 620
-    readonly property bool onTags: root.controller.surface === "tags"
+    readonly property bool onTags: root.controller.surface === LiveTaggingPageController.Tags
     readonly property bool switcherLabels: root.width >= 520
     readonly property bool switcherCentred: root.width >= 720
     readonly property var durations: [5, 10, 20, 30]
@@ -302,7 +302,7 @@ Item {
                         labelled: root.switcherLabels
                         glyph: "label"
                         text: qsTr("Tags")
-                        onClicked: root.controller.selectSurface("tags")
+                        onClicked: root.controller.selectSurface(LiveTaggingPageController.Tags)
                     }
                     LiveTaggingSwitcherSegment {
                         objectName: "session.live_tagging.switcher.events"
@@ -311,7 +311,7 @@ Item {
                         labelled: root.switcherLabels
                         glyph: "ball"
                         text: qsTr("Events")
-                        onClicked: root.controller.selectSurface("events")
+                        onClicked: root.controller.selectSurface(LiveTaggingPageController.Events)
                     }
                 }
             }
@@ -398,7 +398,7 @@ Item {
 
             LiveTagSelectionBoard {
                 anchors.fill: parent
-                visible: root.onTags && root.controller.body === "board"
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.Board
                 controller: root.controller
                 theme: root.theme
             }
@@ -408,7 +408,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
-                visible: root.onTags && root.controller.body === "board" && root.controller.selectionHintShown
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.Board && root.controller.selectionHintShown
                 width: hintText.implicitWidth + 20
                 height: 28
                 radius: 14
@@ -427,7 +427,7 @@ Item {
                 objectName: "session.live_tagging.no_tags_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.onTags && root.controller.body === "noTags"
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.NoTags
                 theme: root.theme
                 title: qsTr("No tags defined")
                 text: qsTr("You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.")
@@ -436,7 +436,7 @@ Item {
                 objectName: "session.live_tagging.focus_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.onTags && root.controller.body === "focusHidesAll"
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.FocusHidesAll
                 theme: root.theme
                 title: qsTr("Focus hides every tag")
                 text: qsTr("The selected categories have no tags in this session. You can still create scenes without a tag.")

@@ -12,7 +12,7 @@ Item {
 
     required property AppTheme theme
     property AcceptOpponentShareCubit cubit
-    readonly property string phase: root.cubit ? root.cubit.phase : ""
+    readonly property int phase: root.cubit ? root.cubit.phase : -1
 
     signal dismissed()
 
@@ -77,14 +77,14 @@ Item {
                 objectName: "sharing.accept.submitting"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.margins: 24
-                visible: root.phase === "submitting"
+                visible: root.phase === AcceptOpponentShareCubit.Submitting
                 running: visible
             }
 
             AcceptOpponentShareForm {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: root.phase === "form"
+                visible: root.phase === AcceptOpponentShareCubit.Form
                 cubit: root.cubit
                 theme: root.theme
             }
@@ -92,7 +92,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                visible: root.phase === "failure"
+                visible: root.phase === AcceptOpponentShareCubit.Failure
                 spacing: 12
                 MdiIcon {
                     Layout.alignment: Qt.AlignHCenter

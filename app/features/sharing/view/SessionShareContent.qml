@@ -21,7 +21,7 @@ Column {
     readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
     readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true
     readonly property bool offlineShown: root.cubit ? root.cubit.offlineCodeShown : false
-    readonly property string status: root.cubit ? root.cubit.shareStatus : "none"
+    readonly property int status: root.cubit ? root.cubit.shareStatus : SessionShareSheetCubit.ShareStatus.None
 
     function blockerText(blocker) {
         switch (blocker) {
@@ -215,14 +215,14 @@ Column {
         // The link of the selected audience.
         Item {
             id: slotBody
-            readonly property string phase: root.cubit ? root.cubit.slotPhase : "idle"
+            readonly property int phase: root.cubit ? root.cubit.slotPhase : SessionShareSheetCubit.SlotPhase.Idle
             visible: !root.offlineShown
             width: parent.width
-            height: slotBody.phase === "idle" ? 0
-                    : (slotBody.phase === "ready" ? readyBody.implicitHeight : 204)
+            height: slotBody.phase === SessionShareSheetCubit.SlotPhase.Idle ? 0
+                    : (slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? readyBody.implicitHeight : 204)
 
             Column {
-                visible: slotBody.phase === "creating"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Creating
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
@@ -239,7 +239,7 @@ Column {
             }
             Column {
                 objectName: "sharing.session_share.create_failed"
-                visible: slotBody.phase === "failed"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Failed
                 anchors.centerIn: parent
                 spacing: 8
                 MdiIcon {
@@ -255,19 +255,19 @@ Column {
             }
             Column {
                 id: readyBody
-                visible: slotBody.phase === "ready"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {
                     objectName: "sharing.session_share.url_qr"
-                    visible: root.status === "none" || root.status === "pending"
-                             || root.status === "registered"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.None || root.status === SessionShareSheetCubit.ShareStatus.Pending
+                             || root.status === SessionShareSheetCubit.ShareStatus.Registered
                     anchors.horizontalCenter: parent.horizontalCenter
                     theme: root.theme
                     text: root.cubit ? root.cubit.slotUrl : ""
                 }
                 Label {
-                    visible: root.status === "failed"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Could not create link")
@@ -275,12 +275,12 @@ Column {
                 }
                 Rectangle {
                     id: badge
-                    readonly property color tint: root.status === "failed" ? root.theme.error
-                                                  : (root.status === "pending" ? root.theme.tertiary
+                    readonly property color tint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? root.theme.error
+                                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? root.theme.tertiary
                                                                                : root.theme.onSurfaceVariant)
                     objectName: "sharing.session_share.status_badge"
-                    visible: root.status === "pending" || root.status === "failed"
-                             || root.status === "revoked"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Pending || root.status === SessionShareSheetCubit.ShareStatus.Failed
+                             || root.status === SessionShareSheetCubit.ShareStatus.Revoked
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: badgeRow.implicitWidth + 20
                     height: 28
@@ -292,15 +292,15 @@ Column {
                         spacing: 6
                         MdiIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            codePoint: root.status === "failed" ? 0xF05D6
-                                       : (root.status === "pending" ? 0xF0B7E : 0xF0338)
+                            codePoint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? 0xF05D6
+                                       : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? 0xF0B7E : 0xF0338)
                             size: 16
                             color: badge.tint
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.status === "failed" ? qsTr("Activation failed")
-                                  : (root.status === "pending" ? qsTr("Activating …")
+                            text: root.status === SessionShareSheetCubit.ShareStatus.Failed ? qsTr("Activation failed")
+                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? qsTr("Activating …")
                                                                : qsTr("Revoked"))
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -314,13 +314,13 @@ Column {
         // The offline code for the opposing coach's app.
         Item {
             id: localBody
-            readonly property string phase: root.cubit ? root.cubit.localPhase : "idle"
+            readonly property int phase: root.cubit ? root.cubit.localPhase : SessionShareSheetCubit.SlotPhase.Idle
             visible: root.offlineShown
             width: parent.width
-            height: localBody.phase === "ready" ? localReady.implicitHeight : 204
+            height: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? localReady.implicitHeight : 204
 
             Column {
-                visible: localBody.phase === "idle" || localBody.phase === "creating"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Idle || localBody.phase === SessionShareSheetCubit.SlotPhase.Creating
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
@@ -338,7 +338,7 @@ Column {
             Column {
                 objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlocker
                                                                                   : "unknown")
-                visible: localBody.phase === "failed"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Failed
                 anchors.centerIn: parent
                 width: parent.width - 32
                 spacing: 10
@@ -358,7 +358,7 @@ Column {
             }
             Column {
                 id: localReady
-                visible: localBody.phase === "ready"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {

@@ -120,7 +120,7 @@ Popup {
             palette.text: root.theme.onSurface
             palette.base: root.theme.surface
             model: [{ "id": "", "label": qsTr("No category"), "color": "transparent" }].concat(
-                       root.cubit.categories.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
+                       root.cubit.categoryChoices.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
             currentIndex: Math.max(0, indexOfValue(root.categoryId))
             onActivated: root.categoryId = currentValue
             delegate: ItemDelegate {

@@ -34,14 +34,14 @@ Rectangle {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: root.cubit.status === "loading"
+        visible: root.cubit.status === TagManagementCubit.Loading
         running: visible
     }
     Label {
         objectName: "tags.management.failure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: root.cubit.status === "failed"
+        visible: root.cubit.status === TagManagementCubit.Failed
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: root.cubit.errorText
@@ -53,7 +53,7 @@ Rectangle {
         objectName: "tags.management.empty"
         anchors.centerIn: parent
         spacing: 12
-        visible: root.cubit.status === "loaded" && root.cubit.empty
+        visible: root.cubit.status === TagManagementCubit.Loaded && root.cubit.empty
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
@@ -91,7 +91,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 560)
-        visible: root.cubit.status === "loaded" && !root.cubit.empty
+        visible: root.cubit.status === TagManagementCubit.Loaded && !root.cubit.empty
         clip: true
         // Clear of the floating button.
         contentHeight: boardColumn.implicitHeight + 88
@@ -112,7 +112,7 @@ Rectangle {
                 objectName: "tags.management.uncategorized"
                 width: parent.width
                 height: uncategorizedColumn.implicitHeight + 24
-                visible: root.cubit.uncategorized.length > 0
+                visible: root.cubit.uncategorized.count > 0
                 radius: 12
                 color: root.theme.surface
                 border.color: root.theme.cardBorder
@@ -140,7 +140,7 @@ Rectangle {
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
-                            count: root.cubit.uncategorized.length
+                            count: root.cubit.uncategorized.count
                             tone: root.theme.outline
                         }
                     }
@@ -150,6 +150,8 @@ Rectangle {
                         Repeater {
                             model: root.cubit.uncategorized
                             delegate: TagChip {
+                                required property var row
+                                modelData: row
                                 tone: root.theme.outline
                             }
                         }
@@ -240,7 +242,7 @@ Rectangle {
 
     component CategoryCard: Rectangle {
         id: card
-        required property var modelData
+        required property var row
         required property int index
         property bool editingName: false
         property bool adding: false
@@ -248,8 +250,8 @@ Rectangle {
         width: board.width
         height: cardColumn.implicitHeight + 24
         radius: 12
-        color: Qt.tint(root.theme.surface, root.tint(card.modelData.color, 0.08))
-        border.color: root.tint(card.modelData.color, 0.25)
+        color: Qt.tint(root.theme.surface, root.tint(card.row.color, 0.08))
+        border.color: root.tint(card.row.color, 0.25)
         opacity: 0
         Component.onCompleted: appear.start()
         SequentialAnimation {
@@ -262,7 +264,7 @@ Rectangle {
             if (!card.editingName)
                 return
             card.editingName = false
-            root.cubit.renameCategory(card.modelData.id, nameEditor.text)
+            root.cubit.renameCategory(card.row.id, nameEditor.text)
         }
         function submitTag() {
             const text = tagInput.text.trim()
@@ -271,7 +273,7 @@ Rectangle {
                 return
             }
             tagInput.text = ""
-            root.cubit.addTag(card.modelData.id, text)
+            root.cubit.addTag(card.row.id, text)
             tagInput.forceActiveFocus()
         }
 
@@ -280,7 +282,7 @@ Rectangle {
             height: parent.height - 2
             y: 1
             radius: 2
-            color: card.modelData.color
+            color: card.row.color
         }
 
         Column {
@@ -294,12 +296,12 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 AbstractButton {
-                    objectName: "tags.management.category.title." + card.modelData.id
+                    objectName: "tags.management.category.title." + card.row.id
                     Layout.fillWidth: true
                     visible: !card.editingName
-                    enabled: card.modelData.editable
+                    enabled: card.row.editable
                     onClicked: {
-                        nameEditor.text = card.modelData.label
+                        nameEditor.text = card.row.label
                         card.editingName = true
                         nameEditor.forceActiveFocus()
                         nameEditor.selectAll()
@@ -309,7 +311,7 @@ Rectangle {
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, cardColumn.width - 180)
-                            text: card.modelData.label
+                            text: card.row.label
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             font.bold: true
@@ -317,12 +319,12 @@ Rectangle {
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
-                            count: card.modelData.count
-                            tone: card.modelData.color
+                            count: card.row.count
+                            tone: card.row.color
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: card.modelData.isPrivate
+                            visible: card.row.isPrivate
                             width: privateRow.implicitWidth + 12
                             height: 20
                             radius: 10
@@ -350,7 +352,7 @@ Rectangle {
                 }
                 TextField {
                     id: nameEditor
-                    objectName: "tags.management.category.name_editor." + card.modelData.id
+                    objectName: "tags.management.category.name_editor." + card.row.id
                     Layout.fillWidth: true
                     visible: card.editingName
                     maximumLength: 40
@@ -365,11 +367,11 @@ Rectangle {
                     onActiveFocusChanged: if (!activeFocus) card.saveName()
                 }
                 ToolButton {
-                    objectName: "tags.management.category.color_button." + card.modelData.id
-                    visible: card.modelData.editable
+                    objectName: "tags.management.category.color_button." + card.row.id
+                    visible: card.row.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Change color")
-                    onClicked: colorPicker.openFor(card.modelData.id, card.modelData.color)
+                    onClicked: colorPicker.openFor(card.row.id, card.row.color)
                     contentItem: Item {
                         implicitWidth: 18
                         implicitHeight: 18
@@ -378,14 +380,14 @@ Rectangle {
                             width: 18
                             height: 18
                             radius: 9
-                            color: card.modelData.color
+                            color: card.row.color
                         }
                     }
                 }
                 ToolButton {
                     id: more
-                    objectName: "tags.management.category.more_menu." + card.modelData.id
-                    visible: card.modelData.editable
+                    objectName: "tags.management.category.more_menu." + card.row.id
+                    visible: card.row.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Options")
                     onClicked: options.open()
@@ -407,7 +409,7 @@ Rectangle {
                         MenuItem {
                             text: qsTr("Rename")
                             onTriggered: {
-                                nameEditor.text = card.modelData.label
+                                nameEditor.text = card.row.label
                                 card.editingName = true
                                 nameEditor.forceActiveFocus()
                                 nameEditor.selectAll()
@@ -415,14 +417,14 @@ Rectangle {
                         }
                         MenuItem {
                             text: qsTr("Change color")
-                            onTriggered: colorPicker.openFor(card.modelData.id, card.modelData.color)
+                            onTriggered: colorPicker.openFor(card.row.id, card.row.color)
                         }
                         MenuSeparator {}
                         MenuItem {
-                            objectName: "tags.management.category.menu_delete." + card.modelData.id
+                            objectName: "tags.management.category.menu_delete." + card.row.id
                             text: qsTr("Delete")
                             palette.windowText: root.theme.error
-                            onTriggered: deleteCategory.openFor(card.modelData.id, card.modelData.label)
+                            onTriggered: deleteCategory.openFor(card.row.id, card.row.label)
                         }
                     }
                 }
@@ -432,14 +434,14 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 Repeater {
-                    model: card.modelData.tags
+                    model: card.row.tags
                     delegate: TagChip {
-                        tone: card.modelData.color
+                        tone: card.row.color
                     }
                 }
                 AbstractButton {
-                    objectName: "tags.management.category.add_tag_chip." + card.modelData.id
-                    visible: card.modelData.editable && !card.adding
+                    objectName: "tags.management.category.add_tag_chip." + card.row.id
+                    visible: card.row.editable && !card.adding
                     leftPadding: 10
                     rightPadding: 12
                     topPadding: 6
@@ -451,7 +453,7 @@ Rectangle {
                     background: Rectangle {
                         radius: 14
                         color: "transparent"
-                        border.color: root.tint(card.modelData.color, 0.6)
+                        border.color: root.tint(card.row.color, 0.6)
                     }
                     contentItem: Row {
                         spacing: 4
@@ -460,12 +462,12 @@ Rectangle {
                             width: 14
                             height: 14
                             kind: "plus"
-                            color: card.modelData.color
+                            color: card.row.color
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Tag")
-                            color: card.modelData.color
+                            color: card.row.color
                             font.pixelSize: 13
                             font.bold: true
                         }
@@ -473,7 +475,7 @@ Rectangle {
                 }
                 TextField {
                     id: tagInput
-                    objectName: "tags.management.category.add_tag_input." + card.modelData.id
+                    objectName: "tags.management.category.add_tag_input." + card.row.id
                     visible: card.adding
                     width: Math.max(100, Math.min(240, implicitWidth))
                     maximumLength: 80

@@ -12,7 +12,7 @@ MenuScaffold {
 
     required property ActiveVoiceCubit cubit
     readonly property string ptt: root.cubit ? root.cubit.ptt : "disabled"
-    readonly property string phase: root.cubit ? root.cubit.phase : "left"
+    readonly property int phase: root.cubit ? root.cubit.phase : ActiveVoiceCubit.Left
     readonly property var members: root.cubit ? root.cubit.members : []
 
     objectName: "voice.active_panel"
@@ -20,8 +20,8 @@ MenuScaffold {
 
     actions: Rectangle {
         id: chip
-        readonly property color tone: root.phase === "connected" ? root.theme.successOutline
-                                      : root.phase === "left" ? root.theme.mutedIcon
+        readonly property color tone: root.phase === ActiveVoiceCubit.Connected ? root.theme.successOutline
+                                      : root.phase === ActiveVoiceCubit.Left ? root.theme.mutedIcon
                                       : root.theme.warning
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: chipLabel.implicitWidth + 16
@@ -32,9 +32,9 @@ MenuScaffold {
             id: chipLabel
             objectName: "voice.active.phase_chip"
             anchors.centerIn: parent
-            text: root.phase === "joining" ? qsTr("Connecting…")
-                : root.phase === "connected" ? qsTr("CONNECTED")
-                : root.phase === "reconnecting" ? qsTr("Disconnected — reconnecting…")
+            text: root.phase === ActiveVoiceCubit.Joining ? qsTr("Connecting…")
+                : root.phase === ActiveVoiceCubit.Connected ? qsTr("CONNECTED")
+                : root.phase === ActiveVoiceCubit.Reconnecting ? qsTr("Disconnected — reconnecting…")
                 : qsTr("Leave")
             font.pixelSize: 11
             font.bold: true

@@ -11,7 +11,7 @@ MenuScaffold {
 
     required property VoicePanelModel model
     readonly property VoiceChannelsCubit list: root.model ? root.model.channels : null
-    readonly property string status: root.list ? root.list.status : "loading"
+    readonly property int status: root.list ? root.list.status : VoiceChannelsCubit.Loading
 
     objectName: "voice.sheet"
     title: qsTr("Intercom")
@@ -63,7 +63,7 @@ MenuScaffold {
         }
         BusyIndicator {
             objectName: "voice.sheet.loading"
-            visible: root.status === "loading"
+            visible: root.status === VoiceChannelsCubit.Loading
             running: visible
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
@@ -73,7 +73,7 @@ MenuScaffold {
         }
         Label {
             objectName: "voice.sheet.failed"
-            visible: root.status === "failed"
+            visible: root.status === VoiceChannelsCubit.Failed
             Layout.fillWidth: true
             Layout.topMargin: 24
             horizontalAlignment: Text.AlignHCenter
@@ -83,7 +83,7 @@ MenuScaffold {
             color: root.theme.error
         }
         Flickable {
-            visible: root.status === "loaded"
+            visible: root.status === VoiceChannelsCubit.Loaded
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

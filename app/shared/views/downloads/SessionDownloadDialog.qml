@@ -16,8 +16,8 @@ Dialog {
     readonly property AppTheme theme: AppTheme {
         dark: root.dark
     }
-    readonly property bool loaded: root.model.phase === "loaded"
-    readonly property bool failed: root.model.phase === "failed"
+    readonly property bool loaded: root.model.phase === SessionDownloadDialogModel.Loaded
+    readonly property bool failed: root.model.phase === SessionDownloadDialogModel.Failed
 
     objectName: "shared.session_download_dialog"
     modal: true

@@ -99,7 +99,8 @@ protected:
              " BoxInputPanel { anchors.fill: parent; theme: host.theme; model: host.model } }"},
             {{"model", QVariant::fromValue(m_input.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(runUntil([&] { return m_input->phase() == "loaded"; }, 10s));
+        ASSERT_TRUE(
+            runUntil([&] { return m_input->phase() == BoxInputPageModel::Phase::Loaded; }, 10s));
         QTest::qWait(200);
     }
     void shoot(const char *name, const char *language, bool dark = false)

@@ -154,23 +154,23 @@ protected:
 TEST_F(HomePageCubitTest, ABoxNotFoundConnectsFor12SecondsAfterStartAndAgainAfterASignIn)
 {
     auto cubit = make();
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(11'999ms);
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(1ms);
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
     EXPECT_FALSE(cubit->signedIn());
 
     signIn();
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(12s);
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
     // Staying signed in opens no new grace.
     signIn();
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
 
     m_box.add(BoxDiscoveryUnknown{});
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
 }
 
 TEST_F(HomePageCubitTest, ForwardsOnceTheListHasATeamAndNamesItsLocation)
@@ -181,7 +181,7 @@ TEST_F(HomePageCubitTest, ForwardsOnceTheListHasATeamAndNamesItsLocation)
     session.personalEntityId = "personal";
     m_app.add(AppRunning{AuthState{session},
                          {team("personal"), team("A team"), team("entity_inbox_local")}});
-    EXPECT_EQ(cubit->body(), "forward_to_entity");
+    EXPECT_EQ(cubit->body(), HomeBody::ForwardToEntity);
     EXPECT_EQ(cubit->forwardLocation(), "/home/entities/A%20team");
     // A failing entity list leaves the running state: the signed-out rows with no team.
     m_app.add(AppError{"boom"});
@@ -199,7 +199,7 @@ TEST_F(HomePageCubitTest, DiscardingAsksFirstAndAdminSignInOpensTheBoxPage)
 
     m_box.add(BoxDiscoveryNotFound{});
     m_parked.add(HomeParkedAccount{"lea@example.test", 2});
-    EXPECT_EQ(cubit->body(), "parked_account");
+    EXPECT_EQ(cubit->body(), HomeBody::ParkedAccount);
     cubit->discardParkedAccount();
     m_actions->confirms = true;
     cubit->discardParkedAccount();

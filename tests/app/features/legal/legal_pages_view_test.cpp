@@ -84,7 +84,8 @@ protected:
              " LegalDocumentPage { anchors.fill: parent; theme: host.theme; cubit: host.cubit }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(runUntil([&] { return m_cubit->status() != QStringLiteral("loading"); }, 5s));
+        ASSERT_TRUE(
+            runUntil([&] { return m_cubit->status() != LegalDocumentCubit::Status::Loading; }, 5s));
         QTest::qWait(100);
     }
     /// The page the App's factory builds for `route`, which needs no service of the App.
@@ -176,7 +177,8 @@ TEST_F(LegalPagesViewTest, AMissingDocumentShowsTheRetryWhichFetchesAgain)
     const int asked = m_cloud.requestCount("/api/v1/legal/dpa");
     m_cloud.scriptJson("/api/v1/legal/dpa", 200, R"({"markdown":"Vertrag"})");
     click(QStringLiteral("legal.document.retry_button"));
-    ASSERT_TRUE(runUntil([&] { return m_cubit->status() == QStringLiteral("loaded"); }, 5s));
+    ASSERT_TRUE(
+        runUntil([&] { return m_cubit->status() == LegalDocumentCubit::Status::Loaded; }, 5s));
     EXPECT_EQ(m_cloud.requestCount("/api/v1/legal/dpa"), asked + 1);
     QTest::qWait(50);
     EXPECT_FALSE(shows(QStringLiteral("legal.document.effective_from")))

@@ -165,7 +165,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     // An existing game with the switch off: "none".
     sheet->selectExistingSession("g1");
     sheet->submit();
-    ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody(),
               nlohmann::json::parse(R"({"target_entity_id":"team_a","target_session_id":"g1",
                                         "events_snapshot":"none"})"));
@@ -178,7 +179,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     second->selectExistingSession("g1");
     second->setIncludeEvents(true);
     second->submit();
-    ASSERT_TRUE(runUntil([&] { return second->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return second->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody()["events_snapshot"], "auto");
 
     // A new game: no target game and always "auto", whatever the switch showed before.
@@ -189,7 +191,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     third->selectNewSession();
     EXPECT_FALSE(third->showsIncludeEvents());
     third->submit();
-    ASSERT_TRUE(runUntil([&] { return third->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return third->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody(),
               nlohmann::json::parse(R"({"target_entity_id":"team_a","events_snapshot":"auto"})"));
 }
@@ -229,12 +232,13 @@ TEST_F(AcceptOpponentShareTest, EachRefusalShowsItsTextAndKeyAndBackKeepsTheForm
         sheet->setIncludeEvents(true);
         sheet->submit();
         EXPECT_FALSE(sheet->canSubmit()) << "no second submit while one is on its way";
-        ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"failure"; }));
+        ASSERT_TRUE(
+            runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Failure; }));
         EXPECT_EQ(sheet->failureKeyId().toStdString(), c.keyId);
         EXPECT_EQ(sheet->failureText().toStdString(), c.text);
         const auto formBefore = sheet->state();
         sheet->backToForm();
-        EXPECT_EQ(sheet->phase(), u"form");
+        EXPECT_EQ(sheet->phase(), AcceptOpponentShareCubit::Phase::Form);
         EXPECT_EQ(sheet->state().selectedSessionId, "g1");
         EXPECT_TRUE(sheet->state().includeEvents);
         EXPECT_EQ(sheet->state().failure, std::nullopt);
@@ -257,7 +261,8 @@ TEST_F(AcceptOpponentShareTest, NoCloudAtAllIsATransportFailure)
     ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
     sheet->selectNewSession();
     sheet->submit();
-    ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"failure"; }, seconds{20}));
+    ASSERT_TRUE(runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Failure; },
+                         seconds{20}));
     EXPECT_EQ(sheet->failureKeyId(), u"transport");
     ASSERT_TRUE(sheet->state().failure.has_value());
     EXPECT_TRUE(sheet->state().failure->transportFailure.has_value());

@@ -179,7 +179,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     m_device.box->connectTo(m_box.baseUrl());
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
     auto *cubit = m_model->cubit();
-    ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
     for (const bool dark : {false, true}) {
         show(m_model.get(), "de", dark);
         const QString theme = dark ? "dark" : "light";
@@ -192,7 +193,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
         shoot("session_share_opponent_link_de_" + theme);
 
         click("sharing.session_share.mode_with_app_segment");
-        ASSERT_TRUE(runUntil([&] { return cubit->localPhase() == "ready"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->localPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
         QTest::qWait(300);
         ASSERT_TRUE(shows("sharing.session_share.local_qr"));
         EXPECT_FALSE(shows("sharing.session_share.copy_button"));
@@ -202,7 +204,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
         shoot("session_share_opponent_offline_de_" + theme);
 
         click("sharing.session_share.viewer_segment");
-        ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
         QTest::qWait(300);
         EXPECT_TRUE(shows("sharing.session_share.status_badge")) << "a pending share activates";
         EXPECT_FALSE(shows("sharing.guest.scan_button"));
@@ -285,7 +288,9 @@ TEST_F(SessionShareContentViewTest, ASecondDeviceScansTheShownCodeJoinsTheBoxAnd
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
     show(m_model.get(), "de", false);
     click("sharing.session_share.mode_with_app_segment");
-    ASSERT_TRUE(runUntil([&] { return m_model->cubit()->localPhase() == "ready"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return m_model->cubit()->localPhase() == SessionShareSheetCubit::SlotPhase::Ready;
+    }));
     QTest::qWait(300);
     auto *qr = findItem(*m_window, "sharing.session_share.local_qr");
     ASSERT_TRUE(qr);

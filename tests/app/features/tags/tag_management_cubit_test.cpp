@@ -153,7 +153,7 @@ TEST(TagManagementRights, TeamItemsNeedATeamOrBoxAdminAndPrivateOnesTheirOwner)
 TEST_F(TagManagementCubitTest, ATeamPageShowsTheTeamsCategoriesThenThePrivateOnesWithTheirTags)
 {
     auto page = open(team);
-    ASSERT_EQ(page->status(), "loaded");
+    ASSERT_EQ(page->status(), TagManagementCubit::Status::Loaded);
     const auto cards = page->categories();
     EXPECT_EQ(labelsOf(cards), (std::vector<std::string>{"Offensive", "Meine"}));
     EXPECT_EQ(labelsOf(cards[0].toMap()["tags"].toList()),
@@ -319,11 +319,11 @@ TEST_F(TagManagementCubitTest, AFailingWatchShowsItsFailureUntilTheNextValue)
     s.watchCategories = std::make_shared<WatchTagCategoriesUseCase>(categories);
     s.watchDefinitions = std::make_shared<WatchSceneTagDefinitionsUseCase>(m_definitions);
     TagManagementCubit page("", std::move(s));
-    EXPECT_EQ(page.status(), "loading");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Loading);
     broken.addError(std::make_exception_ptr(Failure::network("no database")));
-    EXPECT_EQ(page.status(), "failed");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Failed);
     EXPECT_EQ(page.errorText(), "no database");
     broken.add({});
-    EXPECT_EQ(page.status(), "loaded");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Loaded);
     EXPECT_TRUE(page.empty()) << "a tag of a category not listed shows in no card";
 }

@@ -136,7 +136,8 @@ protected:
             std::make_shared<FakeAuthStateRepository>());
         m_model = std::make_unique<VoicePanelModel>(VoicePanelModel::servicesFrom(*m_locator));
         m_model->show(QStringLiteral("channels"), "s1", "team-a", std::string("box-1"));
-        ASSERT_TRUE(runUntil([&] { return m_model->channels()->status() == "loaded"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return m_model->channels()->status() == VoiceChannelsCubit::Status::Loaded; }));
         m_window =
             createTestWindow(m_engine,
                              {"voice_sheet_view_test", 380, 640, "VoicePanelModel model",
@@ -216,7 +217,7 @@ TEST_F(VoiceViewsTest, PushToTalkHoldsLocksByDragAndReleases)
 
     const auto leave = centreOf("voice.active.leave_button");
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, leave);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phaseName() == "left"; }));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == ActiveVoiceCubit::Phase::Left; }));
 }
 
 TEST_F(VoiceViewsTest, WithoutTheMicrophoneTheBannerAsksForIt)

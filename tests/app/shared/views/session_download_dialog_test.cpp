@@ -97,7 +97,7 @@ TEST_F(SessionDownloadDialogModelTest, StatusLinesFollowTheProgressAndTheDeletio
         view.deleting = c.deleting;
         m_downloads->state.add(SessionDownloadState{view});
         auto model = open();
-        EXPECT_EQ(model->phase(), "loaded");
+        EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Loaded);
         EXPECT_EQ(model->title(), "Derby");
         EXPECT_EQ(model->statusText(), QString::fromUtf8(c.status));
         EXPECT_EQ(model->percentText(), c.percent);
@@ -209,7 +209,7 @@ TEST_F(SessionDownloadDialogModelTest, AFailureShowsItsMessageAndClosingStopsFol
 {
     m_downloads->state.add(SessionDownloadState{SessionDownloadFailed{Failure::notFound()}});
     auto model = open();
-    EXPECT_EQ(model->phase(), "failed");
+    EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Failed);
     EXPECT_EQ(model->errorMessage(), "An unknown error occurred");
     m_downloads->state.add(
         SessionDownloadState{SessionDownloadFailed{Failure::network("No connection")}});
@@ -218,7 +218,7 @@ TEST_F(SessionDownloadDialogModelTest, AFailureShowsItsMessageAndClosingStopsFol
     model->close();
     EXPECT_EQ(m_downloads->closes, 1);
     m_downloads->state.add(SessionDownloadState{loadedView()});
-    EXPECT_EQ(model->phase(), "failed");
+    EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Failed);
     model.reset();
     EXPECT_EQ(m_downloads->closes, 1);
 }

@@ -28,7 +28,7 @@ Row {
         width: indicator.shown ? 20 : 0
         height: indicator.shown ? 20 : 0
         TransferRing {
-            visible: parent.indicator.shown && parent.indicator.phase !== "error"
+            visible: parent.indicator.shown && parent.indicator.phase !== SessionTransferModel.Error
             theme: root.theme
             value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
             ringColor: root.roleColor(parent.indicator.color)
@@ -36,7 +36,7 @@ Row {
         }
         MdiIcon {
             anchors.centerIn: parent
-            visible: parent.indicator.phase === "error"
+            visible: parent.indicator.phase === SessionTransferModel.Error
             codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
             size: 16
             color: root.theme.error

@@ -15,7 +15,7 @@ MenuScaffold {
     required property SessionDownloadDialogModel model
     required property SceneContainerPageController page
 
-    readonly property bool loaded: root.model !== null && root.model.phase === "loaded"
+    readonly property bool loaded: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loaded
 
     objectName: "scene_container.menu.download"
     title: qsTr("Downloads")
@@ -23,14 +23,14 @@ MenuScaffold {
     BusyIndicator {
         objectName: "scene_container.download.loading"
         anchors.centerIn: parent
-        visible: root.model !== null && root.model.phase === "loading"
+        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loading
         running: visible
     }
     Label {
         objectName: "scene_container.download.failure"
         anchors.fill: parent
         anchors.margins: 16
-        visible: root.model !== null && root.model.phase === "failed"
+        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Failed
         text: root.model ? root.model.failureText : ""
         color: root.model && root.model.failureMuted ? root.theme.onSurfaceVariant
                                                      : root.theme.error

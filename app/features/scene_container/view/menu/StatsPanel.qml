@@ -15,7 +15,7 @@ MenuScaffold {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.stats !== null && root.stats.status === "loading"
+        running: root.stats !== null && root.stats.status === ContainerStatsCubit.Loading
         visible: running
     }
 
@@ -26,7 +26,7 @@ MenuScaffold {
         spacing: 10
         MdiIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: root.stats && root.stats.status === "failed" ? 0xF05D6 : 0xF0128
+            codePoint: root.stats && root.stats.status === ContainerStatsCubit.Failed ? 0xF05D6 : 0xF0128
             size: 40
             color: root.theme.mutedIcon
         }

@@ -70,8 +70,14 @@ QVariantList tagChips(std::vector<Tag> tags)
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>()),
-      m_pickers(std::make_unique<AthletePickerHost>())
+      m_pickers(std::make_unique<AthletePickerHost>()),
+      m_filterSections(std::make_unique<KeyedRowsModel>()),
+      m_editSections(std::make_unique<KeyedRowsModel>())
 {
+    connect(this, &SceneMenuController::changed, this, [this] {
+        m_filterSections->setRows(filterSections());
+        m_editSections->setRows(editSections());
+    });
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
     m_follow = std::make_unique<SceneMenuAutoFollow>(m_services.timers);

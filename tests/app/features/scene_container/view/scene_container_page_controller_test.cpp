@@ -245,10 +245,10 @@ TEST_F(SceneContainerPageControllerTest, TakesTheSecondArchitectureOnlyWithTheGa
 TEST_F(SceneContainerPageControllerTest, RebuildsTheSideMenusOnlyWhenTheCapabilitiesChange)
 {
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    EXPECT_EQ(page->status(), "loading");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Loading);
     EXPECT_EQ(page->menuRebuilds(), 0);
     m_source->scenes.add(std::vector{scene("a")});
-    EXPECT_EQ(page->status(), "ready");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Ready);
     EXPECT_EQ(page->menuRebuilds(), 1);
     m_source->scenes.add(std::vector{scene("a"), scene("b")});
     EXPECT_EQ(page->menuRebuilds(), 1);
@@ -296,13 +296,13 @@ TEST_F(SceneContainerPageControllerTest, ScenesFailingToLoadShowTheirMessageOrUn
 {
     auto page = openPage(OpponentContainerRef{"e1", "o1"});
     m_source->scenes.add(Result<std::vector<ContainerScene>>(Failure::network("Keine Verbindung")));
-    EXPECT_EQ(page->status(), "error");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Error);
     EXPECT_EQ(page->errorText(), "Keine Verbindung");
     m_source->scenes.add(Result<std::vector<ContainerScene>>(Failure::unknown()));
     EXPECT_EQ(page->errorText(), "Unknown error");
     // The page recovers with the next list.
     m_source->scenes.add(std::vector{scene("a")});
-    EXPECT_EQ(page->status(), "ready");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Ready);
     EXPECT_EQ(page->selectedSceneId(), "a");
 }
 

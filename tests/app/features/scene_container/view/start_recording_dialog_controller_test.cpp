@@ -195,12 +195,12 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
 {
     auto dialog = open();
     EXPECT_EQ(m_refreshes, 1) << "the storage is looked at before any start";
-    EXPECT_EQ(dialog->status(), "notConnected");
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NotConnected);
     m_box->state.add(connected({camera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle)}));
-    EXPECT_EQ(dialog->status(), "noCameras");
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NoCameras);
 
     m_box->state.add(connected({ready(1), ready(2)}));
-    EXPECT_EQ(dialog->status(), "cameras");
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::Cameras);
     EXPECT_EQ(dialog->selectedCameraId(), -1) << "chosen only once the list is drawn";
     spin();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
@@ -219,7 +219,8 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
     m_box->state.add(connected({recordingFor(1, "other", team), recordingFor(2, "other", team)}));
     spin();
     EXPECT_TRUE(dialog->freeCameras().isEmpty());
-    EXPECT_EQ(dialog->status(), "cameras") << "the busy list with its header";
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::Cameras)
+        << "the busy list with its header";
 }
 
 TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText)

@@ -335,9 +335,9 @@ protected:
             return nullptr;
         const bool ready = runUntil(
             [&] {
-                return page->status() == "ready" && page->scenes().size() == scenes &&
-                       page->containerMenu() && page->containerMenu()->sceneMenu() &&
-                       page->sessionPage() &&
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == scenes && page->containerMenu() &&
+                       page->containerMenu()->sceneMenu() && page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             10s);
@@ -405,8 +405,12 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     EXPECT_EQ(m_host->gate()->view(), "workspace");
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     EXPECT_EQ(page->title(), "Derby");
     EXPECT_EQ(page->architecture().mode, mode);
     ASSERT_NE(page->player(), nullptr);
@@ -573,8 +577,12 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     ASSERT_NE(page->sessionPage(), nullptr);
     ASSERT_NE(page->sceneEditing(), nullptr);
     ASSERT_TRUE(runUntil(
@@ -651,7 +659,12 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([&] { return page->status() == "ready" && page->sessionPage(); }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->sessionPage();
+        },
+        10s));
     ASSERT_TRUE(runUntil(
         [&] {
             const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
@@ -733,8 +746,12 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     auto *menus = page->containerMenu();
     ASSERT_NE(menus, nullptr);
     ASSERT_TRUE(runUntil([&] { return menus->sceneMenu() != nullptr; }, 10s));
@@ -1547,7 +1564,7 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
             ASSERT_FALSE(HasFatalFailure());
             openDialog();
             ASSERT_FALSE(HasFatalFailure());
-            EXPECT_EQ(flow->mode(), "events");
+            EXPECT_EQ(flow->mode(), SceneCreationFlow::Mode::Events);
             EXPECT_FALSE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
             EXPECT_FALSE(
                 item("session.scene_creation.dialog_create_with_range_button")->isVisible());
@@ -1605,11 +1622,11 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
     ASSERT_FALSE(HasFatalFailure());
     openDialog();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(flow->mode(), "events");
+    EXPECT_EQ(flow->mode(), SceneCreationFlow::Mode::Events);
     EXPECT_TRUE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
     screenshot(QStringLiteral("scene_creation_events_switcher_en_light"));
     click("session.live_tagging.switcher.tags");
-    ASSERT_TRUE(runUntil([&] { return flow->mode() == "tags"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return flow->mode() == SceneCreationFlow::Mode::Tags; }, 5s));
     QTest::qWait(200);
     EXPECT_EQ(item("session.scene_creation.dialog_title")->property("text").toString(),
               "New scene");
@@ -1792,8 +1809,12 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
         auto *page = m_host->page();
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(runUntil(
-            [&] { return page->status() == "ready" && page->scenes().size() == c.scenes; }, 10s))
-            << page->status().toStdString() << " " << page->scenes().size();
+            [&] {
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == c.scenes;
+            },
+            10s))
+            << static_cast<int>(page->status()) << " " << page->scenes().size();
         for (const auto &[language, title, subtitle] :
              {std::tuple{"de", c.titleDe, c.subtitleDe},
               std::tuple{"en", c.titleEn, c.subtitleEn}}) {
@@ -1815,8 +1836,12 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
                                                    .location()));
     auto *page = m_host->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 1; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 1;
+        },
+        10s));
     EXPECT_TRUE(page->multipleSources());
     showPage("de");
     ASSERT_FALSE(HasFatalFailure());
@@ -1867,8 +1892,12 @@ TEST_F(WorkspaceCollectionPlaybackTest,
                                                    .location()));
     auto *page = m_host->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     EXPECT_EQ(page->architecture().mode, PlaybackArchitectureMode::RegistryV2);
     ASSERT_TRUE(page->multipleSources());
     auto *player = page->player();

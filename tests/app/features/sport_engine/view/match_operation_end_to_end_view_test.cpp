@@ -232,7 +232,8 @@ protected:
         // Live tagging opens on a loaded session page.
         const bool loaded = runUntil(
             [&] {
-                return page->status() == "ready" && page->sessionPage() &&
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             10s);
