@@ -18,7 +18,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     // Sign-in through the account sheet, as a coach does: a wrong password first, then the
     // printed one. The sheet asks the identity server and exchanges its token at the cloud.
     const auto &trainer = DemoWorld::trainer();
-    tapWhenShown(*m_window, QStringLiteral("home.no_entities_sign_in_button"), 5s);
+    // The club's own box is in pro mode: signed out, the home page asks for the account.
+    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), 10s);
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
     QTest::qWait(300);
     type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
