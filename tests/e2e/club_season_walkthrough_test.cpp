@@ -1,5 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
 #include "app/shared/l10n/app_translator.h"
 #include "domain/features/box/box_repo.h"
 
@@ -121,14 +122,27 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
     screenshot(QStringLiteral("h25_04_live_tagging"));
-    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.events"), 10s);
-    // The match operation of the handball definition: its scoreboard and operator controls.
-    EXPECT_TRUE(runUntil(
+    // A session of the club's sport opens on its events once the engine has projected them;
+    // from the tags the switcher leads there.
+    const auto scoreboard = [&] {
+        return shows(QStringLiteral("sport_engine.handball_cockpit.score")) &&
+               shows(QStringLiteral("sport_engine.handball_cockpit.clock"));
+    };
+    ASSERT_TRUE(runUntil(
         [&] {
-            return shows(QStringLiteral("sport_engine.handball_cockpit.score")) ||
-                   shows(QStringLiteral("sport_engine.operator_control_bar"));
+            return scoreboard() ||
+                   findTappableItem(*m_window, QStringLiteral("session.live_tagging.switcher.events"));
         },
         15s));
+    if (!scoreboard())
+        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.events"), 5s);
+    // The match operation of the handball definition: the score of the goal already recorded,
+    // the running clock of the first half and the line-ups.
+    ASSERT_TRUE(runUntil(scoreboard, 15s));
+    EXPECT_TRUE(runUntil([&] { return page->liveTagging()->eventsView() == "cockpit"; }, 5s));
+    EXPECT_EQ(page->liveTagging()->cockpit()->property("homeScore").toInt(), 1);
+    EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
+    EXPECT_TRUE(page->liveTagging()->cockpit()->property("running").toBool());
     screenshot(QStringLiteral("h25_05_match_operation"));
 }
 

@@ -159,6 +159,8 @@ struct DemoSeasonSession
     const char *team;
     const char *title;
     const char *type;
+    /// The other side of a match.
+    const char *opponent;
     int weeksAgo;
     int weekday;
     int hour;
@@ -167,23 +169,23 @@ struct DemoSeasonSession
 std::vector<DemoSeasonSession> seasonSessions()
 {
     return {
-        {"session_demo_u17_m1", DemoIds::firstTeam, "Saisonauftakt gegen SG West", "match", 9, 5, 15},
-        {"session_demo_u17_t1", DemoIds::firstTeam, "Training Rückraum", "training", 8, 1, 18},
-        {"session_demo_u17_m2", DemoIds::firstTeam, "Auswärts bei HC Ost", "match", 7, 5, 16},
-        {"session_demo_u17_t2", DemoIds::firstTeam, "Training Tempospiel", "training", 6, 1, 18},
-        {"session_demo_u17_m3", DemoIds::firstTeam, "Pokal gegen TSV Mitte", "match", 5, 5, 17},
-        {"session_demo_u17_t3", DemoIds::firstTeam, "Training 6:0-Abwehr", "training", 4, 1, 18},
-        {"session_demo_u17_m4", DemoIds::firstTeam, "Heimspiel gegen HSV Berg", "match", 3, 5, 15},
-        {"session_demo_u17_t4", DemoIds::firstTeam, "Training Torhüter", "training", 1, 1, 18},
-        {"session_demo_u17_next", DemoIds::firstTeam, "Auswärts bei TV Süd", "match", -1, 5, 16},
-        {"session_demo_u19_m1", DemoIds::secondTeam, "Heimspiel gegen SG West", "match", 8, 6, 14},
-        {"session_demo_u19_t1", DemoIds::secondTeam, "Training Kreisläufer", "training", 7, 2, 19},
-        {"session_demo_u19_m2", DemoIds::secondTeam, "Auswärts bei HC Ost", "match", 6, 6, 13},
-        {"session_demo_u19_t2", DemoIds::secondTeam, "Training Siebenmeter", "training", 4, 2, 19},
-        {"session_demo_u19_m3", DemoIds::secondTeam, "Derby gegen TV Nord", "match", 3, 6, 15},
-        {"session_demo_u19_m4", DemoIds::secondTeam, "Pokal bei HSV Berg", "match", 2, 6, 14},
-        {"session_demo_u19_t3", DemoIds::secondTeam, "Training Abwehr 5:1", "training", 1, 2, 19},
-        {"session_demo_u19_next", DemoIds::secondTeam, "Heimspiel gegen TSV Mitte", "match", -1, 6,
+        {"session_demo_u17_m1", DemoIds::firstTeam, "Saisonauftakt gegen SG West", "match", "SG West", 9, 5, 15},
+        {"session_demo_u17_t1", DemoIds::firstTeam, "Training Rückraum", "training", "", 8, 1, 18},
+        {"session_demo_u17_m2", DemoIds::firstTeam, "Auswärts bei HC Ost", "match", "HC Ost", 7, 5, 16},
+        {"session_demo_u17_t2", DemoIds::firstTeam, "Training Tempospiel", "training", "", 6, 1, 18},
+        {"session_demo_u17_m3", DemoIds::firstTeam, "Pokal gegen TSV Mitte", "match", "TSV Mitte", 5, 5, 17},
+        {"session_demo_u17_t3", DemoIds::firstTeam, "Training 6:0-Abwehr", "training", "", 4, 1, 18},
+        {"session_demo_u17_m4", DemoIds::firstTeam, "Heimspiel gegen HSV Berg", "match", "HSV Berg", 3, 5, 15},
+        {"session_demo_u17_t4", DemoIds::firstTeam, "Training Torhüter", "training", "", 1, 1, 18},
+        {"session_demo_u17_next", DemoIds::firstTeam, "Auswärts bei TV Süd", "match", "TV Süd", -1, 5, 16},
+        {"session_demo_u19_m1", DemoIds::secondTeam, "Heimspiel gegen SG West", "match", "SG West", 8, 6, 14},
+        {"session_demo_u19_t1", DemoIds::secondTeam, "Training Kreisläufer", "training", "", 7, 2, 19},
+        {"session_demo_u19_m2", DemoIds::secondTeam, "Auswärts bei HC Ost", "match", "HC Ost", 6, 6, 13},
+        {"session_demo_u19_t2", DemoIds::secondTeam, "Training Siebenmeter", "training", "", 4, 2, 19},
+        {"session_demo_u19_m3", DemoIds::secondTeam, "Derby gegen TV Nord", "match", "TV Nord", 3, 6, 15},
+        {"session_demo_u19_m4", DemoIds::secondTeam, "Pokal bei HSV Berg", "match", "HSV Berg", 2, 6, 14},
+        {"session_demo_u19_t3", DemoIds::secondTeam, "Training Abwehr 5:1", "training", "", 1, 2, 19},
+        {"session_demo_u19_next", DemoIds::secondTeam, "Heimspiel gegen TSV Mitte", "match", "TSV Mitte", -1, 6,
          15},
     };
 }
@@ -222,8 +224,10 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
     const auto today = std::chrono::floor<std::chrono::days>(now);
     const auto session = [&](const char *id, const char *team, const char *title, const char *type,
                              std::chrono::system_clock::time_point start,
-                             std::vector<ordered_json> videos, int minutes = 60) {
+                             std::vector<ordered_json> videos, int minutes = 60,
+                             std::optional<std::string> opponent = std::nullopt) {
         NewSession request;
+        request.opponentName = std::move(opponent);
         request.id = id;
         request.ownerId = trainerAccount.userId;
         request.entityId = team;
@@ -251,9 +255,9 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
                         match),
              videoEntry(DemoIds::secondCameraVideo, "cam-goal", goalCameraName,
                         isoTime(derbyStart), match)},
-            90);
+            90, "TV Nord");
     session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", "match", now - liveHead,
-            {});
+            {}, 60, "SG West");
     const auto trainingStart = today - 24h * 5 + 17h;
     session(DemoIds::downloadedSession, DemoIds::secondTeam, "Training Abwehr", "training",
             trainingStart,
@@ -269,8 +273,10 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         if (start + 2h < now)
             videos.push_back(videoEntry(std::string("video_") + planned.id, "cam-wide",
                                         wideCameraName, isoTime(start), match));
+        const bool match = std::string(planned.type) == "match";
         session(planned.id, planned.team, planned.title, planned.type, start, std::move(videos),
-                std::string(planned.type) == "match" ? 90 : 60);
+                match ? 90 : 60,
+                match ? std::optional<std::string>(planned.opponent) : std::nullopt);
     }
 
     std::vector<std::string> allTags;
@@ -342,29 +348,39 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
     // What the match operation recorded in the derby: the goals of both sides, substitutions
     // and cards, spread over the match.
     const auto action = [&](const std::string &id, const std::string &type,
-                            std::chrono::system_clock::time_point at, ordered_json metadata) {
+                            std::chrono::system_clock::time_point at, ordered_json metadata,
+                            const char *sessionId = DemoIds::twoCameraSession) {
         const auto created = clock.next();
         auto document = SessionActionDocument::create(
                             created, type, id, JsonValue{std::move(metadata)},
-                            [&] { return clock.next(); }, trainerAccount.userId,
-                            DemoIds::twoCameraSession, isoTime(at))
+                            [&] { return clock.next(); }, trainerAccount.userId, sessionId,
+                            isoTime(at))
                             .document();
         document.meta.entityId = DemoIds::firstTeam;
         document.meta.parentMap = std::string(SessionActionKeys::parentMap);
         documents.push_back(std::move(document));
     };
-    const auto goals = std::max<std::int64_t>(2, match / 2min);
-    for (std::int64_t i = 0; i < goals; ++i)
-        action("action_demo_derby_goal_" + std::to_string(i + 1), "GOAL",
-               derbyStart + 20s + (match - 40s) * i / goals,
-               i % 3 == 1 ? ordered_json{{"party_id", "away"}}
-                          : ordered_json{{"party_id", "home"}, {"slot_id", "home:1"}});
-    action("action_demo_derby_sub_1", "SUB", derbyStart + match / 2,
-           {{"slot_id", "home:1"}, {"number", "9"}, {"name", "Noa"}});
-    action("action_demo_derby_card_1", "YELLOW_CARD", derbyStart + match / 3,
-           {{"party_id", "home"}, {"number", "12"}, {"name", "Ben"}});
-    action("action_demo_derby_card_2", "TWO_MINUTES", derbyStart + match * 2 / 3,
-           {{"party_id", "away"}, {"number", "5"}});
+    action("action_demo_derby_throw_off", "THROW_OFF", derbyStart, ordered_json::object());
+    const auto shots = std::max<std::int64_t>(3, match / 1min);
+    for (std::int64_t i = 0; i < shots; ++i) {
+        const bool home = i % 3 != 1;
+        action("action_demo_derby_shot_" + std::to_string(i + 1), "SHOT",
+               derbyStart + 20s + (match - 40s) * i / shots,
+               {{"party_id", home ? "p1" : "p2"},
+                {"shooter", std::string(home ? "p1:" : "p2:") + std::to_string(1 + i % 6)},
+                {"outcome", i % 4 == 3 ? "saved" : "goal"}});
+    }
+    action("action_demo_derby_sub_1", "SUBSTITUTION", derbyStart + match / 2,
+           {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "9"}, {"name", "Noa"}});
+    action("action_demo_derby_suspension_1", "SUSPENSION_2MIN", derbyStart + match / 3,
+           {{"party_id", "p1"}, {"player", "p1:1"}});
+    action("action_demo_derby_suspension_2", "SUSPENSION_2MIN", derbyStart + match * 2 / 3,
+           {{"party_id", "p2"}, {"player", "p2:3"}});
+    // The live match was thrown off when the box began recording, and the home side scored.
+    action("action_demo_live_throw_off", "THROW_OFF", now - liveHead, ordered_json::object(),
+           DemoIds::liveSession);
+    action("action_demo_live_shot_1", "SHOT", now - liveHead + 30s,
+           {{"party_id", "p1"}, {"shooter", "p1:1"}, {"outcome", "goal"}}, DemoIds::liveSession);
 
     const auto collection = [&](const char *id, const char *title, const char *type,
                                 std::vector<std::string> sceneIds,
@@ -467,6 +483,73 @@ ordered_json roster(const std::string &team)
                          {"number", player.number},
                          {"position", player.position}});
     return slots;
+}
+
+/// The club's sport as the cloud defines it: handball of two halves of 30 minutes, the score
+/// of the shots that are goals, the two line-ups, and what the operator records beside the
+/// cockpit (time-outs, the half-time).
+ordered_json handballDefinition()
+{
+    auto home = ordered_json::array();
+    for (const auto &slot : roster(DemoIds::firstTeam))
+        if (home.size() < 14)
+            home.push_back({{"number", slot["number"]}, {"name", slot["name"]}});
+    auto away = ordered_json::array();
+    for (const auto &[number, name] :
+         std::vector<std::pair<const char *, const char *>>{{"1", "K. Brandt"},
+                                                            {"4", "M. Lorenz"},
+                                                            {"5", "J. Keller"},
+                                                            {"8", "T. Wolf"},
+                                                            {"11", "S. Roth"},
+                                                            {"17", "L. Hahn"},
+                                                            {"22", "F. Vogel"}})
+        away.push_back({{"number", number}, {"name", name}});
+    auto definition = ordered_json::parse(R"({
+        "vocabulary": {"parties": {"roles": ["home", "away"]}},
+        "capabilities": [
+            {"id": "clock", "type": "Clock", "config": {"duration_seconds": 3600, "segments": [
+                {"seconds": 1800, "label": {"de": "1. Halbzeit", "en": "1st half"}},
+                {"seconds": 1800, "label": {"de": "2. Halbzeit", "en": "2nd half"}}]}},
+            {"id": "score", "type": "IntegerScoreSlot", "config": {"min_value": 0}},
+            {"id": "squad", "type": "Roster", "config": {
+                "positions": ["TW", "LA", "RL", "RM", "RR", "RA", "KM"], "bench": true}}],
+        "wiring": [
+            {"on": "THROW_OFF", "apply": "clock", "op": "start"},
+            {"on": "CLOCK_START", "apply": "clock", "op": "resume"},
+            {"on": "CLOCK_STOP", "apply": "clock", "op": "stop"},
+            {"on": "CLOCK_ADJUST", "apply": "clock", "op": "adjust"},
+            {"on": "HALF_END", "apply": "clock", "op": "advance_segment"},
+            {"on": "SHOT", "apply": "score", "op": "increment",
+             "if": {"==": [{"var": "action.metadata.outcome"}, "goal"]}}],
+        "metrics": [
+            {"id": "goals", "scope": "player", "formula": {"count": {"event": "SHOT", "where": {"and": [
+                {"==": [{"var": "metadata.shooter"}, {"var": "subject.id"}]},
+                {"==": [{"var": "metadata.outcome"}, "goal"]}]}}}},
+            {"id": "shots", "scope": "player", "formula": {"count": {"event": "SHOT",
+                "where": {"==": [{"var": "metadata.shooter"}, {"var": "subject.id"}]}}}}],
+        "ui": {
+            "widgets": [
+                {"id": "score", "type": "LargeScorePanel",
+                 "bindings": {"home_value": "capabilities.score.values.p1",
+                              "away_value": "capabilities.score.values.p2"}},
+                {"id": "clock", "type": "ClockDisplay",
+                 "bindings": {"elapsed": "capabilities.clock.elapsed",
+                              "remaining": "capabilities.clock.remaining",
+                              "running": "capabilities.clock.running",
+                              "current_segment_label": "capabilities.clock.current_segment_label"}},
+                {"id": "grid", "type": "lineup_grid",
+                 "bindings": {"roster": "capabilities.squad", "metrics": "metrics"}}],
+            "operator_controls": [
+                {"id": "timeout_home", "kind": "emit_action", "emits": "TIMEOUT",
+                 "label": {"de": "Auszeit Heim", "en": "Home time-out"},
+                 "fixed_metadata": {"party_id": "p1"}},
+                {"id": "timeout_away", "kind": "emit_action", "emits": "TIMEOUT",
+                 "label": {"de": "Auszeit Gast", "en": "Away time-out"},
+                 "fixed_metadata": {"party_id": "p2"}},
+                {"id": "half_end", "kind": "emit_action", "emits": "HALF_END",
+                 "label": {"de": "Halbzeit", "en": "Half-time"}}]}})");
+    definition["capabilities"][2]["config"]["lineups"] = {{"p1", home}, {"p2", away}};
+    return definition;
 }
 
 /// The health fields of the club's own box: in pro mode, paired with the club in the cloud and
@@ -844,15 +927,10 @@ void DemoWorld::scriptCloudApi()
     peer.scriptJson("/api/v1/users/me/membership-summary", 200,
                     ordered_json{{"data", {{"has_memberships", true}}}}.dump());
     peer.scriptJson("/api/v1/sessions/upload-progress", 200, R"({"data":{}})");
-    const auto handball = ordered_json::parse(
-        readFile(m_fixturesDir + "/sport_engine/golden/handball.json"), nullptr, false);
-    if (!handball.is_object() || !handball.contains("definition"))
-        throw std::runtime_error("the handball sport definition fixture is not readable");
     peer.scriptJson(
         std::string("/api/v1/sport-engine/sport-modes/") + sportModeId, 200,
-        ordered_json{
-            {"data",
-             {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handball["definition"]}}}}
+        ordered_json{{"data",
+                      {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handballDefinition()}}}}
             .dump());
 }
 
