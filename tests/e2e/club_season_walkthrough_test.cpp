@@ -71,8 +71,8 @@ TEST_F(ClubSeasonWalkthroughTest, TheTeamPageListsTheSeasonAndTheClubsBoxIsConne
 
     // The club's own box: paired with the club and pinned on this device, so it connects and
     // no notice says it is disconnected.
-    EXPECT_TRUE(runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); },
-                         20s))
+    EXPECT_TRUE(
+        runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); }, 20s))
         << boxDiscoveryStatusName(boxStatus());
     screenshot(QStringLiteral("h25_01_team_season"));
     ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage("en").ok());
@@ -102,7 +102,8 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbyPlaysBothCamerasOfItsMatchWithItsTagge
                                         ? DemoIds::secondCameraVideo
                                         : DemoIds::firstCameraVideo);
     ASSERT_NE(other, cameras.end());
-    EXPECT_EQ(other->second, other->first == DemoIds::firstCameraVideo ? "Weitwinkel" : "Torkamera");
+    EXPECT_EQ(other->second,
+              other->first == DemoIds::firstCameraVideo ? "Weitwinkel" : "Torkamera");
     // The match's tagged scenes are in the scene list, with the two the walkthroughs know.
     EXPECT_TRUE(runUntil([&] { return page->scenes().size() >= 60; }, 10s))
         << page->scenes().size();
@@ -131,7 +132,8 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     ASSERT_TRUE(runUntil(
         [&] {
             return scoreboard() ||
-                   findTappableItem(*m_window, QStringLiteral("session.live_tagging.switcher.events"));
+                   findTappableItem(*m_window,
+                                    QStringLiteral("session.live_tagging.switcher.events"));
         },
         15s));
     if (!scoreboard())

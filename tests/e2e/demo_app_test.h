@@ -252,8 +252,9 @@ protected:
         const auto &trainer = DemoWorld::trainer();
         // The club's box is a pro box: signed out, the home page asks for the account.
         tapWhenShown(*m_window,
-                     m_world.options().foreignBox ? QStringLiteral("home.no_entities_sign_in_button")
-                                                  : QStringLiteral("home.pro_mode_login_button"),
+                     m_world.options().foreignBox
+                         ? QStringLiteral("home.no_entities_sign_in_button")
+                         : QStringLiteral("home.pro_mode_login_button"),
                      10s);
         ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
         QTest::qWait(300);

@@ -152,7 +152,8 @@ std::string demoPlaylist(const DemoCameraVideo &video, std::size_t count, bool e
     count = std::min(count, video.segments.size());
     for (std::size_t i = 0; i < count; ++i) {
         const auto &[name, length] = video.segments[i];
-        text << "#EXTINF:" << length.count() / 1000 << "." << std::to_string(1000 + length.count() % 1000).substr(1) << ",\n"
+        text << "#EXTINF:" << length.count() / 1000 << "."
+             << std::to_string(1000 + length.count() % 1000).substr(1) << ",\n"
              << name << "\n";
     }
     if (ended)

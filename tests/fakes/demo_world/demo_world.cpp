@@ -169,24 +169,38 @@ struct DemoSeasonSession
 std::vector<DemoSeasonSession> seasonSessions()
 {
     return {
-        {"session_demo_u17_m1", DemoIds::firstTeam, "Saisonauftakt gegen SG West", "match", "SG West", 9, 5, 15},
+        {"session_demo_u17_m1", DemoIds::firstTeam, "Saisonauftakt gegen SG West", "match",
+         "SG West", 9, 5, 15},
         {"session_demo_u17_t1", DemoIds::firstTeam, "Training Rückraum", "training", "", 8, 1, 18},
-        {"session_demo_u17_m2", DemoIds::firstTeam, "Auswärts bei HC Ost", "match", "HC Ost", 7, 5, 16},
-        {"session_demo_u17_t2", DemoIds::firstTeam, "Training Tempospiel", "training", "", 6, 1, 18},
-        {"session_demo_u17_m3", DemoIds::firstTeam, "Pokal gegen TSV Mitte", "match", "TSV Mitte", 5, 5, 17},
-        {"session_demo_u17_t3", DemoIds::firstTeam, "Training 6:0-Abwehr", "training", "", 4, 1, 18},
-        {"session_demo_u17_m4", DemoIds::firstTeam, "Heimspiel gegen HSV Berg", "match", "HSV Berg", 3, 5, 15},
+        {"session_demo_u17_m2", DemoIds::firstTeam, "Auswärts bei HC Ost", "match", "HC Ost", 7, 5,
+         16},
+        {"session_demo_u17_t2", DemoIds::firstTeam, "Training Tempospiel", "training", "", 6, 1,
+         18},
+        {"session_demo_u17_m3", DemoIds::firstTeam, "Pokal gegen TSV Mitte", "match", "TSV Mitte",
+         5, 5, 17},
+        {"session_demo_u17_t3", DemoIds::firstTeam, "Training 6:0-Abwehr", "training", "", 4, 1,
+         18},
+        {"session_demo_u17_m4", DemoIds::firstTeam, "Heimspiel gegen HSV Berg", "match", "HSV Berg",
+         3, 5, 15},
         {"session_demo_u17_t4", DemoIds::firstTeam, "Training Torhüter", "training", "", 1, 1, 18},
-        {"session_demo_u17_next", DemoIds::firstTeam, "Auswärts bei TV Süd", "match", "TV Süd", -1, 5, 16},
-        {"session_demo_u19_m1", DemoIds::secondTeam, "Heimspiel gegen SG West", "match", "SG West", 8, 6, 14},
-        {"session_demo_u19_t1", DemoIds::secondTeam, "Training Kreisläufer", "training", "", 7, 2, 19},
-        {"session_demo_u19_m2", DemoIds::secondTeam, "Auswärts bei HC Ost", "match", "HC Ost", 6, 6, 13},
-        {"session_demo_u19_t2", DemoIds::secondTeam, "Training Siebenmeter", "training", "", 4, 2, 19},
-        {"session_demo_u19_m3", DemoIds::secondTeam, "Derby gegen TV Nord", "match", "TV Nord", 3, 6, 15},
-        {"session_demo_u19_m4", DemoIds::secondTeam, "Pokal bei HSV Berg", "match", "HSV Berg", 2, 6, 14},
-        {"session_demo_u19_t3", DemoIds::secondTeam, "Training Abwehr 5:1", "training", "", 1, 2, 19},
-        {"session_demo_u19_next", DemoIds::secondTeam, "Heimspiel gegen TSV Mitte", "match", "TSV Mitte", -1, 6,
-         15},
+        {"session_demo_u17_next", DemoIds::firstTeam, "Auswärts bei TV Süd", "match", "TV Süd", -1,
+         5, 16},
+        {"session_demo_u19_m1", DemoIds::secondTeam, "Heimspiel gegen SG West", "match", "SG West",
+         8, 6, 14},
+        {"session_demo_u19_t1", DemoIds::secondTeam, "Training Kreisläufer", "training", "", 7, 2,
+         19},
+        {"session_demo_u19_m2", DemoIds::secondTeam, "Auswärts bei HC Ost", "match", "HC Ost", 6, 6,
+         13},
+        {"session_demo_u19_t2", DemoIds::secondTeam, "Training Siebenmeter", "training", "", 4, 2,
+         19},
+        {"session_demo_u19_m3", DemoIds::secondTeam, "Derby gegen TV Nord", "match", "TV Nord", 3,
+         6, 15},
+        {"session_demo_u19_m4", DemoIds::secondTeam, "Pokal bei HSV Berg", "match", "HSV Berg", 2,
+         6, 14},
+        {"session_demo_u19_t3", DemoIds::secondTeam, "Training Abwehr 5:1", "training", "", 1, 2,
+         19},
+        {"session_demo_u19_next", DemoIds::secondTeam, "Heimspiel gegen TSV Mitte", "match",
+         "TSV Mitte", -1, 6, 15},
     };
 }
 
@@ -253,11 +267,11 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
             derbyStart,
             {videoEntry(DemoIds::firstCameraVideo, "cam-wide", wideCameraName, isoTime(derbyStart),
                         match),
-             videoEntry(DemoIds::secondCameraVideo, "cam-goal", goalCameraName,
-                        isoTime(derbyStart), match)},
+             videoEntry(DemoIds::secondCameraVideo, "cam-goal", goalCameraName, isoTime(derbyStart),
+                        match)},
             90, "TV Nord");
-    session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", "match", now - liveHead,
-            {}, 60, "SG West");
+    session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", "match", now - liveHead, {},
+            60, "SG West");
     const auto trainingStart = today - 24h * 5 + 17h;
     session(DemoIds::downloadedSession, DemoIds::secondTeam, "Training Abwehr", "training",
             trainingStart,
@@ -267,8 +281,8 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         // Back to the Monday of this week, then to the week and weekday of the session.
         const auto weekday =
             static_cast<int>(std::chrono::weekday(std::chrono::sys_days(today)).iso_encoding()) - 1;
-        const auto start = today - 24h * (weekday + 7 * planned.weeksAgo) +
-                           24h * planned.weekday + std::chrono::hours(planned.hour);
+        const auto start = today - 24h * (weekday + 7 * planned.weeksAgo) + 24h * planned.weekday +
+                           std::chrono::hours(planned.hour);
         std::vector<ordered_json> videos;
         if (start + 2h < now)
             videos.push_back(videoEntry(std::string("video_") + planned.id, "cam-wide",
@@ -351,11 +365,11 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
                             std::chrono::system_clock::time_point at, ordered_json metadata,
                             const char *sessionId = DemoIds::twoCameraSession) {
         const auto created = clock.next();
-        auto document = SessionActionDocument::create(
-                            created, type, id, JsonValue{std::move(metadata)},
-                            [&] { return clock.next(); }, trainerAccount.userId, sessionId,
-                            isoTime(at))
-                            .document();
+        auto document =
+            SessionActionDocument::create(
+                created, type, id, JsonValue{std::move(metadata)}, [&] { return clock.next(); },
+                trainerAccount.userId, sessionId, isoTime(at))
+                .document();
         document.meta.entityId = DemoIds::firstTeam;
         document.meta.parentMap = std::string(SessionActionKeys::parentMap);
         documents.push_back(std::move(document));
@@ -458,18 +472,34 @@ ordered_json roster(const std::string &team)
         const char *number;
         const char *position;
     };
-    static const std::vector<Player> u17{
-        {"Lia", "7", "Rückraum Mitte"}, {"Ben", "12", "Tor"},         {"Noa", "9", "Kreis"},
-        {"Emma", "3", "Linksaußen"},    {"Jonas", "5", "Rechtsaußen"}, {"Mila", "10", "Rückraum links"},
-        {"Finn", "11", "Rückraum rechts"}, {"Lena", "14", "Kreis"},   {"Paul", "1", "Tor"},
-        {"Sara", "18", "Linksaußen"},   {"Tim", "21", "Rückraum Mitte"}, {"Ida", "23", "Rechtsaußen"},
-        {"Max", "24", "Rückraum links"}, {"Zoe", "33", "Rückraum rechts"}};
-    static const std::vector<Player> u19{
-        {"Anna", "2", "Rückraum Mitte"}, {"Luca", "16", "Tor"},        {"Marie", "6", "Kreis"},
-        {"Elias", "8", "Linksaußen"},    {"Hanna", "13", "Rechtsaußen"}, {"Leon", "15", "Rückraum links"},
-        {"Clara", "17", "Rückraum rechts"}, {"Moritz", "19", "Kreis"}, {"Nele", "20", "Tor"},
-        {"Theo", "22", "Linksaußen"},    {"Greta", "25", "Rückraum Mitte"}, {"Jan", "27", "Rechtsaußen"},
-        {"Lotta", "29", "Rückraum links"}, {"Emil", "31", "Rückraum rechts"}};
+    static const std::vector<Player> u17{{"Lia", "7", "Rückraum Mitte"},
+                                         {"Ben", "12", "Tor"},
+                                         {"Noa", "9", "Kreis"},
+                                         {"Emma", "3", "Linksaußen"},
+                                         {"Jonas", "5", "Rechtsaußen"},
+                                         {"Mila", "10", "Rückraum links"},
+                                         {"Finn", "11", "Rückraum rechts"},
+                                         {"Lena", "14", "Kreis"},
+                                         {"Paul", "1", "Tor"},
+                                         {"Sara", "18", "Linksaußen"},
+                                         {"Tim", "21", "Rückraum Mitte"},
+                                         {"Ida", "23", "Rechtsaußen"},
+                                         {"Max", "24", "Rückraum links"},
+                                         {"Zoe", "33", "Rückraum rechts"}};
+    static const std::vector<Player> u19{{"Anna", "2", "Rückraum Mitte"},
+                                         {"Luca", "16", "Tor"},
+                                         {"Marie", "6", "Kreis"},
+                                         {"Elias", "8", "Linksaußen"},
+                                         {"Hanna", "13", "Rechtsaußen"},
+                                         {"Leon", "15", "Rückraum links"},
+                                         {"Clara", "17", "Rückraum rechts"},
+                                         {"Moritz", "19", "Kreis"},
+                                         {"Nele", "20", "Tor"},
+                                         {"Theo", "22", "Linksaußen"},
+                                         {"Greta", "25", "Rückraum Mitte"},
+                                         {"Jan", "27", "Rechtsaußen"},
+                                         {"Lotta", "29", "Rückraum links"},
+                                         {"Emil", "31", "Rückraum rechts"}};
     const auto *players = team == DemoIds::firstTeam    ? &u17
                           : team == DemoIds::secondTeam ? &u19
                                                         : nullptr;
@@ -477,11 +507,12 @@ ordered_json roster(const std::string &team)
     if (!players)
         return slots;
     for (const auto &player : *players)
-        slots.push_back({{"id", std::string(team == DemoIds::firstTeam ? "slot_demo_" : "slot_demo_u19_") +
-                                    player.number},
-                         {"name", player.name},
-                         {"number", player.number},
-                         {"position", player.position}});
+        slots.push_back(
+            {{"id", std::string(team == DemoIds::firstTeam ? "slot_demo_" : "slot_demo_u19_") +
+                        player.number},
+             {"name", player.name},
+             {"number", player.number},
+             {"position", player.position}});
     return slots;
 }
 
@@ -635,13 +666,12 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
     serveVideos();
     seedOrganisation();
     const auto camera = FakeBox::camera(1, wideCameraName, "rtsp://127.0.0.1:9/main");
-    m_box.answerCameras(
-        ordered_json::array({camera, FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal")}));
-    m_box.answerRecordings(
-        ordered_json::array({FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
-                                                isoTime(m_liveStart), "live",
-                                                m_box.baseUrl() + "/hls/live/playlist.m3u8",
-                                                m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
+    m_box.answerCameras(ordered_json::array(
+        {camera, FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal")}));
+    m_box.answerRecordings(ordered_json::array(
+        {FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, isoTime(m_liveStart),
+                            "live", m_box.baseUrl() + "/hls/live/playlist.m3u8",
+                            m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
     // The club's own box: a pro box paired with the club, which accepts its trainers. A foreign
     // one is a community box of nobody's.
     if (!m_options.foreignBox)
@@ -688,10 +718,9 @@ void DemoWorld::equipBoxWithTeamsAndRemotes()
     m_box.admin().name = "Halle Demo";
     auto health = m_options.foreignBox ? ordered_json::object() : clubBoxHealth();
     health["name"] = "Halle Demo";
-    health["entities"] = ordered_json::array({{{"id", DemoIds::firstTeam}, {"name", "U17"}},
-                                              {{"id", "team_demo_box_guests"},
-                                               {"name", "Gastmannschaft"},
-                                               {"short_name", "Gast"}}});
+    health["entities"] = ordered_json::array(
+        {{{"id", DemoIds::firstTeam}, {"name", "U17"}},
+         {{"id", "team_demo_box_guests"}, {"name", "Gastmannschaft"}, {"short_name", "Gast"}}});
     m_box.setHealthFields(std::move(health));
 
     FakeBox::InputState input;
@@ -744,8 +773,8 @@ void DemoWorld::seedOrganisation()
         throw std::runtime_error("the demo world's clock did not start");
     // Logged as an upload of the cloud's own node, through the wire the devices use.
     std::string error;
-    if (!upload(cloudNode, organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length),
-                &error))
+    if (!upload(cloudNode,
+                organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length), &error))
         throw std::runtime_error("the demo organisation was not logged: " + error);
     m_seeded = changeLog().size();
 }
@@ -907,9 +936,10 @@ void DemoWorld::scriptCloudApi()
             return jsonReply(200, {{"data", ordered_json::object()}});
         const std::string entities = "/api/v1/entities/";
         if (path.rfind(entities, 0) == 0 && path.ends_with("/roster-slots"))
-            return jsonReply(200, {{"data", roster(path.substr(
-                                                entities.size(), path.size() - entities.size() -
-                                                                     std::string_view("/roster-slots").size()))}});
+            return jsonReply(
+                200, {{"data", roster(path.substr(entities.size(),
+                                                  path.size() - entities.size() -
+                                                      std::string_view("/roster-slots").size()))}});
         if (path != FakeCloudSyncServer::hello && path != FakeCloudSyncServer::delta)
             return syncResponder(request);
         // What a device uploads is announced to the organisation's other devices.
@@ -929,8 +959,8 @@ void DemoWorld::scriptCloudApi()
     peer.scriptJson("/api/v1/sessions/upload-progress", 200, R"({"data":{}})");
     peer.scriptJson(
         std::string("/api/v1/sport-engine/sport-modes/") + sportModeId, 200,
-        ordered_json{{"data",
-                      {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handballDefinition()}}}}
+        ordered_json{
+            {"data", {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handballDefinition()}}}}
             .dump());
 }
 
@@ -1236,6 +1266,15 @@ void DemoWorld::prepareVideos()
         m_videos[std::string("video_") + planned.id] = &m_wide;
 }
 
+std::vector<std::string> DemoWorld::segmentsOf(const std::string &videoId) const
+{
+    std::vector<std::string> names;
+    if (const auto video = m_videos.find(videoId); video != m_videos.end())
+        for (const auto &[name, length] : video->second->segments)
+            names.push_back(name);
+    return names;
+}
+
 std::optional<FakeReply> DemoWorld::videoFile(const DemoCameraVideo &video, const std::string &name)
 {
     FakeReply reply;
@@ -1303,7 +1342,8 @@ void DemoWorld::serveLiveRecording()
 {
     // The live recording streams from the box itself, as a real one does.
     auto box = m_box.peer().responder;
-    m_box.peer().responder = [this, box](const RecordedRequest &request) -> std::optional<FakeReply> {
+    m_box.peer().responder = [this,
+                              box](const RecordedRequest &request) -> std::optional<FakeReply> {
         if (auto live = liveReply(request.path()))
             return live;
         return box ? box(request) : std::nullopt;
@@ -1377,15 +1417,16 @@ std::string DemoWorld::summary() const
                 : std::string("  box WebSocket    port 6001 is taken: no box events, "
                               "no intercom\n");
     text += "Organisation HSG Demo: teams U17 and U19, " +
-            std::to_string(seasonSessions().size() + 3) + " sessions, " +
-            std::to_string(m_seeded) + " changes\n";
+            std::to_string(seasonSessions().size() + 3) + " sessions, " + std::to_string(m_seeded) +
+            " changes\n";
     text += "  the derby: two cameras (" + std::string(wideCameraName) + ", " + goalCameraName +
             "), " + std::to_string(m_wide.length.count() / 60000) + " minutes, " +
             std::to_string(derbyScenesIn(m_wide.length)) + " tagged scenes\n";
-    text += m_options.foreignBox ? "  the box is a community box of no club (foreign)\n"
-                                 : "  the box is the club's own, paired with HSG Demo; a new device "
-                                   "trusts it after the box admin sign-in (password " +
-                                       std::string(boxAdminPassword) + ")\n";
+    text += m_options.foreignBox
+                ? "  the box is a community box of no club (foreign)\n"
+                : "  the box is the club's own, paired with HSG Demo; a new device "
+                  "trusts it after the box admin sign-in (password " +
+                      std::string(boxAdminPassword) + ")\n";
     text +=
         "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
     text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";

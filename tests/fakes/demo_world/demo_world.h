@@ -112,6 +112,8 @@ public:
     /// finished download leaves it; false with `error` set when it cannot be written.
     bool writeDownloadedCopy(const std::filesystem::path &downloadDir, std::string *error) const;
     const DemoWorldOptions &options() const { return m_options; }
+    /// The segment files of a video the storage serves, in playlist order; none for another id.
+    std::vector<std::string> segmentsOf(const std::string &videoId) const;
     /// The derby's length as served (the cut or the whole match).
     std::chrono::milliseconds matchLength() const { return m_wide.length; }
     /// What the program prints at start: addresses and the demo accounts.
