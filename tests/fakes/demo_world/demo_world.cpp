@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -640,10 +641,11 @@ ordered_json sessionAnswer(const DemoAccount &account, int serial)
 } // namespace
 
 DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
-    : m_fixturesDir(std::move(fixturesDir)), m_options(options),
-      m_liveStart(std::chrono::system_clock::now() - liveHead)
+    : m_fixturesDir(std::move(fixturesDir)), m_options(options)
 {
     prepareVideos();
+    // After the videos: the time spent making them is no part of the recording.
+    m_liveStart = std::chrono::system_clock::now() - liveHead;
     m_identity.addUser(trainerAccount.username,
                        {trainerAccount.password, trainerAccount.userId, trainerAccount.email});
     m_identity.addUser(playerAccount.username,
@@ -1245,10 +1247,16 @@ void DemoWorld::prepareVideos()
                                  m_fixturesDir + "/video_player/hls");
     m_fixtureVideo = *fixture;
     const DemoVideoGenerator generator(DemoVideoGenerator::defaultCacheDir());
+    // The two cameras are made side by side: a first start waits for one of them only.
+    std::string goalError;
+    auto making = std::async(std::launch::async, [&] {
+        return generator.camera("goal", goalCameraName, m_options.matchMinutes, &goalError);
+    });
     std::string error;
     auto wide = generator.camera("wide", wideCameraName, m_options.matchMinutes, &error);
-    auto goal = wide ? generator.camera("goal", goalCameraName, m_options.matchMinutes, &error)
-                     : std::nullopt;
+    auto goal = making.get();
+    if (wide && !goal)
+        error = goalError;
     if (wide && goal) {
         m_wide = std::move(*wide);
         m_goal = std::move(*goal);
