@@ -170,19 +170,20 @@ protected:
     ForeignBoxWalkthroughTest() : DemoWalkthroughTest({.foreignBox = true}) {}
 };
 
-TEST_F(ForeignBoxWalkthroughTest, ACommunityBoxOfNoClubIsNotConnectedForTheTrainer)
+TEST_F(ForeignBoxWalkthroughTest, ACommunityBoxOfNoClubIsForeignToTheSignedInTrainer)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
     BoxDiscoveryStatus status;
-    const auto connected = [&] {
+    const auto foreign = [&] {
         auto subscription = m_locator.get<BoxRepo>()->watchDiscoveryStatus().listen(
             [&](const BoxDiscoveryStatus &current) { status = current; });
         subscription.cancel();
-        return std::holds_alternative<BoxDiscoveryConnected>(status);
+        const auto *refused = std::get_if<BoxDiscoveryIncompatible>(&status);
+        return refused && refused->reason == BoxIncompatibility::ForeignBox;
     };
-    QTest::qWait(3000);
-    EXPECT_FALSE(connected()) << boxDiscoveryStatusName(status);
+    EXPECT_TRUE(runUntil(foreign, 20s)) << boxDiscoveryStatusName(status);
+    screenshot(QStringLiteral("h25_07_foreign_box"));
 }
 
 } // namespace
