@@ -90,6 +90,10 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
     deps.discovery = locator.get<BoxDiscoverySource>();
     deps.adminTokens = locator.get<RecorderAdminTokenStore>();
     deps.trust = locator.get<TrustedRecorderStore>();
+    // The box the settings announce on this machine stands for the one on the club's network:
+    // once pinned there, it gets the account's token as a box on the local network would.
+    const auto config = locator.getIfRegistered<AppConfig>();
+    deps.loopbackIsLocalNetwork = config && config->loopbackBox.has_value();
     deps.visibility = locator.get<EntityVisibilityRepository>();
     deps.server = locator.get<ServerRepo>();
     deps.auth = locator.get<AuthStateRepository>();

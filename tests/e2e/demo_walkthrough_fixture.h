@@ -46,6 +46,8 @@ using namespace std::chrono_literals;
 class DemoWalkthroughTest : public DemoAppTest
 {
 protected:
+    explicit DemoWalkthroughTest(DemoWorldOptions world = {}) : DemoAppTest(world) {}
+
     /// The workspace page the root view shows, read through the properties the page factory
     /// gave it.
     class ShownWorkspace
