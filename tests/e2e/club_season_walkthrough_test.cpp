@@ -25,7 +25,8 @@ protected:
             [&] {
                 const auto host = workspace();
                 page = host && host->gate() ? host->gate()->page() : nullptr;
-                return page && page->status() == "ready" && page->sessionPage() &&
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             20s);

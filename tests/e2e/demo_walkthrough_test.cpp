@@ -204,9 +204,10 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     // The derby is a match of the club's sport: live tagging opens on its events once the engine
     // has projected them, and the tags are one tap away.
     ASSERT_TRUE(runUntil([&] { return board->switcherShown(); }, 15s));
-    if (board->surface() != QLatin1String("tags"))
+    if (board->surface() != LiveTaggingPageController::Surface::Tags)
         tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
-    ASSERT_TRUE(runUntil([&] { return board->surface() == QLatin1String("tags"); }, 5s));
+    ASSERT_TRUE(
+        runUntil([&] { return board->surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
     if (!board->quickMode())
         tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
     ASSERT_TRUE(runUntil([&] { return board->quickMode(); }, 5s));
