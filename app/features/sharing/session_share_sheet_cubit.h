@@ -99,6 +99,8 @@ class SessionShareSheetCubit : public Cubit<SessionShareSheetState>
     /// The selected audience's slot: "idle", "creating", "ready" or "failed".
     Q_PROPERTY(QString slotPhase READ slotPhase NOTIFY stateChanged)
     Q_PROPERTY(QString slotUrl READ slotUrl NOTIFY stateChanged)
+    /// What the user can do about the failed slot's failure; empty unless it failed.
+    Q_PROPERTY(QString slotFailureHint READ slotFailureHint NOTIFY stateChanged)
     /// The slot's share status: "none" (the opponent link), "pending", "registered", "failed",
     /// "revoked".
     Q_PROPERTY(QString shareStatus READ shareStatus NOTIFY stateChanged)
@@ -125,6 +127,7 @@ public:
     QString opponentModeName() const;
     bool offlineCodeShown() const;
     QString slotPhase() const;
+    QString slotFailureHint() const;
     QString slotUrl() const;
     QString shareStatus() const;
     bool actionsEnabled() const;
