@@ -285,15 +285,24 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
-    const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
-    m_box.answerCameras(ordered_json::array({camera}));
-    m_box.answerRecordings(
-        ordered_json::array({FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
-                                                isoTime(std::chrono::system_clock::now() - 5min),
-                                                "live", m_box.baseUrl() + "/hls/live/playlist.m3u8",
-                                                m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
+    // The stand's camera records the live session; a recording started or stopped from the App
+    // changes the box's cameras and recordings as the box does.
+    auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
+    const auto liveStart = isoTime(std::chrono::system_clock::now() - 5min);
+    const auto livePlaylist = m_box.baseUrl() + "/hls/live/playlist.m3u8";
+    auto live = FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, liveStart, "live",
+                                   livePlaylist, livePlaylist);
+    live["data"]["entity_id"] = DemoIds::firstTeam;
+    camera["recording_intent"] = true;
+    camera["runtime_state"] = "recording";
+    camera["active_recording"] = {{"recording_id", "rec-demo-live"},
+                                  {"session_id", DemoIds::liveSession},
+                                  {"entity_id", DemoIds::firstTeam},
+                                  {"started_at", liveStart}};
     serveBoxAdministration();
     m_box.emulateVoice(m_boxPush);
+    m_box.emulateRecordings(ordered_json::array({camera}), ordered_json::array({live}));
+    m_box.recordingState().playlistUrl = livePlaylist;
     m_box.addVoiceChannel(DemoIds::liveSession, "Trainerteam", true);
 }
 
