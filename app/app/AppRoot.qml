@@ -20,6 +20,28 @@ Item {
     onDarkChanged: root.app.titleBarSync.syncTheme(root.dark)
     Component.onCompleted: root.app.titleBarSync.syncTheme(root.dark)
 
+    // The desktop's back gestures (Escape, the Back key sequence, a mouse's back button) close
+    // the box page or go back one page. The workspace answers them itself: it asks its guard
+    // first, and two shortcuts of one key would cancel each other.
+    readonly property bool backGestures: root.router.routeName !== "SceneContainerRoute"
+                                         && (root.app.boxPageShown || root.router.canGoBack)
+    function goBack() {
+        if (root.app.boxPageShown)
+            root.app.closeBoxPage();
+        else
+            root.router.pop();
+    }
+    Shortcut {
+        sequences: ["Escape", StandardKey.Back]
+        enabled: root.backGestures
+        onActivated: root.goBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        enabled: root.backGestures
+        onTapped: root.goBack()
+    }
+
     SplashGate {
         anchors.fill: parent
         gate: root.app.splash

@@ -106,16 +106,19 @@ RoutedPage pageOver(QString type, const std::string &entityId, QVariantMap prope
     return page;
 }
 
-RoutedPage tagPage(ServiceLocator &locator, std::string entityId, QObject *theme)
+RoutedPage tagPage(ServiceLocator &locator, std::string entityId, QObject *theme,
+                   AppRouterController *router)
 {
-    return pageOver(QStringLiteral("TagManagementPage"), entityId,
-                    {{QStringLiteral("theme"), object(theme)}}, [&locator, entityId] {
-                        auto cubit = tagManagement(locator, entityId);
-                        PageContainers built;
-                        built.properties.insert(QStringLiteral("cubit"), object(cubit.get()));
-                        built.owned.push_back(std::move(cubit));
-                        return built;
-                    });
+    return pageOver(
+        QStringLiteral("TagManagementPage"), entityId,
+        {{QStringLiteral("theme"), object(theme)}, {QStringLiteral("router"), object(router)}},
+        [&locator, entityId] {
+            auto cubit = tagManagement(locator, entityId);
+            PageContainers built;
+            built.properties.insert(QStringLiteral("cubit"), object(cubit.get()));
+            built.owned.push_back(std::move(cubit));
+            return built;
+        });
 }
 
 /// A page's one container and the property that hands it over.
@@ -270,9 +273,9 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             if constexpr (std::is_same_v<R, SceneContainerRoute>) {
                 return workspaceRoutePage(m_inputs, r, location, theme);
             } else if constexpr (std::is_same_v<R, TagManagementRoute>) {
-                return tagPage(m_inputs.locator, r.entityId, theme);
+                return tagPage(m_inputs.locator, r.entityId, theme, m_inputs.router);
             } else if constexpr (std::is_same_v<R, PrivateTagsRoute>) {
-                return tagPage(m_inputs.locator, std::string(), theme);
+                return tagPage(m_inputs.locator, std::string(), theme, m_inputs.router);
             } else if constexpr (std::is_same_v<R, HomeRoute>) {
                 return homeRoutePage(m_inputs, theme);
             } else if constexpr (std::is_same_v<R, EntityRoute>) {

@@ -138,7 +138,7 @@ TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainer
     auto *label = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_TRUE(label->property("text").toString().contains(location));
+    EXPECT_TRUE(label->property("text").toString().endsWith(QStringLiteral(": no-container-kind")));
     screenshot(QStringLiteral("17_unknown_container"));
 
     // Another container on the same route is another page, with its own containers.

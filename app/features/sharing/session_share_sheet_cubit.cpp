@@ -1,5 +1,6 @@
 #include "app/features/sharing/session_share_sheet_cubit.h"
 
+#include "app/shared/failures/failure_texts.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
@@ -230,6 +231,14 @@ bool SessionShareSheetCubit::offlineCodeShown() const
 SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::slotPhase() const
 {
     return phaseOf(slotFor(state().selected).phase);
+}
+
+QString SessionShareSheetCubit::slotFailureHint() const
+{
+    const auto &slot = slotFor(state().selected);
+    if (slot.phase != ShareSlotPhase::failed || !slot.failure)
+        return {};
+    return QString::fromStdString(failureNextStep(*slot.failure, FailurePeer::Cloud));
 }
 
 QString SessionShareSheetCubit::slotUrl() const

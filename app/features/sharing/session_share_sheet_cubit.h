@@ -100,6 +100,8 @@ class SessionShareSheetCubit : public Cubit<SessionShareSheetState>
     Q_PROPERTY(
         zavro::SessionShareSheetCubit::SlotPhase slotPhase READ slotPhase NOTIFY stateChanged)
     Q_PROPERTY(QString slotUrl READ slotUrl NOTIFY stateChanged)
+    /// What the user can do about the failed slot's failure; empty unless it failed.
+    Q_PROPERTY(QString slotFailureHint READ slotFailureHint NOTIFY stateChanged)
     /// The slot's share status: None for the opponent link, else its outbox status.
     Q_PROPERTY(
         zavro::SessionShareSheetCubit::ShareStatus shareStatus READ shareStatus NOTIFY stateChanged)
@@ -133,6 +135,7 @@ public:
     QString opponentModeName() const;
     bool offlineCodeShown() const;
     SlotPhase slotPhase() const;
+    QString slotFailureHint() const;
     QString slotUrl() const;
     ShareStatus shareStatus() const;
     bool actionsEnabled() const;

@@ -667,19 +667,29 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
-    const auto camera = FakeBox::camera(1, wideCameraName, "rtsp://127.0.0.1:9/main");
-    m_box.answerCameras(ordered_json::array(
-        {camera, FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal")}));
-    m_box.answerRecordings(ordered_json::array(
-        {FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, isoTime(m_liveStart),
-                            "live", m_box.baseUrl() + "/hls/live/playlist.m3u8",
-                            m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
+    // The wide camera records the live session; a recording started or stopped from the App
+    // changes the box's cameras and recordings as the box does.
+    auto camera = FakeBox::camera(1, wideCameraName, "rtsp://127.0.0.1:9/main");
+    const auto liveStart = isoTime(m_liveStart);
+    const auto livePlaylist = m_box.baseUrl() + "/hls/live/playlist.m3u8";
+    auto live = FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, liveStart, "live",
+                                   livePlaylist, livePlaylist);
+    live["data"]["entity_id"] = DemoIds::firstTeam;
+    camera["recording_intent"] = true;
+    camera["runtime_state"] = "recording";
+    camera["active_recording"] = {{"recording_id", "rec-demo-live"},
+                                  {"session_id", DemoIds::liveSession},
+                                  {"entity_id", DemoIds::firstTeam},
+                                  {"started_at", liveStart}};
+    const auto goalCamera = FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal");
     // The club's own box: a pro box paired with the club, which accepts its trainers. A foreign
     // one is a community box of nobody's.
     if (!m_options.foreignBox)
         m_box.setHealthFields(clubBoxHealth());
     serveBoxAdministration();
     m_box.emulateVoice(m_boxPush);
+    m_box.emulateRecordings(ordered_json::array({camera, goalCamera}), ordered_json::array({live}));
+    m_box.recordingState().playlistUrl = livePlaylist;
     m_box.addVoiceChannel(DemoIds::liveSession, "Trainerteam", true);
     serveLiveRecording();
 }

@@ -114,6 +114,22 @@ void WorkspaceRouteExit::leave()
         m_router->go(QString::fromStdString(HomeRoute{}.location()));
 }
 
+void WorkspaceRouteExit::goHome()
+{
+    if (m_router)
+        m_router->go(QString::fromStdString(HomeRoute{}.location()));
+}
+
+void WorkspaceRouteExit::cannotShow(const QString &location)
+{
+    // After the caller's binding has settled: going home tears this page down.
+    QPointer<WorkspaceRouteExit> self(this);
+    QTimer::singleShot(0, this, [self, location] {
+        if (self && self->m_router)
+            self->m_router->cannotShow(location);
+    });
+}
+
 void WorkspaceRouteExit::leaveToTeam(const std::string &entityId)
 {
     if (!m_router)
@@ -215,6 +231,8 @@ RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneCont
     page.type = QStringLiteral("WorkspaceRoute");
     page.key = page.type + QLatin1Char('/') + QString::fromStdString(route.refLocation);
     page.properties.insert(QStringLiteral("location"), QString::fromStdString(location));
+    page.properties.insert(QStringLiteral("refLocation"),
+                           QString::fromStdString(route.refLocation));
     page.properties.insert(QStringLiteral("theme"), object(theme));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router), route] {
         return workspaceRouteContainers(locator, router, route);

@@ -11,6 +11,8 @@ Item {
     required property SessionContainerGate gate
     required property AppTheme theme
     signal leaveRequested
+    /// The way home from a session the user may not open.
+    signal homeRequested
 
     objectName: "session.container_view"
 
@@ -24,6 +26,32 @@ Item {
         anchors.centerIn: parent
         visible: root.gate.view === "waiting"
         running: visible
+    }
+
+    // The way back from a session the user may not open.
+    ToolBar {
+        width: parent.width
+        visible: root.gate.view === "denied"
+        background: Rectangle {
+            color: root.theme.surface
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: root.theme.divider
+            }
+        }
+        ToolButton {
+            objectName: "session.access_denied_view.back_button"
+            width: 48
+            height: 48
+            Accessible.name: qsTr("Back")
+            contentItem: WorkspaceGlyph {
+                kind: "back"
+                color: root.theme.onSurface
+            }
+            onClicked: root.leaveRequested()
+        }
     }
 
     Column {
@@ -54,6 +82,13 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("You can open team videos after your coach approves you and releases this session.")
             color: root.theme.onSurfaceVariant
+        }
+        AppButton {
+            objectName: "session.access_denied_view.home_button"
+            anchors.horizontalCenter: parent.horizontalCenter
+            theme: root.theme
+            text: qsTr("Back to home")
+            onClicked: root.homeRequested()
         }
     }
 

@@ -249,8 +249,20 @@ Column {
                     color: root.theme.error
                 }
                 Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Could not create link")
                     color: root.theme.onSurface
+                }
+                Label {
+                    objectName: "sharing.session_share.create_failed_hint"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, slotBody.width - 32)
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: root.cubit ? root.cubit.slotFailureHint : ""
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
                 }
             }
             Column {
@@ -272,6 +284,16 @@ Column {
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Could not create link")
                     color: root.theme.onSurface
+                }
+                Label {
+                    objectName: "sharing.session_share.activation_failed_hint"
+                    visible: root.status === "failed"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.")
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
                 }
                 Rectangle {
                     id: badge

@@ -12,6 +12,8 @@ Rectangle {
 
     required property TagManagementCubit cubit
     required property AppTheme theme
+    /// Leads back to the page the tags were opened from; none in a test of the page alone.
+    property AppRouterController router: null
 
     objectName: "tags.management.page"
     color: root.theme.background
@@ -21,10 +23,27 @@ Rectangle {
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 
+    ToolButton {
+        id: back
+        objectName: "tags.management.back_button"
+        x: 8
+        anchors.verticalCenter: title.verticalCenter
+        width: 40
+        height: 40
+        visible: root.router !== null && root.router.canGoBack
+        Accessible.name: qsTr("Back")
+        contentItem: MdiIcon {
+            codePoint: 0xF004D // arrow-left
+            size: 22
+            color: root.theme.onSurface
+        }
+        onClicked: root.router.pop()
+    }
+
     Label {
         id: title
         objectName: "tags.management.title"
-        x: 24
+        x: back.visible ? back.x + back.width + 8 : 24
         y: 16
         text: qsTr("Tags")
         font.pixelSize: 22

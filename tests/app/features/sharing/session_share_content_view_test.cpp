@@ -238,6 +238,48 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     shoot("session_share_viewer_revoked_de_light");
 }
 
+TEST_F(SessionShareContentViewTest, AFailedLinkAndAFailedActivationSayWhatTheUserCanDo)
+{
+    // A link that could not be made: the headline, then what to do about its failure.
+    m_device.outbox->failEnqueueWith = Failure::unknown("disk I/O error");
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    auto *cubit = m_model->cubit();
+    for (const char *language : {"de", "en"}) {
+        show(m_model.get(), language, true);
+        if (cubit->selectedName() != "viewer")
+            click("sharing.session_share.viewer_segment");
+        ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "failed"; }));
+        QTest::qWait(300);
+        ASSERT_TRUE(shows("sharing.session_share.create_failed_hint"));
+        EXPECT_EQ(
+            findItem(*m_window, "sharing.session_share.create_failed_hint")
+                ->property("text")
+                .toString()
+                .toStdString(),
+            std::string(std::string(language) == "de" ? "Versuche es erneut." : "Try again."));
+        shoot(QStringLiteral("81-5-share-link-failed-") + language);
+    }
+
+    // A link the cloud did not activate: why it does not open, and how to get a new one.
+    m_device.outbox->failEnqueueWith.reset();
+    m_model = std::make_unique<SessionShareContentModel>("session_2", m_device.services());
+    cubit = m_model->cubit();
+    show(m_model.get(), "de", true);
+    click("sharing.session_share.viewer_segment");
+    ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+    auto failed = m_device.outbox->enqueued.at(0);
+    failed.status = SessionShareOutboxStatus::Failed;
+    m_device.outbox->publish({failed});
+    ASSERT_TRUE(runUntil([&] { return cubit->shareStatus() == "failed"; }));
+    for (const char *language : {"de", "en"}) {
+        show(m_model.get(), language, true);
+        EXPECT_TRUE(shows("sharing.session_share.status_badge"));
+        EXPECT_TRUE(shows("sharing.session_share.activation_failed_hint"));
+        EXPECT_FALSE(shows("sharing.session_share.url_qr"));
+        shoot(QStringLiteral("81-5-share-activation-failed-") + language);
+    }
+}
+
 TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingCopiesTheLinkInstead)
 {
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());

@@ -153,6 +153,66 @@ TEST(FailureTexts, TheFailuresOwnMessageComesFirst)
     EXPECT_EQ(failureMessage(Failure::network(), **en), "Network Error");
 }
 
+TEST(FailureTexts, TheNextStepFollowsTheKindAndThePeerItMet)
+{
+    struct Case
+    {
+        Failure failure;
+        FailurePeer peer;
+        const char *german;
+        const char *english;
+    };
+    const Case cases[] = {
+        {Failure::network(), FailurePeer::Box,
+         "Die Zavro Box hat nicht geantwortet. Prüfe, ob dieses Gerät im WLAN der Box ist, und "
+         "versuche es erneut.",
+         "The Zavro Box did not answer. Check that this device is in the box's Wi-Fi and try "
+         "again."},
+        {Failure::network(), FailurePeer::Cloud,
+         "Die Zavro Cloud ist nicht erreichbar. Prüfe die Internetverbindung und versuche es "
+         "erneut.",
+         "The Zavro cloud could not be reached. Check the internet connection and try again."},
+        {Failure::unauthorized(), FailurePeer::Box,
+         "Die Zavro Box hat die Anmeldung nicht angenommen. Melde dich als Box-Admin an und "
+         "versuche es erneut.",
+         "The Zavro Box did not accept the sign-in. Sign in to the box as admin and try again."},
+        {Failure::unauthorized(), FailurePeer::Cloud,
+         "Deine Anmeldung ist abgelaufen. Melde dich erneut an und versuche es noch einmal.",
+         "Your sign-in has expired. Sign in again and try again."},
+        {Failure::server(503, "Service Unavailable"), FailurePeer::Cloud,
+         "Die Zavro Cloud hat gerade ein Problem. Versuche es in ein paar Minuten erneut.",
+         "The Zavro cloud has a problem right now. Try again in a few minutes."},
+        {Failure::noDownloadSource(), FailurePeer::Cloud,
+         "Zavro startet den Download von selbst, sobald die Box oder die Cloud antwortet. Prüfe "
+         "bis dahin die Verbindung.",
+         "Zavro starts the download by itself as soon as the box or the cloud answers. Check the "
+         "connection in the meantime."},
+        {Failure::unknown("boom"), FailurePeer::Box, "Versuche es erneut.", "Try again."},
+    };
+    const auto de = loadAppLocalizations("de");
+    const auto en = loadAppLocalizations("en");
+    ASSERT_TRUE(de.ok() && en.ok());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failure.toString());
+        EXPECT_EQ(failureNextStep(c.failure, c.peer, de->get()), c.german);
+        EXPECT_EQ(failureNextStep(c.failure, c.peer, en->get()), c.english);
+    }
+}
+
+TEST(FailureTexts, AStoppedRecordingTheBoxNoLongerKnowsSaysItMayHaveEnded)
+{
+    const auto de = loadAppLocalizations("de");
+    ASSERT_TRUE(de.ok());
+    EXPECT_EQ(failedOperationText(FailedOperation::StopRecording,
+                                  Failure::notFound("recording not found"), de->get()),
+              "Die Aufnahme konnte nicht gestoppt werden. Die Zavro Box kennt sie nicht mehr; "
+              "vielleicht ist sie schon beendet. Sieh in den Aufnahmen der Box nach, ob sie noch "
+              "läuft.");
+    EXPECT_EQ(failedOperationText(FailedOperation::StopRecording, Failure::network(), de->get()),
+              "Die Aufnahme konnte nicht gestoppt werden. Die Zavro Box hat nicht geantwortet. "
+              "Prüfe, ob dieses Gerät im WLAN der Box ist, und versuche es erneut.");
+}
+
 TEST(FailureTexts, PositionsReadAsMinutesOrHours)
 {
     struct Case

@@ -2383,18 +2383,23 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
         // The route page as the page slot creates it: the location and the built containers.
         auto properties = m_host->properties();
         properties.insert(QStringLiteral("location"), location);
-        m_window = createTestWindow(
-            m_engine,
-            {"workspace_unknown_container_view_test", 800, 500, "var route",
-             " WorkspaceRoute { anchors.fill: parent; theme: host.theme;"
-             " location: host.route.location; kind: host.route.kind; gate: host.route.gate;"
-             " page: host.route.page; exit: host.route.exit }"},
-            {{"route", properties}});
+        properties.insert(QStringLiteral("refLocation"), QString::fromStdString(c.refLocation));
+        m_window =
+            createTestWindow(m_engine,
+                             {"workspace_unknown_container_view_test", 800, 500, "var route",
+                              " WorkspaceRoute { anchors.fill: parent; theme: host.theme;"
+                              " location: host.route.location; refLocation: host.route.refLocation;"
+                              " kind: host.route.kind; gate: host.route.gate;"
+                              " page: host.route.page; exit: host.route.exit }"},
+                             {{"route", properties}});
         ASSERT_TRUE(m_window);
         auto *label = item(QStringLiteral("scene_container.route.unknown"));
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->isVisible());
-        EXPECT_TRUE(label->property("text").toString().contains(location));
+        // It names the container, not the App's own location of it, and offers the way home.
+        EXPECT_TRUE(label->property("text").toString().endsWith(
+            QStringLiteral(": ") + QString::fromStdString(c.refLocation)));
+        EXPECT_TRUE(item(QStringLiteral("scene_container.route.home_button"))->isVisible());
     }
     screenshot(QStringLiteral("workspace_unknown_container"));
     closeWindow();
