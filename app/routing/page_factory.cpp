@@ -139,7 +139,7 @@ std::shared_ptr<HttpClient> rosterClient(ServiceLocator &locator)
     return http.value();
 }
 
-QCoro::Task<> refreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
+QCoro::Task<> factoryRefreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
 {
     const auto roster = held.lock();
     if (!roster)
@@ -155,9 +155,10 @@ std::unique_ptr<MyProfileCubit> myProfile(ServiceLocator &locator)
     std::weak_ptr<MyRosterSlotsRepositoryImpl> roster =
         std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
             locator.get<MyRosterSlotsRepository>());
-    auto cubit = std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
-                                                  std::make_shared<RosterClaimApi>(http, tokens),
-                                                  [roster] { return refreshRosterOf(roster); });
+    auto cubit =
+        std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
+                                         std::make_shared<RosterClaimApi>(http, tokens),
+                                         [roster] { return factoryRefreshRosterOf(roster); });
     cubit->reload();
     return cubit;
 }

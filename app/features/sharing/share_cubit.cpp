@@ -11,7 +11,7 @@ namespace zavro {
 
 namespace {
 
-void copyToSystemClipboard(const QString &text)
+void shareCopyToClipboard(const QString &text)
 {
     // Under a plain QCoreApplication (a headless run) there is no clipboard to reach.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -82,7 +82,7 @@ void handleShareState(const ShareFeedbackContext &context, const ShareState &sta
         if (context.copyToClipboard)
             context.copyToClipboard(url);
         else
-            copyToSystemClipboard(url);
+            shareCopyToClipboard(url);
         AppNoticeMessenger(context.notices.get())
             .showSnackBar(ShareCubit::copiedText().toStdString(), shareCopiedNoticeDuration);
     } else if (const auto *failed = std::get_if<ShareFailed>(&state)) {

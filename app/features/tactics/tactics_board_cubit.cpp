@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Inputs
+struct TacticsInputs
 {
     std::vector<TacticsBoard> boards;
     std::optional<CrdtDocument> entity;
@@ -76,10 +76,10 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
     auto combined =
         combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
                       [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
-                          return Inputs{b, e};
+                          return TacticsInputs{b, e};
                       });
-    bag(listenSafe<Inputs>(
-        combined, [this](const Inputs &in) { onData(in.boards, in.entity); },
+    bag(listenSafe<TacticsInputs>(
+        combined, [this](const TacticsInputs &in) { onData(in.boards, in.entity); },
         [this](const Failure &failure) { setState(LoadableFailed<TacticsBoardView>{failure}); },
         ListenSafeOptions{logger(), std::string("tactics watch")}));
 }

@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-QString qt(const std::string &text)
+QString failureQt(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -28,8 +28,8 @@ QString scenePlaybackText(const ScenePlaybackUnavailableDetails &details,
         return l10n.translate("FailureTexts", "This scene has not been downloaded to this device.");
     case R::LocalRangeEndsAt:
         return l10n.translate("FailureTexts", "The local copy ends at %1; the scene starts at %2.")
-            .arg(qt(playbackPositionText(details.availableUntil)),
-                 qt(playbackPositionText(details.requestedPosition)));
+            .arg(failureQt(playbackPositionText(details.availableUntil)),
+                 failureQt(playbackPositionText(details.requestedPosition)));
     case R::ArchiveUpdating:
         return l10n.translate("FailureTexts",
                               "The recording is still live. The local archive is being updated.");
@@ -48,7 +48,7 @@ QString scenePlaybackText(const ScenePlaybackUnavailableDetails &details,
         return l10n
             .translate("FailureTexts",
                        "The Zavro Box is not reachable. The video is available up to %1.")
-            .arg(qt(playbackPositionText(details.availableUntil)));
+            .arg(failureQt(playbackPositionText(details.availableUntil)));
     }
     return l10n.translate("FailureTexts", "Unknown error");
 }
@@ -106,7 +106,8 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
     case FailureKind::ParkedAccountChanges: {
         const auto *details = failure.detailsAs<ParkedAccountChangesDetails>();
         const auto label = details && details->accountLabel ? *details->accountLabel : "";
-        return qt(l10n.parkedAccountSwitchBody(details ? details->unsyncedChanges : 0, label));
+        return failureQt(
+            l10n.parkedAccountSwitchBody(details ? details->unsyncedChanges : 0, label));
     }
     case FailureKind::Validation:
     case FailureKind::RateLimited:
@@ -121,13 +122,13 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
         const auto *details = failure.detailsAs<ServerDetails>();
         return l10n.translate("FailureTexts", "Server error: %1 %2.")
             .arg(details ? details->statusCode : 0)
-            .arg(qt(details ? details->statusMessage : std::string{}));
+            .arg(failureQt(details ? details->statusMessage : std::string{}));
     }
     case FailureKind::NotFound: return l10n.translate("FailureTexts", "Not Found");
     case FailureKind::NotAvailable: {
         const auto *details = failure.detailsAs<NotAvailableDetails>();
         return l10n.translate("FailureTexts", "%1 is not available.")
-            .arg(qt(details ? details->subject : std::string{}));
+            .arg(failureQt(details ? details->subject : std::string{}));
     }
     case FailureKind::DatabaseUnavailable:
         return l10n.translate("FailureTexts", "The local database cannot be opened.");

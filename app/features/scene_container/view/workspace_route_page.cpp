@@ -36,7 +36,7 @@ const ZavroLogger &routeLog()
     return log;
 }
 
-QVariant object(QObject *value)
+QVariant workspaceObject(QObject *value)
 {
     return QVariant::fromValue(value);
 }
@@ -216,9 +216,9 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
         kind = QStringLiteral("invalid");
     }
     built.properties.insert(QStringLiteral("kind"), kind);
-    built.properties.insert(QStringLiteral("gate"), object(gate));
-    built.properties.insert(QStringLiteral("page"), object(page));
-    built.properties.insert(QStringLiteral("exit"), object(exit.get()));
+    built.properties.insert(QStringLiteral("gate"), workspaceObject(gate));
+    built.properties.insert(QStringLiteral("page"), workspaceObject(page));
+    built.properties.insert(QStringLiteral("exit"), workspaceObject(exit.get()));
     // Last, so that the gate and the page go before the exit their callbacks reach.
     built.owned.push_back(std::move(exit));
     return built;
@@ -233,7 +233,7 @@ RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneCont
     page.properties.insert(QStringLiteral("location"), QString::fromStdString(location));
     page.properties.insert(QStringLiteral("refLocation"),
                            QString::fromStdString(route.refLocation));
-    page.properties.insert(QStringLiteral("theme"), object(theme));
+    page.properties.insert(QStringLiteral("theme"), workspaceObject(theme));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router), route] {
         return workspaceRouteContainers(locator, router, route);
     };

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Entity team(const std::string &id)
+Entity homeViewTeam(const std::string &id)
 {
     return Entity{.id = id, .name = id};
 }
@@ -170,8 +170,9 @@ TEST_F(HomeViewTest, ForwardsOnlyWhileTheRouterShowsHomeAndThenToTheFirstRealTea
     ServerAuthSession session;
     session.userId = "user";
     session.personalEntityId = "personal";
-    m_app.add(
-        AppRunning{AuthState{session}, {team("personal"), team("A"), team("entity_inbox_local")}});
+    m_app.add(AppRunning{
+        AuthState{session},
+        {homeViewTeam("personal"), homeViewTeam("A"), homeViewTeam("entity_inbox_local")}});
     QTest::qWait(500);
     EXPECT_EQ(router()->location(), "/home/entities/other/collections");
 

@@ -39,8 +39,8 @@ namespace {
 
 constexpr std::int64_t mib = 1048576;
 
-LocalSessionEntry recording(const std::string &id, const std::string &title, std::int64_t bytes,
-                            int videos, bool complete)
+LocalSessionEntry settingsRecording(const std::string &id, const std::string &title,
+                                    std::int64_t bytes, int videos, bool complete)
 {
     using namespace std::chrono;
     return LocalSessionEntry{.sessionId = id,
@@ -254,8 +254,8 @@ protected:
 
 TEST_F(SettingsAreaViewTest, TheStoragePageListsDeletesAfterConfirmingAndCountsOrphans)
 {
-    m_storage->entries = {recording("s1", "Heimspiel gegen TSV", 820 * mib, 2, true),
-                          recording("s2", "Training Dienstag", 310 * mib, 1, false)};
+    m_storage->entries = {settingsRecording("s1", "Heimspiel gegen TSV", 820 * mib, 2, true),
+                          settingsRecording("s2", "Training Dienstag", 310 * mib, 1, false)};
     m_storage->total = 1200 * mib;
     makeStorage();
     language("de");
@@ -302,9 +302,10 @@ TEST_F(SettingsAreaViewTest, OnlyOrphanedDataStillOffersDeleteAll)
 
 TEST_F(SettingsAreaViewTest, TheStoragePageReadsWellInBothLanguagesAndThemes)
 {
-    m_storage->entries = {recording("s1", "Heimspiel gegen TSV Altstadt", 820 * mib, 2, true),
-                          recording("s2", "Training Dienstag", 310 * mib, 1, false),
-                          recording("s3", "Auswärtsspiel beim FC Nord", 1400 * mib, 3, true)};
+    m_storage->entries = {
+        settingsRecording("s1", "Heimspiel gegen TSV Altstadt", 820 * mib, 2, true),
+        settingsRecording("s2", "Training Dienstag", 310 * mib, 1, false),
+        settingsRecording("s3", "Auswärtsspiel beim FC Nord", 1400 * mib, 3, true)};
     m_storage->total = 2600 * mib;
     for (const char *code : {"de", "en"})
         for (const bool dark : {false, true}) {

@@ -24,7 +24,7 @@ namespace {
 
 // A well-formed share token: 43 base64url characters.
 const std::string token = "tok_" + std::string(39, 'A');
-const std::string acceptPath = "/api/v1/session-shares/" + token + "/accept";
+const std::string shareAcceptPath = "/api/v1/session-shares/" + token + "/accept";
 
 SessionV2 game(std::string id, std::string title, system_clock::time_point start,
                std::optional<std::string> fixture = std::nullopt)
@@ -85,7 +85,7 @@ protected:
     nlohmann::json lastAcceptBody() const
     {
         for (auto it = m_cloud.requests().rbegin(); it != m_cloud.requests().rend(); ++it)
-            if (it->path() == acceptPath)
+            if (it->path() == shareAcceptPath)
                 return nlohmann::json::parse(it->body.toStdString());
         return nullptr;
     }
@@ -157,7 +157,7 @@ TEST_F(AcceptOpponentShareTest, GamesMoreThanThreeWholeDaysAwayAreNotOffered)
 
 TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBody)
 {
-    m_cloud.scriptJson(acceptPath, 200,
+    m_cloud.scriptJson(shareAcceptPath, 200,
                        R"({"data":{"id":"link_1","status":"active","target_session_id":"g1"}})");
     auto sheet = cubit({{"team_a", "A"}});
     ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
@@ -225,7 +225,7 @@ TEST_F(AcceptOpponentShareTest, EachRefusalShowsItsTextAndKeyAndBackKeepsTheForm
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
-        m_cloud.scriptJson(acceptPath, c.status, c.body);
+        m_cloud.scriptJson(shareAcceptPath, c.status, c.body);
         auto sheet = cubit({{"team_a", "A"}});
         ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
         sheet->selectExistingSession("g1");
@@ -244,7 +244,7 @@ TEST_F(AcceptOpponentShareTest, EachRefusalShowsItsTextAndKeyAndBackKeepsTheForm
         EXPECT_EQ(sheet->state().failure, std::nullopt);
         (void)formBefore;
     }
-    EXPECT_EQ(m_cloud.requestCount(acceptPath), 10);
+    EXPECT_EQ(m_cloud.requestCount(shareAcceptPath), 10);
 }
 
 TEST_F(AcceptOpponentShareTest, NoCloudAtAllIsATransportFailure)

@@ -31,7 +31,7 @@ using namespace std::chrono;
 
 namespace {
 
-QByteArray fixture(const QString &name)
+QByteArray previewFixture(const QString &name)
 {
     QFile file(QStringLiteral(ZAVRO_FIXTURES_DIR "/video_player/hls/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -79,7 +79,8 @@ public:
         m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
             const auto path = QString::fromStdString(request.path());
             if (path == u"/v/vod.m3u8")
-                return reply(fixture(QStringLiteral("playlist.m3u8")), "application/x-mpegurl");
+                return reply(previewFixture(QStringLiteral("playlist.m3u8")),
+                             "application/x-mpegurl");
             if (path == u"/v/index.m3u8")
                 return reply(growingPlaylist(), "application/x-mpegurl");
             static const QRegularExpression segment(
@@ -87,12 +88,13 @@ public:
             const auto match = segment.match(path);
             if (match.hasMatch())
                 return reply(
-                    fixture(QStringLiteral("segment_%1.ts").arg(match.captured(1).toInt() % 3)),
+                    previewFixture(
+                        QStringLiteral("segment_%1.ts").arg(match.captured(1).toInt() % 3)),
                     "video/mp2t");
             static const QRegularExpression plain(QStringLiteral("^/v/(segment_\\d\\.ts)$"));
             const auto fixed = plain.match(path);
             if (fixed.hasMatch())
-                return reply(fixture(fixed.captured(1)), "video/mp2t");
+                return reply(previewFixture(fixed.captured(1)), "video/mp2t");
             return FakeReply{.status = 404};
         };
     }

@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Failure scene(ScenePlaybackUnavailableReason reason,
-              std::optional<std::chrono::milliseconds> until = std::nullopt)
+Failure failureScene(ScenePlaybackUnavailableReason reason,
+                     std::optional<std::chrono::milliseconds> until = std::nullopt)
 {
     return Failure::scenePlaybackUnavailable(reason, 95s, until);
 }
@@ -32,33 +32,35 @@ TEST(FailureTexts, EveryKindAndReasonHasItsGermanAndEnglishText)
         const char *english;
     };
     const Case cases[] = {
-        {scene(S::OutsideKnownTime), "Diese Szene liegt außerhalb der bekannten Videozeit.",
+        {failureScene(S::OutsideKnownTime), "Diese Szene liegt außerhalb der bekannten Videozeit.",
          "This scene is outside the known video timeline."},
-        {scene(S::NotDownloaded), "Diese Szene wurde nicht auf dieses Gerät heruntergeladen.",
+        {failureScene(S::NotDownloaded),
+         "Diese Szene wurde nicht auf dieses Gerät heruntergeladen.",
          "This scene has not been downloaded to this device."},
-        {scene(S::LocalRangeEndsAt, 3h + 2min + 5s),
+        {failureScene(S::LocalRangeEndsAt, 3h + 2min + 5s),
          "Die lokale Kopie reicht bis 3:02:05; die Szene beginnt bei 01:35.",
          "The local copy ends at 3:02:05; the scene starts at 01:35."},
-        {scene(S::LocalRangeEndsAt),
+        {failureScene(S::LocalRangeEndsAt),
          "Die lokale Kopie reicht bis --:--; die Szene beginnt bei 01:35.",
          "The local copy ends at --:--; the scene starts at 01:35."},
-        {scene(S::ArchiveUpdating), "Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.",
+        {failureScene(S::ArchiveUpdating),
+         "Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.",
          "The recording is still live. The local archive is being updated."},
-        {scene(S::MissingSegments),
+        {failureScene(S::MissingSegments),
          "Die lokale Playlist ist vorhanden, aber benötigte Videosegmente fehlen oder sind "
          "beschädigt.",
          "The local playlist is present, but required video segments are missing or damaged."},
-        {scene(S::LegacyDownload),
+        {failureScene(S::LegacyDownload),
          "Dieser Download stammt aus einer älteren App-Version und ist möglicherweise "
          "unvollständig.",
          "This download was created by an older app version and may be incomplete."},
-        {scene(S::SourceUnreachable),
+        {failureScene(S::SourceUnreachable),
          "Die Zavro Box ist nicht erreichbar. Das Video kann gerade nicht geladen werden.",
          "The Zavro Box is not reachable. The video cannot be loaded right now."},
-        {scene(S::SourceUnreachable, 0ms),
+        {failureScene(S::SourceUnreachable, 0ms),
          "Die Zavro Box ist nicht erreichbar. Das Video kann gerade nicht geladen werden.",
          "The Zavro Box is not reachable. The video cannot be loaded right now."},
-        {scene(S::SourceUnreachable, 95s),
+        {failureScene(S::SourceUnreachable, 95s),
          "Die Zavro Box ist nicht erreichbar. Das Video ist bis 01:35 verfügbar.",
          "The Zavro Box is not reachable. The video is available up to 01:35."},
         {Failure::downloadSourceNotReady(),

@@ -57,8 +57,8 @@ public:
     }
 };
 
-ContainerScene scene(std::string id, std::string title, double start, double duration,
-                     std::string url)
+ContainerScene pageViewScene(std::string id, std::string title, double start, double duration,
+                             std::string url)
 {
     ContainerScene s;
     s.id = std::move(id);
@@ -190,9 +190,9 @@ protected:
     {
         const auto url =
             "http://127.0.0.1:" + std::to_string(m_fixture.port) + "/vod/playlist.m3u8";
-        return {scene("s_a", "Konter über links", 1, 1, url),
-                scene("s_b", "Ecke, zweiter Pfosten", 0.5, 1.5, url),
-                scene("s_c", "", 2, 0.5, url)};
+        return {pageViewScene("s_a", "Konter über links", 1, 1, url),
+                pageViewScene("s_b", "Ecke, zweiter Pfosten", 0.5, 1.5, url),
+                pageViewScene("s_c", "", 2, 0.5, url)};
     }
     void useLanguage(const char *language)
     {
