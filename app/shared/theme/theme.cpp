@@ -22,9 +22,12 @@ QObject *ancestorOf(QObject *object)
         return item->parentItem();
     constexpr int maxContexts = 64;
     auto *context = QQmlEngine::contextForObject(object);
-    for (int i = 0; context && i < maxContexts; ++i, context = context->parentContext())
-        if (auto *scope = context->contextObject(); scope && scope != object)
+    for (int i = 0; context && i < maxContexts; ++i, context = context->parentContext()) {
+        auto *scope = context->contextObject();
+        // A view's delegate context holds the row's model object, which is in no tree.
+        if (scope && scope != object && !scope->inherits("QQmlDelegateModelItem"))
             return scope;
+    }
     return nullptr;
 }
 
@@ -37,8 +40,13 @@ constexpr int maxLinkDepth = 512;
 
 Theme::Theme(QObject *owner) : QObject(owner), m_owner(owner)
 {
+    // An item taken out of the tree (a view's delegate being removed, an item being deleted)
+    // keeps its theme until it is put somewhere else: its bindings would otherwise read none on
+    // the way out, and the objects around a deleted one may be gone already.
     if (auto *item = qobject_cast<QQuickItem *>(owner))
-        connect(item, &QQuickItem::parentChanged, this, [this] {
+        connect(item, &QQuickItem::parentChanged, this, [this](QQuickItem *parent) {
+            if (!parent)
+                return;
             followAncestor();
             refresh();
         });
@@ -75,7 +83,6 @@ void Theme::resetCurrent()
 void Theme::followAncestor()
 {
     QObject::disconnect(m_inheritedChanges);
-    QObject::disconnect(m_inheritedGone);
     m_inherited = nullptr;
     auto *ancestor = ancestorOf(m_owner);
     if (!ancestor || linkDepth >= maxLinkDepth)
@@ -90,8 +97,9 @@ void Theme::followAncestor()
     }
     if (!m_inherited)
         return;
+    // An ancestor deleted before this object keeps its theme here: what is deleted with it
+    // reads no null theme on its way out.
     m_inheritedChanges = connect(m_inherited, &Theme::currentChanged, this, &Theme::refresh);
-    m_inheritedGone = connect(m_inherited, &QObject::destroyed, this, &Theme::refresh);
 }
 
 void Theme::refresh()

@@ -15,7 +15,8 @@ namespace zavro {
 /// router shows), or before it has either the root of the QML file it was created from; up to
 /// its window. A root view sets the theme once
 /// (`Theme.current: AppTheme { dark: ... }`); a component reads `root.Theme.current` and follows
-/// both a switch of the theme and a move to another parent. Null where no ancestor sets one.
+/// both a switch of the theme and a move to another parent; an item taken out of the tree keeps
+/// the theme it had. Null where no ancestor sets one.
 /// Main thread only.
 class Theme : public QObject
 {
@@ -52,7 +53,6 @@ private:
     QMetaObject::Connection m_setGone;
     QPointer<Theme> m_inherited;
     QMetaObject::Connection m_inheritedChanges;
-    QMetaObject::Connection m_inheritedGone;
     QPointer<AppTheme> m_current;
     /// The theme last told to the views, compared only: a deleted theme has cleared `m_current`.
     const void *m_told = nullptr;

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property string location
-    required property AppTheme theme
     /// "session", "scenes" or "invalid".
     required property string kind
     required property SessionContainerGate gate
@@ -23,7 +22,7 @@ Item {
         anchors.centerIn: parent
         visible: root.kind === "invalid"
         text: qsTr("Unknown container: %1").arg(root.location)
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     Loader {
@@ -31,7 +30,6 @@ Item {
         active: root.kind === "session" && root.gate !== null
         sourceComponent: SessionContainerView {
             gate: root.gate
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
         }
     }
@@ -40,7 +38,6 @@ Item {
         active: root.kind === "scenes" && root.page !== null
         sourceComponent: SceneContainerPage {
             page: root.page
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
         }
     }

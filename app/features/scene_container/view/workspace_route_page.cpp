@@ -209,13 +209,12 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
 }
 
 RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
-                              const std::string &location, QObject *theme)
+                              const std::string &location)
 {
     RoutedPage page;
     page.type = QStringLiteral("WorkspaceRoute");
     page.key = page.type + QLatin1Char('/') + QString::fromStdString(route.refLocation);
     page.properties.insert(QStringLiteral("location"), QString::fromStdString(location));
-    page.properties.insert(QStringLiteral("theme"), object(theme));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router), route] {
         return workspaceRouteContainers(locator, router, route);
     };

@@ -47,6 +47,11 @@ Window {
                     color: Theme.current.background
                 }
             }
+            // A delegate without required properties reads its row through the context.
+            Repeater {
+                model: 1
+                Rectangle { objectName: "plain_delegate"; color: Theme.current.background }
+            }
         }
         Rectangle { objectName: "in_overlay"; parent: Overlay.overlay; color: Theme.current.background }
         Popup {
@@ -113,7 +118,8 @@ TEST_F(ThemeViewTest, EveryKindOfDescendantTakesTheRootsThemeAndFollowsItsSwitch
     // Not even a delegate, which gets its parent item after its first bindings, read no theme.
     EXPECT_TRUE(themeWarnings.filter(QStringLiteral("TypeError")).isEmpty())
         << themeWarnings.join(QLatin1Char('\n')).toStdString();
-    const char *keys[] = {"nested", "delegate0", "delegate1", "in_overlay", "popup_content"};
+    const char *keys[] = {"nested",         "delegate0",  "delegate1",
+                          "plain_delegate", "in_overlay", "popup_content"};
     for (const auto *key : keys)
         EXPECT_EQ(colourOf(key), m_light.background()) << key;
     EXPECT_EQ(colourOf("in_dark"), m_dark.background());
@@ -168,6 +174,49 @@ TEST_F(ThemeViewTest, AnItemCreatedWithoutAParentTakesTheThemeOfWhereItIsPut)
     m_window->setProperty("dark", true);
     page->setParentItem(item("outer"));
     EXPECT_EQ(inner->property("color").value<QColor>(), m_dark.background());
+    // Taken out again, as a view removes a delegate: it keeps the theme it had.
+    page->setParentItem(nullptr);
+    EXPECT_EQ(Theme::of(inner)->current(), Theme::of(m_window.get())->current());
+    EXPECT_EQ(inner->property("color").value<QColor>(), m_dark.background());
+}
+
+TEST_F(ThemeViewTest, TheAppsComponentsNestedInAViewFollowTheSwitchWithoutBeingHandedTheTheme)
+{
+    // A check box and a rule of the App, deep in a window, in a delegate and in a popup's content.
+    const QByteArray text = R"(import QtQuick
+import QtQuick.Controls
+import Zavro
+Window {
+    id: host
+    width: 200; height: 200; visible: true
+    property bool dark: false
+    Theme.current: AppTheme { dark: host.dark }
+    Item {
+        Column {
+            Repeater {
+                model: 1
+                AppCheckBox { objectName: "nested.box"; checked: true }
+            }
+        }
+        Popup {
+            MenuPanelSeparator { objectName: "nested.rule"; width: 20 }
+        }
+    }
+}
+)";
+    closeTestWindow(m_window);
+    m_window = createWindowFrom(m_engine, text, QStringLiteral("theme_components_view_test"), {});
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(themeWarnings.filter(QStringLiteral("TypeError")).isEmpty())
+        << themeWarnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(m_light.primary(), m_dark.primary());
+    ASSERT_NE(m_light.divider(), m_dark.divider());
+    EXPECT_EQ(colourOf("nested.box.indicator"), m_light.primary());
+    EXPECT_EQ(colourOf("nested.rule"), m_light.divider());
+
+    m_window->setProperty("dark", true);
+    EXPECT_EQ(colourOf("nested.box.indicator"), m_dark.primary());
+    EXPECT_EQ(colourOf("nested.rule"), m_dark.divider());
 }
 
 } // namespace
