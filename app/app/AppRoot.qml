@@ -11,12 +11,12 @@ Item {
 
     readonly property App app: App
     readonly property AppRouterController router: root.app.router
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.app.dark
     }
 
     // The host window's title bar takes the app bar's colour of the current theme.
-    readonly property bool dark: root.theme.dark
+    readonly property bool dark: root.Theme.current.dark
     onDarkChanged: root.app.titleBarSync.syncTheme(root.dark)
     Component.onCompleted: root.app.titleBarSync.syncTheme(root.dark)
 
@@ -45,14 +45,14 @@ Item {
     SplashGate {
         anchors.fill: parent
         gate: root.app.splash
-        overlayColor: root.theme.splash
+        overlayColor: root.Theme.current.splash
 
         Rectangle {
             anchors.fill: parent
-            color: root.theme.vignetteOuter
+            color: root.Theme.current.vignetteOuter
             Behavior on color {
                 ColorAnimation {
-                    duration: root.theme.changeDuration
+                    duration: root.Theme.current.changeDuration
                 }
             }
         }
@@ -60,14 +60,13 @@ Item {
         WireOutdatedGate {
             anchors.fill: parent
             gate: root.app.wireOutdatedGate
-            accent: root.theme.primary
-            scrim: root.theme.scrim
+            accent: root.Theme.current.primary
+            scrim: root.Theme.current.scrim
 
             // Every routed page lies under the notice stack.
             AppNoticeHost {
                 anchors.fill: parent
                 stack: root.app.notices
-                theme: root.theme
 
                 // The page of the router's top route, built with its containers by the App's
                 // page factory.
@@ -77,7 +76,6 @@ Item {
                     anchors.fill: parent
                     factory: root.app.pages
                     router: root.router
-                    theme: root.theme
                     onBoxPageRequested: root.app.showBoxInfoPage()
                 }
 
@@ -90,7 +88,6 @@ Item {
                     anchors.rightMargin: 12 + 40 + 12
                     visible: pages.showsBoxButton && !root.app.boxPageShown
                     bloc: root.app.boxBloc
-                    theme: root.theme
                     onActivated: action => {
                         if (action === "box_page")
                             root.app.showBoxInfoPage();
@@ -119,7 +116,6 @@ Item {
                             width: parent ? parent.width : 0
                             height: parent ? parent.height : 0
                             controller: boxPage.modelData
-                            theme: root.theme
                             onBackRequested: root.app.closeBoxPage()
                         }
                     }
@@ -143,16 +139,13 @@ Item {
     AccountSheetsLayer {
         anchors.fill: parent
         sheets: root.app.accountSheets
-        theme: root.theme
         router: root.router
     }
     FailureDialog {
         failures: root.app.failures
-        theme: root.theme
     }
     AppMessageDialog {
         dialogs: root.app.dialogs
-        theme: root.theme
     }
     // The release notes of a new version, once, over the first screen, while the App holds the
     // dialog's model.
@@ -168,7 +161,6 @@ Item {
                 WhatsNewDialog {
                     dialog: root.app.whatsNewDialog
                     language: root.app.language
-                    theme: root.theme
                 }
             }
         }
@@ -179,7 +171,6 @@ Item {
         id: adminSignIn
         anchors.fill: parent
         controller: root.app.adminSignIn
-        theme: root.theme
         onSignedIn: root.app.showBoxInfoPage()
     }
 }

@@ -10,13 +10,12 @@ Rectangle {
     id: root
 
     required property TacticsBoardCubit cubit
-    required property AppTheme theme
     property bool editMode: true
 
     signal closeRequested
 
     objectName: "tactics.canvas"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -28,7 +27,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: root.cubit.status === TacticsBoardCubit.Failed
         text: qsTr("Tactics boards could not be loaded.")
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     ColumnLayout {
@@ -56,17 +55,17 @@ Rectangle {
                     width: chipLabel.implicitWidth + 28
                     height: 36
                     radius: 18
-                    color: chip.row.selected ? Qt.rgba(root.theme.primary.r,
-                                                             root.theme.primary.g,
-                                                             root.theme.primary.b, 0.18)
-                                                   : root.theme.surface
+                    color: chip.row.selected ? Qt.rgba(root.Theme.current.primary.r,
+                                                             root.Theme.current.primary.g,
+                                                             root.Theme.current.primary.b, 0.18)
+                                                   : root.Theme.current.surface
                     border.width: 1
-                    border.color: chip.row.selected ? root.theme.primary : root.theme.outline
+                    border.color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.outline
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.row.title
-                        color: chip.row.selected ? root.theme.primary : root.theme.onSurface
+                        color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.onSurface
                         font.bold: chip.row.selected
                     }
                     MouseArea {
@@ -77,7 +76,6 @@ Rectangle {
             }
             MenuIconButton {
                 objectName: "tactics.add_board_button"
-                theme: root.theme
                 icon: 0xF0415
                 tooltip: qsTr("New board")
                 onActivated: {
@@ -89,14 +87,12 @@ Rectangle {
                 id: menuButton
                 objectName: "tactics.board_menu_button"
                 visible: root.cubit.hasSelectedBoard
-                theme: root.theme
                 icon: 0xF01D9
                 tooltip: qsTr("Board menu")
                 onActivated: boardMenu.popup(menuButton, 0, menuButton.height)
             }
             MenuIconButton {
                 objectName: "tactics.close_button"
-                theme: root.theme
                 icon: 0xF0156
                 tooltip: qsTr("Close")
                 onActivated: root.closeRequested()
@@ -110,7 +106,6 @@ Rectangle {
             spacing: 8
             MenuIconButton {
                 objectName: "tactics.pan_edit_toggle"
-                theme: root.theme
                 active: true
                 icon: root.editMode ? 0xF0041 : 0xF0E47
                 tooltip: root.editMode ? qsTr("Edit") : qsTr("Move")
@@ -124,7 +119,6 @@ Rectangle {
                 ]
                 delegate: TacticsPaletteButton {
                     required property var modelData
-                    theme: root.theme
                     kind: modelData.kind
                     text: modelData.text
                     icon: modelData.icon
@@ -135,7 +129,6 @@ Rectangle {
             Item { Layout.fillWidth: true }
             MenuIconButton {
                 objectName: "tactics.reset_view_button"
-                theme: root.theme
                 icon: 0xF0293
                 tooltip: qsTr("Reset view")
                 onActivated: surface.resetView()
@@ -148,7 +141,7 @@ Rectangle {
                 onClicked: root.cubit.resetDraft()
                 contentItem: Label {
                     text: resetButton.text
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                     opacity: resetButton.enabled ? 1 : 0.38
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -157,7 +150,7 @@ Rectangle {
                     implicitWidth: 96
                     implicitHeight: 36
                     radius: 18
-                    color: resetButton.hovered && resetButton.enabled ? root.theme.surfaceVariant
+                    color: resetButton.hovered && resetButton.enabled ? root.Theme.current.surfaceVariant
                                                                       : "transparent"
                 }
             }
@@ -169,7 +162,7 @@ Rectangle {
                 onClicked: root.cubit.saveDraft()
                 contentItem: Label {
                     text: saveButton.text
-                    color: saveButton.enabled ? "white" : root.theme.onSurfaceVariant
+                    color: saveButton.enabled ? "white" : root.Theme.current.onSurfaceVariant
                     opacity: saveButton.enabled ? 1 : 0.6
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -178,7 +171,7 @@ Rectangle {
                     implicitWidth: 104
                     implicitHeight: 36
                     radius: 18
-                    color: saveButton.enabled ? root.theme.primary : root.theme.surfaceVariant
+                    color: saveButton.enabled ? root.Theme.current.primary : root.Theme.current.surfaceVariant
                 }
             }
         }
@@ -192,7 +185,6 @@ Rectangle {
                 anchors.fill: parent
                 visible: root.cubit.hasSelectedBoard
                 cubit: root.cubit
-                theme: root.theme
                 editMode: root.editMode
                 onFigureEditRequested: function(row) { figureSheet.openFor(row) }
             }
@@ -208,7 +200,7 @@ Rectangle {
                     text: root.cubit.boards.count === 0 ? qsTr("No boards yet")
                                                             : qsTr("Select a board")
                     font.pixelSize: 18
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     width: parent.width
@@ -217,7 +209,7 @@ Rectangle {
                     visible: root.cubit.boards.count === 0
                     text: qsTr("No boards are set up for this team yet. The club configures them at %1.")
                           .arg(root.cubit.portalHost)
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -251,18 +243,15 @@ Rectangle {
     }
     TacticsRenameDialog {
         id: renameDialog
-        theme: root.theme
         onAccepted: function(title) { root.cubit.renameSelected(title) }
     }
     TacticsFigureEditSheet {
         id: figureSheet
-        theme: root.theme
         onSaveRequested: function(id, label, number) { root.cubit.editFigure(id, label, number) }
         onRemoveRequested: function(id) { root.cubit.removeFigureById(id) }
     }
     TacticsBackgroundSheet {
         id: backgroundSheet
         cubit: root.cubit
-        theme: root.theme
     }
 }

@@ -9,7 +9,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     /// The sections of `tagSelectionSections`, keyed by category: a tap changes the row of its
     /// category in place.
     property KeyedRowsModel sections: null
@@ -52,7 +51,7 @@ Column {
                     elide: Text.ElideRight
                     font.bold: true
                     font.pixelSize: 13
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 MouseArea {
                     id: headerArea
@@ -104,7 +103,7 @@ Column {
                                 horizontalAlignment: Text.AlignHCenter
                                 elide: Text.ElideRight
                                 font.pixelSize: 12
-                                color: chip.modelData.selected ? section.row.onColor : root.theme.onSurface
+                                color: chip.modelData.selected ? section.row.onColor : root.Theme.current.onSurface
                             }
                             Canvas {
                                 id: hiddenMark
@@ -119,7 +118,7 @@ Column {
                                     const ctx = getContext("2d");
                                     ctx.reset();
                                     ctx.scale(width / 24, height / 24);
-                                    ctx.strokeStyle = chip.modelData.selected ? section.row.onColor : root.theme.onSurfaceVariant;
+                                    ctx.strokeStyle = chip.modelData.selected ? section.row.onColor : root.Theme.current.onSurfaceVariant;
                                     ctx.lineWidth = 2;
                                     ctx.beginPath();
                                     ctx.moveTo(2, 12);

@@ -10,7 +10,6 @@ ToolButton {
     id: root
 
     required property ZavroBoxBloc bloc
-    required property AppTheme theme
 
     /// The tap of an enabled button, by the status: "box_page", "admin_sign_in" or "setup".
     signal activated(string action)
@@ -72,7 +71,7 @@ ToolButton {
             width: 24
             height: 24
             kind: root.linked ? "work" : "work_off"
-            color: root.enabled ? root.theme.onSurface : root.theme.mutedIcon
+            color: root.enabled ? root.Theme.current.onSurface : root.Theme.current.mutedIcon
         }
         Rectangle {
             objectName: "box.status_button.badge." + root.badge
@@ -84,8 +83,8 @@ ToolButton {
             width: 15
             height: 15
             radius: 7.5
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             border.width: 0.5
 
             BoxGlyph {
@@ -93,7 +92,7 @@ ToolButton {
                 width: 11
                 height: 11
                 kind: root.badge
-                color: root.badge === "sync_problem" ? root.theme.error : root.theme.onSurface
+                color: root.badge === "sync_problem" ? root.Theme.current.error : root.Theme.current.onSurface
             }
         }
         RecordingSign {
@@ -103,7 +102,6 @@ ToolButton {
             anchors.bottom: parent.bottom
             anchors.rightMargin: -8
             anchors.bottomMargin: -6
-            theme: root.theme
         }
     }
 }

@@ -12,7 +12,6 @@ Item {
     objectName: "opponent.page"
 
     required property OpponentPageCubit cubit
-    required property AppTheme theme
     property AppRouterController router: null
 
     Rectangle {
@@ -20,7 +19,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
 
         RowLayout {
@@ -35,7 +34,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -46,7 +45,7 @@ Item {
                 text: qsTr("Games against %1").arg(root.cubit.opponentId)
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -54,7 +53,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -63,15 +62,15 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: root.theme.background
+        color: root.Theme.current.background
 
         BusyIndicator {
             objectName: "opponent.loading_indicator"
             anchors.centerIn: parent
             visible: root.cubit.status === OpponentPageCubit.Loading
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
         Label {
             objectName: "opponent.error_text"
@@ -81,7 +80,7 @@ Item {
             wrapMode: Text.WordWrap
             visible: root.cubit.status === OpponentPageCubit.Failed
             text: qsTr("Error: %1").arg(root.cubit.errorText)
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Column {
             objectName: "opponent.empty_state"
@@ -96,7 +95,7 @@ Item {
                 codePoint: 0xF04B8
                 size: 56
                 // The outline colour alone nearly vanishes on the dark background.
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 opacity: 0.6
             }
             Label {
@@ -108,7 +107,7 @@ Item {
                       ? qsTr("No games found against this opponent")
                       : qsTr("No scenes for this opponent")
                 font.pixelSize: 14
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
 
@@ -125,7 +124,7 @@ Item {
                 Layout.fillWidth: true
                 text: root.cubit.summary
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             ListView {
                 objectName: "opponent.scene_list"
@@ -139,7 +138,6 @@ Item {
                 model: root.cubit.scenes
                 delegate: OpponentSceneCard {
                     width: ListView.view.width - 24
-                    theme: root.theme
                 }
             }
         }

@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
     /// The header's back button; the route pops or goes home.
     signal leaveRequested
 
@@ -16,7 +15,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Item {
@@ -34,7 +33,6 @@ Item {
         objectName: "SceneContainerPage.error"
         anchors.fill: parent
         visible: root.page.status === SceneContainerPageController.Error
-        theme: root.theme
 
         Column {
             anchors.centerIn: parent
@@ -46,14 +44,14 @@ Item {
                 width: 48
                 height: 48
                 kind: "error"
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Label {
                 objectName: "SceneContainerPage.error.message"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.errorText
             }
@@ -65,7 +63,6 @@ Item {
         active: root.page.status === SceneContainerPageController.Ready
         sourceComponent: SceneContainerReadyView {
             page: root.page
-            theme: root.theme
             onLeaveRequested: root.leaveRequested()
         }
     }

@@ -11,7 +11,6 @@ Item {
     required property string location
     /// The container reference the location names, as the route decoded it.
     required property string refLocation
-    required property AppTheme theme
     /// "session", "scenes" or "invalid".
     required property string kind
     required property SessionContainerGate gate
@@ -44,17 +43,17 @@ Item {
         objectName: "scene_container.route.invalid_view"
         anchors.fill: parent
         visible: root.kind === "invalid"
-        color: root.theme.background
+        color: root.Theme.current.background
 
         ToolBar {
             width: parent.width
             background: Rectangle {
-                color: root.theme.surface
+                color: root.Theme.current.surface
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: root.theme.divider
+                    color: root.Theme.current.divider
                 }
             }
             ToolButton {
@@ -64,7 +63,7 @@ Item {
                 Accessible.name: qsTr("Back")
                 contentItem: WorkspaceGlyph {
                     kind: "back"
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.exit.leave()
             }
@@ -77,7 +76,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 codePoint: 0xF02ED // image-broken
                 size: 48
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 objectName: "scene_container.route.unknown"
@@ -86,7 +85,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: qsTr("Unknown container: %1").arg(root.refLocation)
                 font.pixelSize: 18
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 objectName: "scene_container.route.unknown_reason"
@@ -94,12 +93,11 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("The link does not name a session, collection or scene list that Zavro can open. It may be incomplete, or the content was removed. Open it again from the team page.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppButton {
                 objectName: "scene_container.route.home_button"
                 anchors.horizontalCenter: parent.horizontalCenter
-                theme: root.theme
                 text: qsTr("Back to home")
                 onClicked: root.exit.goHome()
             }
@@ -111,7 +109,6 @@ Item {
         active: root.kind === "session" && root.gate !== null
         sourceComponent: SessionContainerView {
             gate: root.gate
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
             onHomeRequested: root.exit.goHome()
         }
@@ -121,7 +118,6 @@ Item {
         active: root.kind === "scenes" && root.page !== null
         sourceComponent: SceneContainerPage {
             page: root.page
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
         }
     }

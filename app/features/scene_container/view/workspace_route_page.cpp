@@ -225,7 +225,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
 }
 
 RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
-                              const std::string &location, QObject *theme)
+                              const std::string &location)
 {
     RoutedPage page;
     page.type = QStringLiteral("WorkspaceRoute");
@@ -233,7 +233,6 @@ RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneCont
     page.properties.insert(QStringLiteral("location"), QString::fromStdString(location));
     page.properties.insert(QStringLiteral("refLocation"),
                            QString::fromStdString(route.refLocation));
-    page.properties.insert(QStringLiteral("theme"), workspaceObject(theme));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router), route] {
         return workspaceRouteContainers(locator, router, route);
     };

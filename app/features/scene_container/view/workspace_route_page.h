@@ -70,6 +70,6 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
 /// The scene-container route's page: one page per container ref, so that another ref builds
 /// its containers anew and the same ref at a new location only updates `location`.
 RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
-                              const std::string &location, QObject *theme);
+                              const std::string &location);
 
 } // namespace zavro

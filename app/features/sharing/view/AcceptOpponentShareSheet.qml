@@ -10,7 +10,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property AcceptOpponentShareCubit cubit
     readonly property int phase: root.cubit ? root.cubit.phase : -1
 
@@ -44,17 +43,17 @@ Item {
             }
         }
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -70,7 +69,7 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
 
             BusyIndicator {
@@ -86,7 +85,6 @@ Item {
                 Layout.fillHeight: true
                 visible: root.phase === AcceptOpponentShareCubit.Form
                 cubit: root.cubit
-                theme: root.theme
             }
 
             ColumnLayout {
@@ -98,7 +96,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0028 // alert-circle
                     size: 40
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 Label {
                     objectName: root.cubit ? "sharing.accept.failure." + root.cubit.failureKeyId : ""
@@ -106,7 +104,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.cubit ? root.cubit.failureText : ""
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 15
                 }
                 Button {

@@ -11,12 +11,11 @@ Rectangle {
     id: root
 
     required property TagManagementCubit cubit
-    required property AppTheme theme
     /// Leads back to the page the tags were opened from; none in a test of the page alone.
     property AppRouterController router: null
 
     objectName: "tags.management.page"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     function tint(hex, alpha) {
         const c = Qt.color(hex)
@@ -35,7 +34,7 @@ Rectangle {
         contentItem: MdiIcon {
             codePoint: 0xF004D // arrow-left
             size: 22
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         onClicked: root.router.pop()
     }
@@ -48,7 +47,7 @@ Rectangle {
         text: qsTr("Tags")
         font.pixelSize: 22
         font.bold: true
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     BusyIndicator {
@@ -64,7 +63,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: root.cubit.errorText
-        color: root.theme.error
+        color: root.Theme.current.error
     }
 
     // Nothing to show yet: a tag in a tinted disc and how to begin.
@@ -78,13 +77,13 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            color: root.tint(root.theme.primary, 0.12)
+            color: root.tint(root.Theme.current.primary, 0.12)
             WorkspaceGlyph {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
                 kind: "tag"
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
         Label {
@@ -92,13 +91,13 @@ Rectangle {
             text: qsTr("No tags yet")
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Create a category to") + "\n" + qsTr("structure your tags.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -133,8 +132,8 @@ Rectangle {
                 height: uncategorizedColumn.implicitHeight + 24
                 visible: root.cubit.uncategorized.count > 0
                 radius: 12
-                color: root.theme.surface
-                border.color: root.theme.cardBorder
+                color: root.Theme.current.surface
+                border.color: root.Theme.current.cardBorder
                 Column {
                     id: uncategorizedColumn
                     x: 16
@@ -148,19 +147,19 @@ Rectangle {
                             width: 18
                             height: 18
                             kind: "inbox"
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Uncategorized")
                             font.pixelSize: 15
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
                             count: root.cubit.uncategorized.count
-                            tone: root.theme.outline
+                            tone: root.Theme.current.outline
                         }
                     }
                     Flow {
@@ -171,7 +170,7 @@ Rectangle {
                             delegate: TagChip {
                                 required property var row
                                 modelData: row
-                                tone: root.theme.outline
+                                tone: root.Theme.current.outline
                             }
                         }
                     }
@@ -193,7 +192,7 @@ Rectangle {
         onClicked: newCategory.open()
         background: Rectangle {
             radius: 16
-            color: parent.pressed ? Qt.darker(root.theme.primary, 1.15) : root.theme.primary
+            color: parent.pressed ? Qt.darker(root.Theme.current.primary, 1.15) : root.Theme.current.primary
         }
         contentItem: Row {
             id: fabRow
@@ -228,7 +227,7 @@ Rectangle {
             text: parent.count
             font.pixelSize: 11
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
     }
 
@@ -254,7 +253,7 @@ Rectangle {
         }
         contentItem: Label {
             text: chip.modelData.label
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
     }
@@ -269,7 +268,7 @@ Rectangle {
         width: board.width
         height: cardColumn.implicitHeight + 24
         radius: 12
-        color: Qt.tint(root.theme.surface, root.tint(card.row.color, 0.08))
+        color: Qt.tint(root.Theme.current.surface, root.tint(card.row.color, 0.08))
         border.color: root.tint(card.row.color, 0.25)
         opacity: 0
         Component.onCompleted: appear.start()
@@ -334,7 +333,7 @@ Rectangle {
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
@@ -347,7 +346,7 @@ Rectangle {
                             width: privateRow.implicitWidth + 12
                             height: 20
                             radius: 10
-                            color: root.theme.surfaceVariant
+                            color: root.Theme.current.surfaceVariant
                             Row {
                                 id: privateRow
                                 anchors.centerIn: parent
@@ -357,13 +356,13 @@ Rectangle {
                                     width: 12
                                     height: 12
                                     kind: "lock"
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("Private")
                                     font.pixelSize: 11
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                             }
                         }
@@ -376,12 +375,12 @@ Rectangle {
                     visible: card.editingName
                     maximumLength: 40
                     onAccepted: card.saveName()
-                    color: root.theme.onSurface
-                    placeholderTextColor: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurface
+                    placeholderTextColor: root.Theme.current.onSurfaceVariant
                     background: Rectangle {
                         radius: 6
-                        color: root.theme.surface
-                        border.color: root.theme.primary
+                        color: root.Theme.current.surface
+                        border.color: root.Theme.current.primary
                     }
                     onActiveFocusChanged: if (!activeFocus) card.saveName()
                 }
@@ -414,17 +413,17 @@ Rectangle {
                         implicitWidth: 20
                         implicitHeight: 20
                         kind: "more"
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     Menu {
                         id: options
                         y: more.height
-                        palette.window: root.theme.surface
-                        palette.windowText: root.theme.onSurface
-                        palette.base: root.theme.surface
-                        palette.text: root.theme.onSurface
-                        palette.light: root.theme.surfaceVariant
-                        palette.midlight: root.theme.surfaceVariant
+                        palette.window: root.Theme.current.surface
+                        palette.windowText: root.Theme.current.onSurface
+                        palette.base: root.Theme.current.surface
+                        palette.text: root.Theme.current.onSurface
+                        palette.light: root.Theme.current.surfaceVariant
+                        palette.midlight: root.Theme.current.surfaceVariant
                         MenuItem {
                             text: qsTr("Rename")
                             onTriggered: {
@@ -442,7 +441,7 @@ Rectangle {
                         MenuItem {
                             objectName: "tags.management.category.menu_delete." + card.row.id
                             text: qsTr("Delete")
-                            palette.windowText: root.theme.error
+                            palette.windowText: root.Theme.current.error
                             onTriggered: deleteCategory.openFor(card.row.id, card.row.label)
                         }
                     }
@@ -499,12 +498,12 @@ Rectangle {
                     width: Math.max(100, Math.min(240, implicitWidth))
                     maximumLength: 80
                     placeholderText: qsTr("Tag name…")
-                    color: root.theme.onSurface
-                    placeholderTextColor: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurface
+                    placeholderTextColor: root.Theme.current.onSurfaceVariant
                     background: Rectangle {
                         radius: 6
-                        color: root.theme.surface
-                        border.color: root.theme.primary
+                        color: root.Theme.current.surface
+                        border.color: root.Theme.current.primary
                     }
                     font.pixelSize: 13
                     onAccepted: card.submitTag()
@@ -524,7 +523,6 @@ Rectangle {
     // The colour picker: the ten palette colours, the current one ringed.
     ThemedDialog {
         id: colorPicker
-        theme: root.theme
         property string categoryId
         property string current
         function openFor(id, color) { categoryId = id; current = color; open() }
@@ -572,7 +570,6 @@ Rectangle {
 
     ThemedDialog {
         id: deleteCategory
-        theme: root.theme
         property string categoryId
         property string label
         function openFor(id, name) { categoryId = id; label = name; open() }
@@ -604,12 +601,10 @@ Rectangle {
     NewCategoryDialog {
         id: newCategory
         cubit: root.cubit
-        theme: root.theme
     }
 
     TagDefinitionEditSheet {
         id: editSheet
         cubit: root.cubit
-        theme: root.theme
     }
 }

@@ -185,11 +185,11 @@ protected:
         m_host.reset();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_host = std::make_unique<EntityPageController>(entityId, services());
-        m_window = createTestWindow(
-            m_engine,
-            {"entity_page_view_test", width, 640, "EntityPageController page",
-             " EntityPage { anchors.fill: parent; controller: host.page; theme: host.theme }"},
-            {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"entity_page_view_test", width, 640, "EntityPageController page",
+                              " EntityPage { anchors.fill: parent; controller: host.page }"},
+                             {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
     }

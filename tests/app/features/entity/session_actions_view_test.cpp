@@ -94,8 +94,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"session_actions_view_test", 640, 420, "SessionActionsModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-             "  SessionActionsSheet { id: sheet; theme: host.theme; model: host.model }\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+             "  SessionActionsSheet { id: sheet; model: host.model }\n"
              "  Component.onCompleted: sheet.open() }"},
             {{"model", QVariant::fromValue(m_actions.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
@@ -112,8 +112,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"session_transfer_view_test", 640, 420, "SessionTransferModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-             "  SessionTransferStatusSheet { id: sheet; theme: host.theme; model: host.model }\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+             "  SessionTransferStatusSheet { id: sheet; model: host.model }\n"
              "  Component.onCompleted: sheet.open() }"},
             {{"model", QVariant::fromValue(m_transfer.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);

@@ -65,7 +65,7 @@ protected:
             m_engine,
             {"recorder_org_pairing_card_view_test", 420, 420,
              "RecorderOrgPairingCubit cubit\n required property RecorderOrgPairingHost words",
-             "RecorderOrgPairingCard { anchors.fill: parent; theme: host.theme;"
+             "RecorderOrgPairingCard { anchors.fill: parent; "
              " host: host.words; cubit: host.cubit }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())},
              {"words", QVariant::fromValue(&m_words)},

@@ -169,7 +169,7 @@ protected:
     }
     void showStorage(bool dark = false)
     {
-        show(" StoragePage { anchors.fill: parent; cubit: host.subject; theme: host.theme;"
+        show(" StoragePage { anchors.fill: parent; cubit: host.subject; "
              " router: host.router }",
              {{"subject", QVariant::fromValue(m_storageCubit.get())}}, dark, "/storage");
     }
@@ -218,7 +218,7 @@ protected:
         show(" SettingsAboutPage { anchors.fill: parent; settings: host.settings;"
              " about: host.subject; updates: host.second; diagnostics: host.third;"
              " updateChecks: host.fourth;"
-             " theme: host.theme; router: host.router }",
+             " router: host.router }",
              {{"subject", QVariant::fromValue(m_about.get())},
               {"second", QVariant::fromValue(m_updates.get())},
               {"third", QVariant::fromValue(m_diagnostics.get())},
@@ -463,7 +463,7 @@ TEST_F(SettingsAreaViewTest, TeamManagementMovesCardsAndReadsWell)
         for (const bool dark : {false, true}) {
             language(code);
             show(" EntityManagementPage { anchors.fill: parent; teams: host.subject;"
-                 " theme: host.theme; router: host.router }",
+                 " router: host.router }",
                  {{"subject", QVariant::fromValue(&model)}}, dark, "/settings/entities");
             shoot("team_management", dark);
         }
@@ -495,7 +495,7 @@ TEST_F(SettingsAreaViewTest, TheReleaseNotesDialogReadsWell)
             language(code);
             show(QByteArray(" Item { anchors.fill: parent; WhatsNewDialog { dialog: host.subject;"
                             " language: \"") +
-                     code + "\"; theme: host.theme } }",
+                     code + "\" } }",
                  {{"subject", QVariant::fromValue(&model)}}, dark);
             auto presenting = model.present(notes, "2.5.0");
             ASSERT_TRUE(runUntil([&] { return shows("changelog.dialog.close_button"); }));

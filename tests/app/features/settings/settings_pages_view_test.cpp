@@ -71,18 +71,18 @@ protected:
               const QByteArray &extra = {})
     {
         closeTestWindow(m_window);
-        m_window = createTestWindow(
-            m_engine,
-            {"settings_pages_view_test", 860, 720, "SettingsController settings",
-             " property AppRouterController router: AppRouterController {}\n"
-             " property StorageBudgetCubit budget: null\n " +
-                 QByteArray(page) +
-                 " { anchors.fill: parent; settings: host.settings; theme: host.theme;"
-                 " router: host.router " +
-                 extra + " }"},
-            {{"settings", QVariant::fromValue(m_controller.get())},
-             {"dark", dark},
-             {"budget", QVariant::fromValue(m_budget.get())}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"settings_pages_view_test", 860, 720, "SettingsController settings",
+                              " property AppRouterController router: AppRouterController {}\n"
+                              " property StorageBudgetCubit budget: null\n " +
+                                  QByteArray(page) +
+                                  " { anchors.fill: parent; settings: host.settings; "
+                                  " router: host.router " +
+                                  extra + " }"},
+                             {{"settings", QVariant::fromValue(m_controller.get())},
+                              {"dark", dark},
+                              {"budget", QVariant::fromValue(m_budget.get())}});
         ASSERT_TRUE(m_window);
         router()->go(QStringLiteral("/home"));
         router()->push(QString::fromLatin1(location));

@@ -101,8 +101,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"session_share_content_view_test", 560, 860, "SessionShareContentModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.surface }\n"
-             " SessionShareContent { x: 40; y: 24; width: 480; theme: host.theme;"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.surface }\n"
+             " SessionShareContent { x: 40; y: 24; width: 480; "
              " model: host.model; showTitle: true }"},
             {{"model", QVariant::fromValue(model)}, {"dark", dark}});
         ASSERT_TRUE(m_window);

@@ -110,7 +110,7 @@ protected:
              // (The repeater sits in an item of its own, which goes whole with the window.)
              " Item { anchors.fill: parent\n Repeater { model: host.contentItem.width === 1100"
              " && host.contentItem.height === 760 ? 1 : 0\n TacticsBoardCanvas { width: 1100;"
-             " height: 760; cubit: host.cubit; theme: host.theme } } }"},
+             " height: 760; cubit: host.cubit } } }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(500);
@@ -464,7 +464,7 @@ TEST(TacticsFormationIcon, DrawsTenRoundedSquaresInItsColourAtItsSize)
         auto window = createTestWindow(
             engine,
             {"formation_icon_test", 96, 96, "color iconColor",
-             " Rectangle { anchors.fill: parent; color: host.theme.surface\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.surface\n"
              "  FormationIcon { objectName: \"icon\"; size: 96; color: host.iconColor } }"},
             {{"iconColor", QColor(dark ? "#e3f2fd" : "#c62828")}, {"dark", dark}});
         ASSERT_TRUE(window);

@@ -99,11 +99,11 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"tag_management_view_test", 900, 720, "TagManagementCubit cubit",
-             " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"tag_management_view_test", 900, 720, "TagManagementCubit cubit",
+                              " TagManagementPage { anchors.fill: parent; cubit: host.cubit }"},
+                             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(700);
     }

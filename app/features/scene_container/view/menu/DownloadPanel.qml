@@ -32,8 +32,8 @@ MenuScaffold {
         anchors.margins: 16
         visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Failed
         text: root.model ? root.model.failureText : ""
-        color: root.model && root.model.failureMuted ? root.theme.onSurfaceVariant
-                                                     : root.theme.error
+        color: root.model && root.model.failureMuted ? root.Theme.current.onSurfaceVariant
+                                                     : root.Theme.current.error
         wrapMode: Text.WordWrap
     }
 
@@ -44,7 +44,6 @@ MenuScaffold {
             anchors.fill: parent
             downloads: root.model
             page: root.page
-            theme: root.theme
             onDeleteRequested: confirmDelete.open()
         }
     }
@@ -52,12 +51,11 @@ MenuScaffold {
     ThemedDialog {
         id: confirmDelete
         objectName: "scene_container.download.delete_confirm"
-        theme: root.theme
         title: qsTr("Delete Downloads?")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         contentItem: Label {
             text: qsTr("This will delete all downloaded files for this session.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
@@ -73,7 +71,7 @@ MenuScaffold {
                 objectName: "scene_container.download.delete_confirm_button"
                 text: qsTr("Delete")
                 flat: true
-                palette.buttonText: root.theme.error
+                palette.buttonText: root.Theme.current.error
                 onClicked: {
                     confirmDelete.close();
                     root.model.deleteFiles();

@@ -77,9 +77,9 @@ protected:
             QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Zavro\n"
                        "ApplicationWindow { id: w; width: 320; height: 560; visible: true\n"
                        "  property alias model: panel.model\n"
-                       "  color: panel.theme.surface\n"
+                       "  color: panel.Theme.current.surface\n"
                        "  DownloadPanel { id: panel; anchors.fill: parent; model: null;"
-                       " page: null; theme: AppTheme { dark: ") +
+                       " page: null; Theme.current: AppTheme { dark: ") +
                 (dark ? "true" : "false") + " } }\n}\n",
             QUrl());
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
@@ -277,12 +277,12 @@ TEST_F(DownloadPanelViewTest, TheRailBarDrawsItsColourAndFill)
     QQmlComponent component(&m_engine);
     component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zavro\n"
                       "ApplicationWindow { id: w; width: 120; height: 80; visible: true\n"
-                      "  color: theme.surface\n"
-                      "  property AppTheme theme: AppTheme { dark: true }\n"
+                      "  color: Theme.current.surface\n"
+                      "  Theme.current: AppTheme { dark: true }\n"
                       "  Row { anchors.centerIn: parent; spacing: 10\n"
-                      "    SubMenuButton { objectName: \"amber\"; theme: w.theme; icon: 0xF0B7D;"
+                      "    SubMenuButton { objectName: \"amber\"; icon: 0xF0B7D;"
                       " bar: true; barColor: \"#FFC107\"; barFill: 0.25 }\n"
-                      "    SubMenuButton { objectName: \"green\"; theme: w.theme; icon: 0xF0B7D;"
+                      "    SubMenuButton { objectName: \"green\"; icon: 0xF0B7D;"
                       " bar: true; barColor: \"#4CAF50\"; barFill: 1; selected: true }\n"
                       "  }\n}\n",
                       QUrl());

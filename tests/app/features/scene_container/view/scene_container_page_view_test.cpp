@@ -136,14 +136,14 @@ protected:
         if (!m_page)
             m_page = std::make_unique<SceneContainerPageController>(
                 CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
-        show("SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme;"
+        show("SceneContainerPage { anchors.fill: parent; page: host.page; "
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_page.get())}}, "SceneContainerPageController");
     }
 
     void showGate(bool dark)
     {
-        show("SessionContainerView { anchors.fill: parent; gate: host.page; theme: host.theme;"
+        show("SessionContainerView { anchors.fill: parent; gate: host.page; "
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_gate.get())}}, "SessionContainerGate");
     }
@@ -156,7 +156,7 @@ protected:
                                " height: 720\n visible: true\n required property " +
                                pageType +
                                " page\n property bool dark: false\n property bool left: false\n"
-                               " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                               " Theme.current: AppTheme { dark: host.dark }\n" +
                                content + "\n}\n";
         QQmlComponent component(&m_engine);
         component.setData(qml, QUrl(QStringLiteral("qrc:/scene_container_page_view_test.qml")));

@@ -79,7 +79,7 @@ protected:
     void showDialog(const char *language, bool dark, int width = 1100, int height = 700)
     {
         showView("Item { anchors.fill: parent; SceneCreationDialog { flow: host.controller;"
-                 " theme: host.theme } }",
+                 "  } }",
                  "SceneCreationFlow", QVariant::fromValue(m_flow.get()), language, dark, width,
                  height);
     }

@@ -133,8 +133,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"start_recording_dialog_view_test", 1100, 760, "RecordingControlsModel row",
-             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-             " RecordingControls { width: 320; controls: host.row; theme: host.theme }"},
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " RecordingControls { width: 320; controls: host.row }"},
             {{"row", QVariant::fromValue(m_row.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
@@ -236,7 +236,7 @@ TEST_F(StartRecordingDialogViewTest, TheImportedSessionsStripShowsTheLinkStateAn
                 {"imported_strip_view_test", 900, 140, "ImportedSessionEventStrip strip",
                  " Rectangle { anchors.fill: parent; color: 'black' }\n"
                  " ImportedSessionEventStripView { anchors.bottom: parent.bottom;"
-                 " width: parent.width; strip: host.strip; theme: host.theme }"},
+                 " width: parent.width; strip: host.strip }"},
                 {{"strip", QVariant::fromValue(&strip)}, {"dark", dark}});
             ASSERT_TRUE(m_window);
             QTest::qWait(200);

@@ -370,7 +370,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"workspace_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
-             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+             " SessionContainerView { anchors.fill: parent; gate: host.gate }"},
             {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
@@ -687,7 +687,7 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     // The team's tag page, as its route builds it from the App's services.
     PageFactory pages({m_locator});
     const TagManagementRoute tagRoute{workspaceTeam};
-    auto tagPage = pages.build(tagRoute, tagRoute.location(), nullptr);
+    auto tagPage = pages.build(tagRoute, tagRoute.location());
     ASSERT_EQ(tagPage.type, "TagManagementPage");
     auto tagContainers = tagPage.containers();
     auto *cubit =
@@ -697,11 +697,11 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     const auto category = cubit->categories().front().toMap()["id"].toString();
     closeWindow();
     ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-    m_window = createTestWindow(
-        m_engine,
-        {"workspace_end_to_end_tag_page", 900, 720, "TagManagementCubit cubit",
-         " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
-        {{"cubit", QVariant::fromValue(cubit)}, {"dark", false}});
+    m_window =
+        createTestWindow(m_engine,
+                         {"workspace_end_to_end_tag_page", 900, 720, "TagManagementCubit cubit",
+                          " TagManagementPage { anchors.fill: parent; cubit: host.cubit }"},
+                         {{"cubit", QVariant::fromValue(cubit)}, {"dark", false}});
     ASSERT_TRUE(m_window);
     QTest::qWait(700);
     screenshot("workspace_tag_page_de_light");
@@ -1743,7 +1743,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"workspace_containers_view_test", 1280, 760, "SceneContainerPageController page",
-             " SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme }"},
+             " SceneContainerPage { anchors.fill: parent; page: host.page }"},
             {{"page", QVariant::fromValue(m_host->page())}, {"dark", true}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
@@ -2392,7 +2392,7 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
         m_window =
             createTestWindow(m_engine,
                              {"workspace_unknown_container_view_test", 800, 500, "var route",
-                              " WorkspaceRoute { anchors.fill: parent; theme: host.theme;"
+                              " WorkspaceRoute { anchors.fill: parent; "
                               " location: host.route.location; refLocation: host.route.refLocation;"
                               " kind: host.route.kind; gate: host.route.gate;"
                               " page: host.route.page; exit: host.route.exit }"},

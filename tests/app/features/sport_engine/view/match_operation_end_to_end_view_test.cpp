@@ -256,7 +256,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"match_operation_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
-             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+             " SessionContainerView { anchors.fill: parent; gate: host.gate }"},
             {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
