@@ -70,7 +70,8 @@ TEST_F(RecordingWalkthroughTest, TheBoxAdminStopsTheLiveRecordingAndStartsANewOn
         [&] {
             const auto host = workspace();
             page = host && host->gate() ? host->gate()->page() : nullptr;
-            return page && page->status() == "ready" && page->menuController();
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->menuController();
         },
         25s));
     // The live recording can be stopped from the media list, and from the start recording

@@ -248,7 +248,8 @@ TEST_F(SessionShareContentViewTest, AFailedLinkAndAFailedActivationSayWhatTheUse
         show(m_model.get(), language, true);
         if (cubit->selectedName() != "viewer")
             click("sharing.session_share.viewer_segment");
-        ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "failed"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Failed; }));
         QTest::qWait(300);
         ASSERT_TRUE(shows("sharing.session_share.create_failed_hint"));
         EXPECT_EQ(
@@ -266,11 +267,13 @@ TEST_F(SessionShareContentViewTest, AFailedLinkAndAFailedActivationSayWhatTheUse
     cubit = m_model->cubit();
     show(m_model.get(), "de", true);
     click("sharing.session_share.viewer_segment");
-    ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
     auto failed = m_device.outbox->enqueued.at(0);
     failed.status = SessionShareOutboxStatus::Failed;
     m_device.outbox->publish({failed});
-    ASSERT_TRUE(runUntil([&] { return cubit->shareStatus() == "failed"; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return cubit->shareStatus() == SessionShareSheetCubit::ShareStatus::Failed; }));
     for (const char *language : {"de", "en"}) {
         show(m_model.get(), language, true);
         EXPECT_TRUE(shows("sharing.session_share.status_badge"));
