@@ -23,7 +23,7 @@ Item {
     // The desktop's back gestures (Escape, the Back key sequence, a mouse's back button) close
     // the box page or go back one page. The workspace answers them itself: it asks its guard
     // first, and two shortcuts of one key would cancel each other.
-    readonly property bool backGestures: root.router.routeName !== "SceneContainerRoute"
+    readonly property bool backGestures: !root.router.pageHandlesBack
                                          && (root.app.boxPageShown || root.router.canGoBack)
     function goBack() {
         if (root.app.boxPageShown)

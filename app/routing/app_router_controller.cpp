@@ -59,6 +59,11 @@ bool AppRouterController::canGoBack() const
            locationPath(m_router->location()) != HomeRoute{}.location();
 }
 
+bool AppRouterController::pageHandlesBack() const
+{
+    return routeName() == QLatin1String("SceneContainerRoute");
+}
+
 void AppRouterController::navigated()
 {
     if (m_startLocation && *m_startLocation != m_router->location())

@@ -28,6 +28,10 @@ class AppRouterController : public QObject
     /// is not home. The back gestures of the window (Escape, the Back key, a mouse's back button)
     /// follow it.
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
+    /// Whether the current page answers the back gestures itself (the workspace, whose guard may
+    /// keep the user on it): the window's own then stay off, as two shortcuts of one key cancel
+    /// each other.
+    Q_PROPERTY(bool pageHandlesBack READ pageHandlesBack NOTIFY stateChanged)
 public:
     explicit AppRouterController(QObject *parent = nullptr);
     /// Drives `router`, which the application state's redirect steers.
@@ -44,6 +48,7 @@ public:
     /// Whether `pop` would close a page; a page placed by go (a link, a start) has none to pop.
     bool canPop() const;
     bool canGoBack() const;
+    bool pageHandlesBack() const;
     /// Called with a location whose page cannot show its content to this user (a container the
     /// App cannot open, a session not released to them); the App then no longer opens it at the
     /// next start.

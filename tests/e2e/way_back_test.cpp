@@ -125,7 +125,7 @@ TEST_F(WayBackTest, ACollectionOpenedFromTheListShowsItsScenesAndLeadsBackToTheL
     m_app->router()->push(QString::fromStdString(list));
     ASSERT_TRUE(atLocation(list, 5s));
     tapWhenShown(*m_window, QStringLiteral("collection.tile.") + DemoIds::collection, 10s);
-    auto *collection = readyScenesPage(2);
+    auto *collection = readyScenesPage(4);
     ASSERT_NE(collection, nullptr)
         << location() << " shows " << (workspace() ? workspace()->kind().toStdString() : "nothing");
     EXPECT_FALSE(shows(QStringLiteral("scene_container.route.unknown")));

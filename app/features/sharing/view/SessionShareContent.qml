@@ -284,7 +284,7 @@ Column {
                 }
                 Label {
                     objectName: "sharing.session_share.activation_failed_hint"
-                    visible: root.status === "failed"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
