@@ -182,8 +182,9 @@ TEST_F(HomePageCubitTest, ForwardsOnceTheListHasATeamAndNamesItsLocation)
     EXPECT_TRUE(cubit->forwardLocation().isEmpty());
     ServerAuthSession session;
     session.personalEntityId = "personal";
-    m_app.add(AppRunning{AuthState{session},
-                         {homeTeam("personal"), homeTeam("A team"), homeTeam("entity_inbox_local")}});
+    m_app.add(
+        AppRunning{AuthState{session},
+                   {homeTeam("personal"), homeTeam("A team"), homeTeam("entity_inbox_local")}});
     EXPECT_EQ(cubit->body(), HomeBody::ForwardToEntity);
     EXPECT_EQ(cubit->forwardLocation(), "/home/entities/A%20team");
     // A failing entity list leaves the running state: the signed-out rows with no team.

@@ -127,7 +127,8 @@ protected:
         auto preview = std::make_unique<FakePlayer>(m_player);
         m_preview = preview.get();
         s.preview = std::move(preview);
-        auto dialog = std::make_unique<StartRecordingDialogController>(dialogTeam, dialogSession, std::move(s));
+        auto dialog = std::make_unique<StartRecordingDialogController>(dialogTeam, dialogSession,
+                                                                       std::move(s));
         spin();
         return dialog;
     }
@@ -196,7 +197,8 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
     auto dialog = open();
     EXPECT_EQ(m_refreshes, 1) << "the storage is looked at before any start";
     EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NotConnected);
-    m_box->state.add(dialogConnected({dialogCamera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle)}));
+    m_box->state.add(
+        dialogConnected({dialogCamera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle)}));
     EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NoCameras);
 
     m_box->state.add(dialogConnected({ready(1), ready(2)}));
