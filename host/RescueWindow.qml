@@ -10,11 +10,11 @@ Window {
     width: 900
     height: 760
     visible: true
-    color: root.Theme.current.background
+    color: root.theme.background
     title: "Zavro"
 
     // The rescue screen is always dark; the window shows its background before the first frame.
-    Theme.current: AppTheme {
+    readonly property AppTheme theme: AppTheme {
         dark: true
     }
 

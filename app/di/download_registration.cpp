@@ -52,7 +52,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &downloadRegistrationLogger()
+const ZavroLogger &logger()
 {
     static const ZavroLogger log("DownloadRegistration");
     return log;
@@ -257,8 +257,7 @@ QCoro::Task<> deleteCachedDownloads(ServiceLocator *locator)
         co_return;
     const auto deleted = engine->deleteCachedFiles();
     if (!deleted)
-        downloadRegistrationLogger().warning("The downloaded files stay after the logout",
-                                             deleted.failure());
+        logger().warning("The downloaded files stay after the logout", deleted.failure());
 }
 
 } // namespace
@@ -375,11 +374,10 @@ QCoro::Task<> deleteStaleDownloadFiles(ServiceLocator &locator)
         });
     const Result<std::size_t> deleted = co_await future;
     if (!deleted)
-        downloadRegistrationLogger().warning(
-            "Stale temporary download files stay until the next start", deleted.failure());
+        logger().warning("Stale temporary download files stay until the next start",
+                         deleted.failure());
     else if (*deleted > 0)
-        downloadRegistrationLogger().info("Deleted " + std::to_string(*deleted) +
-                                          " stale temporary download files");
+        logger().info("Deleted " + std::to_string(*deleted) + " stale temporary download files");
 }
 
 } // namespace zavro

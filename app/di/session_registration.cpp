@@ -52,7 +52,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &sessionRegistrationLogger()
+const ZavroLogger &logger()
 {
     static const ZavroLogger log("SessionRegistration");
     return log;
@@ -131,8 +131,7 @@ QCoro::Task<Result<void>> commitSessionDeletion(ServiceLocator *locator,
     } catch (const ServiceLocatorError &error) {
         // The local-copy remover belongs to the downloads; without it nothing can be deleted,
         // and the user is told so rather than seeing the session stay silently.
-        sessionRegistrationLogger().error(std::string{"Session deletion cannot run: "} +
-                                          error.what());
+        logger().error(std::string{"Session deletion cannot run: "} + error.what());
         co_return Failure::unsupportedOperation("Sessions cannot be deleted in this version");
     }
     co_return co_await deleteSession->call(std::move(request));

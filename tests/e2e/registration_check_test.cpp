@@ -182,9 +182,7 @@ protected:
             m_app->dispose();
     }
 
-    /// The community box of no club: it connects without an account, so the discovery round
-    /// below ends connected before anyone signs in.
-    DemoWorld m_world{ZAVRO_FIXTURES_DIR, {.foreignBox = true}};
+    DemoWorld m_world{ZAVRO_FIXTURES_DIR};
     QTemporaryDir m_dir;
     std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();

@@ -178,23 +178,23 @@ void ZavroBoxBloc::logFailure(std::string_view context, const Failure &failure) 
         logger().error(text);
 }
 
-ZavroBoxBloc::Status ZavroBoxBloc::status() const
+QString ZavroBoxBloc::status() const
 {
     return std::visit(
-        [](const auto &status) {
+        [](const auto &status) -> QString {
             using T = std::decay_t<decltype(status)>;
             if constexpr (std::is_same_v<T, BoxDiscoveryConnected>)
-                return Status::Connected;
+                return QStringLiteral("connected");
             else if constexpr (std::is_same_v<T, BoxDiscoveryNeedsAuth>)
-                return Status::NeedsAuth;
+                return QStringLiteral("needs_auth");
             else if constexpr (std::is_same_v<T, BoxDiscoveryNeedsSetup>)
-                return Status::NeedsSetup;
+                return QStringLiteral("needs_setup");
             else if constexpr (std::is_same_v<T, BoxDiscoveryIncompatible>)
-                return Status::Incompatible;
+                return QStringLiteral("incompatible");
             else if constexpr (std::is_same_v<T, BoxDiscoveryNotFound>)
-                return Status::NotFound;
+                return QStringLiteral("not_found");
             else
-                return Status::Unknown;
+                return QStringLiteral("unknown");
         },
         state().box.discoveryStatus);
 }

@@ -185,18 +185,18 @@ std::string BoxInputPageModel::language() const
     return "de";
 }
 
-BoxInputPageModel::Phase BoxInputPageModel::phase() const
+QString BoxInputPageModel::phase() const
 {
     if (m_resolving || !m_attached)
-        return Phase::Waiting;
+        return QStringLiteral("waiting");
     if (!m_cubit)
-        return Phase::Disconnected;
+        return QStringLiteral("disconnected");
     const auto &state = m_cubit->state();
     if (std::holds_alternative<LoadableFailed<BoxInputData>>(state))
-        return Phase::Failed;
+        return QStringLiteral("failed");
     if (std::holds_alternative<LoadableLoaded<BoxInputData>>(state))
-        return Phase::Loaded;
-    return Phase::Loading;
+        return QStringLiteral("loaded");
+    return QStringLiteral("loading");
 }
 
 QVariantList BoxInputPageModel::devices() const

@@ -47,7 +47,8 @@ class BoxInputPageModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the box page for its remote-control panel")
-    Q_PROPERTY(zavro::BoxInputPageModel::Phase phase READ phase NOTIFY changed)
+    /// "waiting", "disconnected", "loading", "failed" or "loaded".
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
     Q_PROPERTY(bool identifying READ identifying NOTIFY changed)
     Q_PROPERTY(QString identifyingProfileName READ identifyingProfileName NOTIFY changed)
@@ -68,9 +69,6 @@ class BoxInputPageModel : public QObject
     Q_PROPERTY(QVariantList matrix READ matrix NOTIFY changed)
     Q_PROPERTY(QString lastNotice READ lastNotice NOTIFY noticeShown)
 public:
-    enum class Phase { Waiting, Disconnected, Loading, Failed, Loaded };
-    Q_ENUM(Phase)
-
     explicit BoxInputPageModel(BoxInputPageServices services, QObject *parent = nullptr);
     ~BoxInputPageModel() override;
 
@@ -78,7 +76,7 @@ public:
     static BoxInputPageServices servicesFrom(ServiceLocator &locator,
                                              std::shared_ptr<TimerSource> timers);
 
-    Phase phase() const;
+    QString phase() const;
     QVariantList devices() const;
     bool identifying() const;
     QString identifyingProfileName() const;

@@ -6,6 +6,7 @@ namespace zavro {
 
 /// The team page of `route` over its controller, built from the App's services when the page
 /// opens; another team is another page.
-RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route);
+RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route,
+                           QObject *theme);
 
 } // namespace zavro

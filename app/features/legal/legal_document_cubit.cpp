@@ -40,14 +40,14 @@ LegalDocumentCubit::LegalDocumentCubit(LegalDocumentType type, std::string langu
 
 LegalDocumentCubit::~LegalDocumentCubit() = default;
 
-LegalDocumentCubit::Status LegalDocumentCubit::status() const
+QString LegalDocumentCubit::status() const
 {
     switch (state().status) {
-    case LegalDocumentState::Status::loading: return Status::Loading;
-    case LegalDocumentState::Status::loaded: return Status::Loaded;
-    case LegalDocumentState::Status::error: return Status::Error;
+    case LegalDocumentState::Status::loading: return QStringLiteral("loading");
+    case LegalDocumentState::Status::loaded: return QStringLiteral("loaded");
+    case LegalDocumentState::Status::error: return QStringLiteral("error");
     }
-    return Status::Loading;
+    return {};
 }
 
 QString LegalDocumentCubit::effectiveText() const

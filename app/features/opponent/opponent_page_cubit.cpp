@@ -31,18 +31,18 @@ OpponentPageCubit::OpponentPageCubit(std::string entityId, std::string opponentI
 
 OpponentPageCubit::~OpponentPageCubit() = default;
 
-OpponentPageCubit::Status OpponentPageCubit::status() const
+QString OpponentPageCubit::status() const
 {
     if (state().error)
-        return Status::Failed;
+        return QStringLiteral("failed");
     if (!state().content)
-        return Status::Loading;
+        return QStringLiteral("loading");
     switch (state().content->body) {
-    case OpponentPageContent::Body::NoGames: return Status::NoGames;
-    case OpponentPageContent::Body::NoScenes: return Status::NoScenes;
-    case OpponentPageContent::Body::Scenes: return Status::Scenes;
+    case OpponentPageContent::Body::NoGames: return QStringLiteral("noGames");
+    case OpponentPageContent::Body::NoScenes: return QStringLiteral("noScenes");
+    case OpponentPageContent::Body::Scenes: return QStringLiteral("scenes");
     }
-    return Status::Loading;
+    return QStringLiteral("loading");
 }
 
 QString OpponentPageCubit::errorText() const

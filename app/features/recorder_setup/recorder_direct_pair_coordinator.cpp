@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ZavroLogger &directPairLogger()
+const ZavroLogger &logger()
 {
     static const ZavroLogger log("RecorderDirectPairCoordinator");
     return log;
@@ -96,7 +96,7 @@ QCoro::Task<DirectPairOutcome> RecorderDirectPairCoordinator::pair(std::string a
             if (taken)
                 accepted.push_back(org.orgId);
             else
-                directPairLogger().warning("Recorder rejected /authorize-org for org " + org.orgId);
+                logger().warning("Recorder rejected /authorize-org for org " + org.orgId);
         }
     }
     if (accepted.empty())

@@ -8,6 +8,7 @@ import Zavro
 Dialog {
     id: root
     required property SplashRescueCubit cubit
+    required property AppTheme theme
     readonly property bool confirming: root.cubit.confirming
     objectName: "rescue.page.confirm_dialog"
     modal: true
@@ -20,13 +21,13 @@ Dialog {
     onClosed: root.cubit.dismiss()
 
     background: Rectangle {
-        color: root.Theme.current.surface
+        color: root.theme.surface
         radius: 12
-        border.color: root.Theme.current.outline
+        border.color: root.theme.outline
     }
     header: Label {
         text: root.title
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.bold: true
         font.pixelSize: 18
         padding: 16
@@ -36,7 +37,7 @@ Dialog {
     contentItem: Text {
         objectName: "rescue.page.confirm_dialog.text"
         text: root.cubit.confirmationText
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         wrapMode: Text.WordWrap
     }
 
@@ -49,7 +50,7 @@ Dialog {
             objectName: "rescue.page.confirm_dialog.cancel"
             Layout.bottomMargin: 12
             flat: true
-            palette.buttonText: root.Theme.current.onSurface
+            palette.buttonText: root.theme.onSurface
             text: qsTr("Cancel")
             onClicked: root.cubit.dismiss()
         }
@@ -59,8 +60,8 @@ Dialog {
             Layout.bottomMargin: 12
             enabled: root.cubit.canConfirm
             text: root.cubit.confirmLabel
-            palette.button: root.Theme.current.error
-            palette.buttonText: root.Theme.current.onError
+            palette.button: root.theme.error
+            palette.buttonText: root.theme.onError
             onClicked: root.cubit.confirm()
         }
     }

@@ -7,11 +7,12 @@ import Zavro
 Rectangle {
     id: root
     required property SplashRescueCubit cubit
+    required property AppTheme theme
     objectName: "rescue.page.usage_card"
     implicitHeight: content.implicitHeight + 32
     radius: 12
-    color: root.Theme.current.surface
-    border.color: root.Theme.current.outline
+    color: root.theme.surface
+    border.color: root.theme.outline
 
     ColumnLayout {
         id: content
@@ -21,7 +22,7 @@ Rectangle {
 
         Text {
             text: qsTr("Zavro uses on this device:")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.bold: true
         }
         RowLayout {
@@ -34,12 +35,13 @@ Rectangle {
             }
             Text {
                 text: qsTr("Checking storage…")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
         }
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
+            theme: root.theme
             key: "videos"
             label: qsTr("Videos")
             value: root.cubit.videosText
@@ -47,6 +49,7 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
+            theme: root.theme
             key: "database"
             label: qsTr("Database")
             value: root.cubit.databaseText
@@ -54,6 +57,7 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
+            theme: root.theme
             key: "cache"
             label: qsTr("Cache")
             value: root.cubit.cacheText
@@ -61,6 +65,7 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
+            theme: root.theme
             key: "logs"
             label: qsTr("Logs")
             value: root.cubit.logsText

@@ -5,6 +5,7 @@ import Zavro
 // One kind of data on the usage card: its name and how much it takes.
 RowLayout {
     id: root
+    required property AppTheme theme
     required property string key
     required property string label
     required property string value
@@ -13,12 +14,12 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: root.label
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
     Text {
         objectName: "rescue.page.usage." + root.key + ".value"
         text: root.value
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.family: "monospace"
     }
 }

@@ -8,17 +8,18 @@ Item {
     required property SplashRescueCubit cubit
     objectName: "rescue.app"
 
-    Theme.current: AppTheme {
+    readonly property AppTheme theme: AppTheme {
         dark: true
     }
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     SplashRescuePage {
         anchors.fill: parent
         cubit: root.cubit
+        theme: root.theme
     }
 }

@@ -8,6 +8,7 @@ import Zavro
 Item {
     id: root
     required property SplashRescueCubit cubit
+    required property AppTheme theme
     objectName: "rescue.page"
 
     Component.onCompleted: root.cubit.start()
@@ -31,7 +32,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "\u26A0"
-                color: root.Theme.current.warning
+                color: root.theme.warning
                 font.pixelSize: 56
             }
             Text {
@@ -39,7 +40,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Device storage full")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 26
                 font.bold: true
                 wrapMode: Text.WordWrap
@@ -49,7 +50,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Zavro could not start. Free up some space to get the app running again.")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 wrapMode: Text.WordWrap
             }
             Text {
@@ -59,7 +60,7 @@ Item {
                 text: root.cubit.initDiskFull
                       ? qsTr("Disk ran out of space during initialization.")
                       : qsTr("Not enough free space available at startup.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
@@ -67,6 +68,7 @@ Item {
             RescueUsageCard {
                 Layout.fillWidth: true
                 cubit: root.cubit
+                theme: root.theme
             }
 
             Rectangle {
@@ -75,14 +77,14 @@ Item {
                 visible: root.cubit.messageText.length > 0
                 implicitHeight: messageLabel.implicitHeight + 24
                 radius: 8
-                color: root.Theme.current.successContainer
-                border.color: root.Theme.current.successOutline
+                color: root.theme.successContainer
+                border.color: root.theme.successOutline
                 Text {
                     id: messageLabel
                     anchors.fill: parent
                     anchors.margins: 12
                     text: root.cubit.messageText
-                    color: root.Theme.current.onSuccessContainer
+                    color: root.theme.onSuccessContainer
                     wrapMode: Text.WordWrap
                 }
             }
@@ -94,6 +96,7 @@ Item {
                     required property string key
                     Layout.fillWidth: true
                     objectName: "rescue.page.action." + tile.key
+                    theme: root.theme
                     onActivated: root.cubit.requestAction(tile.kind)
                 }
             }
@@ -103,7 +106,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Quit Zavro and relaunch the app when you're done.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
         }
@@ -111,6 +114,7 @@ Item {
 
     RescueConfirmDialog {
         cubit: root.cubit
+        theme: root.theme
         anchors.centerIn: parent
     }
 
@@ -118,7 +122,7 @@ Item {
         objectName: "rescue.page.busy_overlay"
         anchors.fill: parent
         visible: root.cubit.busy
-        color: root.Theme.current.scrim
+        color: root.theme.scrim
         MouseArea {
             anchors.fill: parent
         }

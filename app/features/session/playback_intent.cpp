@@ -13,7 +13,7 @@ std::string seconds(std::chrono::microseconds value)
     return text;
 }
 
-const char *intentFlag(bool value)
+const char *flag(bool value)
 {
     return value ? "true" : "false";
 }
@@ -32,9 +32,9 @@ std::string playbackIntentText(const SessionPlaybackIntent &intent)
         std::string operator()(const PlaybackLoad &v) const
         {
             return "PlaybackLoad(seq: " + std::to_string(v.seq) + ", video: " + v.video.id +
-                   ", autoplay: " + intentFlag(v.autoplay) +
+                   ", autoplay: " + flag(v.autoplay) +
                    ", seekDuration: " + (v.seekDuration ? seconds(*v.seekDuration) : "null") +
-                   ", seekToEnd: " + intentFlag(v.seekToEnd) + ")";
+                   ", seekToEnd: " + flag(v.seekToEnd) + ")";
         }
         std::string operator()(const PlaybackPlay &v) const
         {
@@ -47,7 +47,7 @@ std::string playbackIntentText(const SessionPlaybackIntent &intent)
         std::string operator()(const PlaybackSeek &v) const
         {
             return "PlaybackSeek(seq: " + std::to_string(v.seq) + ", target: " + seconds(v.target) +
-                   ", play: " + intentFlag(v.play) + ")";
+                   ", play: " + flag(v.play) + ")";
         }
         std::string operator()(const PlaybackSetFailure &v) const
         {

@@ -40,7 +40,7 @@ std::optional<std::string> versionOf(const ZavroBoxBlocState &state)
     return version.substr(first, last - first + 1);
 }
 
-const ZavroLogger &aboutPageLogger()
+const ZavroLogger &logger()
 {
     static const ZavroLogger log("AboutPage");
     return log;
@@ -164,8 +164,7 @@ QCoro::Task<> AboutPageModel::runShare()
         co_return;
     m_databaseSaving = false;
     if (!saved) {
-        aboutPageLogger().warning("could not save the database copy: " +
-                                  saved.failure().toString());
+        logger().warning("could not save the database copy: " + saved.failure().toString());
         m_databaseSaveFailed = true;
         m_databaseSavedTo.clear();
     } else if (saved.value()) {

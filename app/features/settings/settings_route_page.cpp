@@ -79,12 +79,14 @@ QString pageTypeOf(const AppRoute &route)
 
 } // namespace
 
-RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route)
+RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route,
+                             QObject *theme)
 {
     RoutedPage page;
     page.type = pageTypeOf(route);
     page.key = page.type;
-    page.properties = {{QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
+    page.properties = {{QStringLiteral("theme"), QVariant::fromValue(theme)},
+                       {QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
     const auto type = page.type;
     page.containers = [&inputs, type] {
         auto &locator = inputs.locator;

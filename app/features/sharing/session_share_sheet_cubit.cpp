@@ -1,6 +1,5 @@
 #include "app/features/sharing/session_share_sheet_cubit.h"
 
-#include "app/shared/failures/failure_texts.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
@@ -14,16 +13,15 @@ namespace zavro {
 
 namespace {
 
-SessionShareSheetCubit::SlotPhase phaseOf(ShareSlotPhase phase)
+QString phaseName(ShareSlotPhase phase)
 {
-    using SlotPhase = SessionShareSheetCubit::SlotPhase;
     switch (phase) {
-    case ShareSlotPhase::idle: return SlotPhase::Idle;
-    case ShareSlotPhase::creating: return SlotPhase::Creating;
-    case ShareSlotPhase::ready: return SlotPhase::Ready;
-    case ShareSlotPhase::failed: return SlotPhase::Failed;
+    case ShareSlotPhase::idle: return QStringLiteral("idle");
+    case ShareSlotPhase::creating: return QStringLiteral("creating");
+    case ShareSlotPhase::ready: return QStringLiteral("ready");
+    case ShareSlotPhase::failed: return QStringLiteral("failed");
     }
-    return SlotPhase::Idle;
+    return QStringLiteral("idle");
 }
 
 } // namespace
@@ -228,17 +226,9 @@ bool SessionShareSheetCubit::offlineCodeShown() const
            state().opponentMode == OpponentShareMode::withApp;
 }
 
-SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::slotPhase() const
+QString SessionShareSheetCubit::slotPhase() const
 {
-    return phaseOf(slotFor(state().selected).phase);
-}
-
-QString SessionShareSheetCubit::slotFailureHint() const
-{
-    const auto &slot = slotFor(state().selected);
-    if (slot.phase != ShareSlotPhase::failed || !slot.failure)
-        return {};
-    return QString::fromStdString(failureNextStep(*slot.failure, FailurePeer::Cloud));
+    return phaseName(slotFor(state().selected).phase);
 }
 
 QString SessionShareSheetCubit::slotUrl() const
@@ -247,18 +237,12 @@ QString SessionShareSheetCubit::slotUrl() const
     return slot.shortUrl ? QString::fromStdString(*slot.shortUrl) : QString();
 }
 
-SessionShareSheetCubit::ShareStatus SessionShareSheetCubit::shareStatus() const
+QString SessionShareSheetCubit::shareStatus() const
 {
     const auto &slot = slotFor(state().selected);
     if (!slot.share)
-        return ShareStatus::None;
-    switch (slot.share->status) {
-    case SessionShareOutboxStatus::Pending: return ShareStatus::Pending;
-    case SessionShareOutboxStatus::Registered: return ShareStatus::Registered;
-    case SessionShareOutboxStatus::Failed: return ShareStatus::Failed;
-    case SessionShareOutboxStatus::Revoked: return ShareStatus::Revoked;
-    }
-    return ShareStatus::None;
+        return QStringLiteral("none");
+    return QString::fromLatin1(sessionShareOutboxStatusWire(slot.share->status));
 }
 
 bool SessionShareSheetCubit::actionsEnabled() const
@@ -270,9 +254,9 @@ bool SessionShareSheetCubit::actionsEnabled() const
                            slot.share->status != SessionShareOutboxStatus::Revoked);
 }
 
-SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::localPhase() const
+QString SessionShareSheetCubit::localPhase() const
 {
-    return phaseOf(state().local.phase);
+    return phaseName(state().local.phase);
 }
 
 QString SessionShareSheetCubit::localText() const

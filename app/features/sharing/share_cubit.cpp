@@ -1,6 +1,5 @@
 #include "app/features/sharing/share_cubit.h"
 
-#include "app/shared/failures/failure_texts.h"
 #include "app/shared/notices/app_notice_messenger.h"
 
 #include <QClipboard>
@@ -11,7 +10,7 @@ namespace zavro {
 
 namespace {
 
-void shareCopyToClipboard(const QString &text)
+void copyToSystemClipboard(const QString &text)
 {
     // Under a plain QCoreApplication (a headless run) there is no clipboard to reach.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -63,16 +62,9 @@ QString ShareCubit::copiedText()
     return tr("Link copied");
 }
 
-QString ShareCubit::droppedText()
+QString ShareCubit::failedText()
 {
-    return tr("Could not create link") + QStringLiteral(". ") +
-           tr("The Zavro cloud did not activate it. Share again to get a new link.");
-}
-
-QString ShareCubit::failedText(const Failure &failure)
-{
-    return tr("Could not create link") + QStringLiteral(". ") +
-           QString::fromStdString(failureNextStep(failure, FailurePeer::Cloud));
+    return tr("Could not create link");
 }
 
 void handleShareState(const ShareFeedbackContext &context, const ShareState &state)
@@ -82,13 +74,12 @@ void handleShareState(const ShareFeedbackContext &context, const ShareState &sta
         if (context.copyToClipboard)
             context.copyToClipboard(url);
         else
-            shareCopyToClipboard(url);
+            copyToSystemClipboard(url);
         AppNoticeMessenger(context.notices.get())
             .showSnackBar(ShareCubit::copiedText().toStdString(), shareCopiedNoticeDuration);
-    } else if (const auto *failed = std::get_if<ShareFailed>(&state)) {
+    } else if (std::holds_alternative<ShareFailed>(state)) {
         AppNoticeMessenger(context.notices.get())
-            .showSnackBar(ShareCubit::failedText(failed->failure).toStdString(),
-                          shareFailedNoticeDuration);
+            .showSnackBar(ShareCubit::failedText().toStdString(), shareFailedNoticeDuration);
     } else {
         return;
     }

@@ -10,30 +10,31 @@ Rectangle {
     id: root
 
     required property TacticsBoardCubit cubit
+    required property AppTheme theme
     property bool editMode: true
 
     signal closeRequested
 
     objectName: "tactics.canvas"
-    color: root.Theme.current.background
+    color: root.theme.background
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.cubit.status === TacticsBoardCubit.Loading
+        running: root.cubit.status === "loading"
         visible: running
     }
     Label {
         objectName: "tactics.load_failed"
         anchors.centerIn: parent
-        visible: root.cubit.status === TacticsBoardCubit.Failed
+        visible: root.cubit.status === "failed"
         text: qsTr("Tactics boards could not be loaded.")
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        visible: root.cubit.status === TacticsBoardCubit.Loaded
+        visible: root.cubit.status === "loaded"
         spacing: 8
 
         // The boards, the new-board button, the board menu and close.
@@ -47,35 +48,36 @@ Rectangle {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.cubit.boards
+                model: root.cubit.boardRows
                 delegate: Rectangle {
                     id: chip
-                    required property var row
-                    objectName: "tactics.board_tile." + chip.row.id
+                    required property var modelData
+                    objectName: "tactics.board_tile." + chip.modelData.id
                     width: chipLabel.implicitWidth + 28
                     height: 36
                     radius: 18
-                    color: chip.row.selected ? Qt.rgba(root.Theme.current.primary.r,
-                                                             root.Theme.current.primary.g,
-                                                             root.Theme.current.primary.b, 0.18)
-                                                   : root.Theme.current.surface
+                    color: chip.modelData.selected ? Qt.rgba(root.theme.primary.r,
+                                                             root.theme.primary.g,
+                                                             root.theme.primary.b, 0.18)
+                                                   : root.theme.surface
                     border.width: 1
-                    border.color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.outline
+                    border.color: chip.modelData.selected ? root.theme.primary : root.theme.outline
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: chip.row.title
-                        color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.onSurface
-                        font.bold: chip.row.selected
+                        text: chip.modelData.title
+                        color: chip.modelData.selected ? root.theme.primary : root.theme.onSurface
+                        font.bold: chip.modelData.selected
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: root.cubit.selectBoardById(chip.row.id)
+                        onClicked: root.cubit.selectBoardById(chip.modelData.id)
                     }
                 }
             }
             MenuIconButton {
                 objectName: "tactics.add_board_button"
+                theme: root.theme
                 icon: 0xF0415
                 tooltip: qsTr("New board")
                 onActivated: {
@@ -87,12 +89,14 @@ Rectangle {
                 id: menuButton
                 objectName: "tactics.board_menu_button"
                 visible: root.cubit.hasSelectedBoard
+                theme: root.theme
                 icon: 0xF01D9
                 tooltip: qsTr("Board menu")
                 onActivated: boardMenu.popup(menuButton, 0, menuButton.height)
             }
             MenuIconButton {
                 objectName: "tactics.close_button"
+                theme: root.theme
                 icon: 0xF0156
                 tooltip: qsTr("Close")
                 onActivated: root.closeRequested()
@@ -106,6 +110,7 @@ Rectangle {
             spacing: 8
             MenuIconButton {
                 objectName: "tactics.pan_edit_toggle"
+                theme: root.theme
                 active: true
                 icon: root.editMode ? 0xF0041 : 0xF0E47
                 tooltip: root.editMode ? qsTr("Edit") : qsTr("Move")
@@ -119,6 +124,7 @@ Rectangle {
                 ]
                 delegate: TacticsPaletteButton {
                     required property var modelData
+                    theme: root.theme
                     kind: modelData.kind
                     text: modelData.text
                     icon: modelData.icon
@@ -129,6 +135,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             MenuIconButton {
                 objectName: "tactics.reset_view_button"
+                theme: root.theme
                 icon: 0xF0293
                 tooltip: qsTr("Reset view")
                 onActivated: surface.resetView()
@@ -141,7 +148,7 @@ Rectangle {
                 onClicked: root.cubit.resetDraft()
                 contentItem: Label {
                     text: resetButton.text
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                     opacity: resetButton.enabled ? 1 : 0.38
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -150,7 +157,7 @@ Rectangle {
                     implicitWidth: 96
                     implicitHeight: 36
                     radius: 18
-                    color: resetButton.hovered && resetButton.enabled ? root.Theme.current.surfaceVariant
+                    color: resetButton.hovered && resetButton.enabled ? root.theme.surfaceVariant
                                                                       : "transparent"
                 }
             }
@@ -162,7 +169,7 @@ Rectangle {
                 onClicked: root.cubit.saveDraft()
                 contentItem: Label {
                     text: saveButton.text
-                    color: saveButton.enabled ? "white" : root.Theme.current.onSurfaceVariant
+                    color: saveButton.enabled ? "white" : root.theme.onSurfaceVariant
                     opacity: saveButton.enabled ? 1 : 0.6
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -171,7 +178,7 @@ Rectangle {
                     implicitWidth: 104
                     implicitHeight: 36
                     radius: 18
-                    color: saveButton.enabled ? root.Theme.current.primary : root.Theme.current.surfaceVariant
+                    color: saveButton.enabled ? root.theme.primary : root.theme.surfaceVariant
                 }
             }
         }
@@ -185,6 +192,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: root.cubit.hasSelectedBoard
                 cubit: root.cubit
+                theme: root.theme
                 editMode: root.editMode
                 onFigureEditRequested: function(row) { figureSheet.openFor(row) }
             }
@@ -197,19 +205,19 @@ Rectangle {
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: root.cubit.boards.count === 0 ? qsTr("No boards yet")
+                    text: root.cubit.boardRows.length === 0 ? qsTr("No boards yet")
                                                             : qsTr("Select a board")
                     font.pixelSize: 18
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    visible: root.cubit.boards.count === 0
+                    visible: root.cubit.boardRows.length === 0
                     text: qsTr("No boards are set up for this team yet. The club configures them at %1.")
                           .arg(root.cubit.portalHost)
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
         }
@@ -243,15 +251,18 @@ Rectangle {
     }
     TacticsRenameDialog {
         id: renameDialog
+        theme: root.theme
         onAccepted: function(title) { root.cubit.renameSelected(title) }
     }
     TacticsFigureEditSheet {
         id: figureSheet
+        theme: root.theme
         onSaveRequested: function(id, label, number) { root.cubit.editFigure(id, label, number) }
         onRemoveRequested: function(id) { root.cubit.removeFigureById(id) }
     }
     TacticsBackgroundSheet {
         id: backgroundSheet
         cubit: root.cubit
+        theme: root.theme
     }
 }

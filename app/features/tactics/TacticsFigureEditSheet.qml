@@ -8,6 +8,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
     property string figureId: ""
     signal saveRequested(string figureId, string label, string number)
     signal removeRequested(string figureId)
@@ -28,8 +29,8 @@ Popup {
     padding: 20
     background: Rectangle {
         radius: 16
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
     }
 
     ColumnLayout {
@@ -37,7 +38,7 @@ Popup {
         spacing: 12
         Label {
             text: qsTr("Label")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         AppTextField {
@@ -45,10 +46,11 @@ Popup {
             objectName: "tactics.figure_sheet.label_field"
             Layout.fillWidth: true
             Layout.topMargin: -8
+            theme: root.theme
         }
         Label {
             text: qsTr("Number")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         AppTextField {
@@ -56,6 +58,7 @@ Popup {
             objectName: "tactics.figure_sheet.number_field"
             Layout.fillWidth: true
             Layout.topMargin: -8
+            theme: root.theme
             inputMethodHints: Qt.ImhDigitsOnly
         }
         RowLayout {
@@ -66,7 +69,7 @@ Popup {
                 text: qsTr("Remove figure")
                 contentItem: Label {
                     text: removeButton.text
-                    color: root.Theme.current.error
+                    color: root.theme.error
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Item {
@@ -92,7 +95,7 @@ Popup {
                     implicitWidth: 104
                     implicitHeight: 36
                     radius: 18
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 onClicked: {
                     root.close();

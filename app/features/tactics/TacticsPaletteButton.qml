@@ -7,6 +7,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property string kind
     required property string text
     required property int icon
@@ -19,9 +20,9 @@ Rectangle {
     height: 36
     radius: 18
     opacity: area.drag.active ? 0.4 : 1
-    color: area.containsMouse ? root.Theme.current.surfaceVariant : "transparent"
+    color: area.containsMouse ? root.theme.surfaceVariant : "transparent"
     border.width: 1
-    border.color: root.Theme.current.outline
+    border.color: root.theme.outline
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
@@ -33,12 +34,12 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             codePoint: root.icon
             size: 20
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
     }
 

@@ -7,6 +7,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
     signal accepted(string title)
 
     function openWith(title) {
@@ -24,8 +25,8 @@ Popup {
     padding: 20
     background: Rectangle {
         radius: 12
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
     }
 
     ColumnLayout {
@@ -35,12 +36,13 @@ Popup {
             text: qsTr("Rename board")
             font.pixelSize: 18
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         AppTextField {
             id: field
             objectName: "tactics.rename_dialog.field"
             Layout.fillWidth: true
+            theme: root.theme
             onAccepted: saveButton.clicked()
         }
         Button {
@@ -58,7 +60,7 @@ Popup {
                 implicitWidth: 104
                 implicitHeight: 36
                 radius: 18
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
             onClicked: {
                 const title = field.text.trim();

@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct TacticsInputs
+struct Inputs
 {
     std::vector<TacticsBoard> boards;
     std::optional<CrdtDocument> entity;
@@ -66,20 +66,17 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
       m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
-      m_figureModel(std::make_unique<KeyedRowsModel>()),
-      m_boardModel(std::make_unique<KeyedRowsModel>())
+      m_figureModel(std::make_unique<KeyedRowsModel>())
 {
-    connect(this, &StateContainerBase::stateChanged, this, [this] {
-        m_figureModel->setRows(figureRows());
-        m_boardModel->setRows(boardRows());
-    });
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_figureModel->setRows(figureRows()); });
     auto combined =
         combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
                       [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
-                          return TacticsInputs{b, e};
+                          return Inputs{b, e};
                       });
-    bag(listenSafe<TacticsInputs>(
-        combined, [this](const TacticsInputs &in) { onData(in.boards, in.entity); },
+    bag(listenSafe<Inputs>(
+        combined, [this](const Inputs &in) { onData(in.boards, in.entity); },
         [this](const Failure &failure) { setState(LoadableFailed<TacticsBoardView>{failure}); },
         ListenSafeOptions{logger(), std::string("tactics watch")}));
 }
@@ -95,12 +92,12 @@ void TacticsBoardCubit::close()
     Cubit::close();
 }
 
-TacticsBoardCubit::Status TacticsBoardCubit::status() const
+QString TacticsBoardCubit::status() const
 {
     return fold(
-        state(), [] { return Status::Loading; },
-        [](const TacticsBoardView &, bool) { return Status::Loaded; },
-        [](const Failure &) { return Status::Failed; });
+        state(), [] { return QStringLiteral("loading"); },
+        [](const TacticsBoardView &, bool) { return QStringLiteral("loaded"); },
+        [](const Failure &) { return QStringLiteral("failed"); });
 }
 
 const TacticsBoardView *TacticsBoardCubit::view() const

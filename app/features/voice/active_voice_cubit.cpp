@@ -78,15 +78,15 @@ void ActiveVoiceCubit::publish(ActiveVoiceState next)
         setState(std::move(next));
 }
 
-ActiveVoiceCubit::Phase ActiveVoiceCubit::phase() const
+QString ActiveVoiceCubit::phaseName() const
 {
     switch (state().phase) {
-    case VoiceConnectionPhase::Joining: return Phase::Joining;
-    case VoiceConnectionPhase::Connected: return Phase::Connected;
-    case VoiceConnectionPhase::Reconnecting: return Phase::Reconnecting;
-    case VoiceConnectionPhase::Left: return Phase::Left;
+    case VoiceConnectionPhase::Joining: return QStringLiteral("joining");
+    case VoiceConnectionPhase::Connected: return QStringLiteral("connected");
+    case VoiceConnectionPhase::Reconnecting: return QStringLiteral("reconnecting");
+    case VoiceConnectionPhase::Left: return QStringLiteral("left");
     }
-    return Phase::Left;
+    return {};
 }
 
 QString ActiveVoiceCubit::pttName() const

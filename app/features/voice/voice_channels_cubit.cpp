@@ -119,13 +119,13 @@ void VoiceChannelsCubit::create(const QString &name)
     tasks().start(createChannel(trimmed.toStdString()));
 }
 
-VoiceChannelsCubit::Status VoiceChannelsCubit::status() const
+QString VoiceChannelsCubit::status() const
 {
     if (std::holds_alternative<LoadableLoaded<VoiceChannelsView>>(state()))
-        return Status::Loaded;
+        return QStringLiteral("loaded");
     if (std::holds_alternative<LoadableFailed<VoiceChannelsView>>(state()))
-        return Status::Failed;
-    return Status::Loading;
+        return QStringLiteral("failed");
+    return QStringLiteral("loading");
 }
 
 QVariantList VoiceChannelsCubit::channels() const

@@ -8,6 +8,7 @@ Item {
     id: root
     objectName: "app.notice_host"
     required property AppNoticeStackModel stack
+    required property AppTheme theme
     // The window's bottom safe area; a desktop window has none.
     property real bottomSafeArea: 0
     default property alias content: page.data
@@ -43,6 +44,7 @@ Item {
             model: root.stack
             AppNoticeCard {
                 width: column.width
+                theme: root.theme
                 stack: root.stack
             }
         }

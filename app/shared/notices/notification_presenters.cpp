@@ -113,10 +113,7 @@ FailurePresenter::FailurePresenter(std::shared_ptr<FailurePresentation> failures
 
 void FailurePresenter::present(const FailureNotification &notification)
 {
-    std::optional<FailedOperation> operation;
-    if (const auto *failed = dynamic_cast<const OperationFailureNotification *>(&notification))
-        operation = failed->operation;
-    m_failures->showFailureSnackBar(notification.failure, operation);
+    m_failures->showFailureSnackBar(notification.failure);
 }
 
 void EventsAddedPresenter::present(const EventsAddedNotification &notification)

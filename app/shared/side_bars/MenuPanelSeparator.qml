@@ -3,8 +3,9 @@ import Zavro
 
 // A horizontal rule 1 high in the separator colour.
 Rectangle {
+    required property AppTheme theme
 
     implicitHeight: 1
     height: 1
-    color: Theme.current.divider
+    color: theme.divider
 }

@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property string title
+    required property AppTheme theme
     /// Compact icon buttons for the title row.
     property alias actions: actionRow.data
     default property alias content: body.data
@@ -33,7 +34,7 @@ Item {
                 maximumLineCount: 1
                 font.bold: true
                 font.pixelSize: 15
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Row {
                 id: actionRow
@@ -42,6 +43,7 @@ Item {
         }
         MenuPanelSeparator {
             Layout.fillWidth: true
+            theme: root.theme
         }
         Item {
             id: body

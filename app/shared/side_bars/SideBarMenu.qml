@@ -12,6 +12,7 @@ Item {
     id: root
 
     required property SideBarMenuModel menu
+    required property AppTheme theme
     /// Menu item id → Component of its panel.
     property var panels: ({})
     default property alias content: main.data
@@ -69,7 +70,7 @@ Item {
                     anchors.right: parent.right
                     width: bar.barWidth
                     height: parent.height
-                    color: root.Theme.current.surface
+                    color: root.theme.surface
 
                     Loader {
                         anchors.fill: parent
@@ -80,7 +81,7 @@ Item {
                         id: current
                         width: parent.width
                         height: parent.height
-                        color: root.Theme.current.surface
+                        color: root.theme.surface
                         x: 0
                         Component.onCompleted: if (bar.previousId !== "") slideIn.start()
 
@@ -103,7 +104,7 @@ Item {
                         anchors.left: parent.left
                         width: 1
                         height: parent.height
-                        color: root.Theme.current.divider
+                        color: root.theme.divider
                     }
                 }
             }

@@ -9,12 +9,14 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     required property AppRouterController router
 
     objectName: "routing.page_unavailable"
 
     VignetteBackground {
         anchors.fill: parent
+        theme: root.theme
 
         ColumnLayout {
             anchors.centerIn: parent
@@ -25,7 +27,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0028 // alert-circle
                 size: 56
-                color: root.Theme.current.mutedIcon
+                color: root.theme.mutedIcon
             }
             Label {
                 objectName: "routing.page_unavailable.title"
@@ -33,7 +35,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("This page could not be opened.")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -43,13 +45,14 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("Something it needs is not available right now. Go back home and try again.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 15
             }
             AppButton {
                 objectName: "routing.page_unavailable.home_button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
+                theme: root.theme
                 text: qsTr("Back to home")
                 onClicked: root.router.go("/home")
             }

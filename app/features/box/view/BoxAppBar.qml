@@ -10,12 +10,13 @@ Rectangle {
     id: root
 
     required property ZavroBoxBloc box
+    required property AppTheme theme
 
     signal backRequested()
     signal infoRequested()
 
     implicitHeight: 56
-    color: root.Theme.current.surface
+    color: root.theme.surface
 
     ToolButton {
         objectName: "box.page.back_button"
@@ -27,7 +28,7 @@ Rectangle {
         ToolTip.text: qsTr("Back")
         contentItem: BoxGlyph {
             kind: "back"
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         onClicked: root.backRequested()
     }
@@ -38,7 +39,7 @@ Rectangle {
         text: qsTr("Zavro Box")
         font.pixelSize: 18
         font.weight: Font.DemiBold
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
 
     RowLayout {
@@ -52,12 +53,12 @@ Rectangle {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
             kind: root.box.connected ? "check_circle" : "cancel"
-            color: root.box.connected ? root.Theme.current.noticeSuccess : root.Theme.current.error
+            color: root.box.connected ? root.theme.noticeSuccess : root.theme.error
         }
         Label {
             objectName: "box.page.connection_text"
             text: root.box.connected ? qsTr("Connected") : qsTr("Disconnected")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         ToolButton {
             objectName: "box.device_info_button"
@@ -67,7 +68,7 @@ Rectangle {
             ToolTip.text: qsTr("Device Info")
             contentItem: BoxGlyph {
                 kind: "info"
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.infoRequested()
         }
@@ -78,6 +79,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: root.Theme.current.divider
+        color: root.theme.divider
     }
 }

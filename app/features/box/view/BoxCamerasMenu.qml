@@ -10,16 +10,17 @@ Item {
     id: root
 
     required property BoxPageController controller
+    required property AppTheme theme
 
     /// A camera that cannot be shown explains itself in a dialog.
     signal explain(string title, string text)
 
     function statusColor(status) {
         switch (status) {
-        case "ready": return root.Theme.current.noticeSuccess;
-        case "discovered": case "stream_not_found": return root.Theme.current.warning;
-        case "offline": return root.Theme.current.mutedIcon;
-        default: return root.Theme.current.error;
+        case "ready": return root.theme.noticeSuccess;
+        case "discovered": case "stream_not_found": return root.theme.warning;
+        case "offline": return root.theme.mutedIcon;
+        default: return root.theme.error;
         }
     }
     function statusGlyph(status) {
@@ -50,7 +51,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.cameras.count === 0
         font.pixelSize: 12
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         text: root.controller.boxBloc.connected ? qsTr("No cameras available") : qsTr("Not connected")
     }
 
@@ -75,13 +76,13 @@ Item {
             width: ListView.view.width
             highlighted: tile.isSelected
             background: Rectangle {
-                color: tile.isSelected ? root.Theme.current.selectedCardBackground
-                                       : (tile.hovered ? root.Theme.current.surfaceVariant : "transparent")
+                color: tile.isSelected ? root.theme.selectedCardBackground
+                                       : (tile.hovered ? root.theme.surfaceVariant : "transparent")
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: root.Theme.current.divider
+                    color: root.theme.divider
                 }
             }
             contentItem: RowLayout {
@@ -104,7 +105,7 @@ Item {
                             text: tile.name
                             font.bold: true
                             elide: Text.ElideRight
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         BoxGlyph {
                             objectName: "box.cameras.tile." + tile.cameraId + ".not_shared_badge"
@@ -112,7 +113,7 @@ Item {
                             Layout.preferredWidth: 14
                             Layout.preferredHeight: 14
                             kind: "lock"
-                            color: root.Theme.current.warning
+                            color: root.theme.warning
                         }
                     }
                     RowLayout {
@@ -120,14 +121,14 @@ Item {
                         Label {
                             text: tile.notShared ? qsTr("Other organization") : tile.sizeText
                             font.pixelSize: 12
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                         Rectangle {
                             visible: tile.recordingDot
                             width: 8
                             height: 8
                             radius: 4
-                            color: root.Theme.current.recordingIndicator
+                            color: root.theme.recordingIndicator
                         }
                     }
                 }

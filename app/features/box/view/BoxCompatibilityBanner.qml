@@ -10,13 +10,14 @@ Rectangle {
     id: root
 
     required property ZavroBoxBloc box
+    required property AppTheme theme
     readonly property bool appTooOld: root.box.compatibility === "app_too_old"
     readonly property bool recorderTooOld: root.box.compatibility === "recorder_too_old"
 
     objectName: "box.compatibility.banner"
     visible: root.appTooOld || root.recorderTooOld
     implicitHeight: root.visible ? content.implicitHeight + 24 : 0
-    color: root.Theme.current.errorContainer
+    color: root.theme.errorContainer
 
     ColumnLayout {
         id: content
@@ -34,13 +35,13 @@ Rectangle {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 kind: "sync_problem"
-                color: root.Theme.current.onErrorContainer
+                color: root.theme.onErrorContainer
             }
             Label {
                 objectName: "box.compatibility.message"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onErrorContainer
+                color: root.theme.onErrorContainer
                 text: root.appTooOld
                       ? qsTr("This app version is too old for your Zavro Box. Please update the app.")
                       : qsTr("Your Zavro Box is outdated and needs to update before the app can fully control it.")
@@ -52,7 +53,7 @@ Rectangle {
             visible: root.appTooOld
             flat: true
             text: qsTr("Update the app")
-            palette.buttonText: root.Theme.current.onErrorContainer
+            palette.buttonText: root.theme.onErrorContainer
             onClicked: App.openUpdateFlow()
         }
         Button {
@@ -61,7 +62,7 @@ Rectangle {
             visible: root.recorderTooOld && !root.box.updateRequested
             flat: true
             text: qsTr("Update now")
-            palette.buttonText: root.Theme.current.onErrorContainer
+            palette.buttonText: root.theme.onErrorContainer
             onClicked: root.box.requestUpdate()
         }
         Label {
@@ -69,7 +70,7 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             visible: root.recorderTooOld && root.box.updateRequested
             font.italic: true
-            color: root.Theme.current.onErrorContainer
+            color: root.theme.onErrorContainer
             text: qsTr("Update started — your Zavro Box is updating…")
         }
     }

@@ -15,7 +15,7 @@ ThemedDialog {
         width: parent ? parent.width : implicitWidth
         text: root.text
         wrapMode: Text.WordWrap
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
 
     footer: DialogButtonBox {

@@ -9,6 +9,7 @@ import Zavro
 ItemDelegate {
     id: root
 
+    required property AppTheme theme
     required property bool connected
     required property string uuid
     required property string title
@@ -32,13 +33,13 @@ ItemDelegate {
     objectName: "box.recordings.tile." + root.uuid
     highlighted: root.isSelected
     background: Rectangle {
-        color: root.isSelected ? root.Theme.current.selectedCardBackground
-                               : (root.hovered ? root.Theme.current.surfaceVariant : "transparent")
+        color: root.isSelected ? root.theme.selectedCardBackground
+                               : (root.hovered ? root.theme.surfaceVariant : "transparent")
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
     onClicked: root.activated(root.uuid)
@@ -49,9 +50,9 @@ ItemDelegate {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             kind: root.glyph
-            color: root.glyph === "error" ? root.Theme.current.warning
-                 : root.glyph === "check_circle" ? root.Theme.current.noticeSuccess
-                 : root.Theme.current.recordingIndicator
+            color: root.glyph === "error" ? root.theme.warning
+                 : root.glyph === "check_circle" ? root.theme.noticeSuccess
+                 : root.theme.recordingIndicator
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -61,13 +62,13 @@ ItemDelegate {
                 text: root.title
                 font.bold: true
                 elide: Text.ElideRight
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 font.pixelSize: 12
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
         }
         ToolButton {
@@ -80,7 +81,7 @@ ItemDelegate {
                 implicitHeight: 34
                 radius: 17
                 color: "transparent"
-                border.color: root.Theme.current.outline
+                border.color: root.theme.outline
             }
             contentItem: Item {
                 implicitWidth: 20
@@ -94,7 +95,7 @@ ItemDelegate {
                     anchors.fill: parent
                     visible: !root.stopping
                     kind: "stop"
-                    color: root.connected ? root.Theme.current.error : root.Theme.current.mutedIcon
+                    color: root.connected ? root.theme.error : root.theme.mutedIcon
                 }
             }
             onClicked: root.stopTapped(root.uuid)
@@ -116,7 +117,7 @@ ItemDelegate {
                     anchors.fill: parent
                     visible: !root.busy
                     kind: "more"
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
             onClicked: actions.open()

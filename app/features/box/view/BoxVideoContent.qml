@@ -11,6 +11,7 @@ Rectangle {
     id: root
 
     required property BoxPageController controller
+    required property AppTheme theme
     readonly property bool connected: root.controller.boxBloc.connected
     readonly property string selection: root.controller.pageBloc.selectionKind
 
@@ -18,6 +19,7 @@ Rectangle {
     color: "black"
 
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.not_connected"
         anchors.centerIn: parent
         visible: !root.connected
@@ -25,6 +27,7 @@ Rectangle {
         text: qsTr("Not connected to Zavro Box")
     }
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.no_cameras"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount === 0
@@ -32,6 +35,7 @@ Rectangle {
         text: qsTr("No cameras available")
     }
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.select_hint"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === ""
@@ -87,6 +91,7 @@ Rectangle {
             visible: root.controller.playerStatus === "failure"
             color: "black"
             BoxStatusMessage {
+                theme: root.theme
                 anchors.centerIn: parent
                 glyph: "error"
                 text: root.controller.playerFailureMessage

@@ -9,6 +9,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     /// The dialog's state: the App's for its root, the box page's for its rail.
     required property BoxAdminAuthController controller
 
@@ -40,6 +41,7 @@ Item {
     ThemedDialog {
         id: dialog
         objectName: "box_auth.dialog"
+        theme: root.theme
         width: Math.min(480, parent ? parent.width - 48 : 480)
         closePolicy: Popup.CloseOnEscape
         onOpened: passwordField.forceActiveFocus()
@@ -62,7 +64,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Sign in to Zavro box")
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
                     }
@@ -73,7 +75,7 @@ Item {
                         contentItem: MdiIcon {
                             codePoint: 0xF0156
                             size: 20
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                         onClicked: root.controller.cancel()
                     }
@@ -82,7 +84,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF033E
                     size: 56
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 Label {
                     objectName: "box_auth.foreign_box_hint"
@@ -90,14 +92,14 @@ Item {
                     visible: root.controller.foreignBox
                     text: qsTr("This Zavro Box belongs to none of your organizations. The app does not sync your data with it and connects to your box as soon as it is reachable. Only sign in if you manage this box.")
                     wrapMode: Text.WordWrap
-                    color: root.Theme.current.error
+                    color: root.theme.error
                     font.pixelSize: 13
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Enter admin password")
                     horizontalAlignment: Text.AlignHCenter
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -106,7 +108,7 @@ Item {
                     text: qsTr("Enter your password to connect.")
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 14
                 }
                 Label {
@@ -114,8 +116,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     text: qsTr("Admin password")
-                    color: passwordField.activeFocus ? root.Theme.current.primary
-                                                     : root.Theme.current.onSurfaceVariant
+                    color: passwordField.activeFocus ? root.theme.primary
+                                                     : root.theme.onSurfaceVariant
                     font.pixelSize: 12
                 }
                 SetupPasswordField {
@@ -123,6 +125,7 @@ Item {
                     objectName: "box_auth.password_field"
                     toggleKey: "box_auth.obscure_toggle"
                     Layout.fillWidth: true
+                    theme: root.theme
                     leadingCodePoint: 0xF033E
                     onAccepted: root.controller.login(text)
                 }
@@ -131,12 +134,13 @@ Item {
                     Layout.fillWidth: true
                     visible: root.controller.errorText !== ""
                     text: root.controller.errorText
-                    color: root.Theme.current.error
+                    color: root.theme.error
                     font.pixelSize: 13
                 }
                 AppButton {
                     objectName: "box_auth.login_button"
                     Layout.fillWidth: true
+                    theme: root.theme
                     text: qsTr("Sign in")
                     enabled: !root.controller.busy
                     busy: root.controller.busy
@@ -148,7 +152,7 @@ Item {
                     flat: true
                     contentItem: Label {
                         text: qsTr("Forgot password?")
-                        color: root.Theme.current.primary
+                        color: root.theme.primary
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
@@ -162,13 +166,14 @@ Item {
         id: resetDialog
         property string email
         objectName: "box_auth.reset_dialog"
+        theme: root.theme
         title: qsTr("Reset password?")
         onRejected: root.controller.answerReset(false)
         Label {
             width: parent ? parent.width : implicitWidth
             text: qsTr("A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.").arg(resetDialog.email)
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         footer: DialogButtonBox {
             background: null

@@ -36,6 +36,7 @@ ThemedDialog {
             id: current
             objectName: "box_config.password_dialog.current_field"
             Layout.fillWidth: true
+            theme: root.theme
             placeholderText: qsTr("Current password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -44,6 +45,7 @@ ThemedDialog {
             id: fresh
             objectName: "box_config.password_dialog.new_field"
             Layout.fillWidth: true
+            theme: root.theme
             placeholderText: qsTr("New password (min. 4 characters)")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -52,6 +54,7 @@ ThemedDialog {
             id: repeat
             objectName: "box_config.password_dialog.repeat_field"
             Layout.fillWidth: true
+            theme: root.theme
             placeholderText: qsTr("Repeat new password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -61,7 +64,7 @@ ThemedDialog {
             Layout.fillWidth: true
             visible: text !== ""
             wrapMode: Text.WordWrap
-            color: root.Theme.current.error
+            color: root.theme.error
             text: {
                 const problem = root.cubit !== null ? root.cubit.passwordProblem : "";
                 if (problem === "too_short") return qsTr("New password too short (min. 4 chars).");

@@ -9,6 +9,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     /// Built by the box page for this panel, loading at once.
     required property BoxSettingsCubit cubit
 
@@ -58,7 +59,7 @@ Item {
                 // In line with the field, past the icon in front of it.
                 Layout.leftMargin: 30
                 text: qsTr("Name")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             RowLayout {
@@ -67,19 +68,20 @@ Item {
                 MdiIcon {
                     codePoint: 0xF0469
                     size: 22
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 AppTextField {
                     id: nameField
                     objectName: "box_config.box.name_field"
                     Layout.fillWidth: true
+                    theme: root.theme
                     placeholderText: qsTr("e.g. Main Pitch")
                 }
             }
             Label {
                 Layout.leftMargin: 30
                 text: qsTr("Admin email")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             RowLayout {
@@ -88,12 +90,13 @@ Item {
                 MdiIcon {
                     codePoint: 0xF01EE
                     size: 22
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 AppTextField {
                     id: emailField
                     objectName: "box_config.box.email_field"
                     Layout.fillWidth: true
+                    theme: root.theme
                     placeholderText: "admin@club.example"
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                 }
@@ -101,12 +104,13 @@ Item {
             Label {
                 Layout.leftMargin: 30
                 text: qsTr("Used for password resets.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 11
             }
             AppButton {
                 objectName: "box_config.box.save_button"
                 Layout.fillWidth: true
+                theme: root.theme
                 text: qsTr("Save")
                 busy: root.cubit !== null && root.cubit.saving
                 enabled: root.cubit !== null && !root.cubit.saving
@@ -116,15 +120,16 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 implicitHeight: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             Label {
                 text: qsTr("Cloud upload")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             SettingsSwitchRow {
                 objectName: "box_config.box.upload_row"
+                theme: root.theme
                 leftPadding: 0
                 rightPadding: 0
                 title: qsTr("Upload recordings to the cloud")
@@ -138,6 +143,7 @@ Item {
                 model: root.cubit !== null && root.cubit.autoUpdate !== null ? 1 : 0
                 BoxAutoUpdateSection {
                     Layout.fillWidth: true
+                    theme: root.theme
                     cubit: root.cubit.autoUpdate
                 }
             }
@@ -145,16 +151,17 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 implicitHeight: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             Label {
                 text: qsTr("Password")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppButton {
                 objectName: "box_config.box.change_password_button"
                 Layout.fillWidth: true
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Change password")
                 onClicked: {
@@ -166,7 +173,7 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("All active admin tokens will be revoked — you need to log in again.")
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 11
             }
         }
@@ -174,6 +181,7 @@ Item {
 
     BoxPasswordDialog {
         id: passwordDialog
+        theme: root.theme
         cubit: root.cubit
     }
 }

@@ -16,6 +16,7 @@ MenuScaffold {
 
     actions: MenuIconButton {
         objectName: "recorder_setup.entities_menu.create_button"
+        theme: root.theme
         icon: 0xF0415
         tooltip: qsTr("Create")
         visible: root.model.canCreate
@@ -26,8 +27,8 @@ MenuScaffold {
         anchors.centerIn: parent
         visible: !root.model.loaded
         running: visible
-        palette.dark: root.Theme.current.primary
-        palette.text: root.Theme.current.primary
+        palette.dark: root.theme.primary
+        palette.text: root.theme.primary
     }
 
     ColumnLayout {
@@ -40,7 +41,7 @@ MenuScaffold {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0499
             size: 40
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
@@ -48,14 +49,14 @@ MenuScaffold {
             text: qsTr("No clubs")
             font.pixelSize: 16
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Create your first club to record sessions.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
 
@@ -74,8 +75,8 @@ MenuScaffold {
             width: ListView.view.width
             height: column.implicitHeight
             radius: 10
-            color: root.Theme.current.surface
-            border.color: root.Theme.current.cardBorder
+            color: root.theme.surface
+            border.color: root.theme.cardBorder
 
             ColumnLayout {
                 id: column
@@ -93,12 +94,12 @@ MenuScaffold {
                             Layout.preferredWidth: 34
                             Layout.preferredHeight: 34
                             radius: 17
-                            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                           root.Theme.current.primary.b, 0.16)
+                            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                           root.theme.primary.b, 0.16)
                             Label {
                                 anchors.centerIn: parent
                                 text: tile.modelData.initial
-                                color: root.Theme.current.primary
+                                color: root.theme.primary
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -109,7 +110,7 @@ MenuScaffold {
                                 Layout.fillWidth: true
                                 text: tile.modelData.name
                                 elide: Text.ElideRight
-                                color: root.Theme.current.onSurface
+                                color: root.theme.onSurface
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
                             }
@@ -118,12 +119,13 @@ MenuScaffold {
                                 visible: text.length > 0
                                 text: tile.modelData.shortName
                                 elide: Text.ElideRight
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                                 font.pixelSize: 12
                             }
                         }
                         MenuIconButton {
                             objectName: "recorder_setup.entities_menu.actions." + tile.modelData.id
+                            theme: root.theme
                             icon: 0xF01D9
                             visible: tile.modelData.canEdit
                             onActivated: actionsMenu.popup()
@@ -148,7 +150,7 @@ MenuScaffold {
                         MdiIcon {
                             codePoint: tile.opened ? 0xF0143 : 0xF0140
                             size: 18
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                     }
                 }
@@ -170,7 +172,7 @@ MenuScaffold {
                         visible: tile.opened && root.model.sessionsLoaded
                                  && root.model.sessions.length === 0
                         text: qsTr("No sessions.")
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         font.pixelSize: 12
                     }
                     Repeater {
@@ -183,18 +185,18 @@ MenuScaffold {
                             MdiIcon {
                                 codePoint: 0xF00ED
                                 size: 14
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: sessionRow.modelData.title
                                 elide: Text.ElideRight
-                                color: root.Theme.current.onSurface
+                                color: root.theme.onSurface
                                 font.pixelSize: 13
                             }
                             Label {
                                 text: sessionRow.modelData.start
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                                 font.pixelSize: 12
                             }
                         }
@@ -214,6 +216,7 @@ MenuScaffold {
             editDialog.open();
             nameField.forceActiveFocus();
         }
+        theme: root.theme
         title: editDialog.teamId === "" ? qsTr("Create new club") : qsTr("Edit club")
         contentItem: ColumnLayout {
             objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.body"
@@ -223,7 +226,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 Layout.bottomMargin: -8
                 text: qsTr("Name")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
@@ -231,13 +234,14 @@ MenuScaffold {
                 objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.name_field"
                                                      : "recorder_setup.entities_edit_dialog.name_field"
                 Layout.fillWidth: true
+                theme: root.theme
                 placeholderText: editDialog.teamId === "" ? qsTr("e.g. FC Sample") : ""
             }
             Label {
                 Layout.fillWidth: true
                 Layout.bottomMargin: -8
                 text: qsTr("Short name (optional)")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
@@ -245,6 +249,7 @@ MenuScaffold {
                 objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.short_name_field"
                                                      : "recorder_setup.entities_edit_dialog.short_name_field"
                 Layout.fillWidth: true
+                theme: root.theme
                 placeholderText: editDialog.teamId === "" ? qsTr("e.g. FCS") : ""
             }
             RowLayout {
@@ -255,6 +260,7 @@ MenuScaffold {
                 AppButton {
                     objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.cancel_button"
                                                          : "recorder_setup.entities_edit_dialog.cancel_button"
+                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: editDialog.close()
@@ -262,6 +268,7 @@ MenuScaffold {
                 AppButton {
                     objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.confirm_button"
                                                          : "recorder_setup.entities_edit_dialog.confirm_button"
+                    theme: root.theme
                     text: editDialog.teamId === "" ? qsTr("Create") : qsTr("Save")
                     onClicked: {
                         if (editDialog.teamId === "")
@@ -284,6 +291,7 @@ MenuScaffold {
             deleteDialog.teamName = name;
             deleteDialog.open();
         }
+        theme: root.theme
         title: qsTr("Delete club?")
         contentItem: ColumnLayout {
             objectName: "recorder_setup.entities_delete_dialog.body"
@@ -292,7 +300,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: qsTr("Do you really want to delete \"%1\"?").arg(deleteDialog.teamName)
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -300,13 +308,15 @@ MenuScaffold {
                 Item { Layout.fillWidth: true }
                 AppButton {
                     objectName: "recorder_setup.entities_delete_dialog.cancel_button"
+                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: deleteDialog.close()
                 }
                 AppButton {
                     objectName: "recorder_setup.entities_delete_dialog.confirm_button"
-                    fillColor: root.Theme.current.error
+                    theme: root.theme
+                    fillColor: root.theme.error
                     text: qsTr("Delete")
                     onClicked: {
                         root.model.remove(deleteDialog.teamId);

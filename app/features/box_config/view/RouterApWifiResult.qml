@@ -8,6 +8,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property RouterApWifiCubit cubit
     property bool passwordShown: false
 
@@ -17,14 +18,14 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         codePoint: root.cubit.resultStatus === "reload_failed" ? 0xF0709 : 0xF16BE
         size: 40
-        color: root.Theme.current.primary
+        color: root.theme.primary
     }
     Label {
         objectName: "box_config.ap.result_headline"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 15
         font.weight: Font.DemiBold
         text: root.cubit.resultStatus === "applied" ? qsTr("The new wifi details are active.")
@@ -33,7 +34,7 @@ ColumnLayout {
     }
     Label {
         text: qsTr("Box wifi")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 12
     }
     TextEdit {
@@ -42,13 +43,13 @@ ColumnLayout {
         readOnly: true
         selectByMouse: true
         text: root.cubit.resultSsid
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 14
     }
     Label {
         visible: root.cubit.resultGuestSsid !== ""
         text: qsTr("Guest wifi")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 12
     }
     TextEdit {
@@ -58,12 +59,12 @@ ColumnLayout {
         readOnly: true
         selectByMouse: true
         text: root.cubit.resultGuestSsid
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 14
     }
     Label {
         text: qsTr("Password")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 12
     }
     RowLayout {
@@ -76,7 +77,7 @@ ColumnLayout {
             text: root.cubit.sentPassword === "" ? qsTr("Password remains unchanged")
                 : root.passwordShown ? root.cubit.sentPassword
                 : "•".repeat(root.cubit.sentPassword.length)
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 14
             wrapMode: TextEdit.Wrap
         }
@@ -88,7 +89,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: root.passwordShown ? 0xF0209 : 0xF0208
                 size: 20
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             onClicked: root.passwordShown = !root.passwordShown
         }
@@ -98,7 +99,7 @@ ColumnLayout {
         Layout.topMargin: 4
         text: qsTr("Reconnect now in your device's wifi settings.")
         wrapMode: Text.WordWrap
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 12
     }
 }

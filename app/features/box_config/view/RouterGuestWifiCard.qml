@@ -8,6 +8,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property RouterGuestWifiCubit cubit
 
     objectName: "router_config.guest"
@@ -16,7 +17,7 @@ ColumnLayout {
 
     Label {
         text: qsTr("Guest WiFi")
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 16
         font.weight: Font.DemiBold
     }
@@ -25,8 +26,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: content.implicitHeight + 24
         radius: 12
-        color: root.Theme.current.surfaceVariant
-        border.color: root.Theme.current.cardBorder
+        color: root.theme.surfaceVariant
+        border.color: root.theme.cardBorder
         ColumnLayout {
             id: content
             anchors.fill: parent
@@ -38,14 +39,14 @@ ColumnLayout {
                 MdiIcon {
                     codePoint: 0xF0003
                     size: 22
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 Label {
                     objectName: "box_config.router.guest_wifi_ssid"
                     Layout.fillWidth: true
                     text: root.cubit.ssid
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
@@ -57,7 +58,7 @@ ColumnLayout {
                     contentItem: MdiIcon {
                         codePoint: 0xF0450
                         size: 22
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         NumberAnimation on rotation {
                             from: 0
                             to: 360
@@ -72,7 +73,7 @@ ColumnLayout {
             }
             Label {
                 text: qsTr("Today's access code")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             TextEdit {
@@ -81,7 +82,7 @@ ColumnLayout {
                 readOnly: true
                 selectByMouse: true
                 text: root.cubit.key
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 26
                 font.family: "monospace"
                 font.letterSpacing: 2
@@ -90,7 +91,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: qsTr("Guests reach the box over this (app + videos). The code rotates automatically every day.")
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
@@ -98,6 +99,7 @@ ColumnLayout {
 
     ThemedDialog {
         id: rotationDialog
+        theme: root.theme
         title: qsTr("Refresh guest WiFi code?")
         closePolicy: Popup.CloseOnEscape
         Label {
@@ -105,7 +107,7 @@ ColumnLayout {
             width: parent ? parent.width : implicitWidth
             text: qsTr("The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.")
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         footer: DialogButtonBox {
             background: null

@@ -9,9 +9,10 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     /// Built by the box page for this panel.
     required property RouterSettingsController controller
-    readonly property bool glinet: root.controller.mode === RouterMode.Glinet
+    readonly property bool glinet: root.controller.mode === "glinet"
 
     objectName: "router_config.page"
 
@@ -52,6 +53,7 @@ Item {
                 model: root.glinet && root.controller.uplink !== null ? 1 : 0
                 UplinkWifiSection {
                     Layout.fillWidth: true
+                    theme: root.theme
                     cubit: root.controller.uplink
                 }
             }
@@ -59,6 +61,7 @@ Item {
                 model: root.glinet && !root.controller.exclusive && root.controller.guest !== null ? 1 : 0
                 RouterGuestWifiCard {
                     Layout.fillWidth: true
+                    theme: root.theme
                     cubit: root.controller.guest
                 }
             }
@@ -66,6 +69,7 @@ Item {
                 model: !root.controller.exclusive && root.controller.ap !== null ? 1 : 0
                 RouterApWifiSection {
                     Layout.fillWidth: true
+                    theme: root.theme
                     cubit: root.controller.ap
                 }
             }

@@ -9,6 +9,7 @@ import Zavro
 ItemDelegate {
     id: root
 
+    required property AppTheme theme
     required property string ssid
     required property bool seen
     required property string level
@@ -31,9 +32,9 @@ ItemDelegate {
     hoverEnabled: true
     background: Rectangle {
         radius: 10
-        color: root.connected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                        root.Theme.current.primary.b, 0.08)
-             : root.hovered && root.enabled ? root.Theme.current.surfaceVariant : "transparent"
+        color: root.connected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                        root.theme.primary.b, 0.08)
+             : root.hovered && root.enabled ? root.theme.surfaceVariant : "transparent"
     }
     contentItem: RowLayout {
         spacing: 12
@@ -41,13 +42,13 @@ ItemDelegate {
             visible: root.seen
             level: root.level === "excellent" ? 0 : root.level === "good" ? 1
                  : root.level === "fair" ? 2 : 3
-            color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
         }
         MdiIcon {
             visible: !root.seen
             codePoint: 0xF05A9
             size: 24
-            color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -56,7 +57,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: root.ssid
                 elide: Text.ElideRight
-                color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurface
+                color: root.connected ? root.theme.primary : root.theme.onSurface
                 font.pixelSize: 14
                 font.weight: root.connected ? Font.DemiBold : Font.Normal
             }
@@ -69,7 +70,7 @@ ItemDelegate {
                                                       : qsTr("Weak"))
                                 : root.unseenText
                 elide: Text.ElideRight
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
@@ -83,13 +84,13 @@ ItemDelegate {
             visible: !root.working && root.connected
             codePoint: 0xF05E0
             size: 20
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
         MdiIcon {
             visible: !root.working && !root.connected && root.encrypted
             codePoint: 0xF033E
             size: 16
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         ToolButton {
             objectName: "box_config.router.glinet.forget_button." + root.ssid
@@ -100,7 +101,7 @@ ItemDelegate {
             contentItem: MdiIcon {
                 codePoint: 0xF01B4
                 size: 20
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             onClicked: root.removeAsked()
         }

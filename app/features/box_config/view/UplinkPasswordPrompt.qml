@@ -8,6 +8,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property UplinkWifiCubit cubit
 
     spacing: 14
@@ -16,7 +17,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: qsTr("Connect to \"%1\"").arg(root.cubit.promptSsid)
         wrapMode: Text.WordWrap
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 17
         font.weight: Font.DemiBold
     }
@@ -24,6 +25,7 @@ ColumnLayout {
         id: password
         objectName: "box_config.router.glinet.password_prompt.password_field"
         Layout.fillWidth: true
+        theme: root.theme
         placeholderText: qsTr("Password")
         echoMode: TextInput.Password
         passwordCharacter: "•"
@@ -35,6 +37,7 @@ ColumnLayout {
     AppButton {
         objectName: "box_config.router.glinet.password_prompt.connect_button"
         Layout.fillWidth: true
+        theme: root.theme
         text: qsTr("Connect")
         busy: root.cubit.busy
         enabled: !root.cubit.busy
@@ -43,6 +46,7 @@ ColumnLayout {
     AppButton {
         objectName: "box_config.router.glinet.password_prompt.cancel_button"
         Layout.fillWidth: true
+        theme: root.theme
         variant: "text"
         text: qsTr("Pick another network")
         enabled: !root.cubit.busy

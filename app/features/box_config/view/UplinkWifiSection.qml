@@ -9,6 +9,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property UplinkWifiCubit cubit
 
     objectName: "router_config.glinet"
@@ -30,14 +31,14 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0028
             size: 40
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         Label {
             objectName: "box_config.router.glinet.error_text"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             text: root.cubit.errorKind === "no_session"
                   ? qsTr("Connection to the Zavro box failed: no_recorder_session")
                   : qsTr("Connection failed: %1").arg(root.cubit.errorCode)
@@ -45,6 +46,7 @@ ColumnLayout {
         AppButton {
             objectName: "box_config.router.glinet.retry_button"
             Layout.alignment: Qt.AlignHCenter
+            theme: root.theme
             text: qsTr("Try again")
             onClicked: root.cubit.refresh()
         }
@@ -53,6 +55,7 @@ ColumnLayout {
     UplinkPasswordPrompt {
         Layout.fillWidth: true
         visible: !root.cubit.loading && root.cubit.errorKind === "" && root.cubit.promptOpen
+        theme: root.theme
         cubit: root.cubit
     }
 
@@ -64,7 +67,7 @@ ColumnLayout {
         Label {
             Layout.fillWidth: true
             text: qsTr("Internet connection")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -72,7 +75,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("Choose the wifi network the Zavro box should connect to.")
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 13
         }
         RowLayout {
@@ -89,7 +92,7 @@ ColumnLayout {
                 visible: !(root.cubit.busy && root.cubit.powerPending)
                 codePoint: 0xF05A9
                 size: 24
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -97,18 +100,19 @@ ColumnLayout {
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Wifi")
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 14
                 }
                 Label {
                     visible: !root.cubit.switchValue
                     text: qsTr("Off")
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 12
                 }
             }
             AppSwitch {
                 objectName: "box_config.router.glinet.wifi_toggle"
+                theme: root.theme
                 checked: root.cubit.switchValue
                 enabled: root.cubit.switchEnabled
                 // The cubit decides; the switch shows what it says.
@@ -122,12 +126,14 @@ ColumnLayout {
 
         BoxConfigSectionHeader {
             visible: root.cubit.connectedSsid !== ""
+            theme: root.theme
             heading: qsTr("Connected")
         }
         Repeater {
             model: root.cubit.connectedSsid !== "" ? [root.cubit.connectedRow] : []
             UplinkNetworkTile {
                 required property var modelData
+                theme: root.theme
                 ssid: modelData.ssid
                 seen: modelData.seen
                 level: modelData.level
@@ -141,12 +147,14 @@ ColumnLayout {
 
         BoxConfigSectionHeader {
             visible: root.cubit.knownRows.length > 0
+            theme: root.theme
             heading: qsTr("Known networks")
         }
         Repeater {
             model: root.cubit.knownRows
             UplinkNetworkTile {
                 required property var modelData
+                theme: root.theme
                 ssid: modelData.ssid
                 seen: modelData.seen
                 level: modelData.level
@@ -162,6 +170,7 @@ ColumnLayout {
         }
 
         BoxConfigSectionHeader {
+            theme: root.theme
             heading: qsTr("Other networks")
         }
         RowLayout {
@@ -174,7 +183,7 @@ ColumnLayout {
             }
             Label {
                 text: qsTr("Searching for networks …")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 13
             }
         }
@@ -183,11 +192,12 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Network scan failed")
-                color: root.Theme.current.error
+                color: root.theme.error
                 font.pixelSize: 13
             }
             AppButton {
                 objectName: "box_config.router.glinet.retry_button"
+                theme: root.theme
                 variant: "text"
                 text: qsTr("Try again")
                 onClicked: root.cubit.refresh()
@@ -196,13 +206,14 @@ ColumnLayout {
         Label {
             visible: !root.cubit.scanning && !root.cubit.scanFailed && root.cubit.otherRows.length === 0
             text: qsTr("No other networks found")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 13
         }
         Repeater {
             model: !root.cubit.scanning && !root.cubit.scanFailed ? root.cubit.otherRows : []
             UplinkNetworkTile {
                 required property var modelData
+                theme: root.theme
                 ssid: modelData.ssid
                 seen: true
                 level: modelData.level
@@ -215,6 +226,7 @@ ColumnLayout {
 
     UplinkForgetDialog {
         id: forgetDialog
+        theme: root.theme
         onConfirmed: (ssid, connected) => root.cubit.forget(ssid, connected)
     }
 }

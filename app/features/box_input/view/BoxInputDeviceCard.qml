@@ -10,6 +10,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     /// A row of `BoxInputPageModel.devices`.
     required property var row
 
@@ -29,8 +30,8 @@ Rectangle {
     objectName: "box_input.device." + root.row.key
     implicitHeight: layout.implicitHeight + 20
     radius: 12
-    color: root.Theme.current.surface
-    border.color: root.Theme.current.cardBorder
+    color: root.theme.surface
+    border.color: root.theme.cardBorder
 
     MouseArea {
         anchors.fill: parent
@@ -54,7 +55,7 @@ Rectangle {
             MdiIcon {
                 codePoint: 0xF0454
                 size: 26
-                color: root.row.online ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+                color: root.row.online ? root.theme.primary : root.theme.onSurfaceVariant
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -63,14 +64,14 @@ Rectangle {
                     Layout.fillWidth: true
                     text: root.displayName
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 15
                     font.weight: Font.Medium
                 }
                 Label {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 12
                     text: root.row.setUp
                           ? root.row.modelName + (root.row.online ? "" : " · " + qsTr("unreachable"))
@@ -80,7 +81,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: root.row.setUp
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 12
                     text: root.row.boundScopes.length > 0
                           ? qsTr("Bindings: ") + root.row.boundScopes.join(", ")
@@ -92,18 +93,19 @@ Rectangle {
                 implicitWidth: chipLabel.implicitWidth + 16
                 implicitHeight: 24
                 radius: 12
-                color: Qt.rgba(root.Theme.current.warning.r, root.Theme.current.warning.g, root.Theme.current.warning.b, 0.16)
+                color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.16)
                 Label {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: qsTr("Not set up")
                     font.pixelSize: 11
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
             }
             MenuIconButton {
                 objectName: "box_input.forget." + root.row.key
                 visible: !root.row.online
+                theme: root.theme
                 icon: 0xF01B4
                 tooltip: qsTr("Remove")
                 onActivated: root.forgetRequested(root.displayName)
@@ -112,7 +114,7 @@ Rectangle {
                 visible: root.row.setUp
                 codePoint: 0xF0142
                 size: 20
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
         }
         Label {
@@ -120,13 +122,14 @@ Rectangle {
             visible: !root.row.setUp && root.row.adoptKey !== ""
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             text: qsTr("Same remote on a different USB port? The box sees it as a new device there.")
         }
         AppButton {
             objectName: "box_input.adopt." + root.row.key
             Layout.fillWidth: true
             visible: !root.row.setUp && root.row.adoptKey !== ""
+            theme: root.theme
             variant: "outlined"
             text: qsTr("Take over bindings from \"%1\"").arg(root.adoptName)
             onClicked: root.adoptRequested()
@@ -135,6 +138,7 @@ Rectangle {
             objectName: "box_input.setup." + root.row.key
             Layout.alignment: Qt.AlignRight
             visible: !root.row.setUp
+            theme: root.theme
             variant: "tonal"
             text: qsTr("Set up")
             onClicked: root.setUpRequested(root.displayName)

@@ -52,30 +52,31 @@ MenuScaffold {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: root.model.phase === BoxInputPageModel.Waiting || root.model.phase === BoxInputPageModel.Loading
+        visible: root.model.phase === "waiting" || root.model.phase === "loading"
         running: visible
-        palette.dark: root.Theme.current.primary
-        palette.text: root.Theme.current.primary
+        palette.dark: root.theme.primary
+        palette.text: root.theme.primary
     }
     Label {
         objectName: "box_input.disconnected"
         anchors.centerIn: parent
-        visible: root.model.phase === BoxInputPageModel.Disconnected
+        visible: root.model.phase === "disconnected"
         text: qsTr("Zavro Box unreachable")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
     }
     ColumnLayout {
         anchors.centerIn: parent
-        visible: root.model.phase === BoxInputPageModel.Failed
+        visible: root.model.phase === "failed"
         spacing: 12
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Zavro Box unreachable")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         AppButton {
             objectName: "box_input.retry"
             Layout.alignment: Qt.AlignHCenter
+            theme: root.theme
             variant: "outlined"
             text: qsTr("Try again")
             onClicked: root.model.retry()
@@ -85,7 +86,7 @@ MenuScaffold {
     Flickable {
         objectName: "box_input.list"
         anchors.fill: parent
-        visible: root.model.phase === BoxInputPageModel.Loaded && !root.model.detailShown
+        visible: root.model.phase === "loaded" && !root.model.detailShown
         contentHeight: list.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -102,17 +103,17 @@ MenuScaffold {
                 visible: root.model.assignmentFailed
                 implicitHeight: 48
                 radius: 10
-                color: root.Theme.current.errorContainer
+                color: root.theme.errorContainer
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     spacing: 10
-                    MdiIcon { codePoint: 0xF0028; size: 20; color: root.Theme.current.onErrorContainer }
+                    MdiIcon { codePoint: 0xF0028; size: 20; color: root.theme.onErrorContainer }
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: qsTr("The model could not be assigned.")
-                        color: root.Theme.current.onErrorContainer
+                        color: root.theme.onErrorContainer
                     }
                 }
             }
@@ -122,13 +123,13 @@ MenuScaffold {
                 visible: root.model.identifying
                 implicitHeight: 60
                 radius: 10
-                color: Qt.rgba(root.Theme.current.secondary.r, root.Theme.current.secondary.g, root.Theme.current.secondary.b, 0.16)
+                color: Qt.rgba(root.theme.secondary.r, root.theme.secondary.g, root.theme.secondary.b, 0.16)
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 4
                     spacing: 10
-                    MdiIcon { codePoint: 0xF043E; size: 22; color: root.Theme.current.secondary }
+                    MdiIcon { codePoint: 0xF043E; size: 22; color: root.theme.secondary }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -136,17 +137,18 @@ MenuScaffold {
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: qsTr("Now press a button on the %1.").arg(root.model.identifyingProfileName)
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             font.weight: Font.Medium
                         }
                         Label {
                             text: qsTr("Waiting for a button press…")
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                             font.pixelSize: 12
                         }
                     }
                     MenuIconButton {
                         objectName: "box_input.identify_banner.close"
+                        theme: root.theme
                         icon: 0xF0156
                         onActivated: root.model.stopLearnMode()
                     }
@@ -162,19 +164,19 @@ MenuScaffold {
                     implicitWidth: 10
                     implicitHeight: 10
                     radius: 5
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 MdiIcon {
                     visible: root.model.activeScope.source !== "recording"
                     codePoint: 0xF0849
                     size: 16
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     text: qsTr("Active bindings: ") + (root.model.activeScope.name || "") + " — "
                           + (root.model.activeScope.source === "recording" ? qsTr("recording running")
                              : root.model.activeScope.source === "live" ? qsTr("session live")
@@ -187,6 +189,7 @@ MenuScaffold {
                     id: card
                     required property var modelData
                     Layout.fillWidth: true
+                    theme: root.theme
                     row: card.modelData
                     onOpened: root.model.selectDevice(card.modelData.key)
                     onSetUpRequested: displayName => setupSheet.openFor(card.modelData.key, card.modelData.name, displayName)
@@ -204,7 +207,7 @@ MenuScaffold {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0454
                     size: 40
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
@@ -213,14 +216,14 @@ MenuScaffold {
                     text: qsTr("No remote control attached")
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: qsTr("Plug a remote into the Zavro Box — it will show up here automatically.")
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
         }
@@ -228,7 +231,8 @@ MenuScaffold {
 
     BoxInputDetail {
         anchors.fill: parent
-        visible: root.model.phase === BoxInputPageModel.Loaded && root.model.detailShown
+        visible: root.model.phase === "loaded" && root.model.detailShown
+        theme: root.theme
         model: root.model
         onRenameRequested: displayName => renameDialog.openFor(root.model.detail.key, displayName)
         onChangeModelRequested: displayName => setupSheet.openFor(root.model.detail.key, root.model.detail.name, displayName)
@@ -263,15 +267,15 @@ MenuScaffold {
         y: parent ? parent.height - height : 0
         width: parent ? Math.min(480, parent.width) : 480
         padding: 20
-        palette.windowText: root.Theme.current.onSurface
-        palette.text: root.Theme.current.onSurface
-        palette.highlight: root.Theme.current.primary
+        palette.windowText: root.theme.onSurface
+        palette.text: root.theme.onSurface
+        palette.highlight: root.theme.primary
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
-            border.color: root.Theme.current.outline
+            color: root.theme.surface
+            border.color: root.theme.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -281,22 +285,23 @@ MenuScaffold {
                 text: qsTr("Set up remote control")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 text: setupSheet.boxName
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             Label {
                 text: qsTr("Name")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
                 id: nameField
                 objectName: "box_input.setup.name_field"
                 Layout.fillWidth: true
+                theme: root.theme
                 maximumLength: 40
             }
             Label {
@@ -304,7 +309,7 @@ MenuScaffold {
                 text: qsTr("Model")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Repeater {
                 model: setupSheet.profiles
@@ -315,7 +320,7 @@ MenuScaffold {
                     // Themed: the style's own row background is light in the dark theme.
                     background: Rectangle {
                         radius: 8
-                        color: profileRow.down || profileRow.hovered || profileRow.visualFocus ? root.Theme.current.surfaceVariant
+                        color: profileRow.down || profileRow.hovered || profileRow.visualFocus ? root.theme.surfaceVariant
                                                                                    : "transparent"
                     }
                     Layout.fillWidth: true
@@ -327,17 +332,17 @@ MenuScaffold {
                     }
                     contentItem: RowLayout {
                         spacing: 10
-                        MdiIcon { codePoint: 0xF0454; size: 20; color: root.Theme.current.primary }
+                        MdiIcon { codePoint: 0xF0454; size: 20; color: root.theme.primary }
                         Label {
                             Layout.fillWidth: true
                             text: profileRow.modelData.name
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         MdiIcon {
                             visible: profileRow.modelData.current
                             codePoint: 0xF012C
                             size: 18
-                            color: root.Theme.current.primary
+                            color: root.theme.primary
                         }
                     }
                 }
@@ -346,7 +351,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 font.pixelSize: 12
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 text: qsTr("Your model is missing? Contact us — we will add it in an update.")
             }
         }
@@ -364,11 +369,11 @@ MenuScaffold {
         width: parent ? Math.min(420, parent.width) : 420
         padding: 16
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
-            border.color: root.Theme.current.outline
+            color: root.theme.surface
+            border.color: root.theme.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -379,13 +384,14 @@ MenuScaffold {
                 text: qsTr("Organization")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Repeater {
                 model: root.model.scopeOrgs
                 delegate: BoxInputScopeRow {
                     required property var modelData
                     Layout.fillWidth: true
+                    theme: root.theme
                     row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
@@ -399,13 +405,14 @@ MenuScaffold {
                 text: qsTr("Teams")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Repeater {
                 model: root.model.scopeTeams
                 delegate: BoxInputScopeRow {
                     required property var modelData
                     Layout.fillWidth: true
+                    theme: root.theme
                     row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
@@ -446,11 +453,11 @@ MenuScaffold {
         height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
         padding: 16
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
-            border.color: root.Theme.current.outline
+            color: root.theme.surface
+            border.color: root.theme.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -460,12 +467,12 @@ MenuScaffold {
                 text: qsTr("Choose action")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
                 text: (picker.content.scopeLabel || "") + "  ·  " + (picker.content.buttonName || "")
                       + "  ·  " + picker.gesture
@@ -482,7 +489,7 @@ MenuScaffold {
                     // Themed: the style's own row background is light in the dark theme.
                     background: Rectangle {
                         radius: 8
-                        color: actionRow.down || actionRow.hovered || actionRow.visualFocus ? root.Theme.current.surfaceVariant
+                        color: actionRow.down || actionRow.hovered || actionRow.visualFocus ? root.theme.surfaceVariant
                                                                                    : "transparent"
                     }
                     width: ListView.view.width
@@ -500,14 +507,14 @@ MenuScaffold {
                             Label {
                                 Layout.fillWidth: true
                                 text: actionRow.modelData.label
-                                color: root.Theme.current.onSurface
+                                color: root.theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Label {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 text: actionRow.modelData.description
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                                 font.pixelSize: 12
                                 elide: Text.ElideRight
                             }
@@ -516,7 +523,7 @@ MenuScaffold {
                             visible: actionRow.modelData.checked || actionRow.modelData.destructive
                             codePoint: actionRow.modelData.checked ? 0xF012C : 0xF0026
                             size: 18
-                            color: actionRow.modelData.checked ? root.Theme.current.primary : root.Theme.current.warning
+                            color: actionRow.modelData.checked ? root.theme.primary : root.theme.warning
                         }
                     }
                 }
@@ -525,7 +532,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 visible: picker.content.hasBinding === true
                 implicitHeight: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             ItemDelegate {
                 id: clearRow
@@ -533,7 +540,7 @@ MenuScaffold {
                 // Themed: the style's own row background is light in the dark theme.
                 background: Rectangle {
                     radius: 8
-                    color: clearRow.down || clearRow.hovered || clearRow.visualFocus ? root.Theme.current.surfaceVariant
+                    color: clearRow.down || clearRow.hovered || clearRow.visualFocus ? root.theme.surfaceVariant
                                                                                : "transparent"
                 }
                 Layout.fillWidth: true
@@ -544,10 +551,10 @@ MenuScaffold {
                 }
                 contentItem: RowLayout {
                     spacing: 8
-                    MdiIcon { codePoint: 0xF01B4; size: 18; color: root.Theme.current.error }
+                    MdiIcon { codePoint: 0xF01B4; size: 18; color: root.theme.error }
                     Label {
                         text: qsTr("Remove binding")
-                        color: root.Theme.current.error
+                        color: root.theme.error
                     }
                 }
             }
@@ -556,6 +563,7 @@ MenuScaffold {
 
     BoxInputParamsSheet {
         id: paramsSheet
+        theme: root.theme
         model: root.model
         onSaved: picker.close()
     }
@@ -567,6 +575,7 @@ MenuScaffold {
             confirmDialog.row = row;
             confirmDialog.open();
         }
+        theme: root.theme
         title: confirmDialog.row.label || ""
         standardButtons: Dialog.Cancel | Dialog.Ok
         onAccepted: if (picker.visible) picker.bindAction(confirmDialog.row)
@@ -574,7 +583,7 @@ MenuScaffold {
             objectName: "box_input.confirm_dialog.body"
             wrapMode: Text.WordWrap
             text: qsTr("This action takes effect immediately and does not ask.")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
     }
 
@@ -589,6 +598,7 @@ MenuScaffold {
             renameDialog.open();
             renameField.forceActiveFocus();
         }
+        theme: root.theme
         title: qsTr("Rename")
         contentItem: ColumnLayout {
             objectName: "box_input.rename_dialog.body"
@@ -597,6 +607,7 @@ MenuScaffold {
                 id: renameField
                 objectName: "box_input.detail.rename_field"
                 Layout.fillWidth: true
+                theme: root.theme
                 maximumLength: 40
             }
             RowLayout {
@@ -604,12 +615,14 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
+                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: renameDialog.close()
                 }
                 AppButton {
                     objectName: "box_input.detail.rename_save"
+                    theme: root.theme
                     text: qsTr("OK")
                     onClicked: {
                         root.model.rename(renameDialog.deviceKey, renameField.text, renameDialog.currentName);
@@ -629,6 +642,7 @@ MenuScaffold {
             forgetDialog.displayName = name;
             forgetDialog.open();
         }
+        theme: root.theme
         title: qsTr("Remove remote control?")
         contentItem: ColumnLayout {
             objectName: "box_input.forget_dialog.body"
@@ -636,7 +650,7 @@ MenuScaffold {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 text: qsTr("Bindings, model choice and name of \"%1\" will be deleted from the box.").arg(forgetDialog.displayName)
             }
             RowLayout {
@@ -644,13 +658,15 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
+                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: forgetDialog.close()
                 }
                 AppButton {
                     objectName: "box_input.forget.confirm"
-                    fillColor: root.Theme.current.error
+                    theme: root.theme
+                    fillColor: root.theme.error
                     text: qsTr("Remove")
                     onClicked: {
                         root.model.forget(forgetDialog.deviceKey);

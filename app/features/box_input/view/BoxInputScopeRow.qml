@@ -9,6 +9,7 @@ import Zavro
 ItemDelegate {
     id: root
 
+    required property AppTheme theme
     /// Maps "scope", "name", "current", "bound".
     required property var row
 
@@ -17,7 +18,7 @@ ItemDelegate {
     objectName: "box_input.scope." + root.row.scope
     background: Rectangle {
         radius: 8
-        color: root.down || root.hovered || root.visualFocus ? root.Theme.current.surfaceVariant
+        color: root.down || root.hovered || root.visualFocus ? root.theme.surfaceVariant
                                                              : "transparent"
     }
     implicitHeight: 40
@@ -28,12 +29,12 @@ ItemDelegate {
         MdiIcon {
             codePoint: 0xF012C
             size: 18
-            color: root.Theme.current.primary
+            color: root.theme.primary
             opacity: root.row.current ? 1 : 0
         }
         Label {
             text: root.row.name
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             elide: Text.ElideRight
         }
         Rectangle {
@@ -41,7 +42,7 @@ ItemDelegate {
             implicitWidth: 6
             implicitHeight: 6
             radius: 3
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
         Item { Layout.fillWidth: true }
     }

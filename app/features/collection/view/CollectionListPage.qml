@@ -12,6 +12,7 @@ Item {
     objectName: "collection.list_page"
 
     required property CollectionListCubit cubit
+    required property AppTheme theme
     required property AppRouterController router
 
     function openCollection(collectionId) {
@@ -23,7 +24,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
         z: 1
 
         RowLayout {
@@ -38,7 +39,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -48,7 +49,7 @@ Item {
                 text: qsTr("Collections")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 elide: Text.ElideRight
             }
             ToolButton {
@@ -59,7 +60,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF0415
                     size: 24
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 onClicked: createDialog.openFresh()
             }
@@ -68,7 +69,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -77,7 +78,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: root.Theme.current.background
+        color: root.theme.background
 
         BusyIndicator {
             objectName: "collection.loading_indicator"
@@ -93,7 +94,7 @@ Item {
             wrapMode: Text.WordWrap
             visible: root.cubit.errorText.length > 0
             text: root.cubit.errorText
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         Column {
             objectName: "collection.empty_state"
@@ -107,7 +108,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 codePoint: 0xF0E16
                 size: 56
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 opacity: 0.6
             }
             Label {
@@ -116,7 +117,7 @@ Item {
                 text: qsTr("No collections yet")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 width: parent.width
@@ -125,13 +126,14 @@ Item {
                 text: qsTr("Create static or dynamic\nscene collections.")
                 font.pixelSize: 14
                 lineHeight: 1.2
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 bottomPadding: 8
             }
             HomeFilledButton {
                 objectName: "collection.empty_state_create_button"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 240
+                theme: root.theme
                 iconCode: 0xF0415
                 visible: root.cubit.mayCreate
                 text: qsTr("Create collection")
@@ -159,7 +161,7 @@ Item {
                         Layout.leftMargin: 8
                         codePoint: tile.row.dynamic ? 0xF0674 : 0xF0411
                         size: 24
-                        color: root.Theme.current.primary
+                        color: root.theme.primary
                     }
                     Column {
                         Layout.fillWidth: true
@@ -168,31 +170,31 @@ Item {
                             width: parent.width
                             text: tile.row.title
                             font.pixelSize: 16
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             elide: Text.ElideRight
                         }
                         Label {
                             text: tile.row.dynamic ? qsTr("Dynamic") : qsTr("Static")
                             font.pixelSize: 13
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                     }
                     MdiIcon {
                         Layout.rightMargin: 8
                         codePoint: 0xF0142
                         size: 22
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
                 background: Rectangle {
-                    color: tile.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                    color: tile.hovered ? root.theme.surfaceVariant : "transparent"
                     Rectangle {
                         anchors.bottom: parent.bottom
                         anchors.left: parent.left
                         anchors.leftMargin: 56
                         anchors.right: parent.right
                         height: 1
-                        color: root.Theme.current.divider
+                        color: root.theme.divider
                     }
                 }
             }
@@ -202,5 +204,6 @@ Item {
     CreateCollectionDialog {
         id: createDialog
         cubit: root.cubit
+        theme: root.theme
     }
 }

@@ -6,6 +6,7 @@ import Zavro
 RadioButton {
     id: root
 
+    required property AppTheme theme
     property string subtitle
 
     padding: 8
@@ -17,13 +18,13 @@ RadioButton {
         radius: 10
         color: "transparent"
         border.width: 2
-        border.color: root.checked ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+        border.color: root.checked ? root.theme.primary : root.theme.onSurfaceVariant
         Rectangle {
             anchors.centerIn: parent
             width: 10
             height: 10
             radius: 5
-            color: root.Theme.current.primary
+            color: root.theme.primary
             visible: root.checked
         }
     }
@@ -33,16 +34,16 @@ RadioButton {
         Label {
             text: root.text
             font.pixelSize: 15
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             text: root.subtitle
             font.pixelSize: 13
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
     background: Rectangle {
         radius: 8
-        color: root.hovered ? root.Theme.current.surfaceVariant : "transparent"
+        color: root.hovered ? root.theme.surfaceVariant : "transparent"
     }
 }

@@ -12,6 +12,7 @@ Item {
     id: root
 
     required property EntityPageController controller
+    required property AppTheme theme
     /// Where a tap opens the workspace; without one the page only tells `opened`.
     property AppRouterController router: null
 
@@ -83,7 +84,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
         z: 1
         RowLayout {
             anchors.fill: parent
@@ -113,6 +114,7 @@ Item {
                 model: root.controller.syncIndicator ? 1 : 0
                 HeaderSyncIndicator {
                     Layout.alignment: Qt.AlignVCenter
+                    theme: root.theme
                     sync: root.controller.syncIndicator
                 }
             }
@@ -123,6 +125,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     Layout.maximumWidth: Math.max(0, appBar.width - 360)
                     model: root.controller.entitySelector
+                    theme: root.theme
                 }
             }
             // The App's box button is laid over this place, followed by a small gap.
@@ -136,6 +139,7 @@ Item {
                     objectName: "entity.app_bar.user_menu"
                     Layout.alignment: Qt.AlignVCenter
                     controller: root.controller.userMenu
+                    theme: root.theme
                 }
             }
         }
@@ -143,7 +147,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -153,13 +157,14 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        theme: root.theme
 
         Rectangle {
             id: toolbar
             anchors.left: parent.left
             anchors.right: parent.right
             height: 60
-            color: root.Theme.current.surface
+            color: root.theme.surface
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 16
@@ -169,6 +174,7 @@ Item {
                     id: search
                     objectName: "entity.toolbar.search_field"
                     Layout.fillWidth: true
+                    theme: root.theme
                     leftPadding: 40
                     rightPadding: clear.visible ? 40 : 12
                     placeholderText: qsTr("Search sessions")
@@ -179,7 +185,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 0xF0349 // magnify
                         size: 20
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                     ToolButton {
                         id: clear
@@ -193,7 +199,7 @@ Item {
                         contentItem: MdiIcon {
                             codePoint: 0xF0156 // close
                             size: 18
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                         background: Item {}
                     }
@@ -211,7 +217,7 @@ Item {
                             anchors.centerIn: parent
                             codePoint: root.controller.activeFilterCount > 0 ? 0xF0232 : 0xF0233
                             size: 24
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         Rectangle {
                             objectName: "entity.toolbar.filter_badge"
@@ -221,7 +227,7 @@ Item {
                             width: 18
                             height: 18
                             radius: 9
-                            color: root.Theme.current.error
+                            color: root.theme.error
                             Label {
                                 anchors.centerIn: parent
                                 text: root.controller.activeFilterCount
@@ -237,7 +243,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
         }
         // A thin moving bar while the team loads.
@@ -250,12 +256,12 @@ Item {
             height: root.controller.isLoading ? 3 : 0
             visible: root.controller.isLoading
             clip: true
-            color: root.Theme.current.surfaceVariant
+            color: root.theme.surfaceVariant
             Rectangle {
                 id: stripe
                 width: parent.width * 0.3
                 height: parent.height
-                color: root.Theme.current.primary
+                color: root.theme.primary
                 NumberAnimation on x {
                     running: loadingBar.visible
                     from: -stripe.width
@@ -298,7 +304,7 @@ Item {
                             text: group.row.kind === "sessions" ? qsTr("Matches")
                                 : group.row.kind === "collections" ? qsTr("Collections")
                                 : qsTr("Shared")
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
                         }
@@ -310,6 +316,7 @@ Item {
                                 delegate: EntityGridCard {
                                     width: root.cellWidth
                                     height: root.cellWidth
+                                    theme: root.theme
                                     page: root
                                 }
                             }
@@ -335,7 +342,7 @@ Item {
             wrapMode: Text.WordWrap
             text: emptyState.filtered ? qsTr("No sessions match the filter")
                                       : qsTr("No sessions yet")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -346,21 +353,24 @@ Item {
             text: emptyState.filtered
                 ? qsTr("Change or clear the filter to see more sessions.")
                 : qsTr("Recorded sessions of this team appear here.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 14
         }
     }
 
     SessionFilterSheet {
         id: filterSheet
+        theme: root.theme
         controller: root.controller
     }
     SessionActionsSheet {
         id: actionsSheet
+        theme: root.theme
         model: null
     }
     SessionTransferStatusSheet {
         id: transferSheet
+        theme: root.theme
         model: null
     }
     // One dialog per use; it goes when its model does.
@@ -370,6 +380,7 @@ Item {
         delegate: Item {
             NewSessionDialog {
                 id: dialog
+                theme: root.theme
                 model: root.controller.newSessionDialog
                 Component.onCompleted: dialog.open()
                 onClosed: Qt.callLater(() => newSessionRepeater.model = 0)
@@ -379,6 +390,7 @@ Item {
     LiveDownloadPromptDialog {
         id: liveDialog
         property string sessionId: ""
+        theme: root.theme
         onAnswered: download => root.controller.decideDownload(liveDialog.sessionId, download)
         onDismissed: root.controller.cancelDownloadDecision(liveDialog.sessionId)
     }

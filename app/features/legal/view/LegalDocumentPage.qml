@@ -12,17 +12,19 @@ Item {
     objectName: "legal.document.page"
 
     required property LegalDocumentCubit cubit
+    required property AppTheme theme
     property AppRouterController router: null
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
     LegalPageBar {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         z: 1
+        theme: root.theme
         router: root.router
         backKey: "legal.document.back_button"
         title: root.cubit.title
@@ -37,7 +39,7 @@ Item {
         BusyIndicator {
             objectName: "legal.document.loading"
             anchors.centerIn: parent
-            visible: root.cubit.status === LegalDocumentCubit.Loading
+            visible: root.cubit.status === "loading"
             running: visible
         }
 
@@ -45,14 +47,14 @@ Item {
             objectName: "legal.document.error"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
-            visible: root.cubit.status === LegalDocumentCubit.Error
+            visible: root.cubit.status === "error"
             spacing: 16
 
             MdiIcon {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0164
                 size: 48
-                color: root.Theme.current.error
+                color: root.theme.error
             }
             Label {
                 Layout.fillWidth: true
@@ -60,11 +62,12 @@ Item {
                 wrapMode: Text.WordWrap
                 text: qsTr("Could not load this document.")
                 font.pixelSize: 15
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             AppButton {
                 objectName: "legal.document.retry_button"
                 Layout.alignment: Qt.AlignHCenter
+                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.load()
             }
@@ -73,7 +76,7 @@ Item {
         Flickable {
             objectName: "legal.document.content"
             anchors.fill: parent
-            visible: root.cubit.status === LegalDocumentCubit.Loaded
+            visible: root.cubit.status === "loaded"
             contentWidth: width
             contentHeight: body.implicitHeight + 48
             clip: true
@@ -93,19 +96,19 @@ Item {
                     visible: text.length > 0
                     text: root.cubit.effectiveText
                     font.pixelSize: 13
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Text {
                     objectName: "legal.document.markdown"
                     Layout.fillWidth: true
                     textFormat: Text.RichText
                     // Read again whenever the state changes; the document only with it.
-                    text: root.cubit.status === LegalDocumentCubit.Loaded ? root.cubit.bodyHtml(root.Theme.current.primary)
+                    text: root.cubit.status === "loaded" ? root.cubit.bodyHtml(root.theme.primary)
                                                          : ""
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     lineHeight: 1.2
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     onLinkActivated: link => root.cubit.openLink(link)
 
                     HoverHandler {

@@ -7,12 +7,13 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     property AppRouterController router: null
     property string title: ""
     property string backKey: "legal.back_button"
 
     height: 56
-    color: root.Theme.current.surface
+    color: root.theme.surface
 
     RowLayout {
         anchors.fill: parent
@@ -26,7 +27,7 @@ Rectangle {
             contentItem: MdiIcon {
                 codePoint: 0xF004D
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.router.pop()
         }
@@ -36,7 +37,7 @@ Rectangle {
             text: root.title
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             elide: Text.ElideRight
         }
     }
@@ -44,6 +45,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
-        color: root.Theme.current.divider
+        color: root.theme.divider
     }
 }

@@ -7,11 +7,12 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     property string text: ""
 
     visible: root.text.length > 0
     radius: 10
-    color: root.Theme.current.errorContainer
+    color: root.theme.errorContainer
     implicitHeight: label.implicitHeight + 20
     Layout.fillWidth: true
 
@@ -23,6 +24,6 @@ Rectangle {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: root.Theme.current.onErrorContainer
+        color: root.theme.onErrorContainer
     }
 }

@@ -24,7 +24,7 @@ AccountSheetCard {
     opacity: root.sheets.forgotPassword !== null ? 0 : 1
 
     function link(target: string, label: string): string {
-        return "<a href=\"" + target + "\"><font color=\"" + root.Theme.current.primary + "\">" + label
+        return "<a href=\"" + target + "\"><font color=\"" + root.theme.primary + "\">" + label
                 + "</font></a>";
     }
     function focusFirst() {
@@ -66,7 +66,7 @@ AccountSheetCard {
             implicitHeight: 42
             radius: 21
             color: "transparent"
-            border.color: root.Theme.current.outline
+            border.color: root.theme.outline
             border.width: 1
             opacity: root.cubit.running ? 0.5 : 1
 
@@ -92,9 +92,9 @@ AccountSheetCard {
                         background: Rectangle {
                             radius: height / 2
                             color: segment.selected
-                                   ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                             root.Theme.current.primary.b, root.Theme.current.dark ? 0.3 : 0.16)
-                                   : (segment.hovered ? root.Theme.current.surfaceVariant : "transparent")
+                                   ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                             root.theme.primary.b, root.theme.dark ? 0.3 : 0.16)
+                                   : (segment.hovered ? root.theme.surfaceVariant : "transparent")
                         }
                         contentItem: Label {
                             text: segment.modelData.text
@@ -102,7 +102,7 @@ AccountSheetCard {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            color: segment.selected ? root.Theme.current.primary : root.Theme.current.onSurface
+                            color: segment.selected ? root.theme.primary : root.theme.onSurface
                         }
                     }
                 }
@@ -112,6 +112,7 @@ AccountSheetCard {
         AccountField {
             id: nameField
             visible: root.cubit.signUpMode
+            theme: root.theme
             key: "login.account_sheet.display_name_field"
             label: qsTr("Name")
             error: root.cubit.displayNameError
@@ -121,6 +122,7 @@ AccountSheetCard {
         }
         AccountField {
             id: emailField
+            theme: root.theme
             key: "login.account_sheet.email_field"
             label: qsTr("Email")
             error: root.cubit.emailError
@@ -132,6 +134,7 @@ AccountSheetCard {
         }
         AccountField {
             id: passwordField
+            theme: root.theme
             key: "login.account_sheet.password_field"
             label: qsTr("Password")
             helper: root.cubit.signUpMode ? qsTr("Password must be at least 8 characters") : ""
@@ -156,7 +159,7 @@ AccountSheetCard {
                 contentItem: MdiIcon {
                     codePoint: root.cubit.passwordHidden ? 0xF0208 : 0xF0209
                     size: 20
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
         }
@@ -172,6 +175,7 @@ AccountSheetCard {
                 AppCheckBox {
                     objectName: "login.account_sheet.tc_checkbox"
                     Layout.rightMargin: 6
+                    theme: root.theme
                     checked: root.cubit.termsAccepted
                     enabled: !root.cubit.running
                     onToggled: root.cubit.setTermsAccepted(checked)
@@ -181,7 +185,7 @@ AccountSheetCard {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     wrapMode: Text.WordWrap
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     text: qsTr("I accept the %1 and %2.")
                           .arg(root.link("terms", qsTr("Terms")))
                           .arg(root.link("privacy", qsTr("Privacy Policy")))
@@ -199,12 +203,13 @@ AccountSheetCard {
                 text: qsTr("Please accept terms and privacy policy")
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.error
+                color: root.theme.error
             }
         }
 
         AccountErrorBox {
             objectName: "login.account_sheet.error"
+            theme: root.theme
             text: root.cubit.errorText
         }
 
@@ -212,6 +217,7 @@ AccountSheetCard {
             objectName: "login.account_sheet.submit_button"
             Layout.fillWidth: true
             Layout.topMargin: 4
+            theme: root.theme
             enabled: !root.cubit.running
             busy: root.cubit.running
             text: root.cubit.signUpMode ? qsTr("Sign up") : qsTr("Sign in")
@@ -231,7 +237,7 @@ AccountSheetCard {
                 text: qsTr("Forgot password?")
                 font.pixelSize: 14
                 font.underline: forgot.hovered
-                color: root.Theme.current.primary
+                color: root.theme.primary
                 opacity: forgot.enabled ? 1 : 0.45
             }
         }

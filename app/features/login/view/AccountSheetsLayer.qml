@@ -9,6 +9,7 @@ Item {
     id: root
 
     required property AccountSheets sheets
+    required property AppTheme theme
     property AppRouterController router: null
 
     readonly property bool covered: root.router !== null
@@ -22,6 +23,7 @@ Item {
             AccountSheet {
                 cubit: root.sheets.accountSheet
                 sheets: root.sheets
+                theme: root.theme
                 covered: root.covered
             }
         }
@@ -32,10 +34,12 @@ Item {
             ForgotPasswordSheet {
                 cubit: root.sheets.forgotPassword
                 sheets: root.sheets
+                theme: root.theme
             }
         }
     }
     ParkedAccountDialog {
         dialogs: root.sheets.parkedDialogs
+        theme: root.theme
     }
 }

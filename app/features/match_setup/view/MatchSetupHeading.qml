@@ -7,6 +7,7 @@ import Zavro
 Label {
     id: root
 
+    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.leftMargin: 20
@@ -16,5 +17,5 @@ Label {
     font.weight: Font.DemiBold
     font.letterSpacing: 0.8
     font.capitalization: Font.AllUppercase
-    color: root.Theme.current.onSurfaceVariant
+    color: root.theme.onSurfaceVariant
 }

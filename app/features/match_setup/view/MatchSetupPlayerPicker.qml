@@ -10,6 +10,7 @@ Popup {
     id: root
 
     required property MatchSetupLauncher launcher
+    required property AppTheme theme
     required property string slotId
 
     property var rows: []
@@ -29,18 +30,18 @@ Popup {
     onAboutToShow: root.rows = root.launcher.pickerRows(root.slotId)
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
@@ -51,7 +52,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.Theme.current.outline
+            color: root.theme.outline
         }
         Label {
             Layout.fillWidth: true
@@ -60,7 +61,7 @@ Popup {
             visible: root.rows.length === 0
             text: qsTr("No players in the roster")
             horizontalAlignment: Text.AlignHCenter
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
@@ -68,7 +69,7 @@ Popup {
             text: qsTr("Pick player")
             font.pixelSize: 18
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         ListView {
             Layout.fillWidth: true
@@ -86,12 +87,12 @@ Popup {
                 enabled: modelData.enabled
                 background: Rectangle {
                     radius: 10
-                    color: entry.hovered && entry.enabled ? root.Theme.current.surfaceVariant : "transparent"
+                    color: entry.hovered && entry.enabled ? root.theme.surfaceVariant : "transparent"
                 }
                 contentItem: Label {
                     text: entry.modelData.label
                     font.pixelSize: 15
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     opacity: entry.enabled ? 1 : 0.4
                 }
                 onClicked: {

@@ -11,9 +11,10 @@ Rectangle {
     id: root
 
     required property MatchSetupLauncher launcher
+    required property AppTheme theme
 
     objectName: "match_setup.screen"
-    color: root.Theme.current.background
+    color: root.theme.background
 
     ColumnLayout {
         anchors.fill: parent
@@ -30,13 +31,13 @@ Rectangle {
                 text: qsTr("Lineup")
                 font.pixelSize: 20
                 font.bold: true
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
 
         Item {
@@ -77,11 +78,12 @@ Rectangle {
                                 text: textEntry.row.label
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                             }
                             AppTextField {
                                 objectName: textEntry.row.key
                                 Layout.fillWidth: true
+                                theme: root.theme
                                 text: textEntry.row.text
                                 onTextChanged: root.launcher.setText(textEntry.row.id, text)
                             }
@@ -90,6 +92,7 @@ Rectangle {
 
                     MatchSetupHeading {
                         visible: root.launcher.hasLineup
+                        theme: root.theme
                         text: qsTr("Starting lineup")
                     }
                     Repeater {
@@ -101,10 +104,12 @@ Rectangle {
                             Layout.rightMargin: 20
                             place: row
                             launcher: root.launcher
+                            theme: root.theme
                         }
                     }
                     MatchSetupHeading {
                         visible: root.launcher.hasLineup && root.launcher.hasBench
+                        theme: root.theme
                         text: qsTr("Bench")
                     }
                     Repeater {
@@ -116,6 +121,7 @@ Rectangle {
                             Layout.rightMargin: 20
                             place: row
                             launcher: root.launcher
+                            theme: root.theme
                         }
                     }
                     Item {
@@ -133,13 +139,14 @@ Rectangle {
                 anchors.top: parent.top
                 width: parent.width
                 height: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             AppButton {
                 objectName: "match_setup.start_button"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 420)
                 height: 48
+                theme: root.theme
                 text: qsTr("Start match")
                 busy: root.launcher.submitting
                 enabled: !root.launcher.submitting

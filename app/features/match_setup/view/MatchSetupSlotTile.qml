@@ -12,6 +12,7 @@ AbstractButton {
     /// The place's row of the launcher's `startingSlots` or `benchSlots`.
     required property var place
     required property MatchSetupLauncher launcher
+    required property AppTheme theme
 
     readonly property bool filled: root.place.player.length > 0
 
@@ -20,8 +21,8 @@ AbstractButton {
     hoverEnabled: true
     background: Rectangle {
         radius: 12
-        color: root.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
-        border.color: root.Theme.current.cardBorder
+        color: root.hovered ? root.theme.surfaceVariant : root.theme.surface
+        border.color: root.theme.cardBorder
     }
     contentItem: RowLayout {
         spacing: 14
@@ -32,14 +33,14 @@ AbstractButton {
             elide: Text.ElideRight
             font.pixelSize: 13
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
             text: root.filled ? root.place.player : qsTr("Pick player")
             elide: Text.ElideRight
             font.pixelSize: 15
-            color: root.filled ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
+            color: root.filled ? root.theme.onSurface : root.theme.onSurfaceVariant
         }
         RoundButton {
             objectName: root.place.key + ".clear"
@@ -50,7 +51,7 @@ AbstractButton {
             contentItem: MdiIcon {
                 codePoint: 0xF0156
                 size: 20
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             onClicked: root.launcher.unassign(root.place.id)
         }
@@ -59,7 +60,7 @@ AbstractButton {
             visible: !root.filled
             codePoint: 0xF0415
             size: 22
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
     }
 
@@ -68,6 +69,7 @@ AbstractButton {
     MatchSetupPlayerPicker {
         id: picker
         launcher: root.launcher
+        theme: root.theme
         slotId: root.place.id
     }
 }

@@ -10,13 +10,14 @@ Item {
 
     required property MyHighlightsCubit cubit
     required property string emphasisedScene
+    required property AppTheme theme
     required property AppRouterController router
 
     objectName: "my_highlights.page"
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     Rectangle {
@@ -25,7 +26,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
 
         AbstractButton {
             objectName: "my_highlights.back_button"
@@ -37,12 +38,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.router.go("/home")
         }
@@ -53,13 +54,13 @@ Item {
             text: qsTr("My highlights")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -75,8 +76,8 @@ Item {
             anchors.centerIn: parent
             visible: root.cubit.loading
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
 
         ColumnLayout {
@@ -89,14 +90,14 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF022F // film
                 size: 56
-                color: root.Theme.current.mutedIcon
+                color: root.theme.mutedIcon
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("No scenes you are tagged in yet.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -107,7 +108,7 @@ Item {
             y: 20
             visible: list.visible
             text: qsTr("%n highlight(s)", "", root.cubit.count)
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -130,11 +131,11 @@ Item {
                 height: 72
                 radius: 14
                 color: card.emphasised
-                       ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
-                                 root.Theme.current.dark ? 0.28 : 0.16)
-                       : root.Theme.current.surface
+                       ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                                 root.theme.dark ? 0.28 : 0.16)
+                       : root.theme.surface
                 border.width: 1
-                border.color: card.emphasised ? root.Theme.current.primary : root.Theme.current.cardBorder
+                border.color: card.emphasised ? root.theme.primary : root.theme.cardBorder
 
                 MdiIcon {
                     id: play
@@ -143,7 +144,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 0xF040C // play-circle
                     size: 32
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 Column {
                     anchors.left: play.right
@@ -157,7 +158,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         text: card.modelData.title.length > 0 ? card.modelData.title : "—"
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                     }
@@ -168,7 +169,7 @@ Item {
                                ? card.modelData.entityName + " · " : "")
                               + card.modelData.time.toLocaleString(Qt.locale(qsTr("en_US")),
                                                                    qsTr("MMM d, yyyy HH:mm"))
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         font.pixelSize: 13
                     }
                 }
@@ -181,12 +182,12 @@ Item {
                     width: 36
                     height: 36
                     radius: 18
-                    color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
+                    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
                                    0.15)
                     Label {
                         anchors.centerIn: parent
                         text: card.modelData.number
-                        color: root.Theme.current.primary
+                        color: root.theme.primary
                         font.pixelSize: 14
                         font.weight: Font.Bold
                     }

@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property MyProfileCubit cubit
+    required property AppTheme theme
     required property AppRouterController router
     readonly property string kind: root.cubit.kind
 
@@ -17,7 +18,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     Rectangle {
@@ -26,7 +27,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
 
         AbstractButton {
             objectName: "my_profile.back_button"
@@ -38,12 +39,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.router.pop()
         }
@@ -54,7 +55,7 @@ Item {
             text: qsTr("My profile")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         AbstractButton {
             objectName: "my_profile.refresh_button"
@@ -70,12 +71,12 @@ Item {
             ToolTip.text: qsTr("Refresh")
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0450 // refresh
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.cubit.reload()
         }
@@ -83,7 +84,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -99,8 +100,8 @@ Item {
             anchors.centerIn: parent
             visible: root.kind === "loading"
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
 
         ColumnLayout {
@@ -113,7 +114,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0028 // alert-circle
                 size: 52
-                color: root.Theme.current.error
+                color: root.theme.error
             }
             Label {
                 Layout.fillWidth: true
@@ -122,12 +123,13 @@ Item {
                 text: root.cubit.reason === "network"
                       ? qsTr("We could not reach the server. Check your connection and try again.")
                       : qsTr("We could not complete your join. Try again or contact support.")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 15
             }
             AppButton {
                 objectName: "my_profile.retry_button"
                 Layout.alignment: Qt.AlignHCenter
+                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.reload()
             }
@@ -143,14 +145,14 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0849 // account-group
                 size: 56
-                color: root.Theme.current.mutedIcon
+                color: root.theme.mutedIcon
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("You are not linked to any team yet. Tap an invitation link from your coach.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -162,7 +164,7 @@ Item {
             y: 20
             visible: list.visible
             text: qsTr("My teams")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -179,6 +181,7 @@ Item {
             delegate: MyProfileSlotTile {
                 x: Math.max(24, (list.width - width) / 2)
                 width: Math.min(list.width - 48, 680)
+                theme: root.theme
                 onUnlinkRequested: (slotId, teamName) => confirm.ask(slotId, teamName)
             }
             // Pull to refresh.
@@ -188,6 +191,7 @@ Item {
 
     MyProfileUnlinkSheet {
         id: confirm
+        theme: root.theme
         onConfirmed: slotId => root.cubit.unlinkSlot(slotId)
     }
 }

@@ -8,6 +8,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     property string slotId: ""
     property string teamName: ""
     signal confirmed(string slotId)
@@ -32,17 +33,17 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
+            color: root.theme.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.Theme.current.surface
+                color: root.theme.surface
             }
         }
 
@@ -58,13 +59,13 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.Theme.current.outline
+                color: root.theme.outline
             }
             Label {
                 objectName: "my_profile.unlink_confirm.title"
                 Layout.fillWidth: true
                 text: qsTr("Really unlink?")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
@@ -74,7 +75,7 @@ Item {
                 wrapMode: Text.WordWrap
                 text: qsTr("You will no longer appear as a player in %1 and lose access to your highlights from this team.")
                           .arg(root.teamName)
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 15
             }
             RowLayout {
@@ -86,13 +87,15 @@ Item {
                 }
                 AppButton {
                     objectName: "my_profile.unlink_confirm.cancel_button"
+                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: sheet.close()
                 }
                 AppButton {
                     objectName: "my_profile.unlink_confirm.confirm_button"
-                    fillColor: root.Theme.current.error
+                    theme: root.theme
+                    fillColor: root.theme.error
                     text: qsTr("Unlink")
                     onClicked: {
                         sheet.close();

@@ -12,6 +12,7 @@ Item {
     objectName: "opponent.page"
 
     required property OpponentPageCubit cubit
+    required property AppTheme theme
     property AppRouterController router: null
 
     Rectangle {
@@ -19,7 +20,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
         z: 1
 
         RowLayout {
@@ -34,7 +35,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -45,7 +46,7 @@ Item {
                 text: qsTr("Games against %1").arg(root.cubit.opponentId)
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -53,7 +54,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -62,15 +63,15 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: root.Theme.current.background
+        color: root.theme.background
 
         BusyIndicator {
             objectName: "opponent.loading_indicator"
             anchors.centerIn: parent
-            visible: root.cubit.status === OpponentPageCubit.Loading
+            visible: root.cubit.status === "loading"
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
         Label {
             objectName: "opponent.error_text"
@@ -78,16 +79,16 @@ Item {
             width: Math.min(480, parent.width - 48)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            visible: root.cubit.status === OpponentPageCubit.Failed
+            visible: root.cubit.status === "failed"
             text: qsTr("Error: %1").arg(root.cubit.errorText)
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         Column {
             objectName: "opponent.empty_state"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
             spacing: 12
-            visible: root.cubit.status === OpponentPageCubit.NoGames || root.cubit.status === OpponentPageCubit.NoScenes
+            visible: root.cubit.status === "noGames" || root.cubit.status === "noScenes"
 
             MdiIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -95,7 +96,7 @@ Item {
                 codePoint: 0xF04B8
                 size: 56
                 // The outline colour alone nearly vanishes on the dark background.
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 opacity: 0.6
             }
             Label {
@@ -103,11 +104,11 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: root.cubit.status === OpponentPageCubit.NoGames
+                text: root.cubit.status === "noGames"
                       ? qsTr("No games found against this opponent")
                       : qsTr("No scenes for this opponent")
                 font.pixelSize: 14
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
         }
 
@@ -115,7 +116,7 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             spacing: 8
-            visible: root.cubit.status === OpponentPageCubit.Scenes
+            visible: root.cubit.status === "scenes"
 
             Label {
                 objectName: "opponent.summary"
@@ -124,7 +125,7 @@ Item {
                 Layout.fillWidth: true
                 text: root.cubit.summary
                 font.pixelSize: 12
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             ListView {
                 objectName: "opponent.scene_list"
@@ -138,6 +139,7 @@ Item {
                 model: root.cubit.scenes
                 delegate: OpponentSceneCard {
                     width: ListView.view.width - 24
+                    theme: root.theme
                 }
             }
         }

@@ -11,12 +11,13 @@ Rectangle {
 
     required property string rowId
     required property var row
+    required property AppTheme theme
 
     objectName: "opponent.scene." + card.rowId
     height: 56
     radius: 10
-    color: card.Theme.current.surface
-    border.color: card.Theme.current.cardBorder
+    color: card.theme.surface
+    border.color: card.theme.cardBorder
     border.width: 1
 
     RowLayout {
@@ -31,13 +32,13 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 20
-            color: card.Theme.current.primary
+            color: card.theme.primary
             MdiIcon {
                 anchors.centerIn: parent
                 // video-outline
                 codePoint: 0xF0BDC
                 size: 22
-                color: card.Theme.current.surface
+                color: card.theme.surface
             }
         }
         ColumnLayout {
@@ -49,7 +50,7 @@ Rectangle {
                 text: card.row.title
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: card.Theme.current.onSurface
+                color: card.theme.onSurface
                 elide: Text.ElideRight
             }
             Label {
@@ -58,7 +59,7 @@ Rectangle {
                 visible: text.length > 0
                 text: card.row.subtitle
                 font.pixelSize: 12
-                color: card.Theme.current.onSurfaceVariant
+                color: card.theme.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
@@ -77,8 +78,8 @@ Rectangle {
                     width: chipText.implicitWidth + 14
                     height: 22
                     radius: 11
-                    color: card.Theme.current.surfaceVariant
-                    border.color: card.Theme.current.outline
+                    color: card.theme.surfaceVariant
+                    border.color: card.theme.outline
                     border.width: 1
                     Label {
                         id: chipText
@@ -86,7 +87,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: chip.modelData
                         font.pixelSize: 11
-                        color: card.Theme.current.onSurfaceVariant
+                        color: card.theme.onSurfaceVariant
                     }
                 }
             }

@@ -9,6 +9,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     /// Built by the box page for this panel; it builds the cubit for the connected box and
     /// gives the organisation words.
     required property RecorderOrgPairingHost host
@@ -48,7 +49,7 @@ Item {
         spacing: 10
         Label {
             text: root.host.orgsWord
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -62,12 +63,12 @@ Item {
             visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Failure
             text: qsTr("Could not load organizations.")
             wrapMode: Text.WordWrap
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         Label {
             visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
             text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         Repeater {
@@ -79,14 +80,14 @@ Item {
                 MdiIcon {
                     codePoint: 0xF0498
                     size: 20
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
                 Label {
                     objectName: "recorder_org_pairing.org_name." + row.modelData.orgId
                     Layout.fillWidth: true
                     text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 ToolButton {
                     objectName: "recorder_org_pairing.org_remove." + row.modelData.orgId
@@ -95,7 +96,7 @@ Item {
                     contentItem: MdiIcon {
                         codePoint: 0xF09E7
                         size: 20
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                     onClicked: {
                         removeDialog.orgId = row.modelData.orgId;
@@ -109,6 +110,7 @@ Item {
         AppButton {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
+            theme: root.theme
             variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
             text: qsTr("Link %1").arg(root.host.orgWord)
@@ -126,6 +128,7 @@ Item {
     ThemedDialog {
         id: codeDialog
         objectName: "recorder_org_pairing.dialog"
+        theme: root.theme
         title: qsTr("Link organization")
         closePolicy: root.cubit !== null && root.cubit.pairing ? Popup.NoAutoClose : Popup.CloseOnEscape
         ColumnLayout {
@@ -135,12 +138,13 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Enter the 6-digit pairing code an admin can give you.")
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             AppTextField {
                 id: codeField
                 objectName: "recorder_org_pairing.dialog.code_field"
                 Layout.fillWidth: true
+                theme: root.theme
                 placeholderText: "______"
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 24
@@ -157,12 +161,13 @@ Item {
                 visible: root.cubit !== null && root.cubit.pairError !== ""
                 text: root.cubit !== null ? root.cubit.pairError : ""
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.error
+                color: root.theme.error
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 AppButton {
                     objectName: "recorder_org_pairing.dialog.cancel_button"
+                    theme: root.theme
                     variant: "outlined"
                     text: qsTr("Cancel")
                     enabled: root.cubit === null || !root.cubit.pairing
@@ -170,6 +175,7 @@ Item {
                 }
                 AppButton {
                     objectName: "recorder_org_pairing.dialog.submit_button"
+                    theme: root.theme
                     text: qsTr("Redeem")
                     busy: root.cubit !== null && root.cubit.pairing
                     enabled: root.cubit !== null && !root.cubit.pairing && root.cubit.canRedeem(codeField.text)
@@ -183,6 +189,7 @@ Item {
         id: removeDialog
         property string orgId
         property string label
+        theme: root.theme
         keyPrefix: "recorder_org_pairing.remove_dialog"
         cancelKey: "recorder_org_pairing.remove_dialog.cancel_button"
         confirmKey: "recorder_org_pairing.remove_dialog.confirm_button"

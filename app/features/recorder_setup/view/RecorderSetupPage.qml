@@ -10,13 +10,14 @@ Rectangle {
     id: root
 
     required property RecorderSetupBloc bloc
+    required property AppTheme theme
     readonly property string step: root.bloc.step
 
     signal closeRequested()
     signal finished()
 
     objectName: "recorder_setup.page"
-    color: root.Theme.current.background
+    color: root.theme.background
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,7 +26,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 56
-            color: root.Theme.current.surface
+            color: root.theme.surface
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -36,14 +37,14 @@ Rectangle {
                     contentItem: MdiIcon {
                         codePoint: 0xF004D
                         size: 24
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                     }
                     onClicked: root.closeRequested()
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Set up Zavro box")
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                 }
@@ -55,11 +56,11 @@ Rectangle {
             property real value: root.bloc.progress
             Layout.fillWidth: true
             Layout.preferredHeight: 4
-            color: root.Theme.current.surfaceVariant
+            color: root.theme.surfaceVariant
             Rectangle {
                 width: parent.width * parent.value
                 height: parent.height
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
         }
         Item {
@@ -69,22 +70,26 @@ Rectangle {
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "idle" || root.step === "detectingNetwork"
+                theme: root.theme
                 objectName: "recorder_setup.detecting"
                 text: qsTr("Searching for Zavro box...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "scanningNetworks" && !root.bloc.routerPasswordNeeded
+                theme: root.theme
                 text: qsTr("Scanning wifi networks...")
             }
             SetupRouterPassword {
                 anchors.fill: parent
                 visible: root.bloc.routerPasswordNeeded
                 bloc: root.bloc
+                theme: root.theme
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "enteringPassword" && root.bloc.networks.length === 0
+                theme: root.theme
                 objectName: "recorder_setup.loading_networks"
                 text: qsTr("Loading networks...")
             }
@@ -93,6 +98,7 @@ Rectangle {
                 visible: root.step === "enteringPassword" && root.bloc.networks.length > 0
                          && root.bloc.selectedSsid === ""
                 bloc: root.bloc
+                theme: root.theme
             }
             Repeater {
                 // A new screen per chosen network, so its password field starts empty.
@@ -101,21 +107,25 @@ Rectangle {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
                     bloc: root.bloc
+                    theme: root.theme
                 }
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "configuringRouter"
+                theme: root.theme
                 text: qsTr("Configuring router...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "waitingForWan"
+                theme: root.theme
                 text: qsTr("Waiting for router internet connection...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "waitingForProvisioning"
+                theme: root.theme
                 text: qsTr("Setting up Zavro box. This may take a few minutes...")
             }
             Repeater {
@@ -124,21 +134,25 @@ Rectangle {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
                     bloc: root.bloc
+                    theme: root.theme
                 }
             }
             SetupOrgLink {
                 anchors.fill: parent
                 visible: root.step === "awaitingOrgLink"
                 bloc: root.bloc
+                theme: root.theme
             }
             SetupSelectOrgs {
                 anchors.fill: parent
                 visible: root.step === "selectingOrgs"
                 bloc: root.bloc
+                theme: root.theme
             }
             SetupResult {
                 anchors.fill: parent
                 visible: root.step === "done"
+                theme: root.theme
                 success: true
                 title: qsTr("Zavro box is ready!")
                 text: qsTr("Your Zavro box has been set up and is ready to use.")
@@ -147,6 +161,7 @@ Rectangle {
             SetupResult {
                 anchors.fill: parent
                 visible: root.step === "failed"
+                theme: root.theme
                 success: false
                 title: qsTr("Setup failed")
                 text: root.bloc.errorMessage !== "" ? root.bloc.errorMessage

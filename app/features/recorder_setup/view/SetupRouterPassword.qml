@@ -9,6 +9,7 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
+    required property AppTheme theme
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -18,13 +19,13 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0469
             size: 56
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Router password")
             horizontalAlignment: Text.AlignHCenter
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -33,7 +34,7 @@ Item {
             text: qsTr("Enter the admin password of the GL.iNet travel router. It is kept in this computer's key store.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 14
         }
         SetupPasswordField {
@@ -41,12 +42,14 @@ Item {
             objectName: "recorder_setup.router_password.password_field"
             toggleKey: "recorder_setup.router_password.obscure_toggle"
             Layout.fillWidth: true
+            theme: root.theme
             placeholderText: qsTr("Router password")
             onAccepted: if (text.length > 0) root.bloc.submitRouterPassword(text)
         }
         AppButton {
             objectName: "recorder_setup.router_password.submit_button"
             Layout.fillWidth: true
+            theme: root.theme
             enabled: field.text.length > 0
             text: qsTr("Continue")
             onClicked: root.bloc.submitRouterPassword(field.text)

@@ -6,6 +6,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     property string text
 
     Column {
@@ -15,15 +16,15 @@ Item {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
         Label {
             width: parent.width
             text: root.text
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 16
         }
     }

@@ -8,6 +8,7 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
+    required property AppTheme theme
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -15,7 +16,7 @@ Item {
         spacing: 16
         Label {
             text: qsTr("Enter wifi password")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -23,7 +24,7 @@ Item {
             Layout.fillWidth: true
             text: root.bloc.selectedSsid
             elide: Text.ElideRight
-            color: root.Theme.current.primary
+            color: root.theme.primary
             font.pixelSize: 26
             font.weight: Font.DemiBold
         }
@@ -31,6 +32,7 @@ Item {
             objectName: "recorder_setup.wifi_password.password_field"
             toggleKey: "recorder_setup.wifi_password.obscure_toggle"
             Layout.fillWidth: true
+            theme: root.theme
             placeholderText: qsTr("Password")
             focus: true
             Component.onCompleted: forceActiveFocus()
@@ -39,12 +41,14 @@ Item {
         AppButton {
             objectName: "recorder_setup.wifi_password.connect_button"
             Layout.fillWidth: true
+            theme: root.theme
             text: qsTr("Connect")
             onClicked: root.bloc.confirmWifi()
         }
         AppButton {
             objectName: "recorder_setup.wifi_password.pick_another_button"
             Layout.fillWidth: true
+            theme: root.theme
             variant: "outlined"
             text: qsTr("Pick another network")
             onClicked: root.bloc.pickAnotherNetwork()

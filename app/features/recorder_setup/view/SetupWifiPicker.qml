@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
+    required property AppTheme theme
 
     function levelLabel(level) {
         return level === 0 ? qsTr("Excellent") : level === 1 ? qsTr("Good")
@@ -22,7 +23,7 @@ Item {
         spacing: 12
         Label {
             text: qsTr("Choose wifi network")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -40,24 +41,24 @@ Item {
                 height: 60
                 background: Rectangle {
                     radius: 10
-                    color: row.pressed || row.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+                    color: row.pressed || row.hovered ? root.theme.surfaceVariant : root.theme.surface
                 }
                 contentItem: RowLayout {
                     spacing: 14
                     WifiSignalIcon {
                         level: row.modelData.level
-                        color: root.Theme.current.primary
+                        color: root.theme.primary
                     }
                     Column {
                         Layout.fillWidth: true
                         Label {
                             text: row.modelData.ssid
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             font.pixelSize: 16
                         }
                         Label {
                             text: "Signal: " + root.levelLabel(row.modelData.level)
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                             font.pixelSize: 13
                         }
                     }
@@ -65,7 +66,7 @@ Item {
                         visible: row.modelData.encrypted
                         codePoint: 0xF033E
                         size: 18
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
                 onClicked: root.bloc.selectNetwork(row.modelData.ssid)

@@ -40,10 +40,11 @@ ThemedDialog {
             Layout.fillWidth: true
             text: qsTr("Enter the 6-digit pairing code.")
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         RecorderCodeInput {
             Layout.fillWidth: true
+            theme: root.theme
             cubit: root.cubit
             code: root.code
             enabled: !root.cubit.submitting
@@ -57,7 +58,7 @@ ThemedDialog {
             visible: root.cubit.pairFailure !== ""
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.Theme.current.error
+            color: root.theme.error
             text: {
                 const reason = root.cubit.pairFailure;
                 if (reason === "code_not_found") return qsTr("This code does not exist.");
@@ -91,6 +92,7 @@ ThemedDialog {
             AppButton {
                 objectName: "recorder_storage.pair_dialog.submit_button"
                 Layout.alignment: Qt.AlignVCenter
+                theme: root.theme
                 text: qsTr("Redeem")
                 busy: root.cubit.submitting
                 enabled: root.cubit.canSubmit(root.code)

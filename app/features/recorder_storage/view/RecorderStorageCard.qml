@@ -9,16 +9,17 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property RecorderStorageCubit cubit
-    readonly property color accentColor: root.cubit.accent === "error" ? root.Theme.current.error
-                                       : root.cubit.accent === "amber" ? root.Theme.current.warning
-                                       : root.Theme.current.primary
+    readonly property color accentColor: root.cubit.accent === "error" ? root.theme.error
+                                       : root.cubit.accent === "amber" ? root.theme.warning
+                                       : root.theme.primary
 
     objectName: "recorder_storage.card"
     implicitHeight: column.implicitHeight + 32
     radius: 16
-    color: root.Theme.current.surface
-    border.color: root.Theme.current.cardBorder
+    color: root.theme.surface
+    border.color: root.theme.cardBorder
 
     ColumnLayout {
         id: column
@@ -33,17 +34,17 @@ Rectangle {
                 implicitWidth: 32
                 implicitHeight: 32
                 radius: 8
-                color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.14)
+                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.14)
                 MdiIcon {
                     anchors.centerIn: parent
                     codePoint: 0xF0163
                     size: 20
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
             }
             Label {
                 text: qsTr("Cloud storage")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
@@ -65,19 +66,20 @@ Rectangle {
                 MdiIcon {
                     codePoint: 0xF033A
                     size: 20
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("This recorder is not yet connected to cloud storage.")
                     wrapMode: Text.WordWrap
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
             }
             AppButton {
                 objectName: "recorder_storage.pair_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
+                theme: root.theme
                 text: qsTr("Redeem storage code")
                 onClicked: pairDialog.show()
             }
@@ -93,19 +95,20 @@ Rectangle {
                 MdiIcon {
                     codePoint: 0xF0028
                     size: 20
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Could not load storage information.")
                     wrapMode: Text.WordWrap
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
             }
             AppButton {
                 objectName: "recorder_storage.retry_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Retry")
                 onClicked: root.cubit.reload()
@@ -123,7 +126,7 @@ Rectangle {
                 visible: root.cubit.graceEndsAt !== ""
                 implicitHeight: graceRow.implicitHeight + 16
                 radius: 10
-                color: root.Theme.current.errorContainer
+                color: root.theme.errorContainer
                 RowLayout {
                     id: graceRow
                     anchors.fill: parent
@@ -132,13 +135,13 @@ Rectangle {
                     MdiIcon {
                         codePoint: 0xF0026
                         size: 18
-                        color: root.Theme.current.onErrorContainer
+                        color: root.theme.onErrorContainer
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Grace period until %1").arg(root.cubit.graceEndsAt)
                         wrapMode: Text.WordWrap
-                        color: root.Theme.current.onErrorContainer
+                        color: root.theme.onErrorContainer
                         font.pixelSize: 12
                     }
                 }
@@ -150,7 +153,7 @@ Rectangle {
                     spacing: 2
                     Label {
                         text: qsTr("Used")
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         font.pixelSize: 12
                     }
                     RowLayout {
@@ -159,7 +162,7 @@ Rectangle {
                             objectName: "recorder_storage.used_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: root.cubit.usedText
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             font.pixelSize: 24
                             font.bold: true
                         }
@@ -167,7 +170,7 @@ Rectangle {
                             objectName: "recorder_storage.booked_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: "  / " + root.cubit.bookedText
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                             font.pixelSize: 14
                         }
                     }
@@ -193,9 +196,9 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 10
                 radius: 5
-                color: Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
-                               root.Theme.current.surfaceVariant.b, 0.5)
-                border.color: root.Theme.current.cardBorder
+                color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
+                               root.theme.surfaceVariant.b, 0.5)
+                border.color: root.theme.cardBorder
                 Rectangle {
                     width: parent.width * root.cubit.barFill
                     height: parent.height
@@ -209,13 +212,13 @@ Rectangle {
                 MdiIcon {
                     codePoint: root.cubit.overQuota ? 0xF0028 : 0xF05E0
                     size: 18
-                    color: root.cubit.overQuota ? root.Theme.current.error : root.Theme.current.primary
+                    color: root.cubit.overQuota ? root.theme.error : root.theme.primary
                 }
                 Label {
                     objectName: "recorder_storage.free_text"
                     Layout.fillWidth: true
                     text: qsTr("Free: %1").arg(root.cubit.freeText)
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 13
                 }
                 Rectangle {
@@ -224,12 +227,12 @@ Rectangle {
                     implicitWidth: overLabel.implicitWidth + 16
                     implicitHeight: overLabel.implicitHeight + 6
                     radius: height / 2
-                    color: root.Theme.current.error
+                    color: root.theme.error
                     Label {
                         id: overLabel
                         anchors.centerIn: parent
                         text: qsTr("Over quota")
-                        color: root.Theme.current.onError
+                        color: root.theme.onError
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
@@ -239,12 +242,12 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.cubit.sources.length > 0
                 implicitHeight: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             Label {
                 visible: root.cubit.sources.length > 0
                 text: qsTr("Storage sources")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
@@ -259,11 +262,11 @@ Rectangle {
                         implicitWidth: 28
                         implicitHeight: 28
                         radius: 14
-                        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.18)
+                        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.18)
                         Label {
                             anchors.centerIn: parent
                             text: source.modelData.initial
-                            color: root.Theme.current.primary
+                            color: root.theme.primary
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
@@ -273,12 +276,12 @@ Rectangle {
                         text: source.modelData.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                         font.pixelSize: 13
                     }
                     Label {
                         text: source.modelData.hoursText
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         font.pixelSize: 13
                     }
                 }
@@ -287,6 +290,7 @@ Rectangle {
                 objectName: "recorder_storage.add_more_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
+                theme: root.theme
                 variant: "tonal"
                 text: qsTr("Redeem another code")
                 onClicked: pairDialog.show()
@@ -296,6 +300,7 @@ Rectangle {
 
     RecorderPairDialog {
         id: pairDialog
+        theme: root.theme
         cubit: root.cubit
     }
 }

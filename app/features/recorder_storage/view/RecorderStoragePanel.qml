@@ -7,6 +7,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     /// Built by the box page for this panel, over the App's box state.
     required property RecorderStorageHost host
 
@@ -16,7 +17,7 @@ Item {
         anchors.centerIn: parent
         visible: root.host.cubit === null
         text: qsTr("Not connected")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 12
     }
 
@@ -39,6 +40,7 @@ Item {
                 model: root.host.cubit !== null ? 1 : 0
                 RecorderStorageCard {
                     width: cardHolder.width
+                    theme: root.theme
                     cubit: root.host.cubit
                 }
             }

@@ -9,6 +9,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     required property AppRouterController router
     /// The code's state, with the hosts it resolves against.
     required property InviteCodeForm form
@@ -42,17 +43,17 @@ Item {
         onClosed: root.form.dismiss()
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
+            color: root.theme.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.Theme.current.surface
+                color: root.theme.surface
             }
         }
 
@@ -69,13 +70,13 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.Theme.current.outline
+                color: root.theme.outline
             }
             Label {
                 objectName: "roster_claim.invite_code.title"
                 Layout.fillWidth: true
                 text: qsTr("Enter invitation code")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
@@ -83,19 +84,20 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: qsTr("Got an 8-character code from your coach? Enter it here — you can also paste the whole link.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 14
             }
             Label {
                 Layout.topMargin: 6
                 text: qsTr("Code")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 13
             }
             AppTextField {
                 id: codeField
                 objectName: "roster_claim.invite_code.field"
                 Layout.fillWidth: true
+                theme: root.theme
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 font.letterSpacing: 1.5
                 onTextEdited: root.form.edited()
@@ -107,13 +109,14 @@ Item {
                 visible: root.form.errorText.length > 0
                 wrapMode: Text.WordWrap
                 text: root.form.errorText
-                color: root.Theme.current.error
+                color: root.theme.error
                 font.pixelSize: 13
             }
             AppButton {
                 objectName: "roster_claim.invite_code.submit_button"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
+                theme: root.theme
                 enabled: !root.form.busy
                 busy: root.form.busy
                 text: qsTr("Continue")
@@ -122,6 +125,7 @@ Item {
             AppButton {
                 objectName: "roster_claim.invite_code.cancel_button"
                 Layout.alignment: Qt.AlignHCenter
+                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: sheet.close()

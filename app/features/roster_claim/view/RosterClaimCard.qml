@@ -6,6 +6,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     default property alias content: inner.data
     property real padding: 28
 
@@ -18,17 +19,17 @@ Item {
         radius: 24
         clip: true
         border.width: 1
-        border.color: root.Theme.current.cardBorder
+        border.color: root.theme.cardBorder
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: root.Theme.current.surface
+                color: root.theme.surface
             }
             GradientStop {
                 position: 1
-                color: Qt.tint(root.Theme.current.surface, Qt.rgba(root.Theme.current.primary.r,
-                                                            root.Theme.current.primary.g,
-                                                            root.Theme.current.primary.b, 0.08))
+                color: Qt.tint(root.theme.surface, Qt.rgba(root.theme.primary.r,
+                                                            root.theme.primary.g,
+                                                            root.theme.primary.b, 0.08))
             }
         }
         // The glows: large, faint circles at two corners (no blur effect module on this Qt).
@@ -41,7 +42,7 @@ Item {
                 width: Math.max(face.width, face.height) * 0.6
                 height: width
                 radius: width / 2
-                color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
+                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
                                modelData.tint)
             }
         }

@@ -6,10 +6,11 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property bool isError
     property string text
 
-    readonly property color accent: root.isError ? root.Theme.current.error : root.Theme.current.primary
+    readonly property color accent: root.isError ? root.theme.error : root.theme.primary
 
     implicitHeight: label.implicitHeight + 20
     radius: 10
@@ -37,7 +38,7 @@ Rectangle {
         anchors.topMargin: 10
         wrapMode: Text.WordWrap
         text: root.text
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         font.pixelSize: 13
     }
 }

@@ -5,6 +5,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property int codePoint
 
     width: 76
@@ -13,11 +14,11 @@ Rectangle {
     gradient: Gradient {
         GradientStop {
             position: 0
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
         GradientStop {
             position: 1
-            color: Qt.darker(root.Theme.current.primary, 1.3)
+            color: Qt.darker(root.theme.primary, 1.3)
         }
     }
     MdiIcon {

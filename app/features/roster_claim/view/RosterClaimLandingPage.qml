@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property RosterClaimLandingHost host
+    required property AppTheme theme
     readonly property RosterClaimCubit cubit: root.host.cubit
     readonly property string kind: root.cubit ? root.cubit.kind : "loading"
 
@@ -17,6 +18,7 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
+        theme: root.theme
     }
 
     Rectangle {
@@ -25,7 +27,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
 
         AbstractButton {
             objectName: "roster_claim.close_button"
@@ -37,12 +39,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0156 // close
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             onClicked: root.host.close()
         }
@@ -53,13 +55,13 @@ Item {
             text: qsTr("Join the squad")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -75,8 +77,8 @@ Item {
             anchors.centerIn: parent
             visible: root.kind === "loading" || root.kind === "alreadyJoined"
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
 
         Repeater {
@@ -85,8 +87,9 @@ Item {
                 objectName: "roster_claim.needs_auth"
                 width: body.width
                 height: body.height
+                theme: root.theme
                 codePoint: 0xF0009 // account-circle
-                accent: root.Theme.current.primary
+                accent: root.theme.primary
                 headline: qsTr("Join %1").arg(root.cubit.teamName)
                 message: qsTr("Sign in or create an account to pick your slot in the squad.")
                 buttonKey: "roster_claim.sign_in_button"
@@ -101,6 +104,7 @@ Item {
                 width: body.width
                 height: body.height
                 cubit: root.cubit
+                theme: root.theme
             }
         }
 
@@ -111,6 +115,7 @@ Item {
                 height: body.height
                 cubit: root.cubit
                 host: root.host
+                theme: root.theme
             }
         }
 
@@ -120,10 +125,11 @@ Item {
                 objectName: "roster_claim.success"
                 width: body.width
                 height: body.height
+                theme: root.theme
                 codePoint: root.cubit.successPending ? 0xF051F /* timer-sand */
                                                      : 0xF05E0 /* check-circle */
-                accent: root.cubit.successPending ? root.Theme.current.tertiary
-                                                  : root.Theme.current.successOutline
+                accent: root.cubit.successPending ? root.theme.tertiary
+                                                  : root.theme.successOutline
                 headline: root.cubit.successPending
                           ? qsTr("Your approval was requested")
                           : (root.cubit.successNumber.length > 0
@@ -147,8 +153,9 @@ Item {
                 objectName: "roster_claim.error." + reason
                 width: body.width
                 height: body.height
+                theme: root.theme
                 codePoint: 0xF0028 // alert-circle
-                accent: root.Theme.current.error
+                accent: root.theme.error
                 headline: reason === "tokenInvalid" ? qsTr("Invalid link")
                         : reason === "slotNotFound" ? qsTr("Slot no longer available")
                         : reason === "network" ? qsTr("Connection error")

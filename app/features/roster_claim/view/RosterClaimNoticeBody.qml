@@ -8,6 +8,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     required property int codePoint
     required property color accent
     required property string headline
@@ -41,7 +42,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.headline
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -52,7 +53,7 @@ Item {
             wrapMode: Text.WordWrap
             visible: text.length > 0
             text: root.message
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 15
             lineHeight: 1.2
         }
@@ -61,6 +62,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
             Layout.minimumWidth: 200
+            theme: root.theme
             text: root.buttonText
             onClicked: root.activated()
         }

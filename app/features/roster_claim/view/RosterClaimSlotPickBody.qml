@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property RosterClaimCubit cubit
+    required property AppTheme theme
     readonly property string layout: root.cubit.slotPickLayout
     readonly property string hint: root.cubit.selfRegisterHint
     readonly property bool claiming: root.cubit.selectedSlotId.length > 0
@@ -55,7 +56,7 @@ Item {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: qsTr("Pick your slot in %1").arg(root.cubit.teamName)
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
@@ -64,13 +65,14 @@ Item {
                     Layout.bottomMargin: 8
                     text: root.cubit.orgName
                     elide: Text.ElideRight
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 Repeater {
                     model: root.cubit.freeSlots
                     RosterClaimSlotTile {
                         Layout.fillWidth: true
+                        theme: root.theme
                         claiming: root.claiming
                         claimedId: root.cubit.selectedSlotId
                         onPicked: slotId => root.cubit.pickSlot(slotId)
@@ -82,14 +84,14 @@ Item {
                     Layout.bottomMargin: 6
                     visible: root.cubit.selfRegistrationAllowed
                     height: 1
-                    color: root.Theme.current.divider
+                    color: root.theme.divider
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: root.cubit.selfRegistrationAllowed
                     wrapMode: Text.WordWrap
                     text: root.hintText()
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     font.pixelSize: 14
                 }
                 AppButton {
@@ -97,6 +99,7 @@ Item {
                     Layout.alignment: Qt.AlignLeft
                     visible: root.cubit.selfRegistrationAllowed
                     enabled: !root.claiming
+                    theme: root.theme
                     variant: "outlined"
                     // The button's own width leaves no room for its icon.
                     codePoint: 0xF0014 // account-plus
@@ -120,6 +123,7 @@ Item {
             RosterClaimCard {
                 id: card
                 objectName: "roster_claim.invitation"
+                theme: root.theme
                 width: Math.min(root.width - 48, 520)
                 height: invitation.implicitHeight + 2 * padding
                 x: (root.width - width) / 2
@@ -132,11 +136,13 @@ Item {
 
                     RosterClaimHeroIcon {
                         Layout.alignment: Qt.AlignHCenter
+                        theme: root.theme
                         codePoint: 0xF0849 // account-group
                     }
                     RosterClaimOrgBadge {
                         Layout.alignment: Qt.AlignHCenter
                         maxWidth: invitation.width
+                        theme: root.theme
                         name: root.cubit.orgName
                     }
                     Label {
@@ -144,7 +150,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: qsTr("Become part of %1").arg(root.cubit.teamName)
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
                     }
@@ -154,7 +160,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: root.hintText()
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         font.pixelSize: 15
                     }
                     AppButton {
@@ -162,6 +168,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
                         Layout.minimumWidth: 240
+                        theme: root.theme
                         codePoint: 0xF0054 // arrow-right
                         text: root.buttonText()
                         onClicked: root.cubit.beginSelfRegister()
@@ -172,11 +179,11 @@ Item {
                         MdiIcon {
                             codePoint: 0xF140B // lightning-bolt
                             size: 16
-                            color: root.Theme.current.tertiary
+                            color: root.theme.tertiary
                         }
                         Label {
                             text: qsTr("Done in under a minute")
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                             font.pixelSize: 13
                         }
                     }
@@ -196,7 +203,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0687 // inbox
             size: 56
-            color: root.Theme.current.mutedIcon
+            color: root.theme.mutedIcon
         }
         Label {
             Layout.fillWidth: true
@@ -204,7 +211,7 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("There are no free slots in %1 right now. Ask your coach.")
                       .arg(root.cubit.teamName)
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 16
         }
     }

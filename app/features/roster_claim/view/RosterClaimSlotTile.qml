@@ -9,6 +9,7 @@ AbstractButton {
     id: root
 
     required property var modelData
+    required property AppTheme theme
     required property bool claiming
     required property string claimedId
     readonly property string slotId: root.modelData.slotId
@@ -23,9 +24,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 14
-        color: root.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+        color: root.hovered ? root.theme.surfaceVariant : root.theme.surface
         border.width: 1
-        border.color: root.isClaimed ? root.Theme.current.primary : root.Theme.current.cardBorder
+        border.color: root.isClaimed ? root.theme.primary : root.theme.cardBorder
     }
     contentItem: Item {
         Rectangle {
@@ -36,12 +37,12 @@ AbstractButton {
             width: 40
             height: 40
             radius: 20
-            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.15)
+            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.15)
             Label {
                 anchors.centerIn: parent
                 visible: root.modelData.number.length > 0
                 text: root.modelData.number
-                color: root.Theme.current.primary
+                color: root.theme.primary
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }
@@ -50,7 +51,7 @@ AbstractButton {
                 visible: root.modelData.number.length === 0
                 codePoint: 0xF0004 // account
                 size: 22
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
         }
         Column {
@@ -64,7 +65,7 @@ AbstractButton {
                 width: parent.width
                 elide: Text.ElideRight
                 text: root.modelData.name.length > 0 ? root.modelData.name : qsTr("Player")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
@@ -73,7 +74,7 @@ AbstractButton {
                 visible: root.modelData.position.length > 0
                 elide: Text.ElideRight
                 text: root.modelData.position
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 13
             }
         }
@@ -88,15 +89,15 @@ AbstractButton {
                 anchors.fill: parent
                 visible: root.isClaimed
                 running: visible
-                palette.dark: root.Theme.current.primary
-                palette.text: root.Theme.current.primary
+                palette.dark: root.theme.primary
+                palette.text: root.theme.primary
             }
             MdiIcon {
                 anchors.centerIn: parent
                 visible: !root.isClaimed
                 codePoint: 0xF0142 // chevron-right
                 size: 24
-                color: root.Theme.current.mutedIcon
+                color: root.theme.mutedIcon
             }
         }
     }

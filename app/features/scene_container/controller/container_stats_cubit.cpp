@@ -153,13 +153,13 @@ ContainerStatsCubit::reorderLikePrevious(const std::vector<TagStatEntry> &entrie
     return result;
 }
 
-ContainerStatsCubit::Status ContainerStatsCubit::status() const
+QString ContainerStatsCubit::status() const
 {
     if (std::holds_alternative<LoadableLoading<ContainerStatsView>>(state()))
-        return Status::Loading;
+        return QStringLiteral("loading");
     if (std::holds_alternative<LoadableFailed<ContainerStatsView>>(state()))
-        return Status::Failed;
-    return Status::Loaded;
+        return QStringLiteral("failed");
+    return QStringLiteral("loaded");
 }
 
 QVariantList ContainerStatsCubit::rows() const

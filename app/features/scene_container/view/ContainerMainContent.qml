@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property SceneContainerPageController page
+    required property AppTheme theme
 
     /// The video of a session shows only once it is known to be released to the viewer.
     readonly property bool videoShown: root.page.videoGate === "shown"
@@ -25,6 +26,7 @@ Item {
         active: root.page.importedStrip !== null
         sourceComponent: ImportedSessionEventStripView {
             strip: root.page.importedStrip
+            theme: root.theme
         }
     }
 
@@ -56,6 +58,7 @@ Item {
             active: root.videoShown && root.page.usesSessionPlayer && root.page.sessionPlayer !== null
             sourceComponent: SessionMediaPlayer {
                 page: root.page
+                theme: root.theme
             }
         }
 
@@ -87,6 +90,7 @@ Item {
         VignetteBackground {
             anchors.fill: parent
             visible: root.videoShown && !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
+            theme: root.theme
 
             Label {
                 objectName: "container_main_content.no_video"
@@ -94,7 +98,7 @@ Item {
                 width: Math.min(parent.width - 48, 460)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
             }
@@ -104,6 +108,7 @@ Item {
         VignetteBackground {
             anchors.fill: parent
             visible: root.videoShown && root.page.scenePlaybackFailed
+            theme: root.theme
 
             Label {
                 objectName: "container_main_content.scene_playback_failed"
@@ -111,7 +116,7 @@ Item {
                 width: Math.min(parent.width - 48, 460)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 16
                 text: qsTr("Scene playback could not be prepared")
             }
@@ -120,6 +125,7 @@ Item {
         NotReleasedVideoPanel {
             anchors.fill: parent
             visible: root.page.videoGate === "notReleased"
+            theme: root.theme
         }
 
         // The pulsing dot while the box records the session.
@@ -128,6 +134,7 @@ Item {
             SessionRecordingIndicator {
                 x: videoArea.width - width - 20
                 y: 20
+                theme: root.theme
                 recording: root.page.recording
             }
         }

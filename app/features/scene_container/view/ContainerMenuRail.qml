@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property SceneContainerPageController page
+    required property AppTheme theme
     readonly property ContainerMenuController menu: root.page.containerMenu
 
     objectName: "container_main_menu_widget"
@@ -18,6 +19,7 @@ Item {
         objectName: "scene_container.menu.close_button"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8
+        theme: root.theme
         icon: 0xF0156
         label: qsTr("Hide menu")
         onActivated: root.page.menuController.toggleVisibility()
@@ -46,6 +48,7 @@ Item {
                 delegate: SubMenuButton {
                     id: entry
                     required property var row
+                    theme: root.theme
                     objectName: entry.row.key
                     icon: entry.row.icon
                     label: entry.row.label
@@ -64,8 +67,8 @@ Item {
                         anchors.centerIn: parent
                         visible: entry.row.id === "tactics"
                         size: 22
-                        color: entry.row.selected ? root.Theme.current.primary
-                                                  : root.Theme.current.onSurfaceVariant
+                        color: entry.row.selected ? root.theme.primary
+                                                  : root.theme.onSurfaceVariant
                     }
                     onTalkStarted: root.menu.talkStart()
                     onTalkEnded: root.menu.talkEnd()

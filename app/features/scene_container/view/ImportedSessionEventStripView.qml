@@ -8,11 +8,12 @@ Rectangle {
     id: root
 
     required property ImportedSessionEventStrip strip
+    required property AppTheme theme
 
     objectName: "scene_container.inbox_event_strip"
     visible: root.strip.shown
     implicitHeight: root.strip.shown ? column.implicitHeight + 8 : 0
-    color: root.Theme.current.surfaceVariant
+    color: root.theme.surfaceVariant
 
     Column {
         id: column
@@ -33,13 +34,13 @@ Rectangle {
                 width: 16
                 height: 16
                 kind: "info"
-                color: root.Theme.current.error
+                color: root.theme.error
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.error
+                color: root.theme.error
                 font.pixelSize: 13
                 text: {
                     switch (root.strip.linkState) {
@@ -81,8 +82,8 @@ Rectangle {
                 onClicked: root.strip.seek(chip.index)
                 background: Rectangle {
                     radius: 8
-                    color: chip.hovered ? Qt.darker(root.Theme.current.surface, 1.04) : root.Theme.current.surface
-                    border.color: root.Theme.current.outline
+                    color: chip.hovered ? Qt.darker(root.theme.surface, 1.04) : root.theme.surface
+                    border.color: root.theme.outline
                 }
                 contentItem: Row {
                     spacing: 6
@@ -91,12 +92,12 @@ Rectangle {
                         width: 16
                         height: 16
                         kind: chip.modelData.boundary ? "flag" : "bolt"
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.label
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                         font.pixelSize: 13
                     }
                 }

@@ -6,9 +6,10 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
 
     objectName: "scene_container.player.not_released"
-    color: root.Theme.current.surfaceVariant
+    color: root.theme.surfaceVariant
 
     Column {
         anchors.centerIn: parent
@@ -19,7 +20,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: 0xF033E // lock
             size: 40
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Item {
             width: 1
@@ -30,7 +31,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Video not released")
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 16
             font.weight: Font.Medium
         }
@@ -43,7 +44,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Your coach has not released the video of this match to the team yet.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 14
         }
     }

@@ -8,6 +8,7 @@ Item {
     id: root
 
     required property SceneContainerPageController page
+    required property AppTheme theme
     /// The header's back button; the route pops or goes home.
     signal leaveRequested
 
@@ -15,13 +16,13 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     Item {
         objectName: "SceneContainerPage.loading"
         anchors.fill: parent
-        visible: root.page.status === SceneContainerPageController.Loading
+        visible: root.page.status === "loading"
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -32,7 +33,8 @@ Item {
     VignetteBackground {
         objectName: "SceneContainerPage.error"
         anchors.fill: parent
-        visible: root.page.status === SceneContainerPageController.Error
+        visible: root.page.status === "error"
+        theme: root.theme
 
         Column {
             anchors.centerIn: parent
@@ -44,14 +46,14 @@ Item {
                 width: 48
                 height: 48
                 kind: "error"
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Label {
                 objectName: "SceneContainerPage.error.message"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.errorText
             }
@@ -60,9 +62,10 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.page.status === SceneContainerPageController.Ready
+        active: root.page.status === "ready"
         sourceComponent: SceneContainerReadyView {
             page: root.page
+            theme: root.theme
             onLeaveRequested: root.leaveRequested()
         }
     }

@@ -13,18 +13,19 @@ Popup {
     id: root
 
     required property SceneCreationFlow flow
+    required property AppTheme theme
 
     readonly property Item window: root.parent
     readonly property bool wide: root.window.width >= 640 && root.window.height <= root.window.width
     readonly property bool compact: root.window.height < 520
     readonly property bool narrow: root.window.width < 500
-    readonly property bool events: root.flow.mode === SceneCreationFlow.Events
+    readonly property bool events: root.flow.mode === "events"
     readonly property bool widePane: root.wide && root.flow.hasTags
     // The wide pane keeps its height whatever the focus leaves on the board.
     readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104
                                                                    - (root.flow.switcherShown ? 50 : 0)))
     readonly property color signColor: root.flow.durationSign > 0 ? "#34D399"
-                                       : (root.flow.durationSign < 0 ? "#FF6B6B" : root.Theme.current.primary)
+                                       : (root.flow.durationSign < 0 ? "#FF6B6B" : root.theme.primary)
 
     // The optional name; its "done" key does not create the scene.
     component SceneNameField: TextField {
@@ -37,16 +38,16 @@ Popup {
         Keys.onReturnPressed: (event) => event.accepted = true
         Keys.onEnterPressed: (event) => event.accepted = true
         Accessible.name: qsTr("Name")
-        color: root.Theme.current.onSurface
-        placeholderTextColor: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurface
+        placeholderTextColor: root.theme.onSurfaceVariant
         leftPadding: 12
         rightPadding: 12
         implicitHeight: 40
         background: Rectangle {
             radius: 8
-            color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+            color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
             border.width: nameField.activeFocus ? 2 : 1
-            border.color: nameField.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
+            border.color: nameField.activeFocus ? root.theme.primary : root.theme.outline
         }
     }
 
@@ -70,13 +71,13 @@ Popup {
         }
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
 
     background: Rectangle {
         radius: 16
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.cardBorder
+        color: root.theme.surface
+        border.color: root.theme.cardBorder
     }
 
     contentItem: ColumnLayout {
@@ -93,7 +94,7 @@ Popup {
                 onPaint: {
                     const ctx = getContext("2d");
                     ctx.reset();
-                    ctx.strokeStyle = root.Theme.current.primary;
+                    ctx.strokeStyle = root.theme.primary;
                     ctx.lineWidth = 2;
                     ctx.strokeRect(3, 5, 18, 14);
                     ctx.beginPath();
@@ -110,7 +111,7 @@ Popup {
                 text: root.events ? qsTr("Events") : qsTr("New scene")
                 font.pixelSize: 20
                 font.bold: true
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             RoundButton {
                 objectName: "session.tagging_focus.open_from_dialog"
@@ -123,7 +124,7 @@ Popup {
                 ToolTip.text: Accessible.name
                 contentItem: LiveTaggingGlyph {
                     kind: "filter"
-                    color: root.flow.focus.focusSet ? root.Theme.current.primary : root.Theme.current.onSurface
+                    color: root.flow.focus.focusSet ? root.theme.primary : root.theme.onSurface
                 }
                 onClicked: focusSheet.open()
             }
@@ -137,7 +138,7 @@ Popup {
                 ToolTip.text: Accessible.name
                 contentItem: LiveTaggingGlyph {
                     kind: "close"
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.flow.dismiss()
             }
@@ -151,8 +152,8 @@ Popup {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             radius: 20
-            color: root.Theme.current.surfaceVariant
-            border.color: root.Theme.current.outline
+            color: root.theme.surfaceVariant
+            border.color: root.theme.outline
             border.width: 1
             Row {
                 anchors.centerIn: parent
@@ -160,20 +161,22 @@ Popup {
                 LiveTaggingSwitcherSegment {
                     objectName: "session.live_tagging.switcher.events"
                     width: (switcher.width - 10) / 2
+                    theme: root.theme
                     current: root.events
                     labelled: true
                     glyph: "ball"
                     text: qsTr("Events")
-                    onClicked: root.flow.chooseMode(SceneCreationFlow.Events)
+                    onClicked: root.flow.chooseMode("events")
                 }
                 LiveTaggingSwitcherSegment {
                     objectName: "session.live_tagging.switcher.tags"
                     width: (switcher.width - 10) / 2
+                    theme: root.theme
                     current: !root.events
                     labelled: true
                     glyph: "label"
                     text: qsTr("Tags")
-                    onClicked: root.flow.chooseMode(SceneCreationFlow.Tags)
+                    onClicked: root.flow.chooseMode("tags")
                 }
             }
         }
@@ -191,6 +194,7 @@ Popup {
                     required property var modelData
                     required property int index
                     objectName: eventButton.modelData.key
+                    theme: root.theme
                     variant: "tonal"
                     text: eventButton.modelData.label
                     implicitHeight: 44
@@ -230,6 +234,7 @@ Popup {
                 TagSelectionBoard {
                     id: board
                     width: boardScroll.availableWidth
+                    theme: root.theme
                     sections: root.flow.sections
                     onTagToggled: (uuid) => root.flow.toggleTag(uuid)
                     onCategoryToggled: (uuid) => root.flow.toggleCategory(uuid)
@@ -299,7 +304,7 @@ Popup {
                         text: root.flow.durationSign > 0 ? qsTr("After the current point")
                             : (root.flow.durationSign < 0 ? qsTr("Before the current point")
                                                           : qsTr("Pick length via slider or visually"))
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
 
@@ -321,7 +326,7 @@ Popup {
                         Rectangle {
                             anchors.fill: parent
                             radius: 2
-                            color: root.Theme.current.outline
+                            color: root.theme.outline
                             opacity: 0.5
                         }
                         Rectangle {
@@ -341,7 +346,7 @@ Popup {
                         height: 22
                         radius: 11
                         color: root.signColor
-                        border.color: root.Theme.current.surface
+                        border.color: root.theme.surface
                         border.width: 3
                     }
                 }
@@ -356,7 +361,7 @@ Popup {
                             x: slider.leftPadding + 11 + (modelData + 30) / 60 * (slider.availableWidth - 22) - width / 2
                             text: (modelData > 0 ? "+" : "") + modelData + " s"
                             font.pixelSize: 10
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                     }
                 }
@@ -375,7 +380,7 @@ Popup {
                         onClicked: root.flow.create()
                         background: Rectangle {
                             radius: 21
-                            color: root.Theme.current.primary
+                            color: root.theme.primary
                             opacity: createButton.pressed ? 0.8 : (createButton.hovered ? 0.92 : 1)
                         }
                         contentItem: Item {
@@ -418,7 +423,7 @@ Popup {
                             text: parent.text
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter
-                            color: root.Theme.current.primary
+                            color: root.theme.primary
                             font.bold: true
                         }
                     }
@@ -430,5 +435,6 @@ Popup {
     TaggingFocusSheet {
         id: focusSheet
         focusChips: root.flow.focus
+        theme: root.theme
     }
 }

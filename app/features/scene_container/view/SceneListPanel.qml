@@ -18,6 +18,7 @@ MenuScaffold {
         MenuIconButton {
             objectName: "scene_container.scenes.show_hidden_toggle"
             visible: root.page.hasHiddenTags
+            theme: root.theme
             icon: root.page.hiddenScenesShown ? 0xF0208 : 0xF06D1
             active: root.page.hiddenScenesShown
             tooltip: qsTr("Show hidden scenes")
@@ -37,6 +38,7 @@ MenuScaffold {
             RecordingControls {
                 width: recording.width
                 controls: root.page.recordingControls
+                theme: root.theme
                 hostsDialog: false
             }
         }
@@ -67,8 +69,8 @@ MenuScaffold {
             onClicked: root.page.selectScene(row.sceneId)
 
             background: Rectangle {
-                color: row.highlighted ? root.Theme.current.selectedCardBackground
-                                       : (row.hovered ? root.Theme.current.surfaceVariant : "transparent")
+                color: row.highlighted ? root.theme.selectedCardBackground
+                                       : (row.hovered ? root.theme.surfaceVariant : "transparent")
                 Behavior on color {
                     ColorAnimation { duration: 200 }
                 }
@@ -80,7 +82,7 @@ MenuScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 0xF00C3
                     size: 18
-                    color: row.highlighted ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+                    color: row.highlighted ? root.theme.primary : root.theme.onSurfaceVariant
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -93,7 +95,7 @@ MenuScaffold {
                         maximumLineCount: 1
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                     }
                     Label {
                         visible: text.length > 0
@@ -102,7 +104,7 @@ MenuScaffold {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 12
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
             }
@@ -113,7 +115,7 @@ MenuScaffold {
             visible: list.count === 0
             text: qsTr("No scenes available.")
             font.pixelSize: 12
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
 }

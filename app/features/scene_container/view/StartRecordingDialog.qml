@@ -11,6 +11,7 @@ Popup {
     id: root
 
     required property StartRecordingDialogController controller
+    required property AppTheme theme
     signal dismissed
 
     parent: Overlay.overlay
@@ -22,13 +23,13 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     onClosed: root.dismissed()
-    palette.window: root.Theme.current.surface
-    palette.windowText: root.Theme.current.onSurface
-    palette.text: root.Theme.current.onSurface
-    palette.base: root.Theme.current.surfaceVariant
-    palette.button: root.Theme.current.surfaceVariant
-    palette.buttonText: root.Theme.current.onSurface
-    palette.highlight: root.Theme.current.primary
+    palette.window: root.theme.surface
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
+    palette.base: root.theme.surfaceVariant
+    palette.button: root.theme.surfaceVariant
+    palette.buttonText: root.theme.onSurface
+    palette.highlight: root.theme.primary
     palette.highlightedText: "white"
 
     Connections {
@@ -53,8 +54,8 @@ Popup {
     background: Rectangle {
         objectName: "session.start_recording.dialog"
         radius: 12
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.cardBorder
+        color: root.theme.surface
+        border.color: root.theme.cardBorder
     }
 
     contentItem: Item {
@@ -66,21 +67,21 @@ Popup {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 12
-            visible: root.controller.status !== StartRecordingDialogController.Cameras
+            visible: root.controller.status !== "cameras"
             WorkspaceGlyph {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 48
                 height: 48
-                kind: root.controller.status === StartRecordingDialogController.NotConnected ? "wifi_off" : "videocam_off"
-                color: root.Theme.current.onSurfaceVariant
+                kind: root.controller.status === "notConnected" ? "wifi_off" : "videocam_off"
+                color: root.theme.onSurfaceVariant
             }
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 15
-                text: root.controller.status === StartRecordingDialogController.NotConnected
+                text: root.controller.status === "notConnected"
                       ? qsTr("Zavro Box is not connected.") + "\n" + qsTr("Connect to the Box's WiFi to start recording.")
                       : qsTr("No cameras available for recording.")
             }
@@ -90,7 +91,7 @@ Popup {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 12
-            visible: root.controller.status === StartRecordingDialogController.Cameras
+            visible: root.controller.status === "cameras"
 
             Label {
                 objectName: "session.start_recording.free_header"
@@ -100,7 +101,7 @@ Popup {
                       : qsTr("All cameras are currently recording.")
                 font.pixelSize: 13
                 font.bold: true
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
 
             Flow {
@@ -119,12 +120,12 @@ Popup {
                         onClicked: root.controller.selectCamera(chip.modelData.cameraId)
                         background: Rectangle {
                             radius: 8
-                            color: chip.checked ? root.Theme.current.selectedCardBackground : "transparent"
-                            border.color: chip.checked ? root.Theme.current.primary : root.Theme.current.outline
+                            color: chip.checked ? root.theme.selectedCardBackground : "transparent"
+                            border.color: chip.checked ? root.theme.primary : root.theme.outline
                         }
                         contentItem: Label {
                             text: chip.text
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             font.pixelSize: 13
                             leftPadding: 6
                             rightPadding: 6
@@ -186,7 +187,7 @@ Popup {
                     onClicked: root.controller.start()
                     background: Rectangle {
                         radius: 8
-                        color: startButton.enabled ? root.Theme.current.primary : Qt.darker(root.Theme.current.primary, 1.3)
+                        color: startButton.enabled ? root.theme.primary : Qt.darker(root.theme.primary, 1.3)
                     }
                     contentItem: Row {
                         spacing: 8
@@ -221,7 +222,7 @@ Popup {
                 Layout.fillWidth: true
                 height: 1
                 visible: root.controller.busyCameras.length > 0
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
             Label {
                 objectName: "session.start_recording.busy_header"
@@ -229,7 +230,7 @@ Popup {
                 text: qsTr("Busy (%1)").arg(root.controller.busyCameras.length)
                 font.pixelSize: 13
                 font.bold: true
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             ListView {
                 id: busyList
@@ -250,8 +251,8 @@ Popup {
                     width: busyList.width
                     height: tileColumn.implicitHeight + 24
                     radius: 8
-                    color: root.Theme.current.eventCardBackground
-                    border.color: root.Theme.current.cardBorder
+                    color: root.theme.eventCardBackground
+                    border.color: root.theme.cardBorder
 
                     Column {
                         id: tileColumn
@@ -271,7 +272,7 @@ Popup {
                             Label {
                                 text: tile.modelData.name
                                 font.bold: true
-                                color: root.Theme.current.onSurface
+                                color: root.theme.onSurface
                             }
                         }
                         Label {
@@ -285,7 +286,7 @@ Popup {
                         Label {
                             width: parent.width
                             elide: Text.ElideRight
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                             text: tile.modelData.hasSession && tile.modelData.title.length > 0
                                   ? qsTr("Session: “%1”").arg(tile.modelData.title)
                                   : qsTr("Other recording")
@@ -293,7 +294,7 @@ Popup {
                         Label {
                             visible: tile.modelData.since.length > 0
                             text: qsTr("Since %1").arg(tile.modelData.since)
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                             font.pixelSize: 12
                         }
                         Flow {
@@ -330,6 +331,7 @@ Popup {
 
     ThemedDialog {
         id: startFailure
+        theme: root.theme
         property alias text: startFailureText.text
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -347,6 +349,7 @@ Popup {
 
     ThemedDialog {
         id: stopConfirmation
+        theme: root.theme
         property var cameraId
         property string sessionTitle
         property string since
@@ -379,6 +382,7 @@ Popup {
 
     ThemedDialog {
         id: stopFailure
+        theme: root.theme
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

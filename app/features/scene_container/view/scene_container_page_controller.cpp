@@ -1129,13 +1129,13 @@ void SceneContainerPageController::watchCurrentPlayer(QObject *context,
     connect(this, &SceneContainerPageController::changed, context, std::move(changed));
 }
 
-SceneContainerPageController::Status SceneContainerPageController::status() const
+QString SceneContainerPageController::status() const
 {
     if (std::holds_alternative<SceneContainerReady>(state()))
-        return Status::Ready;
+        return QStringLiteral("ready");
     if (std::holds_alternative<SceneContainerError>(state()))
-        return Status::Error;
-    return Status::Loading;
+        return QStringLiteral("error");
+    return QStringLiteral("loading");
 }
 
 QString SceneContainerPageController::errorText() const

@@ -209,13 +209,13 @@ bool StartRecordingDialogController::mayStartOrStop() const
         .isAllowed();
 }
 
-StartRecordingDialogController::Status StartRecordingDialogController::status() const
+QString StartRecordingDialogController::status() const
 {
     if (!std::holds_alternative<BoxDiscoveryConnected>(m_state.discoveryStatus))
-        return Status::NotConnected;
+        return QStringLiteral("notConnected");
     if (m_choice.free.empty() && m_choice.busy.empty())
-        return Status::NoCameras;
-    return Status::Cameras;
+        return QStringLiteral("noCameras");
+    return QStringLiteral("cameras");
 }
 
 QVariantList StartRecordingDialogController::freeCameras() const

@@ -98,7 +98,8 @@ class StartRecordingDialogController : public QObject, public CurrentPlayerSourc
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the workspace for its session")
-    Q_PROPERTY(zavro::StartRecordingDialogController::Status status READ status NOTIFY changed)
+    /// "notConnected", "noCameras" or "cameras".
+    Q_PROPERTY(QString status READ status NOTIFY changed)
     /// {cameraId, name, selected}, in the box's order.
     Q_PROPERTY(QVariantList freeCameras READ freeCameras NOTIFY changed)
     /// {cameraId, name, disrupted, bannerText, title, hasSession, since, showJump, showStop,
@@ -110,15 +111,12 @@ class StartRecordingDialogController : public QObject, public CurrentPlayerSourc
     Q_PROPERTY(QString previewState READ previewState NOTIFY changed)
     Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
 public:
-    enum class Status { NotConnected, NoCameras, Cameras };
-    Q_ENUM(Status)
-
     StartRecordingDialogController(std::string entityId, std::string sessionId,
                                    StartRecordingDialogServices services,
                                    QObject *parent = nullptr);
     ~StartRecordingDialogController() override;
 
-    Status status() const;
+    QString status() const;
     QVariantList freeCameras() const;
     QVariantList busyCameras() const;
     qint64 selectedCameraId() const { return m_selected.value_or(-1); }

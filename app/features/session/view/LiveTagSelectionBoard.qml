@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property LiveTaggingPageController controller
+    required property AppTheme theme
 
     objectName: "session.live_tagging.board"
 
@@ -25,7 +26,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.sections.count === 0
         text: "Keine Tags verfügbar"
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
     }
 
     Flickable {
@@ -57,7 +58,7 @@ Item {
                     width: column.width
                     height: root.layout.heights[section.index] || 84
                     radius: 10
-                    color: root.tint(section.row.color, root.Theme.current.dark ? 0.16 : 0.12)
+                    color: root.tint(section.row.color, root.theme.dark ? 0.16 : 0.12)
                     border.color: root.tint(section.row.color, 0.35)
 
                     // The header: a bar in the category colour, the name, and while not locked
@@ -89,7 +90,7 @@ Item {
                             elide: Text.ElideRight
                             font.bold: true
                             font.pixelSize: 14
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         Label {
                             id: counter
@@ -101,7 +102,7 @@ Item {
                             width: visible ? implicitWidth : 0
                             text: section.row.selectedCount + "/" + section.row.count
                             font.pixelSize: 13
-                            color: root.Theme.current.onSurfaceVariant
+                            color: root.theme.onSurfaceVariant
                         }
                         LiveTaggingGlyph {
                             id: icon
@@ -152,6 +153,7 @@ Item {
                                 width: grid.cellWidth
                                 height: grid.cellHeight
                                 controller: root.controller
+                                theme: root.theme
                                 tagUuid: modelData.uuid
                                 name: modelData.name
                                 selected: modelData.selected

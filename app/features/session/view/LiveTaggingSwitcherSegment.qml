@@ -6,6 +6,7 @@ import Zavro
 // current one is filled and does not react.
 AbstractButton {
     id: segment
+    required property AppTheme theme
     required property bool current
     required property bool labelled
     property string glyph
@@ -16,8 +17,8 @@ AbstractButton {
     Accessible.name: segment.text
     background: Rectangle {
         radius: 16
-        color: segment.current ? segment.Theme.current.primary
-             : (segment.hovered ? Qt.rgba(segment.Theme.current.primary.r, segment.Theme.current.primary.g, segment.Theme.current.primary.b, 0.1) : "transparent")
+        color: segment.current ? segment.theme.primary
+             : (segment.hovered ? Qt.rgba(segment.theme.primary.r, segment.theme.primary.g, segment.theme.primary.b, 0.1) : "transparent")
         Behavior on color { ColorAnimation { duration: 150 } }
     }
     contentItem: Item {
@@ -30,7 +31,7 @@ AbstractButton {
                 width: 18
                 height: 18
                 kind: segment.glyph
-                color: segment.current ? "white" : segment.Theme.current.onSurfaceVariant
+                color: segment.current ? "white" : segment.theme.onSurfaceVariant
             }
             Label {
                 objectName: segment.objectName + "_label"
@@ -39,7 +40,7 @@ AbstractButton {
                 text: segment.text
                 font.pixelSize: 14
                 font.bold: segment.current
-                color: segment.current ? "white" : segment.Theme.current.onSurfaceVariant
+                color: segment.current ? "white" : segment.theme.onSurfaceVariant
             }
         }
     }

@@ -9,15 +9,14 @@ Item {
     id: root
 
     required property SessionContainerGate gate
+    required property AppTheme theme
     signal leaveRequested
-    /// The way home from a session the user may not open.
-    signal homeRequested
 
     objectName: "session.container_view"
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     BusyIndicator {
@@ -25,32 +24,6 @@ Item {
         anchors.centerIn: parent
         visible: root.gate.view === "waiting"
         running: visible
-    }
-
-    // The way back from a session the user may not open.
-    ToolBar {
-        width: parent.width
-        visible: root.gate.view === "denied"
-        background: Rectangle {
-            color: root.Theme.current.surface
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: root.Theme.current.divider
-            }
-        }
-        ToolButton {
-            objectName: "session.access_denied_view.back_button"
-            width: 48
-            height: 48
-            Accessible.name: qsTr("Back")
-            contentItem: WorkspaceGlyph {
-                kind: "back"
-                color: root.Theme.current.onSurface
-            }
-            onClicked: root.leaveRequested()
-        }
     }
 
     Column {
@@ -65,7 +38,7 @@ Item {
             width: 48
             height: 48
             kind: "lock"
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             width: parent.width
@@ -73,20 +46,14 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("This session has not been released")
             font.pixelSize: 22
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("You can open team videos after your coach approves you and releases this session.")
-            color: root.Theme.current.onSurfaceVariant
-        }
-        AppButton {
-            objectName: "session.access_denied_view.home_button"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Back to home")
-            onClicked: root.homeRequested()
+            color: root.theme.onSurfaceVariant
         }
     }
 
@@ -98,12 +65,12 @@ Item {
         ToolBar {
             width: parent.width
             background: Rectangle {
-                color: root.Theme.current.surface
+                color: root.theme.surface
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: root.Theme.current.divider
+                    color: root.theme.divider
                 }
             }
             ToolButton {
@@ -113,7 +80,7 @@ Item {
                 Accessible.name: qsTr("Back")
                 contentItem: WorkspaceGlyph {
                     kind: "back"
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.leaveRequested()
             }
@@ -126,13 +93,13 @@ Item {
                 width: 48
                 height: 48
                 kind: "delete"
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("This session has been deleted.")
                 font.pixelSize: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
         }
     }
@@ -142,6 +109,7 @@ Item {
         active: root.gate.view === "workspace" && root.gate.page !== null
         sourceComponent: SceneContainerPage {
             page: root.gate.page
+            theme: root.theme
             onLeaveRequested: root.leaveRequested()
         }
     }

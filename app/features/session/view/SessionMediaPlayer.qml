@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property SceneContainerPageController page
+    required property AppTheme theme
 
     readonly property SessionMediaPlayerController screen: root.page.sessionPlayer
 
@@ -95,6 +96,7 @@ Item {
         visible: root.screen !== null && root.screen.content !== "player"
         screen: root.screen
         liveEdge: root.page.liveEdge
+        theme: root.theme
         recording: root.page.noSourceOffer
         onDetailsRequested: root.page.showFailureDetails()
     }

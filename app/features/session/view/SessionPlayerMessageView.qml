@@ -11,6 +11,7 @@ Item {
 
     required property SessionMediaPlayerController screen
     required property LiveEdgeCubit liveEdge
+    required property AppTheme theme
     // What the no-source screen of a session still waiting for video offers for recording.
     property NoSourceRecordingOffer recording: null
     signal detailsRequested
@@ -21,6 +22,7 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
+        theme: root.theme
     }
 
     ColumnLayout {
@@ -43,7 +45,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 16
-            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.Theme.current.onSurfaceVariant
+            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.theme.onSurfaceVariant
             text: root.failure ? root.screen.failureText : (root.screen.waitingForVideo ? qsTr("No video available for this session.") : qsTr("No video selected."))
         }
         Label {
@@ -55,7 +57,7 @@ Item {
             wrapMode: Text.WordWrap
             font.pixelSize: 13
             lineHeight: 1.35
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             text: qsTr("This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.")
         }
         Item {
@@ -102,7 +104,7 @@ Item {
             background: Rectangle {
                 radius: 8
                 color: startButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
-                border.color: root.Theme.current.outline
+                border.color: root.theme.outline
             }
             contentItem: Row {
                 spacing: 8
@@ -111,13 +113,13 @@ Item {
                     width: 16
                     height: 16
                     kind: "record"
-                    color: root.Theme.current.recordingIndicator
+                    color: root.theme.recordingIndicator
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Start Recording")
                     font.pixelSize: 14
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
             }
         }

@@ -8,6 +8,7 @@ Button {
     id: root
 
     required property TaggingFocusChips focusChips
+    required property AppTheme theme
 
     objectName: "session.tagging_focus.open_from_scenes"
     flat: true
@@ -19,11 +20,12 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.bold: true
-        color: root.Theme.current.primary
+        color: root.theme.primary
     }
 
     TaggingFocusSheet {
         id: sheet
         focusChips: root.focusChips
+        theme: root.theme
     }
 }

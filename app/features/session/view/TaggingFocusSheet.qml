@@ -9,6 +9,7 @@ Popup {
     id: root
 
     required property TaggingFocusChips focusChips
+    required property AppTheme theme
 
     // Over the whole window, at its bottom edge, wherever it is declared.
     parent: Overlay.overlay
@@ -25,19 +26,19 @@ Popup {
     bottomPadding: 28
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         // Square at the window's bottom edge.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
@@ -52,14 +53,14 @@ Popup {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 kind: "filter"
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
             Label {
                 Layout.fillWidth: true
                 text: qsTr("My tagging focus")
                 font.pixelSize: 18
                 font.bold: true
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             RoundButton {
                 objectName: "session.tagging_focus.sheet_close_button"
@@ -69,7 +70,7 @@ Popup {
                 Accessible.name: qsTr("Close")
                 contentItem: LiveTaggingGlyph {
                     kind: "close"
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.close()
             }
@@ -78,11 +79,12 @@ Popup {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: qsTr("Pick the categories you want to tag. The others are only hidden – tags already assigned stay untouched.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         TaggingFocusChipRow {
             Layout.fillWidth: true
             focusChips: root.focusChips
+            theme: root.theme
         }
     }
 }

@@ -9,19 +9,21 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     /// The session is in live tagging mode.
     property bool shown: false
     property LiveTaggingPageController controller: null
     property MatchSetupLauncher matchSetup: null
 
     objectName: "scene_container.tagging_host"
-    color: root.Theme.current.background
+    color: root.theme.background
 
     Loader {
         anchors.fill: parent
         active: root.matchSetup !== null
         sourceComponent: MatchSetupScreen {
             launcher: root.matchSetup
+            theme: root.theme
         }
     }
 
@@ -30,6 +32,7 @@ Rectangle {
         active: root.controller !== null && root.matchSetup === null
         sourceComponent: LiveTaggingPage {
             controller: root.controller
+            theme: root.theme
         }
     }
 
@@ -42,12 +45,12 @@ Rectangle {
             text: qsTr("Live tagging")
             font.pixelSize: 22
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Live tagging is not available in this version.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
 }

@@ -193,13 +193,13 @@ bool LiveTaggingPageController::loaded() const
     return m_isLoaded;
 }
 
-LiveTaggingPageController::Body LiveTaggingPageController::body() const
+QString LiveTaggingPageController::body() const
 {
     if (m_available.empty())
-        return Body::NoTags;
+        return QStringLiteral("noTags");
     if (m_tagging.empty())
-        return Body::FocusHidesAll;
-    return Body::Board;
+        return QStringLiteral("focusHidesAll");
+    return QStringLiteral("board");
 }
 
 double LiveTaggingPageController::anchorMs() const
@@ -340,15 +340,15 @@ void LiveTaggingPageController::updateOperatorViews()
                          cockpit ? std::move(log) : std::vector<HandballLogEntry>{});
 }
 
-LiveTaggingPageController::Surface LiveTaggingPageController::surface() const
+QString LiveTaggingPageController::surface() const
 {
     // Without tags there is nothing to tag, without controls no events to record; the user's
     // pick counts only where both exist, and a new page opens on the events.
     if (!hasOperatorControls())
-        return Surface::Tags;
+        return QStringLiteral("tags");
     if (hasTags() && m_pickedEvents == false)
-        return Surface::Tags;
-    return Surface::Events;
+        return QStringLiteral("tags");
+    return QStringLiteral("events");
 }
 
 QString LiveTaggingPageController::eventsView() const
@@ -364,13 +364,13 @@ std::string LiveTaggingPageController::eventOwnerId() const
     return liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId());
 }
 
-void LiveTaggingPageController::selectSurface(Surface surface)
+void LiveTaggingPageController::selectSurface(const QString &surface)
 {
     if (m_disposed || !switcherShown())
         return;
-    if (surface != Surface::Tags && surface != Surface::Events)
+    if (surface != QLatin1String("tags") && surface != QLatin1String("events"))
         return;
-    const bool events = surface == Surface::Events;
+    const bool events = surface == QLatin1String("events");
     if (m_pickedEvents == events)
         return;
     m_pickedEvents = events;

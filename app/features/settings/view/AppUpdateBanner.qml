@@ -11,6 +11,7 @@ Rectangle {
     objectName: "settings.about.update_banner"
 
     required property AppUpdateCubit cubit
+    required property AppTheme theme
 
     signal updateRequested
 
@@ -22,10 +23,10 @@ Rectangle {
     Layout.bottomMargin: 8
     implicitHeight: visible ? body.implicitHeight + 32 : 0
     radius: 12
-    color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
-                   root.Theme.current.dark ? 0.22 : 0.12)
+    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                   root.theme.dark ? 0.22 : 0.12)
     border.width: 1
-    border.color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.5)
+    border.color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.5)
 
     ColumnLayout {
         id: body
@@ -38,20 +39,20 @@ Rectangle {
             MdiIcon {
                 codePoint: 0xF06B0
                 size: 22
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
             Label {
                 text: qsTr("Update available")
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
             font.pixelSize: 14
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             wrapMode: Text.WordWrap
         }
         Label {
@@ -59,9 +60,9 @@ Rectangle {
             visible: root.cubit.notes.length > 0
             text: root.cubit.notes
             textFormat: Text.MarkdownText
-            palette.link: root.Theme.current.primary
+            palette.link: root.theme.primary
             font.pixelSize: 13
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             wrapMode: Text.WordWrap
             maximumLineCount: 6
             elide: Text.ElideRight
@@ -69,6 +70,7 @@ Rectangle {
         AppButton {
             objectName: "settings.about.update_banner_action"
             Layout.alignment: Qt.AlignRight
+            theme: root.theme
             text: qsTr("Update now")
             onClicked: root.updateRequested()
         }

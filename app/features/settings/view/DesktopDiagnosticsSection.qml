@@ -11,14 +11,17 @@ ColumnLayout {
     objectName: "settings.about.diagnostics"
 
     required property DiagnosticsSectionModel section
+    required property AppTheme theme
 
     Layout.fillWidth: true
     spacing: 0
     Component.onCompleted: root.section.refresh()
 
     SettingsDivider {
+        theme: root.theme
     }
     SettingsSectionHeader {
+        theme: root.theme
         text: qsTr("Diagnostics")
     }
     Label {
@@ -27,7 +30,7 @@ ColumnLayout {
         Layout.rightMargin: 16
         text: qsTr("Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.")
         font.pixelSize: 13
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         wrapMode: Text.WordWrap
     }
     Label {
@@ -42,12 +45,13 @@ ColumnLayout {
               : root.section.statusKind === "empty" ? qsTr("No saved logs yet.")
               : qsTr("%1 MB · %2 to %3 (UTC)").arg(root.section.megabytes).arg(root.section.fromDate).arg(root.section.toDate)
         font.pixelSize: 13
-        color: root.section.statusKind === "failed" ? root.Theme.current.error : root.Theme.current.onSurface
+        color: root.section.statusKind === "failed" ? root.theme.error : root.theme.onSurface
         wrapMode: Text.WordWrap
     }
     SettingsTile {
         objectName: "settings.about.save_diagnostics"
         Layout.topMargin: 4
+        theme: root.theme
         codePoint: root.section.busy ? 0 : 0xF0818
         title: qsTr("Save diagnostics…")
         chevron: false
@@ -60,12 +64,13 @@ ColumnLayout {
             height: 24
             visible: root.section.busy
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
     }
     SettingsTile {
         objectName: "settings.about.open_log_directory"
+        theme: root.theme
         codePoint: 0xF0DCF
         title: qsTr("Open log folder")
         chevron: false
@@ -81,8 +86,8 @@ ColumnLayout {
         text: root.section.directory
         font.pixelSize: 12
         font.family: "monospace"
-        color: root.Theme.current.onSurfaceVariant
-        selectionColor: root.Theme.current.primary
+        color: root.theme.onSurfaceVariant
+        selectionColor: root.theme.primary
         wrapMode: TextEdit.WrapAnywhere
     }
     TextEdit {
@@ -98,8 +103,8 @@ ColumnLayout {
               ? qsTr("Diagnostics saved: %1").arg(root.section.savedPath)
               : qsTr("The action could not be completed. Check the destination and available disk space.")
         font.pixelSize: 13
-        color: root.section.messageKind === "saved" ? root.Theme.current.onSurface : root.Theme.current.error
-        selectionColor: root.Theme.current.primary
+        color: root.section.messageKind === "saved" ? root.theme.onSurface : root.theme.error
+        selectionColor: root.theme.primary
         wrapMode: TextEdit.Wrap
     }
 }

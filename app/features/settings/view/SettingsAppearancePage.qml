@@ -18,6 +18,7 @@ SettingsScaffold {
         id: row
         required property string label
         required property int codePoint
+        required property AppTheme theme
         default property alias options: choices.data
         Layout.fillWidth: true
         Layout.leftMargin: 16
@@ -28,13 +29,13 @@ SettingsScaffold {
         MdiIcon {
             codePoint: row.codePoint
             size: 24
-            color: row.Theme.current.onSurfaceVariant
+            color: row.theme.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: row.label
             font.pixelSize: 16
-            color: row.Theme.current.onSurface
+            color: row.theme.onSurface
         }
         Row {
             id: choices
@@ -43,6 +44,7 @@ SettingsScaffold {
     }
 
     ChoiceRow {
+        theme: root.theme
         label: qsTr("Theme")
         codePoint: 0xF0E0C
         Repeater {
@@ -63,6 +65,7 @@ SettingsScaffold {
                 id: option
                 required property var modelData
                 objectName: "settings.appearance.theme." + modelData.mode
+                theme: root.theme
                 selected: root.settings.themeMode === modelData.mode
                 tip: modelData.tip
                 onClicked: if (!selected) root.settings.chooseTheme(modelData.mode)
@@ -70,16 +73,18 @@ SettingsScaffold {
                     anchors.centerIn: parent
                     codePoint: option.modelData.glyph
                     size: 20
-                    color: option.selected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+                    color: option.selected ? root.theme.primary : root.theme.onSurfaceVariant
                 }
             }
         }
     }
     SettingsDivider {
+        theme: root.theme
         Layout.topMargin: 0
         Layout.bottomMargin: 0
     }
     ChoiceRow {
+        theme: root.theme
         label: qsTr("Language")
         codePoint: 0xF05CA
         Repeater {
@@ -94,6 +99,7 @@ SettingsScaffold {
                 id: language
                 required property var modelData
                 objectName: "settings.appearance.language." + modelData.code
+                theme: root.theme
                 selected: root.settings.language === modelData.code
                 tip: modelData.tip
                 onClicked: if (!selected) root.settings.chooseLanguage(modelData.code)

@@ -8,6 +8,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property string title
     default property alias content: body.data
 
@@ -16,9 +17,9 @@ Rectangle {
     Layout.rightMargin: 16
     implicitHeight: body.implicitHeight + 32
     radius: 12
-    color: root.Theme.current.surfaceVariant
+    color: root.theme.surfaceVariant
     border.width: 1
-    border.color: root.Theme.current.cardBorder
+    border.color: root.theme.cardBorder
 
     ColumnLayout {
         id: body
@@ -32,7 +33,7 @@ Rectangle {
             text: root.title
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: root.Theme.current.primary
+            color: root.theme.primary
         }
     }
 }

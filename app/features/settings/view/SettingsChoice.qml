@@ -8,6 +8,7 @@ import Zavro
 AbstractButton {
     id: root
 
+    required property AppTheme theme
     required property bool selected
     property string tip
     default property alias glyph: holder.data
@@ -21,12 +22,12 @@ AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: root.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                       root.Theme.current.primary.b, root.Theme.current.dark ? 0.35 : 0.2)
-                             : root.hovered ? Qt.darker(root.Theme.current.surfaceVariant, root.Theme.current.dark ? 0.85 : 1.06)
-                                            : root.Theme.current.surfaceVariant
+        color: root.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                       root.theme.primary.b, root.theme.dark ? 0.35 : 0.2)
+                             : root.hovered ? Qt.darker(root.theme.surfaceVariant, root.theme.dark ? 0.85 : 1.06)
+                                            : root.theme.surfaceVariant
         border.width: root.selected ? 1 : 0
-        border.color: root.Theme.current.primary
+        border.color: root.theme.primary
         Behavior on color {
             ColorAnimation {
                 duration: 200

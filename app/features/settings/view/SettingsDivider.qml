@@ -6,6 +6,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.topMargin: 8
@@ -13,5 +14,5 @@ Rectangle {
     Layout.leftMargin: 16
     Layout.rightMargin: 16
     implicitHeight: 1
-    color: root.Theme.current.divider
+    color: root.theme.divider
 }

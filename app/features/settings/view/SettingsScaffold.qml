@@ -9,6 +9,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     required property AppRouterController router
     required property string title
     /// The back button's key.
@@ -18,7 +19,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     Rectangle {
@@ -26,7 +27,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
         z: 1
 
         RowLayout {
@@ -42,7 +43,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -53,7 +54,7 @@ Item {
                 text: root.title
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -61,7 +62,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 

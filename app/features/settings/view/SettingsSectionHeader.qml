@@ -7,6 +7,7 @@ import Zavro
 Label {
     id: root
 
+    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.topMargin: 8
@@ -18,6 +19,6 @@ Label {
     font.pixelSize: 13
     font.weight: Font.DemiBold
     font.letterSpacing: 0.4
-    color: root.Theme.current.primary
+    color: root.theme.primary
     elide: Text.ElideRight
 }

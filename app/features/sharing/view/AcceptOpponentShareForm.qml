@@ -9,6 +9,7 @@ ScrollView {
     id: root
 
     required property AcceptOpponentShareCubit cubit
+    required property AppTheme theme
 
     implicitHeight: form.implicitHeight
     contentWidth: availableWidth
@@ -23,32 +24,32 @@ ScrollView {
             text: qsTr("Link game")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
             visible: text !== ""
             text: root.cubit ? root.cubit.summary : ""
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             visible: text !== ""
             text: root.cubit ? root.cubit.storageEstimate : ""
             font.pixelSize: 12
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
         Label {
             text: qsTr("Your team")
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Repeater {
             model: root.cubit ? root.cubit.entities : []
@@ -66,7 +67,7 @@ ScrollView {
             visible: root.cubit && root.cubit.hasSelectedEntity
             text: qsTr("Target game")
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         BusyIndicator {
             objectName: "sharing.accept.sessions_loading"
@@ -93,7 +94,7 @@ ScrollView {
                     text: qsTr("Suggested")
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    color: root.Theme.current.primary
+                    color: root.theme.primary
                 }
             }
         }
@@ -118,6 +119,7 @@ ScrollView {
             Layout.fillWidth: true
             Layout.topMargin: 12
             Layout.bottomMargin: 8
+            theme: root.theme
             enabled: root.cubit !== null && root.cubit.canSubmit
             text: qsTr("Link")
             onClicked: root.cubit.submit()

@@ -10,8 +10,9 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     property AcceptOpponentShareCubit cubit
-    readonly property int phase: root.cubit ? root.cubit.phase : -1
+    readonly property string phase: root.cubit ? root.cubit.phase : ""
 
     signal dismissed()
 
@@ -43,17 +44,17 @@ Item {
             }
         }
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
+            color: root.theme.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.Theme.current.surface
+                color: root.theme.surface
             }
         }
 
@@ -69,34 +70,35 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.Theme.current.outline
+                color: root.theme.outline
             }
 
             BusyIndicator {
                 objectName: "sharing.accept.submitting"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.margins: 24
-                visible: root.phase === AcceptOpponentShareCubit.Submitting
+                visible: root.phase === "submitting"
                 running: visible
             }
 
             AcceptOpponentShareForm {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: root.phase === AcceptOpponentShareCubit.Form
+                visible: root.phase === "form"
                 cubit: root.cubit
+                theme: root.theme
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                visible: root.phase === AcceptOpponentShareCubit.Failure
+                visible: root.phase === "failure"
                 spacing: 12
                 MdiIcon {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0028 // alert-circle
                     size: 40
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 Label {
                     objectName: root.cubit ? "sharing.accept.failure." + root.cubit.failureKeyId : ""
@@ -104,7 +106,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.cubit ? root.cubit.failureText : ""
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                     font.pixelSize: 15
                 }
                 Button {

@@ -10,6 +10,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
     property GuestJoinSheetModel model: null
     readonly property GuestJoinCubit cubit: root.model ? root.model.cubit : null
     readonly property string step: root.cubit ? root.cubit.step : "scanning"
@@ -31,27 +32,28 @@ Popup {
     leftPadding: 20
     rightPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.Theme.current.onSurface
-    palette.text: root.Theme.current.onSurface
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         radius: 20
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
     component Message: Column {
         id: message
+        required property AppTheme theme
         property int codePoint: 0
         property string text: ""
         property string buttonText: ""
@@ -65,7 +67,7 @@ Popup {
             codePoint: message.codePoint
             size: 36
             color: message.codePoint === 0xF05AA || message.codePoint === 0xF097F
-                   ? message.Theme.current.error : message.Theme.current.onSurfaceVariant
+                   ? message.theme.error : message.theme.onSurfaceVariant
         }
         Label {
             width: parent.width
@@ -73,11 +75,12 @@ Popup {
             wrapMode: Text.WordWrap
             text: message.text
             font.pixelSize: 15
-            color: message.Theme.current.onSurface
+            color: message.theme.onSurface
         }
         AppButton {
             objectName: message.buttonKey
             anchors.horizontalCenter: parent.horizontalCenter
+            theme: message.theme
             text: message.buttonText
             onClicked: message.pressed()
         }
@@ -85,13 +88,14 @@ Popup {
 
     component CopyRow: Rectangle {
         id: row
+        required property AppTheme theme
         property string label: ""
         signal copyRequested(string value)
         property string value: ""
         width: parent ? parent.width : 0
         height: 52
         radius: 10
-        color: row.Theme.current.surfaceVariant
+        color: row.theme.surfaceVariant
         Label {
             id: rowLabel
             anchors.left: parent.left
@@ -101,7 +105,7 @@ Popup {
             text: row.label
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            color: row.Theme.current.onSurfaceVariant
+            color: row.theme.onSurfaceVariant
         }
         TextEdit {
             anchors.left: rowLabel.right
@@ -112,8 +116,8 @@ Popup {
             text: row.value
             font.pixelSize: 16
             font.family: "monospace"
-            color: row.Theme.current.onSurface
-            selectionColor: row.Theme.current.primary
+            color: row.theme.onSurface
+            selectionColor: row.theme.primary
         }
         ToolButton {
             id: copy
@@ -126,7 +130,7 @@ Popup {
             contentItem: MdiIcon {
                 codePoint: 0xF018F // content-copy
                 size: 20
-                color: row.Theme.current.primary
+                color: row.theme.primary
             }
         }
     }
@@ -141,7 +145,7 @@ Popup {
             text: qsTr("Connect live from the pitch")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
 
         // The scanner.
@@ -155,13 +159,13 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("Scan the code from the opposing coach's app.")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             Rectangle {
                 width: parent.width
                 height: 280
                 radius: 14
-                color: root.Theme.current.cockpitBackground
+                color: root.theme.cockpitBackground
                 clip: true
                 QrScannerPreview {
                     objectName: "sharing.guest.scan_preview"
@@ -175,13 +179,14 @@ Popup {
                     radius: 16
                     color: "transparent"
                     border.width: 3
-                    border.color: root.Theme.current.primary
+                    border.color: root.theme.primary
                     opacity: 0.8
                 }
             }
             AppButton {
                 objectName: "sharing.guest.scan_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
+                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: root.close()
@@ -190,6 +195,7 @@ Popup {
 
         Message {
             objectName: "sharing.guest.scan_rejected"
+            theme: root.theme
             visible: root.step === "scan_rejected"
             codePoint: 0xF0432 // qrcode
             text: root.cubit && root.cubit.problem === "unsupported_version"
@@ -212,7 +218,7 @@ Popup {
                 text: qsTr("Watch live")
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 visible: text.length > 0
@@ -221,7 +227,7 @@ Popup {
                 elide: Text.ElideRight
                 text: root.cubit ? root.cubit.title : ""
                 font.pixelSize: 15
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
             Label {
                 width: parent.width
@@ -229,11 +235,12 @@ Popup {
                 wrapMode: Text.WordWrap
                 text: qsTr("Zavro connects you to the WiFi of the opposing Zavro Box. Your internet stays untouched.")
                 font.pixelSize: 13
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             AppButton {
                 objectName: "sharing.guest.scan_confirm_button"
                 width: parent.width
+                theme: root.theme
                 codePoint: 0xF05A9 // wifi
                 text: qsTr("Connect")
                 onClicked: root.cubit.confirm()
@@ -241,6 +248,7 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.confirm_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
+                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: root.close()
@@ -261,12 +269,12 @@ Popup {
                     width: 32
                     height: 32
                     running: parent.visible
-                    palette.dark: root.Theme.current.primary
-                    palette.text: root.Theme.current.primary
+                    palette.dark: root.theme.primary
+                    palette.text: root.theme.primary
                 }
                 Label {
                     text: qsTr("Connecting…")
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
         }
@@ -283,7 +291,7 @@ Popup {
                 text: qsTr("Please connect manually")
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 width: parent.width
@@ -291,16 +299,18 @@ Popup {
                 wrapMode: Text.WordWrap
                 text: qsTr("Open the WiFi settings and join this network. Zavro keeps looking for the box.")
                 font.pixelSize: 13
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
             CopyRow {
                 objectName: "sharing.guest.manual_wifi_name"
+                theme: root.theme
                 onCopyRequested: value => root.model.copy(value)
                 label: qsTr("WiFi")
                 value: root.cubit ? root.cubit.wifiName : ""
             }
             CopyRow {
                 objectName: "sharing.guest.manual_wifi_key"
+                theme: root.theme
                 onCopyRequested: value => root.model.copy(value)
                 label: qsTr("Code")
                 value: root.cubit ? root.cubit.wifiKey : ""
@@ -308,6 +318,7 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.manual_retry_button"
                 width: parent.width
+                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.confirm()
             }
@@ -315,6 +326,7 @@ Popup {
 
         Message {
             objectName: "sharing.guest.join_failed"
+            theme: root.theme
             visible: root.step === "failed"
             readonly property bool expired: root.cubit !== null && root.cubit.problem === "key_expired"
             codePoint: expired ? 0xF097F : 0xF05AA // lock-clock, wifi-off

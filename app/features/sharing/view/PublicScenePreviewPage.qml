@@ -11,8 +11,8 @@ Rectangle {
 
     required property PublicScenePreviewController controller
     readonly property ScenePreviewCubit cubit: root.controller.cubit
-    readonly property int phase: root.cubit.phase
-    readonly property bool showsPlayer: root.phase === ScenePreviewCubit.Playing || root.phase === ScenePreviewCubit.Completed
+    readonly property string phase: root.cubit.phase
+    readonly property bool showsPlayer: root.phase === "playing" || root.phase === "completed"
 
     objectName: "sharing.preview.page"
     color: "black"
@@ -20,7 +20,7 @@ Rectangle {
     BusyIndicator {
         objectName: "sharing.preview.loading"
         anchors.centerIn: parent
-        visible: root.phase === ScenePreviewCubit.Loading
+        visible: root.phase === "loading"
         running: visible
         palette.dark: "white"
     }
@@ -71,7 +71,7 @@ Rectangle {
 
     PublicSceneCountdown {
         anchors.fill: parent
-        visible: root.phase === ScenePreviewCubit.Countdown
+        visible: root.phase === "countdown"
         controller: root.controller
     }
 
@@ -79,7 +79,7 @@ Rectangle {
         objectName: "sharing.preview.message"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: root.phase === ScenePreviewCubit.Failed || root.phase === ScenePreviewCubit.Unavailable
+        visible: root.phase === "failed" || root.phase === "unavailable"
         text: root.cubit.messageText
         color: "white"
         font.pixelSize: 16

@@ -11,6 +11,7 @@ import Zavro
 Column {
     id: root
 
+    required property AppTheme theme
     property SessionShareContentModel model: null
     property bool showTitle: false
     default property alias releaseControls: releaseSlot.data
@@ -20,7 +21,7 @@ Column {
     readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
     readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true
     readonly property bool offlineShown: root.cubit ? root.cubit.offlineCodeShown : false
-    readonly property int status: root.cubit ? root.cubit.shareStatus : SessionShareSheetCubit.ShareStatus.None
+    readonly property string status: root.cubit ? root.cubit.shareStatus : "none"
 
     function blockerText(blocker) {
         switch (blocker) {
@@ -46,7 +47,7 @@ Column {
         text: qsTr("Share session")
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
 
     // Who to share with.
@@ -55,7 +56,7 @@ Column {
         height: audiences.implicitHeight + 8
         radius: 14
         color: "transparent"
-        border.color: root.Theme.current.outline
+        border.color: root.theme.outline
         border.width: 1
         Column {
             id: audiences
@@ -77,8 +78,8 @@ Column {
                     width: audiences.width
                     height: 48
                     radius: 10
-                    color: option.chosen ? root.Theme.current.primary
-                                         : (optionTap.containsMouse ? root.Theme.current.surfaceVariant
+                    color: option.chosen ? root.theme.primary
+                                         : (optionTap.containsMouse ? root.theme.surfaceVariant
                                                                     : "transparent")
                     Behavior on color {
                         ColorAnimation {
@@ -99,7 +100,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: option.modelData.icon
                         size: 22
-                        color: option.chosen ? "white" : root.Theme.current.onSurfaceVariant
+                        color: option.chosen ? "white" : root.theme.onSurfaceVariant
                     }
                     Label {
                         anchors.left: optionIcon.right
@@ -108,7 +109,7 @@ Column {
                         text: option.modelData.label
                         font.pixelSize: 15
                         font.weight: option.chosen ? Font.Bold : Font.Normal
-                        color: option.chosen ? "white" : root.Theme.current.onSurface
+                        color: option.chosen ? "white" : root.theme.onSurface
                     }
                     MdiIcon {
                         visible: option.chosen
@@ -146,11 +147,11 @@ Column {
                     width: (parent.width - 8) / 2
                     height: 38
                     radius: 19
-                    color: chip.chosen ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                                 root.Theme.current.primary.b, 0.16)
+                    color: chip.chosen ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                 root.theme.primary.b, 0.16)
                                        : "transparent"
                     border.width: chip.chosen ? 0 : 1
-                    border.color: root.Theme.current.outline
+                    border.color: root.theme.outline
                     Behavior on color {
                         ColorAnimation {
                             duration: 200
@@ -161,7 +162,7 @@ Column {
                         text: chip.modelData.label
                         font.pixelSize: 14
                         font.weight: chip.chosen ? Font.Bold : Font.Normal
-                        color: chip.chosen ? root.Theme.current.primary : root.Theme.current.onSurface
+                        color: chip.chosen ? root.theme.primary : root.theme.onSurface
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -173,6 +174,7 @@ Column {
         }
         AppButton {
             objectName: "sharing.guest.scan_button"
+            theme: root.theme
             variant: "outlined"
             width: parent.width
             codePoint: 0xF0433 // qrcode-scan
@@ -189,7 +191,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.pixelSize: 12
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         text: root.offlineShown
               ? qsTr("The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.")
               : (root.opponentSelected
@@ -213,93 +215,72 @@ Column {
         // The link of the selected audience.
         Item {
             id: slotBody
-            readonly property int phase: root.cubit ? root.cubit.slotPhase : SessionShareSheetCubit.SlotPhase.Idle
+            readonly property string phase: root.cubit ? root.cubit.slotPhase : "idle"
             visible: !root.offlineShown
             width: parent.width
-            height: slotBody.phase === SessionShareSheetCubit.SlotPhase.Idle ? 0
-                    : (slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? readyBody.implicitHeight : 204)
+            height: slotBody.phase === "idle" ? 0
+                    : (slotBody.phase === "ready" ? readyBody.implicitHeight : 204)
 
             Column {
-                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Creating
+                visible: slotBody.phase === "creating"
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
-                    palette.dark: root.Theme.current.primary
-                    palette.text: root.Theme.current.primary
+                    palette.dark: root.theme.primary
+                    palette.text: root.theme.primary
                 }
                 Label {
                     text: qsTr("Creating link…")
                     font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
             Column {
                 objectName: "sharing.session_share.create_failed"
-                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Failed
+                visible: slotBody.phase === "failed"
                 anchors.centerIn: parent
                 spacing: 8
                 MdiIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     codePoint: 0xF05D6 // alert-circle-outline
                     size: 36
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Could not create link")
-                    color: root.Theme.current.onSurface
-                }
-                Label {
-                    objectName: "sharing.session_share.create_failed_hint"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, slotBody.width - 32)
-                    visible: text !== ""
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: root.cubit ? root.cubit.slotFailureHint : ""
-                    font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurface
                 }
             }
             Column {
                 id: readyBody
-                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready
+                visible: slotBody.phase === "ready"
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {
                     objectName: "sharing.session_share.url_qr"
-                    visible: root.status === SessionShareSheetCubit.ShareStatus.None || root.status === SessionShareSheetCubit.ShareStatus.Pending
-                             || root.status === SessionShareSheetCubit.ShareStatus.Registered
+                    visible: root.status === "none" || root.status === "pending"
+                             || root.status === "registered"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
                     text: root.cubit ? root.cubit.slotUrl : ""
                 }
                 Label {
-                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
+                    visible: root.status === "failed"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Could not create link")
-                    color: root.Theme.current.onSurface
-                }
-                Label {
-                    objectName: "sharing.session_share.activation_failed_hint"
-                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: qsTr("The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.")
-                    font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurface
                 }
                 Rectangle {
                     id: badge
-                    readonly property color tint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? root.Theme.current.error
-                                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? root.Theme.current.tertiary
-                                                                               : root.Theme.current.onSurfaceVariant)
+                    readonly property color tint: root.status === "failed" ? root.theme.error
+                                                  : (root.status === "pending" ? root.theme.tertiary
+                                                                               : root.theme.onSurfaceVariant)
                     objectName: "sharing.session_share.status_badge"
-                    visible: root.status === SessionShareSheetCubit.ShareStatus.Pending || root.status === SessionShareSheetCubit.ShareStatus.Failed
-                             || root.status === SessionShareSheetCubit.ShareStatus.Revoked
+                    visible: root.status === "pending" || root.status === "failed"
+                             || root.status === "revoked"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: badgeRow.implicitWidth + 20
                     height: 28
@@ -311,15 +292,15 @@ Column {
                         spacing: 6
                         MdiIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            codePoint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? 0xF05D6
-                                       : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? 0xF0B7E : 0xF0338)
+                            codePoint: root.status === "failed" ? 0xF05D6
+                                       : (root.status === "pending" ? 0xF0B7E : 0xF0338)
                             size: 16
                             color: badge.tint
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.status === SessionShareSheetCubit.ShareStatus.Failed ? qsTr("Activation failed")
-                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? qsTr("Activating …")
+                            text: root.status === "failed" ? qsTr("Activation failed")
+                                  : (root.status === "pending" ? qsTr("Activating …")
                                                                : qsTr("Revoked"))
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -333,31 +314,31 @@ Column {
         // The offline code for the opposing coach's app.
         Item {
             id: localBody
-            readonly property int phase: root.cubit ? root.cubit.localPhase : SessionShareSheetCubit.SlotPhase.Idle
+            readonly property string phase: root.cubit ? root.cubit.localPhase : "idle"
             visible: root.offlineShown
             width: parent.width
-            height: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? localReady.implicitHeight : 204
+            height: localBody.phase === "ready" ? localReady.implicitHeight : 204
 
             Column {
-                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Idle || localBody.phase === SessionShareSheetCubit.SlotPhase.Creating
+                visible: localBody.phase === "idle" || localBody.phase === "creating"
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
-                    palette.dark: root.Theme.current.primary
-                    palette.text: root.Theme.current.primary
+                    palette.dark: root.theme.primary
+                    palette.text: root.theme.primary
                 }
                 Label {
                     text: qsTr("Preparing the code…")
                     font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
             Column {
                 objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlocker
                                                                                   : "unknown")
-                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Failed
+                visible: localBody.phase === "failed"
                 anchors.centerIn: parent
                 width: parent.width - 32
                 spacing: 10
@@ -365,24 +346,25 @@ Column {
                     anchors.horizontalCenter: parent.horizontalCenter
                     codePoint: 0xF02FD // information-outline
                     size: 36
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.blockerText(root.cubit ? root.cubit.localBlocker : "unknown")
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
             }
             Column {
                 id: localReady
-                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready
+                visible: localBody.phase === "ready"
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {
                     objectName: "sharing.session_share.local_qr"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
                     text: root.cubit ? root.cubit.localText : ""
                 }
                 Label {
@@ -391,7 +373,7 @@ Column {
                     wrapMode: Text.WordWrap
                     text: qsTr("Readable only by the Zavro app. Hold the code into the other coach's app.")
                     font.pixelSize: 12
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
         }
@@ -410,6 +392,7 @@ Column {
         spacing: 8
         AppButton {
             objectName: "sharing.session_share.system_share_button"
+            theme: root.theme
             width: parent.width
             enabled: root.cubit ? root.cubit.actionsEnabled : false
             codePoint: 0xF0497 // share-variant
@@ -418,6 +401,7 @@ Column {
         }
         AppButton {
             objectName: "sharing.session_share.copy_button"
+            theme: root.theme
             variant: "outlined"
             width: parent.width
             enabled: root.cubit ? root.cubit.actionsEnabled : false
@@ -429,6 +413,7 @@ Column {
 
     GuestLiveTiles {
         width: parent.width
+        theme: root.theme
         cubit: root.model ? root.model.guestLive : null
         canPlay: root.model ? root.model.canPlayGuest : false
         onPlay: tileId => root.model.playGuest(tileId)
@@ -437,6 +422,7 @@ Column {
     AppButton {
         objectName: "sharing.session_share.manage_button"
         anchors.horizontalCenter: parent.horizontalCenter
+        theme: root.theme
         variant: "text"
         codePoint: 0xF0339 // link-variant
         text: qsTr("Manage shared links")
@@ -450,11 +436,13 @@ Column {
         id: management
         width: 0
         height: 0
+        theme: root.theme
         cubit: root.model ? root.model.management : null
     }
 
     GuestJoinSheet {
         id: guestJoin
+        theme: root.theme
         model: root.model ? root.model.guestJoin : null
         onDismissed: if (root.model) root.model.closeGuestJoin()
     }

@@ -10,6 +10,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     property SessionShareManagementCubit cubit
     readonly property bool shown: sheet.visible
 
@@ -55,10 +56,10 @@ Item {
         bottomPadding: 12
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.Theme.current.surface
+            color: root.theme.surface
             radius: 16
             // Square lower corners: the sheet stands on the window's edge.
             Rectangle {
@@ -66,7 +67,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.Theme.current.surface
+                color: root.theme.surface
             }
         }
 
@@ -80,7 +81,7 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.Theme.current.outline
+                color: root.theme.outline
             }
             Label {
                 id: heading
@@ -93,7 +94,7 @@ Item {
                 text: qsTr("Manage shared links")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Item {
                 id: body
@@ -117,7 +118,7 @@ Item {
                     wrapMode: Text.WordWrap
                     text: qsTr("The list could not be loaded. Please try again later.")
                     font.pixelSize: 14
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Label {
                     objectName: "sharing.session_share.manage_empty"
@@ -125,7 +126,7 @@ Item {
                     visible: root.cubit !== null && root.cubit.empty
                     text: qsTr("No shared links yet.")
                     font.pixelSize: 14
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 ListView {
                     id: list
@@ -160,8 +161,8 @@ Item {
                         }
                         readonly property color glyphColor: tile.row.kind === "pending"
                                                             && tile.row.status === "failed"
-                                                            ? root.Theme.current.error
-                                                            : root.Theme.current.onSurfaceVariant
+                                                            ? root.theme.error
+                                                            : root.theme.onSurfaceVariant
                         readonly property string title: tile.row.kind === "report"
                                                         ? (tile.row.incoming ? qsTr("Imported events")
                                                                              : qsTr("Events shared with opponent"))
@@ -198,14 +199,14 @@ Item {
                                 elide: Text.ElideRight
                                 text: tile.title
                                 font.pixelSize: 15
-                                color: root.Theme.current.onSurface
+                                color: root.theme.onSurface
                             }
                             Label {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: tile.subtitle
                                 font.pixelSize: 12
-                                color: root.Theme.current.onSurfaceVariant
+                                color: root.theme.onSurfaceVariant
                             }
                         }
                         Item {
@@ -225,7 +226,7 @@ Item {
                                 contentItem: MdiIcon {
                                     codePoint: 0xF0338
                                     size: 22
-                                    color: root.Theme.current.onSurfaceVariant
+                                    color: root.theme.onSurfaceVariant
                                 }
                                 onClicked: confirm.ask(tile.row.shareId)
                             }
@@ -236,9 +237,9 @@ Item {
                                 codePoint: tile.row.reducerCheck === "equivalent" ? 0xF0791
                                          : tile.row.reducerCheck === "divergent" ? 0xF0026 : 0xF051F
                                 size: 22
-                                color: tile.row.reducerCheck === "equivalent" ? root.Theme.current.primary
-                                     : tile.row.reducerCheck === "divergent" ? root.Theme.current.error
-                                     : root.Theme.current.mutedIcon
+                                color: tile.row.reducerCheck === "equivalent" ? root.theme.primary
+                                     : tile.row.reducerCheck === "divergent" ? root.theme.error
+                                     : root.theme.mutedIcon
                                 HoverHandler {
                                     id: checkHover
                                 }
@@ -259,6 +260,7 @@ Item {
     ThemedDialog {
         id: confirm
         objectName: "sharing.session_share.revoke_dialog"
+        theme: root.theme
         property string shareId
 
         function ask(id) {
@@ -272,9 +274,10 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.")
             font.pixelSize: 14
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         footer: CollectionDialogActions {
+            theme: root.theme
             cancelText: qsTr("Cancel")
             confirmText: qsTr("Revoke link")
             cancelKey: "sharing.session_share.revoke_cancel_button"

@@ -7,6 +7,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     property string text: ""
 
     // The card is white in both themes: a camera reads dark modules on white.
@@ -14,8 +15,8 @@ Rectangle {
     radius: 12
     implicitWidth: 204
     implicitHeight: 204
-    border.width: root.Theme.current.dark ? 0 : 1
-    border.color: root.Theme.current.outline
+    border.width: root.theme.dark ? 0 : 1
+    border.color: root.theme.outline
 
     QrCodeItem {
         anchors.fill: parent

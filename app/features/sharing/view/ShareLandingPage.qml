@@ -11,11 +11,13 @@ Item {
     id: root
 
     required property ShareLandingController controller
+    required property AppTheme theme
 
     objectName: "sharing.landing.page"
 
     VignetteBackground {
         anchors.fill: parent
+        theme: root.theme
         visible: root.controller.view !== "public_scene"
 
         Rectangle {
@@ -24,7 +26,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             height: 56
-            color: root.Theme.current.surface
+            color: root.theme.surface
 
             Label {
                 objectName: "sharing.landing.title"
@@ -34,13 +36,13 @@ Item {
                 text: qsTr("Shared with you")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
         }
 
@@ -56,7 +58,7 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Opening link…")
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -71,7 +73,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0338 // link-off
                 size: 56
-                color: root.Theme.current.mutedIcon
+                color: root.theme.mutedIcon
             }
             Label {
                 objectName: "sharing.landing.message." + root.controller.messageKind
@@ -79,7 +81,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: root.controller.messageText
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 16
             }
             AppButton {
@@ -87,6 +89,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 visible: root.controller.offersUpdate
+                theme: root.theme
                 text: qsTr("Update now")
                 onClicked: root.controller.openUpdateFlow()
             }
@@ -94,6 +97,7 @@ Item {
                 objectName: "sharing.landing.back_home_button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: root.controller.offersUpdate ? 0 : 8
+                theme: root.theme
                 variant: root.controller.offersUpdate ? "outlined" : "filled"
                 text: qsTr("Back to home")
                 onClicked: root.controller.goHome()
@@ -115,6 +119,7 @@ Item {
     }
 
     AcceptOpponentShareSheet {
+        theme: root.theme
         cubit: root.controller.acceptSheet
         onDismissed: root.controller.closeAcceptSheet()
     }

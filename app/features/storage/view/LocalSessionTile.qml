@@ -9,6 +9,7 @@ import Zavro
 ItemDelegate {
     id: root
 
+    required property AppTheme theme
     required property var row
     required property string dateText
     /// While a deletion runs the button does nothing.
@@ -22,8 +23,8 @@ ItemDelegate {
     bottomPadding: 10
     hoverEnabled: true
     background: Rectangle {
-        color: root.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
-                                      root.Theme.current.onSurface.b, 0.04)
+        color: root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                      root.theme.onSurface.b, 0.04)
                             : "transparent"
     }
     contentItem: RowLayout {
@@ -31,7 +32,7 @@ ItemDelegate {
         MdiIcon {
             codePoint: root.row.complete ? 0xF05E0 : 0xF01DA
             size: 28
-            color: root.row.complete ? root.Theme.current.primary : root.Theme.current.tertiary
+            color: root.row.complete ? root.theme.primary : root.theme.tertiary
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -40,7 +41,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: root.row.title
                 font.pixelSize: 16
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -49,7 +50,7 @@ ItemDelegate {
                 text: root.dateText + " · " + root.row.sizeText + " · "
                       + qsTr("%n video(s)", "", root.row.mediaCount)
                 font.pixelSize: 13
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
@@ -61,7 +62,7 @@ ItemDelegate {
             contentItem: MdiIcon {
                 codePoint: 0xF09E7
                 size: 22
-                color: root.Theme.current.error
+                color: root.theme.error
             }
         }
     }

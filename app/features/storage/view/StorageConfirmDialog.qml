@@ -19,7 +19,7 @@ ThemedDialog {
     contentItem: Label {
         objectName: root.keyPrefix + ".body"
         text: root.body
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         wrapMode: Text.WordWrap
         lineHeight: 1.15
     }
@@ -32,6 +32,7 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: root.keyPrefix + ".cancel_button"
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: {
@@ -41,10 +42,11 @@ ThemedDialog {
             }
             AppButton {
                 objectName: root.keyPrefix + ".confirm_button"
+                theme: root.theme
                 text: root.confirmText
                 background: Rectangle {
                     radius: height / 2
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 onClicked: {
                     root.close();

@@ -12,6 +12,7 @@ Item {
     objectName: "storage.page"
 
     required property StorageCubit cubit
+    required property AppTheme theme
     required property AppRouterController router
 
     property string pendingSessionId
@@ -20,7 +21,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.Theme.current.background
+        color: root.theme.background
     }
 
     Rectangle {
@@ -28,7 +29,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.Theme.current.surface
+        color: root.theme.surface
         z: 1
         RowLayout {
             anchors.fill: parent
@@ -42,7 +43,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -52,7 +53,7 @@ Item {
                 text: qsTr("Local storage")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -60,7 +61,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.Theme.current.divider
+            color: root.theme.divider
         }
     }
 
@@ -75,8 +76,8 @@ Item {
             anchors.centerIn: parent
             visible: root.cubit.loading
             running: visible
-            palette.dark: root.Theme.current.primary
-            palette.text: root.Theme.current.primary
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
         }
         Label {
             objectName: "storage.failure"
@@ -87,7 +88,7 @@ Item {
             visible: root.cubit.failed
             text: root.cubit.failureText.length > 0 ? root.cubit.failureText
                                                      : qsTr("Unknown error")
-            color: root.Theme.current.error
+            color: root.theme.error
         }
 
         ColumnLayout {
@@ -111,20 +112,20 @@ Item {
                     text: root.cubit.totalText
                     font.pixelSize: 30
                     font.weight: Font.Bold
-                    color: root.Theme.current.onSurface
+                    color: root.theme.onSurface
                 }
                 Label {
                     objectName: "storage.count"
                     text: root.cubit.count === 0 ? qsTr("No recordings stored locally")
                                                  : qsTr("%n recording(s)", "", root.cubit.count)
                     font.pixelSize: 14
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: root.Theme.current.divider
+                color: root.theme.divider
             }
 
             ListView {
@@ -146,13 +147,14 @@ Item {
                         visible: cell.index > 0
                         width: parent.width
                         height: 1
-                        color: root.Theme.current.divider
+                        color: root.theme.divider
                         opacity: 0.6
                     }
                     LocalSessionTile {
                         id: tile
                         y: cell.index > 0 ? 1 : 0
                         width: parent.width
+                        theme: root.theme
                         row: cell.row
                         dateText: root.cubit.mediumDate(cell.row.date)
                         busy: root.cubit.mutating
@@ -178,7 +180,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0B7D
                     size: 56
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                     opacity: 0.6
                 }
                 Label {
@@ -192,7 +194,7 @@ Item {
                           ? qsTr("No attributed recordings — but %1 of orphaned data in the cache. Tap \"Delete all\" to reclaim space.").arg(root.cubit.orphanText)
                           : qsTr("No local recordings.\nMark a session for download or enable auto-download.")
                     font.pixelSize: 15
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 Item {
                     Layout.fillHeight: true
@@ -205,8 +207,8 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: orphanRow.implicitHeight + 20
                 radius: 10
-                color: root.Theme.current.surfaceVariant
-                border.color: root.Theme.current.cardBorder
+                color: root.theme.surfaceVariant
+                border.color: root.theme.cardBorder
                 RowLayout {
                     id: orphanRow
                     anchors.fill: parent
@@ -215,13 +217,13 @@ Item {
                     MdiIcon {
                         codePoint: 0xF02FD
                         size: 20
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("%1 of orphaned data without session attribution. Cleared by \"Delete all\".").arg(root.cubit.orphanText)
                         font.pixelSize: 13
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -230,6 +232,7 @@ Item {
             AppButton {
                 objectName: "storage.delete_all_button"
                 Layout.fillWidth: true
+                theme: root.theme
                 variant: "tonal"
                 text: qsTr("Delete all")
                 enabled: !root.cubit.mutating && root.cubit.hasTotal
@@ -244,14 +247,14 @@ Item {
                         MdiIcon {
                             codePoint: 0xF00E2
                             size: 20
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Delete all")
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                     }
                     BusyIndicator {
@@ -269,6 +272,7 @@ Item {
     StorageConfirmDialog {
         id: sessionDialog
         keyPrefix: "storage.delete_session_dialog"
+        theme: root.theme
         title: qsTr("Delete recording?")
         readonly property var entry: root.cubit.entry(root.pendingSessionId)
         body: qsTr("“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.").arg(entry.title || "").arg(entry.sizeText || "")
@@ -280,6 +284,7 @@ Item {
     StorageConfirmDialog {
         id: allDialog
         keyPrefix: "storage.delete_all_dialog"
+        theme: root.theme
         title: qsTr("Delete all local recordings?")
         confirmText: qsTr("Delete permanently")
         body: qsTr("%n recording(s) totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.", "", root.cubit.count).arg(root.cubit.totalText)

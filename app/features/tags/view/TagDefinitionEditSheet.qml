@@ -10,6 +10,7 @@ Popup {
     id: root
 
     required property TagManagementCubit cubit
+    required property AppTheme theme
     property string definitionId
     property bool busy: false
     property bool editable: true
@@ -50,13 +51,13 @@ Popup {
     padding: 16
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     objectName: "tags.tag_edit.sheet"
-    palette.window: root.Theme.current.surface
-    palette.windowText: root.Theme.current.onSurface
-    palette.text: root.Theme.current.onSurface
-    palette.base: root.Theme.current.surfaceVariant
-    palette.button: root.Theme.current.surfaceVariant
-    palette.buttonText: root.Theme.current.onSurface
-    palette.highlight: root.Theme.current.primary
+    palette.window: root.theme.surface
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
+    palette.base: root.theme.surfaceVariant
+    palette.button: root.theme.surfaceVariant
+    palette.buttonText: root.theme.onSurface
+    palette.highlight: root.theme.primary
     palette.highlightedText: "white"
 
     Connections {
@@ -68,14 +69,14 @@ Popup {
     }
 
     background: Rectangle {
-        color: root.Theme.current.surface
+        color: root.theme.surface
         radius: 16
-        border.color: root.Theme.current.cardBorder
+        border.color: root.theme.cardBorder
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 16
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
@@ -85,11 +86,11 @@ Popup {
             text: qsTr("Edit tag")
             font.pixelSize: 18
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         Label {
             text: qsTr("Name")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         TextField {
@@ -102,7 +103,7 @@ Popup {
         }
         Label {
             text: qsTr("Category")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
         ComboBox {
@@ -112,14 +113,14 @@ Popup {
             enabled: root.editable
             textRole: "label"
             valueRole: "id"
-            palette.button: root.Theme.current.surfaceVariant
-            palette.buttonText: root.Theme.current.onSurface
-            palette.window: root.Theme.current.surface
-            palette.windowText: root.Theme.current.onSurface
-            palette.text: root.Theme.current.onSurface
-            palette.base: root.Theme.current.surface
+            palette.button: root.theme.surfaceVariant
+            palette.buttonText: root.theme.onSurface
+            palette.window: root.theme.surface
+            palette.windowText: root.theme.onSurface
+            palette.text: root.theme.onSurface
+            palette.base: root.theme.surface
             model: [{ "id": "", "label": qsTr("No category"), "color": "transparent" }].concat(
-                       root.cubit.categoryChoices.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
+                       root.cubit.categories.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
             currentIndex: Math.max(0, indexOfValue(root.categoryId))
             onActivated: root.categoryId = currentValue
             delegate: ItemDelegate {
@@ -173,12 +174,12 @@ Popup {
                         width: 16
                         height: 16
                         kind: "delete"
-                        color: root.Theme.current.error
+                        color: root.theme.error
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Delete")
-                        color: root.Theme.current.error
+                        color: root.theme.error
                     }
                 }
             }
@@ -212,17 +213,18 @@ Popup {
             spacing: 2
             Label {
                 text: row.title
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: row.explanation
                 wrapMode: Text.WordWrap
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
         AppSwitch {
+            theme: root.theme
             id: toggle
             objectName: row.objectName + ".switch"
             enabled: !root.busy && root.editable
@@ -231,6 +233,7 @@ Popup {
 
     ThemedDialog {
         id: deleteConfirmation
+        theme: root.theme
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

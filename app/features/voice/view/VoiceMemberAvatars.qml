@@ -7,6 +7,7 @@ import Zavro
 Row {
     id: root
 
+    required property AppTheme theme
     /// Maps with "peerId", "initials", "colorIndex" and "speaking".
     property var members: []
 
@@ -23,6 +24,7 @@ Row {
                 delegate: VoiceAvatar {
                     required property var modelData
                     objectName: "voice.avatars.avatar." + modelData.peerId
+                    theme: root.theme
                     size: 27
                     initials: modelData.initials
                     colorIndex: modelData.colorIndex
@@ -38,6 +40,6 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: "+" + (root.members.length - 4)
         font.pixelSize: 12
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
     }
 }

@@ -6,6 +6,7 @@ import Zavro
 Switch {
     id: root
 
+    required property AppTheme theme
 
     padding: 0
     // The indicator is the whole switch: without a label the style would make it 0 wide.
@@ -17,9 +18,9 @@ Switch {
         x: root.leftPadding
         anchors.verticalCenter: parent.verticalCenter
         radius: height / 2
-        color: root.checked ? root.Theme.current.primary : root.Theme.current.surfaceVariant
+        color: root.checked ? root.theme.primary : root.theme.surfaceVariant
         border.width: root.checked ? 0 : 1
-        border.color: root.Theme.current.outline
+        border.color: root.theme.outline
         opacity: root.enabled ? 1 : 0.5
         Behavior on color {
             ColorAnimation {
@@ -32,7 +33,7 @@ Switch {
             radius: 9
             anchors.verticalCenter: parent.verticalCenter
             x: root.checked ? parent.width - width - 3 : 3
-            color: root.checked ? "white" : root.Theme.current.onSurfaceVariant
+            color: root.checked ? "white" : root.theme.onSurfaceVariant
             Behavior on x {
                 NumberAnimation {
                     duration: 150

@@ -10,6 +10,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     /// "yyyy-MM-dd"; empty limits nothing.
     property string first: ""
     property string last: ""
@@ -39,7 +40,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: 0xF0141
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 opacity: parent.enabled ? 1 : 0.35
             }
             onClicked: grid.goBack()
@@ -51,7 +52,7 @@ ColumnLayout {
             text: grid.title
             font.pixelSize: 16
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         RoundButton {
             objectName: root.keyPrefix + ".next"
@@ -61,7 +62,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: 0xF0142
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 opacity: parent.enabled ? 1 : 0.35
             }
             onClicked: grid.goForward()
@@ -81,7 +82,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
                 font.pixelSize: 12
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
             }
         }
         Repeater {
@@ -96,10 +97,10 @@ ColumnLayout {
                 hoverEnabled: true
                 background: Rectangle {
                     radius: 18
-                    color: cell.modelData.selected ? root.Theme.current.primary
-                         : cell.hovered && cell.enabled ? root.Theme.current.surfaceVariant : "transparent"
+                    color: cell.modelData.selected ? root.theme.primary
+                         : cell.hovered && cell.enabled ? root.theme.surfaceVariant : "transparent"
                     border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
-                    border.color: root.Theme.current.primary
+                    border.color: root.theme.primary
                 }
                 contentItem: Label {
                     text: cell.modelData.day
@@ -107,7 +108,7 @@ ColumnLayout {
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 14
                     font.bold: cell.modelData.selected
-                    color: cell.modelData.selected ? "white" : root.Theme.current.onSurface
+                    color: cell.modelData.selected ? "white" : root.theme.onSurface
                     opacity: !cell.enabled ? 0.3 : cell.modelData.inMonth ? 1 : 0.5
                 }
                 onClicked: {

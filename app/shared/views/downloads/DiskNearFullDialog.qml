@@ -12,7 +12,7 @@ ThemedDialog {
     property bool settingsChosen: false
 
     objectName: "settings.disk_near_full_dialog"
-    Theme.current: AppTheme {
+    theme: AppTheme {
         dark: root.dark
     }
     title: qsTr("Storage full")
@@ -20,7 +20,7 @@ ThemedDialog {
 
     contentItem: Label {
         text: qsTr("Device storage is almost full. Use \"Clear storage\" or the system Settings to free space before downloading more videos.")
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         wrapMode: Text.WordWrap
         width: Math.min(480, implicitWidth)
     }
@@ -43,7 +43,7 @@ ThemedDialog {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 18
-                color: root.Theme.current.primary
+                color: root.theme.primary
             }
             onClicked: {
                 root.settingsChosen = true;

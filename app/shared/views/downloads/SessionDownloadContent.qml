@@ -11,6 +11,7 @@ ColumnLayout {
     id: root
 
     required property SessionDownloadDialogModel model
+    required property AppTheme theme
 
     signal deleteRequested
 
@@ -22,8 +23,8 @@ ColumnLayout {
         text: qsTr("Enable Downloads")
         checked: root.model.downloadEnabled
         enabled: !root.model.deleting
-        palette.windowText: root.Theme.current.onSurface
-        palette.text: root.Theme.current.onSurface
+        palette.windowText: root.theme.onSurface
+        palette.text: root.theme.onSurface
         // The state holder decides; the switch shows what it says.
         onToggled: {
             checked = Qt.binding(() => root.model.downloadEnabled);
@@ -38,13 +39,13 @@ ColumnLayout {
         spacing: 6
         Label {
             text: "☁"
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         Label {
             objectName: "shared.session_download_dialog.connectivity_warning.text"
             Layout.fillWidth: true
             text: root.model.connectivityWarning
-            color: root.Theme.current.error
+            color: root.theme.error
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
@@ -53,6 +54,7 @@ ColumnLayout {
     DownloadOverallProgress {
         Layout.fillWidth: true
         model: root.model
+        theme: root.theme
         keyPrefix: "shared.session_download_dialog"
     }
 
@@ -63,14 +65,14 @@ ColumnLayout {
         text: qsTr("Delete Files")
         leftPadding: root.model.deleting ? 32 : 16
         rightPadding: 16
-        palette.buttonText: root.Theme.current.error
+        palette.buttonText: root.theme.error
         onClicked: root.deleteRequested()
         icon.width: 0
         background: Rectangle {
             implicitHeight: 36
             radius: 18
             color: "transparent"
-            border.color: Qt.rgba(root.Theme.current.error.r, root.Theme.current.error.g, root.Theme.current.error.b, 0.5)
+            border.color: Qt.rgba(root.theme.error.r, root.theme.error.g, root.theme.error.b, 0.5)
         }
         BusyIndicator {
             objectName: "shared.session_download_dialog.delete_files_button.spinner"

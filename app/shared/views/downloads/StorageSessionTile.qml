@@ -8,6 +8,7 @@ import Zavro
 ItemDelegate {
     id: root
 
+    required property AppTheme theme
     /// sessionId, title, subtitle, selected.
     required property var row
 
@@ -22,6 +23,7 @@ ItemDelegate {
         spacing: 8
         AppCheckBox {
             objectName: root.objectName + ".checkbox"
+            theme: root.theme
             checked: root.row.selected
             enabled: root.enabled
             onToggled: {
@@ -37,13 +39,13 @@ ItemDelegate {
                 text: root.row.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: root.row.subtitle
                 elide: Text.ElideRight
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
         }

@@ -83,13 +83,13 @@ void SessionDownloadDialogModel::deleteFiles()
     m_tasks.start(m_container->deleteFiles());
 }
 
-SessionDownloadDialogModel::Phase SessionDownloadDialogModel::phase() const
+QString SessionDownloadDialogModel::phase() const
 {
     if (std::holds_alternative<SessionDownloadLoading>(m_state))
-        return Phase::Loading;
+        return QStringLiteral("loading");
     if (std::holds_alternative<SessionDownloadFailed>(m_state))
-        return Phase::Failed;
-    return Phase::Loaded;
+        return QStringLiteral("failed");
+    return QStringLiteral("loaded");
 }
 
 QString SessionDownloadDialogModel::title() const

@@ -8,6 +8,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property bool hasEntity
     required property string name
     /// "org", "recorder" or "" for none.
@@ -22,7 +23,7 @@ ColumnLayout {
         text: root.hasEntity ? root.name : qsTr("Select Entity")
         font.pixelSize: 15
         font.weight: Font.Medium
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         elide: Text.ElideRight
         maximumLineCount: 1
     }
@@ -35,13 +36,13 @@ ColumnLayout {
         Label {
             text: root.originKind === "org" ? "⚑" : "◉"
             font.pixelSize: 11
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: root.originText
             font.pixelSize: 12
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -6,10 +6,11 @@ import Zavro
 TextField {
     id: root
 
+    required property AppTheme theme
 
-    color: root.Theme.current.onSurface
-    placeholderTextColor: root.Theme.current.onSurfaceVariant
-    selectionColor: root.Theme.current.primary
+    color: root.theme.onSurface
+    placeholderTextColor: root.theme.onSurfaceVariant
+    selectionColor: root.theme.primary
     selectedTextColor: "white"
     leftPadding: 12
     rightPadding: 12
@@ -17,8 +18,8 @@ TextField {
     font.pixelSize: 15
     background: Rectangle {
         radius: 8
-        color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
         border.width: root.activeFocus ? 2 : 1
-        border.color: root.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
+        border.color: root.activeFocus ? root.theme.primary : root.theme.outline
     }
 }

@@ -5,6 +5,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
 
     implicitHeight: 9
 
@@ -15,6 +16,6 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         height: 1
-        color: root.Theme.current.divider
+        color: root.theme.divider
     }
 }

@@ -7,6 +7,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property string title
     property string subtitle: ""
 
@@ -17,7 +18,7 @@ ColumnLayout {
         text: root.title
         font.pixelSize: 14
         font.weight: Font.DemiBold
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         elide: Text.ElideRight
     }
     Label {
@@ -25,7 +26,7 @@ ColumnLayout {
         visible: root.subtitle !== ""
         text: root.subtitle
         font.pixelSize: 12
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         elide: Text.ElideRight
     }
 }

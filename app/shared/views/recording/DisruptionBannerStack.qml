@@ -6,6 +6,7 @@ import Zavro
 Column {
     id: root
 
+    required property AppTheme theme
     required property RecordingDisruptionBanners banners
 
     spacing: 4
@@ -16,6 +17,7 @@ Column {
 
         delegate: DisruptionBanner {
             width: root.width
+            theme: root.theme
             banners: root.banners
         }
     }

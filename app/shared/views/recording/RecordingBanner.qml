@@ -6,13 +6,14 @@ import Zavro
 CornerRibbon {
     id: root
 
+    required property AppTheme theme
     required property SessionRecordingState recording
 
     objectName: "shared.recording.rec_banner"
     rightCorner: true
     visible: root.recording.live
     text: qsTr("REC")
-    color: root.Theme.current.recordingIndicator
+    color: root.theme.recordingIndicator
 
     SequentialAnimation on opacity {
         running: root.visible

@@ -6,8 +6,9 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     /// The badge colour; the pulsing dot's by default.
-    property color badgeColor: root.Theme.current.recordingIndicator
+    property color badgeColor: root.theme.recordingIndicator
 
     objectName: "shared.recording.sign"
     implicitWidth: label.implicitWidth + 8

@@ -5,6 +5,7 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
     required property SessionRecordingState recording
 
     objectName: "scene_container.recording.indicator"
@@ -12,7 +13,7 @@ Rectangle {
     width: 10
     height: 10
     radius: 5
-    color: root.Theme.current.recordingIndicator
+    color: root.theme.recordingIndicator
     border.width: 1
     border.color: Qt.rgba(0, 0, 0, 0.15)
     Accessible.role: Accessible.Indicator

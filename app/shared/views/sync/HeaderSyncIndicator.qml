@@ -6,6 +6,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     required property SyncProgressIndicator sync
 
     implicitWidth: root.sync.shown ? 20 : 0
@@ -16,7 +17,7 @@ Item {
         anchors.fill: parent
         visible: root.sync.shown
         value: root.sync.fraction
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         ToolTip.visible: hover.hovered
         ToolTip.text: root.sync.tooltip
 

@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using Clock = std::chrono::system_clock;
 
-const auto liveEdgeSessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
 
-Media liveEdgeCamera(const std::string &uuid, bool live)
+Media camera(const std::string &uuid, bool live)
 {
     Media m;
     m.uuid = uuid;
-    m.startTime = liveEdgeSessionStart;
+    m.startTime = sessionStart;
     m.isLive = live;
     m.duration = 100s;
     m.format =
@@ -29,8 +29,8 @@ Media liveEdgeCamera(const std::string &uuid, bool live)
 
 TEST(LiveEdgeState, ALiveVideoIsAtTheEdgeWithinFiveSecondsOfItsDuration)
 {
-    const auto live = liveEdgeCamera("m-live", true);
-    const auto recorded = liveEdgeCamera("m-rec", false);
+    const auto live = camera("m-live", true);
+    const auto recorded = camera("m-rec", false);
     struct Case
     {
         const char *name;
@@ -71,7 +71,7 @@ TEST(LiveEdgeCubit, FollowsThePlayerAndThePageAndAsksForTheLiveEdge)
     services.position = &position;
     services.watchSession = [&sessions] { return sessions.stream(); };
     services.timers = std::make_shared<ManualTimerSource>();
-    services.clock = [] { return liveEdgeSessionStart + 10min; };
+    services.clock = [] { return sessionStart + 10min; };
     SessionPageBloc page("entity_1", "session_1", std::move(services));
     StreamController<std::chrono::milliseconds> durations;
     StreamController<bool> showsLive;
@@ -80,9 +80,9 @@ TEST(LiveEdgeCubit, FollowsThePlayerAndThePageAndAsksForTheLiveEdge)
 
     Session session;
     session.sessionId = "session_1";
-    session.startTime = liveEdgeSessionStart;
+    session.startTime = sessionStart;
     session.expectedDurationMinutes = 90;
-    session.media = {liveEdgeCamera("m-live", true)};
+    session.media = {camera("m-live", true)};
     sessions.add(session);
     ASSERT_TRUE(cubit.state().edgeTarget);
     EXPECT_FALSE(cubit.atEdge()) << "no duration yet";

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DiagnosticsGate : public QObject
+class Gate : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
@@ -36,13 +36,13 @@ public:
     int flushesDone = 0;
     int prunes = 0;
     /// While set, a flush waits until the gate opens.
-    DiagnosticsGate *hangingFlush = nullptr;
+    Gate *hangingFlush = nullptr;
 
     QCoro::Task<> flush() override
     {
         ++flushes;
         if (hangingFlush)
-            co_await qCoro(hangingFlush, &DiagnosticsGate::opened);
+            co_await qCoro(hangingFlush, &Gate::opened);
         ++flushesDone;
     }
     QCoro::Task<> prune() override
@@ -163,7 +163,7 @@ TEST_F(DesktopDiagnosticsTest, ResumingPrunesAndEveryOtherStateFlushes)
 
 TEST_F(DesktopDiagnosticsTest, AnExitWaitsForAHangingFlushAtMostTwoSeconds)
 {
-    DiagnosticsGate gate;
+    Gate gate;
     diagnostics();
     m_log->hangingFlush = &gate;
     bool exited = false;

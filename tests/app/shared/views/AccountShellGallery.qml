@@ -16,10 +16,10 @@ ApplicationWindow {
     width: 900
     height: 620
     visible: true
-    color: host.Theme.current.background
-    palette.windowText: host.Theme.current.onSurface
+    color: host.theme.background
+    palette.windowText: host.theme.onSurface
 
-    Theme.current: AppTheme {
+    readonly property AppTheme theme: AppTheme {
         dark: host.dark
     }
 
@@ -28,7 +28,7 @@ ApplicationWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 60
-        color: host.Theme.current.surface
+        color: host.theme.surface
 
         RowLayout {
             anchors.fill: parent
@@ -39,6 +39,7 @@ ApplicationWindow {
             EntitySelector {
                 Layout.alignment: Qt.AlignVCenter
                 model: host.entities
+                theme: host.theme
             }
             Item {
                 Layout.fillWidth: true
@@ -46,17 +47,19 @@ ApplicationWindow {
             UserMenu {
                 objectName: "gallery.signed_out_menu"
                 controller: host.signedOut
+                theme: host.theme
             }
             UserMenu {
                 objectName: "gallery.signed_in_menu"
                 controller: host.signedIn
+                theme: host.theme
             }
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: host.Theme.current.divider
+            color: host.theme.divider
         }
     }
 }

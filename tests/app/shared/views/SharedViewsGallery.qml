@@ -24,9 +24,9 @@ ApplicationWindow {
     width: 1100
     height: 640
     visible: true
-    color: host.Theme.current.background
+    color: host.theme.background
 
-    Theme.current: AppTheme {
+    readonly property AppTheme theme: AppTheme {
         dark: host.dark
     }
 
@@ -34,6 +34,7 @@ ApplicationWindow {
         id: scenePanel
         MenuScaffold {
             title: host.german ? "Szenen" : "Scenes"
+            theme: host.theme
             Column {
                 anchors.fill: parent
                 anchors.margins: 12
@@ -45,12 +46,12 @@ ApplicationWindow {
                         width: parent.width
                         height: 44
                         radius: 6
-                        color: host.Theme.current.surfaceVariant
+                        color: host.theme.surfaceVariant
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             x: 12
                             text: (host.german ? "Szene " : "Scene ") + (parent.index + 1)
-                            color: host.Theme.current.onSurface
+                            color: host.theme.onSurface
                         }
                     }
                 }
@@ -72,7 +73,7 @@ ApplicationWindow {
                     height: 32
                     radius: 8
                     objectName: "gallery.rail." + railButton.modelData
-                    color: host.menu.controller.currentId === railButton.modelData ? host.Theme.current.primary : host.Theme.current.surfaceVariant
+                    color: host.menu.controller.currentId === railButton.modelData ? host.theme.primary : host.theme.surfaceVariant
                     MouseArea {
                         anchors.fill: parent
                         onClicked: host.menu.controller.toggle(railButton.modelData)
@@ -85,27 +86,33 @@ ApplicationWindow {
         id: mediaPanel
         MenuScaffold {
             title: host.german ? "Medien" : "Media"
+            theme: host.theme
         }
     }
 
     SideBarMenu {
         anchors.fill: parent
         menu: host.menu
+        theme: host.theme
         panels: ({ "rail": railPanel, "scene": scenePanel, "media": mediaPanel })
 
         VignetteBackground {
             anchors.fill: parent
+            theme: host.theme
 
             LiveBanner {
+                theme: host.theme
                 live: host.live
             }
             RecordingBanner {
+                theme: host.theme
                 recording: host.recording
             }
             SessionRecordingIndicator {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 90
+                theme: host.theme
                 recording: host.recording
             }
 
@@ -122,28 +129,32 @@ ApplicationWindow {
                             width: 25
                             height: 25
                             radius: 6
-                            color: host.Theme.current.primary
+                            color: host.theme.primary
                         }
                     }
                     Label {
                         text: "Zavro"
                         font.pixelSize: 18
                         font.bold: true
-                        color: host.Theme.current.onSurface
+                        color: host.theme.onSurface
                     }
                     Item { Layout.fillWidth: true }
                     HeaderSyncIndicator {
+                        theme: host.theme
                         sync: host.sync
                     }
                     RecordingSign {
+                        theme: host.theme
                     }
                 }
                 DisruptionBannerStack {
                     Layout.fillWidth: true
+                    theme: host.theme
                     banners: host.banners
                 }
                 SyncBootstrapProgressView {
                     Layout.fillWidth: true
+                    theme: host.theme
                     sync: host.sync
                 }
                 DownloadProgressPills {
@@ -158,15 +169,15 @@ ApplicationWindow {
                     child: Label {
                         objectName: "gallery.stats"
                         text: host.german ? "Statistik" : "Statistics"
-                        color: host.Theme.current.onSurface
+                        color: host.theme.onSurface
                     }
                 }
                 Rectangle {
                     Layout.preferredWidth: 260
                     Layout.preferredHeight: menuColumn.implicitHeight + 16
                     radius: 10
-                    color: host.Theme.current.surface
-                    border.color: host.Theme.current.outline
+                    color: host.theme.surface
+                    border.color: host.theme.outline
                     ColumnLayout {
                         id: menuColumn
                         anchors.fill: parent
@@ -175,14 +186,17 @@ ApplicationWindow {
                         AppMenuHeader {
                             Layout.fillWidth: true
                             Layout.margins: 6
+                            theme: host.theme
                             title: "Anna Beispiel"
                             subtitle: "FC Nord"
                         }
                         AppMenuDivider {
                             Layout.fillWidth: true
+                            theme: host.theme
                         }
                         AppMenuItem {
                             Layout.fillWidth: true
+                            theme: host.theme
                             glyph: "⚙"
                             label: "FC Nord U17"
                             subtitle: "Mannschaft"
@@ -190,6 +204,7 @@ ApplicationWindow {
                         }
                         AppMenuItem {
                             Layout.fillWidth: true
+                            theme: host.theme
                             glyph: "★"
                             label: "FC Nord U19"
                         }

@@ -7,6 +7,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
 
     parent: Overlay.overlay
     modal: true
@@ -20,19 +21,19 @@ Popup {
     bottomPadding: 16
     leftPadding: 8
     rightPadding: 8
-    palette.windowText: root.Theme.current.onSurface
-    palette.text: root.Theme.current.onSurface
-    palette.base: root.Theme.current.surfaceVariant
-    palette.button: root.Theme.current.surface
-    palette.buttonText: root.Theme.current.primary
-    palette.highlight: root.Theme.current.primary
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
+    palette.base: root.theme.surfaceVariant
+    palette.button: root.theme.surface
+    palette.buttonText: root.theme.primary
+    palette.highlight: root.theme.primary
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         radius: 20
         // Only the top corners are round: the sheet stands on the window's bottom edge.
         Rectangle {
@@ -40,7 +41,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -49,7 +50,7 @@ Popup {
             width: 36
             height: 4
             radius: 2
-            color: root.Theme.current.outline
+            color: root.theme.outline
         }
     }
 }

@@ -19,7 +19,7 @@ ThemedDialog {
     contentItem: Label {
         objectName: "session.deletion_dialog.body"
         text: qsTr("“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.").arg(root.sessionName)
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
         wrapMode: Text.WordWrap
     }
     footer: Item {
@@ -31,6 +31,7 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "session.deletion_dialog.cancel_button"
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: {
@@ -40,10 +41,11 @@ ThemedDialog {
             }
             AppButton {
                 objectName: "session.deletion_dialog.confirm_button"
+                theme: root.theme
                 text: qsTr("Delete")
                 background: Rectangle {
                     radius: height / 2
-                    color: root.Theme.current.error
+                    color: root.theme.error
                 }
                 onClicked: {
                     root.answered(true);

@@ -22,18 +22,19 @@ EntityBottomSheet {
             MdiIcon {
                 codePoint: 0xF0232 // filter
                 size: 22
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Filter")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
             AppButton {
                 objectName: "entity.filter_sheet.reset_button"
                 visible: root.controller.activeFilterCount > 0
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Reset")
                 onClicked: root.controller.clearFilters()
@@ -42,7 +43,7 @@ EntityBottomSheet {
         Label {
             visible: root.controller.typeFilters.length > 0
             text: qsTr("Type").toUpperCase()
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
             font.letterSpacing: 1
         }
@@ -56,7 +57,7 @@ EntityBottomSheet {
                     id: chip
                     required property var modelData
                     readonly property color tint: chip.modelData.color.valid ? chip.modelData.color
-                                                                             : root.Theme.current.secondary
+                                                                             : root.theme.secondary
                     objectName: "entity.filter_sheet.type_chip." + chip.modelData.key
                     checkable: true
                     checked: chip.modelData.active
@@ -91,7 +92,7 @@ EntityBottomSheet {
         }
         Label {
             text: qsTr("Show").toUpperCase()
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 12
             font.letterSpacing: 1
         }
@@ -100,10 +101,11 @@ EntityBottomSheet {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Sessions without content")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 15
             }
             AppSwitch {
+                theme: root.theme
                 objectName: "entity.filter_sheet.show_irrelevant_tile"
                 checked: root.controller.showIrrelevant
                 onToggled: root.controller.toggleShowIrrelevant()
@@ -112,6 +114,7 @@ EntityBottomSheet {
         AppButton {
             objectName: "entity.filter_sheet.apply_button"
             Layout.fillWidth: true
+            theme: root.theme
             text: qsTr("Done")
             onClicked: root.close()
         }

@@ -8,6 +8,7 @@ import Zavro
 ColumnLayout {
     id: root
 
+    required property AppTheme theme
     required property string title
     required property var block
     property int emptyCodePoint: 0
@@ -17,12 +18,12 @@ ColumnLayout {
 
     function roleColor(role) {
         switch (role) {
-        case "primary": return root.Theme.current.primary;
-        case "tertiary": return root.Theme.current.tertiary;
-        case "error": return root.Theme.current.error;
+        case "primary": return root.theme.primary;
+        case "tertiary": return root.theme.tertiary;
+        case "error": return root.theme.error;
         case "orange": return "#FB8C00";
-        case "strong": return root.Theme.current.dark ? "white" : "black";
-        case "onSurfaceVariant": return root.Theme.current.onSurfaceVariant;
+        case "strong": return root.theme.dark ? "white" : "black";
+        case "onSurfaceVariant": return root.theme.onSurfaceVariant;
         default: return "#9E9E9E";
         }
     }
@@ -32,7 +33,7 @@ ColumnLayout {
     Label {
         Layout.fillWidth: true
         text: root.title
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
         font.pixelSize: 14
         font.weight: Font.Medium
     }
@@ -44,12 +45,12 @@ ColumnLayout {
         MdiIcon {
             codePoint: root.emptyCodePoint
             size: 24
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: root.emptyText
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 14
             wrapMode: Text.WordWrap
         }
@@ -70,7 +71,7 @@ ColumnLayout {
                 objectName: root.objectName + ".label"
                 Layout.fillWidth: true
                 text: root.empty ? "" : root.block.label
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
                 font.pixelSize: 16
                 wrapMode: Text.WordWrap
             }
@@ -79,7 +80,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: !root.empty && root.block.detail.length > 0
                 text: root.empty ? "" : root.block.detail
-                color: root.Theme.current.onSurfaceVariant
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }
             // A plain bar: Controls' ProgressBar leaks a texture under LeakSanitizer.
@@ -95,7 +96,7 @@ ColumnLayout {
                 height: 4
                 radius: 2
                 clip: true
-                color: root.Theme.current.surfaceVariant
+                color: root.theme.surfaceVariant
                 Rectangle {
                     visible: track.value >= 0
                     width: track.width * Math.max(0, Math.min(1, track.value))

@@ -6,11 +6,12 @@ import Zavro
 Rectangle {
     id: root
 
+    required property AppTheme theme
 
     objectName: "session.scenes.current_time_card"
     implicitHeight: 26
     radius: 6
-    color: root.Theme.current.primary
+    color: root.theme.primary
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

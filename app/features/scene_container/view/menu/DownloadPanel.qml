@@ -15,7 +15,7 @@ MenuScaffold {
     required property SessionDownloadDialogModel model
     required property SceneContainerPageController page
 
-    readonly property bool loaded: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loaded
+    readonly property bool loaded: root.model !== null && root.model.phase === "loaded"
 
     objectName: "scene_container.menu.download"
     title: qsTr("Downloads")
@@ -23,17 +23,17 @@ MenuScaffold {
     BusyIndicator {
         objectName: "scene_container.download.loading"
         anchors.centerIn: parent
-        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loading
+        visible: root.model !== null && root.model.phase === "loading"
         running: visible
     }
     Label {
         objectName: "scene_container.download.failure"
         anchors.fill: parent
         anchors.margins: 16
-        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Failed
+        visible: root.model !== null && root.model.phase === "failed"
         text: root.model ? root.model.failureText : ""
-        color: root.model && root.model.failureMuted ? root.Theme.current.onSurfaceVariant
-                                                     : root.Theme.current.error
+        color: root.model && root.model.failureMuted ? root.theme.onSurfaceVariant
+                                                     : root.theme.error
         wrapMode: Text.WordWrap
     }
 
@@ -44,6 +44,7 @@ MenuScaffold {
             anchors.fill: parent
             downloads: root.model
             page: root.page
+            theme: root.theme
             onDeleteRequested: confirmDelete.open()
         }
     }
@@ -51,11 +52,12 @@ MenuScaffold {
     ThemedDialog {
         id: confirmDelete
         objectName: "scene_container.download.delete_confirm"
+        theme: root.theme
         title: qsTr("Delete Downloads?")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         contentItem: Label {
             text: qsTr("This will delete all downloaded files for this session.")
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
@@ -71,7 +73,7 @@ MenuScaffold {
                 objectName: "scene_container.download.delete_confirm_button"
                 text: qsTr("Delete")
                 flat: true
-                palette.buttonText: root.Theme.current.error
+                palette.buttonText: root.theme.error
                 onClicked: {
                     confirmDelete.close();
                     root.model.deleteFiles();

@@ -35,7 +35,7 @@ MenuScaffold {
             objectName: "session.media.upload_exclusion_toggle"
             background: Rectangle {
                 radius: 8
-                color: exclusionToggle.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: exclusionToggle.hovered ? root.theme.surfaceVariant : "transparent"
             }
             visible: root.media !== null && root.media.uploadExclusionShown
             width: parent.width
@@ -53,7 +53,7 @@ MenuScaffold {
                     Layout.alignment: Qt.AlignVCenter
                     codePoint: root.media && root.media.uploadExcluded ? 0xF0164 : 0xF0163
                     size: 22
-                    color: root.Theme.current.onSurfaceVariant
+                    color: root.theme.onSurfaceVariant
                 }
                 // Narrow, it pushes the switch to the far end.
                 Item {
@@ -73,18 +73,19 @@ MenuScaffold {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: qsTr("Don't upload videos")
-                        color: root.Theme.current.onSurface
+                        color: root.theme.onSurface
                     }
                     Label {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: qsTr("Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.")
                         font.pixelSize: 11
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
                 AppSwitch {
                     objectName: "session.media.upload_exclusion_switch"
+                    theme: root.theme
                     Layout.row: 0
                     Layout.column: 2
                     Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
@@ -103,6 +104,7 @@ MenuScaffold {
             RecordingControls {
                 width: top.width
                 controls: root.recordingControls
+                theme: root.theme
                 hostsDialog: false
             }
         }
@@ -132,8 +134,8 @@ MenuScaffold {
             }
             background: Rectangle {
                 radius: 8
-                color: tile.row.selected ? root.Theme.current.selectedCardBackground
-                                         : (tile.hovered ? root.Theme.current.surfaceVariant : "transparent")
+                color: tile.row.selected ? root.theme.selectedCardBackground
+                                         : (tile.hovered ? root.theme.surfaceVariant : "transparent")
             }
             contentItem: Row {
                 spacing: 8
@@ -147,7 +149,7 @@ MenuScaffold {
                             text: tile.row.name
                             font.bold: true
                             opacity: tile.row.playable ? 1 : 0.5
-                            color: root.Theme.current.onSurface
+                            color: root.theme.onSurface
                         }
                         Label {
                             visible: tile.row.live
@@ -162,7 +164,7 @@ MenuScaffold {
                             color: "white"
                             background: Rectangle {
                                 radius: 3
-                                color: root.Theme.current.recordingIndicator
+                                color: root.theme.recordingIndicator
                             }
                         }
                         MdiIcon {
@@ -170,13 +172,13 @@ MenuScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                             codePoint: 0xF0164
                             size: 14
-                            color: root.Theme.current.mutedIcon
+                            color: root.theme.mutedIcon
                         }
                     }
                     Label {
                         text: tile.row.timeInfo
                         font.pixelSize: 12
-                        color: root.Theme.current.onSurfaceVariant
+                        color: root.theme.onSurfaceVariant
                     }
                 }
                 Item {
@@ -189,14 +191,14 @@ MenuScaffold {
                         anchors.fill: parent
                         radius: 17
                         color: "transparent"
-                        border.color: root.Theme.current.outline
+                        border.color: root.theme.outline
                     }
                     MdiIcon {
                         anchors.centerIn: parent
                         visible: !tile.row.stopping
                         codePoint: 0xF04DB
                         size: 20
-                        color: root.Theme.current.recordingIndicator
+                        color: root.theme.recordingIndicator
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -217,6 +219,7 @@ MenuScaffold {
 
     ThemedDialog {
         id: noPlayback
+        theme: root.theme
         Column {
             width: parent.width
             spacing: 16
@@ -224,7 +227,7 @@ MenuScaffold {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: qsTr("Remote playback is not configured for this video.")
-                color: root.Theme.current.onSurface
+                color: root.theme.onSurface
             }
             Button {
                 objectName: "session.media.no_playback_ok_button"

@@ -16,6 +16,7 @@ MenuScaffold {
     actions: [
         MenuIconButton {
             objectName: "session.filter.delete_button"
+            theme: root.theme
             usable: root.menu.filterDeletable
             icon: 0xF0A7A
             tooltip: qsTr("Clear filter")
@@ -23,6 +24,7 @@ MenuScaffold {
         },
         MenuIconButton {
             objectName: "session.filter.close_button"
+            theme: root.theme
             icon: 0xF0156
             tooltip: qsTr("Close")
             onActivated: root.menu.closeFilterPanel()
@@ -53,6 +55,7 @@ MenuScaffold {
 
         TagSelectionBoard {
             width: parent.width
+            theme: root.theme
             sections: root.menu.filterSections
             onTagToggled: uuid => root.menu.toggleFilterTag(uuid)
             onCategoryToggled: uuid => root.menu.toggleFilterCategory(uuid)

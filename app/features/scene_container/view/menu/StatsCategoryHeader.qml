@@ -9,6 +9,7 @@ Item {
     id: root
 
     required property var entry
+    required property AppTheme theme
 
     width: parent ? parent.width : 0
     height: 28
@@ -28,7 +29,7 @@ Item {
             font.pixelSize: 11
             font.bold: true
             font.letterSpacing: 0.8
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
     Label {
@@ -36,6 +37,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.total
         font.pixelSize: 12
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
     }
 }

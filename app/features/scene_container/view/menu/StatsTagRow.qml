@@ -9,6 +9,7 @@ Rectangle {
     id: root
 
     required property var entry
+    required property AppTheme theme
     readonly property bool lit: root.entry.delta !== undefined
 
     objectName: "scene_container.stats.tag_row." + root.entry.tagId
@@ -18,7 +19,7 @@ Rectangle {
     clip: true
     color: "transparent"
     border.width: 1
-    border.color: root.lit ? root.Theme.current.tertiary : "transparent"
+    border.color: root.lit ? root.theme.tertiary : "transparent"
     Behavior on border.color {
         ColorAnimation { duration: 250 }
     }
@@ -26,8 +27,8 @@ Rectangle {
         width: parent.width * Math.min(1, root.entry.fraction)
         height: parent.height
         radius: 6
-        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                       root.Theme.current.primary.b, 0.18)
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                       root.theme.primary.b, 0.18)
     }
     Label {
         anchors.left: parent.left
@@ -37,7 +38,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.label
         elide: Text.ElideRight
-        color: root.Theme.current.onSurface
+        color: root.theme.onSurface
     }
     Rectangle {
         id: badge
@@ -49,15 +50,15 @@ Rectangle {
         width: visible ? deltaText.implicitWidth + 10 : 0
         height: 18
         radius: 9
-        color: Qt.rgba(root.Theme.current.tertiary.r, root.Theme.current.tertiary.g,
-                       root.Theme.current.tertiary.b, 0.18)
+        color: Qt.rgba(root.theme.tertiary.r, root.theme.tertiary.g,
+                       root.theme.tertiary.b, 0.18)
         Label {
             id: deltaText
             anchors.centerIn: parent
             text: "+" + (root.entry.delta ?? 0)
             font.pixelSize: 11
             font.bold: true
-            color: root.Theme.current.tertiary
+            color: root.theme.tertiary
         }
     }
     Label {
@@ -67,6 +68,6 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.count
         font.bold: true
-        color: root.lit ? root.Theme.current.tertiary : root.Theme.current.onSurface
+        color: root.lit ? root.theme.tertiary : root.theme.onSurface
     }
 }

@@ -8,6 +8,7 @@ Item {
     id: root
 
     required property ContainerMenuController menu
+    required property AppTheme theme
     readonly property VoicePanelModel voice: root.menu ? root.menu.voice : null
 
     objectName: "scene_container.menu.voice"
@@ -16,16 +17,19 @@ Item {
         anchors.fill: parent
         visible: root.voice !== null && root.voice.active !== null
         cubit: root.voice ? root.voice.active : null
+        theme: root.theme
     }
     VoiceChannelsPanel {
         anchors.fill: parent
         visible: root.voice !== null && root.voice.active === null && root.voice.channels !== null
         model: root.voice
+        theme: root.theme
     }
     MenuScaffold {
         anchors.fill: parent
         visible: root.voice === null || (root.voice.active === null && root.voice.channels === null)
         title: qsTr("Intercom")
+        theme: root.theme
 
     Column {
         anchors.centerIn: parent
@@ -35,7 +39,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: root.menu.voicePanel === "active" ? 0xF036C : 0xF036E
             size: 40
-            color: root.Theme.current.mutedIcon
+            color: root.theme.mutedIcon
         }
         Label {
             objectName: "scene_container.voice.panel_text"
@@ -46,7 +50,7 @@ Item {
                   ? qsTr("You are in a voice channel of this session. Hold the intercom button to talk.")
                   : qsTr("The voice channels of this session are not available on this device yet.")
             font.pixelSize: 12
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
     }
 }

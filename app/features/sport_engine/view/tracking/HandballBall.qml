@@ -6,6 +6,7 @@ import Zavro
 Item {
     id: root
 
+    required property AppTheme theme
     property bool lit: false
 
     implicitWidth: 28
@@ -16,7 +17,7 @@ Item {
         width: parent.width + 8
         height: width
         radius: width / 2
-        color: root.Theme.current.cockpitBall
+        color: root.theme.cockpitBall
         opacity: root.lit ? 0.3 : 0
         Behavior on opacity {
             NumberAnimation { duration: 160 }
@@ -25,9 +26,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: root.lit ? root.Theme.current.cockpitBall : root.Theme.current.cockpitAway
+        color: root.lit ? root.theme.cockpitBall : root.theme.cockpitAway
         border.width: 2
-        border.color: root.lit ? "white" : root.Theme.current.cockpitInk
+        border.color: root.lit ? "white" : root.theme.cockpitInk
         Behavior on color {
             ColorAnimation { duration: 160 }
         }

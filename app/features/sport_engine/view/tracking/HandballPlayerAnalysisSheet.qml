@@ -11,6 +11,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
     property string number: ""
     property string name: ""
     property int goals: 0
@@ -39,6 +40,7 @@ Popup {
     background: Item {}
 
     component Panel: Rectangle {
+        required property AppTheme theme
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.05)
         border.color: Qt.rgba(1, 1, 1, 0.1)
@@ -80,6 +82,7 @@ Popup {
     // A drawing on a white card that hugs it, centred in its place.
     component Diagram: Item {
         id: diagram
+        required property AppTheme theme
         property string kind
         property real aspect: 1
         readonly property real drawingWidth: Math.max(0, Math.min(width - 16, (height - 16) * aspect))
@@ -92,7 +95,7 @@ Popup {
             HandballDiagramItem {
                 anchors.centerIn: parent
                 kind: diagram.kind
-                strokeColor: diagram.Theme.current.cockpitInk
+                strokeColor: diagram.theme.cockpitInk
                 width: diagram.drawingWidth
                 height: diagram.drawingWidth / diagram.aspect
             }
@@ -101,7 +104,7 @@ Popup {
 
     contentItem: Rectangle {
         objectName: "sport_engine.handball_cockpit.analysis"
-        color: root.Theme.current.cockpitBackground
+        color: root.theme.cockpitBackground
         radius: 16
         // Square at the window's bottom edge.
         Rectangle {
@@ -109,7 +112,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 16
-            color: root.Theme.current.cockpitBackground
+            color: root.theme.cockpitBackground
         }
         Rectangle {
             anchors.top: parent.top
@@ -118,7 +121,7 @@ Popup {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             height: 2
-            color: root.Theme.current.cockpitGold
+            color: root.theme.cockpitGold
         }
 
         ColumnLayout {
@@ -173,12 +176,14 @@ Popup {
                         Diagram {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
+                            theme: root.theme
                             kind: "goal"
                             aspect: 1.25
                         }
                         Diagram {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
+                            theme: root.theme
                             kind: "court"
                             aspect: 1.35
                         }
@@ -186,6 +191,7 @@ Popup {
                     Panel {
                         Layout.fillWidth: true
                         Layout.preferredHeight: breakdown.implicitHeight + 24
+                        theme: root.theme
                         RowLayout {
                             id: breakdown
                             anchors.fill: parent
@@ -255,6 +261,7 @@ Popup {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 4
+                    theme: root.theme
                     ColumnLayout {
                         anchors.fill: parent
                         anchors.margins: 12
@@ -315,7 +322,7 @@ Popup {
                         readonly property bool selected: root.selectedTab === tab.index
                         background: Rectangle {
                             radius: 8
-                            color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
+                            color: tab.selected ? root.theme.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
                         }
                         contentItem: Label {
                             text: tab.modelData

@@ -11,6 +11,7 @@ Flickable {
     id: root
 
     required property HandballCockpitModel cockpit
+    required property AppTheme theme
 
     signal actionsRequested(var player)
     signal analysisRequested(var player)
@@ -50,7 +51,7 @@ Flickable {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 22
                         radius: 4
-                        color: root.Theme.current.cockpitHome
+                        color: root.theme.cockpitHome
                         Label {
                             anchors.fill: parent
                             anchors.leftMargin: 6
@@ -69,6 +70,7 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
+            theme: root.theme
             side: "home"
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
@@ -81,6 +83,7 @@ Flickable {
             Layout.fillWidth: true
             cells: root.cockpit.homeBench
             home: true
+            theme: root.theme
             onSubstitutionRequested: function (cell) {
                 root.substitutionRequested(cell);
             }
@@ -88,6 +91,7 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
+            theme: root.theme
             side: "away"
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
@@ -100,6 +104,7 @@ Flickable {
             Layout.fillWidth: true
             cells: root.cockpit.awayBench
             home: false
+            theme: root.theme
             onSubstitutionRequested: function (cell) {
                 root.substitutionRequested(cell);
             }

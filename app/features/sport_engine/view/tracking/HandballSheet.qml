@@ -6,6 +6,7 @@ import Zavro
 Popup {
     id: root
 
+    required property AppTheme theme
     /// The sheet's share of the window's height at most.
     property real maximumShare: 0.92
 
@@ -27,14 +28,14 @@ Popup {
     }
     background: Rectangle {
         radius: 16
-        color: root.Theme.current.cockpitCard
+        color: root.theme.cockpitCard
         border.color: Qt.rgba(1, 1, 1, 0.12)
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 16
-            color: root.Theme.current.cockpitCard
+            color: root.theme.cockpitCard
         }
     }
 }

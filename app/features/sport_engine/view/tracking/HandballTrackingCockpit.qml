@@ -12,9 +12,10 @@ Rectangle {
     id: root
 
     required property HandballCockpitModel cockpit
+    required property AppTheme theme
 
     objectName: "sport_engine.handball_cockpit"
-    color: root.Theme.current.cockpitBackground
+    color: root.theme.cockpitBackground
     radius: 12
 
     function showActions(player) {
@@ -48,12 +49,14 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 5
                 cockpit: root.cockpit
+                theme: root.theme
             }
             HandballClockScorePanel {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 2
                 cockpit: root.cockpit
+                theme: root.theme
             }
         }
 
@@ -61,6 +64,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             cockpit: root.cockpit
+            theme: root.theme
             onActionsRequested: function (player) {
                 root.showActions(player);
             }
@@ -76,12 +80,15 @@ Rectangle {
     HandballActionPicker {
         id: actionPicker
         cockpit: root.cockpit
+        theme: root.theme
     }
     HandballSubstitutionSheet {
         id: substitution
         cockpit: root.cockpit
+        theme: root.theme
     }
     HandballPlayerAnalysisSheet {
         id: analysis
+        theme: root.theme
     }
 }

@@ -11,6 +11,7 @@ Popup {
     id: root
 
     required property AthletePickerSheetModel picker
+    required property AppTheme theme
 
     // Over the whole window, at its bottom edge, wherever it is declared.
     parent: Overlay.overlay
@@ -40,19 +41,19 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         // Square at the window's bottom edge.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
@@ -65,7 +66,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.Theme.current.outline
+            color: root.theme.outline
         }
         Label {
             Layout.fillWidth: true
@@ -73,7 +74,7 @@ Popup {
             text: root.picker ? root.picker.title : ""
             font.pixelSize: 18
             font.bold: true
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -91,7 +92,7 @@ Popup {
             text: qsTr("No squad available for this team.")
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: root.Theme.current.onSurfaceVariant
+            color: root.theme.onSurfaceVariant
         }
         ListView {
             id: list
@@ -104,6 +105,7 @@ Popup {
             delegate: AthletePickerRow {
                 required property var modelData
                 width: ListView.view.width
+                theme: root.theme
                 objectName: "sport_engine.athlete_picker.option." + modelData.id
                 text: modelData.label
                 current: modelData.current
@@ -115,6 +117,7 @@ Popup {
             objectName: "sport_engine.athlete_picker.clear"
             Layout.fillWidth: true
             visible: root.picker !== null && root.picker.clearOffered
+            theme: root.theme
             text: qsTr("No player")
             glyph: 0xF0015
             leading: true

@@ -10,6 +10,7 @@ Item {
     id: root
 
     required property OperatorControlBarModel bar
+    required property AppTheme theme
 
     objectName: "sport_engine.operator_control_bar"
     visible: root.bar.buttons.count > 0
@@ -33,6 +34,7 @@ Item {
                     required property var row
                     required property int index
                     objectName: row.key
+                    theme: root.theme
                     variant: "tonal"
                     text: row.label
                     implicitHeight: 48
@@ -49,6 +51,7 @@ Item {
         delegate: Item {
             OperatorControlSheet {
                 sheet: root.bar.sheet
+                theme: root.theme
             }
         }
     }
@@ -57,6 +60,7 @@ Item {
         delegate: Item {
             AthletePickerSheet {
                 picker: root.bar.picker.current
+                theme: root.theme
             }
         }
     }

@@ -12,6 +12,7 @@ ColumnLayout {
     /// The field's row of the sheet's `fields`.
     required property var field
     required property OperatorControlSheetModel sheet
+    required property AppTheme theme
 
     spacing: 4
 
@@ -20,12 +21,13 @@ ColumnLayout {
         text: root.field.label
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: root.Theme.current.onSurfaceVariant
+        color: root.theme.onSurfaceVariant
     }
     AppTextField {
         objectName: root.field.kind === "line" ? root.field.key : ""
         Layout.fillWidth: true
         visible: root.field.kind === "line"
+        theme: root.theme
         inputMethodHints: root.field.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         onTextChanged: root.sheet.setText(root.field.id, text)
     }
@@ -37,13 +39,13 @@ ColumnLayout {
             id: area
             objectName: root.field.kind === "multiline" ? root.field.key : ""
             wrapMode: TextEdit.Wrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
             font.pixelSize: 15
             background: Rectangle {
                 radius: 8
-                color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+                color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
                 border.width: area.activeFocus ? 2 : 1
-                border.color: area.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
+                border.color: area.activeFocus ? root.theme.primary : root.theme.outline
             }
             onTextChanged: root.sheet.setText(root.field.id, text)
         }
@@ -54,13 +56,13 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 42
         visible: root.field.kind === "choice"
-        palette.button: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
-        palette.buttonText: root.Theme.current.onSurface
-        palette.window: root.Theme.current.surface
-        palette.windowText: root.Theme.current.onSurface
-        palette.base: root.Theme.current.surface
-        palette.text: root.Theme.current.onSurface
-        palette.highlight: root.Theme.current.primary
+        palette.button: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+        palette.buttonText: root.theme.onSurface
+        palette.window: root.theme.surface
+        palette.windowText: root.theme.onSurface
+        palette.base: root.theme.surface
+        palette.text: root.theme.onSurface
+        palette.highlight: root.theme.primary
         palette.highlightedText: "white"
         model: root.field.choices
         textRole: "text"
@@ -68,9 +70,9 @@ ColumnLayout {
         displayText: currentIndex < 0 ? qsTr("Choose") : currentText
         background: Rectangle {
             radius: 8
-            color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+            color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
             border.width: 1
-            border.color: root.Theme.current.outline
+            border.color: root.theme.outline
         }
         contentItem: Label {
             leftPadding: 12
@@ -79,7 +81,7 @@ ColumnLayout {
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             font.pixelSize: 15
-            color: combo.currentIndex < 0 ? root.Theme.current.onSurfaceVariant : root.Theme.current.onSurface
+            color: combo.currentIndex < 0 ? root.theme.onSurfaceVariant : root.theme.onSurface
         }
         onActivated: function (index) {
             root.sheet.choose(root.field.id, index);
@@ -91,5 +93,6 @@ ColumnLayout {
         visible: root.field.kind === "datetime"
         field: root.field
         sheet: root.sheet
+        theme: root.theme
     }
 }

@@ -12,6 +12,7 @@ Popup {
     id: root
 
     required property OperatorControlSheetModel sheet
+    required property AppTheme theme
 
     parent: Overlay.overlay
     readonly property Item window: root.parent
@@ -33,18 +34,18 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
+        color: root.theme.surface
+        border.color: root.theme.outline
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.Theme.current.surface
+            color: root.theme.surface
         }
     }
 
@@ -57,7 +58,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.Theme.current.outline
+            color: root.theme.outline
         }
         Label {
             Layout.fillWidth: true
@@ -65,7 +66,7 @@ Popup {
             font.pixelSize: 20
             font.bold: true
             wrapMode: Text.WordWrap
-            color: root.Theme.current.onSurface
+            color: root.theme.onSurface
         }
         ScrollView {
             id: scroll
@@ -85,6 +86,7 @@ Popup {
                         Layout.fillWidth: true
                         field: row
                         sheet: root.sheet
+                        theme: root.theme
                     }
                 }
             }
@@ -96,7 +98,7 @@ Popup {
             text: root.sheet.failureText
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: root.Theme.current.error
+            color: root.theme.error
         }
         RowLayout {
             Layout.fillWidth: true
@@ -105,6 +107,7 @@ Popup {
                 objectName: "sport_engine.operator_control.cancel." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 enabled: !root.sheet.submitting
@@ -114,6 +117,7 @@ Popup {
                 objectName: "sport_engine.operator_control.submit." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                theme: root.theme
                 variant: "filled"
                 text: root.sheet.tombstone ? qsTr("Annul") : qsTr("Submit")
                 busy: root.sheet.submitting

@@ -59,7 +59,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char *matchTeam = "team_1";
+constexpr const char *team = "team_1";
 
 /// Two teams and a goal counter; the goal button scores for the home side.
 const char *footballDefinition = R"({
@@ -139,7 +139,7 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         EntityMembership membership;
-        membership.entityId = matchTeam;
+        membership.entityId = team;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
         membership.canTag = true;
@@ -195,9 +195,9 @@ protected:
     void writeSession(const std::string &sessionId, const char *sportMode)
     {
         DocumentBuilder document(sessionId, "session");
-        document.entity(matchTeam)
+        document.entity(team)
             .field("title", "Derby")
-            .field("entityId", matchTeam)
+            .field("entityId", team)
             .field("sessionType", "game")
             .field("opponentName", "Adler")
             .field("sportModeId", sportMode);
@@ -224,7 +224,7 @@ protected:
     SceneContainerPageController *openWorkspace(const std::string &sessionId)
     {
         m_host = std::make_unique<RoutedWorkspace>(m_locator);
-        const auto ref = SceneContainerRef(SessionContainerRef{matchTeam, sessionId}).toLocation();
+        const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
         if (!page)
@@ -232,8 +232,7 @@ protected:
         // Live tagging opens on a loaded session page.
         const bool loaded = runUntil(
             [&] {
-                return page->status() == SceneContainerPageController::Status::Ready &&
-                       page->sessionPage() &&
+                return page->status() == "ready" && page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             10s);
@@ -256,7 +255,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"match_operation_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
-             " SessionContainerView { anchors.fill: parent; gate: host.gate }"},
+             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
             {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
@@ -427,8 +426,7 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
     ASSERT_TRUE(runTask(create->call(caution)).ok());
 
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref =
-        SceneContainerRef(SessionContainerRef{matchTeam, "session_cards0001"}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{team, "session_cards0001"}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);

@@ -131,19 +131,21 @@ Window {
     required property OperatorControlBarModel bar
     required property AppNoticeStackModel stack
     property bool dark: false
-    Theme.current: AppTheme { dark: host.dark }
+    readonly property AppTheme theme: AppTheme { dark: host.dark }
     Rectangle {
         anchors.fill: parent
-        color: host.Theme.current.background
+        color: host.theme.background
         AppNoticeHost {
             anchors.fill: parent
             stack: host.stack
+            theme: host.theme
             OperatorControlBar {
                 x: 16
                 y: 16
                 width: parent.width - 32
                 height: implicitHeight
                 bar: host.bar
+                theme: host.theme
             }
         }
     }
