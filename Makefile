@@ -27,6 +27,8 @@ run: deps
 # that goes when the App quits; so does the demo world. Built in the test tree, which already
 # has the fakes.
 DEMO_WORLD := build/test/tests/fakes/demo_world/zavro-demo-world
+# The world's first start makes the 90-minute match videos with ffmpeg (some seconds, cached in
+# build/test/demo_video), so the wait for its settings allows for a slow machine.
 demo: deps
 	@cmake --preset test >/dev/null
 	@cmake --build --preset test -j $(JOBS) --target zavro zavro-demo-world
@@ -35,7 +37,7 @@ demo: deps
 	    --downloads "$$profile/data/Zavro/Zavro/media_downloads" & world=$$!; \
 	trap 'kill $$world 2>/dev/null; wait $$world 2>/dev/null; rm -rf "$$profile"' EXIT; \
 	trap 'exit 130' INT TERM; \
-	for i in $$(seq 300); do \
+	for i in $$(seq 1800); do \
 	    [ -s "$$profile/demo.env" ] && break; kill -0 $$world 2>/dev/null || break; sleep 0.1; \
 	done; \
 	[ -s "$$profile/demo.env" ] || { echo "The demo world did not start." >&2; exit 1; }; \

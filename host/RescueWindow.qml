@@ -10,11 +10,11 @@ Window {
     width: 900
     height: 760
     visible: true
-    color: root.theme.background
+    color: root.Theme.current.background
     title: "Zavro"
 
     // The rescue screen is always dark; the window shows its background before the first frame.
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: true
     }
 

@@ -11,26 +11,48 @@ Item {
 
     readonly property App app: App
     readonly property AppRouterController router: root.app.router
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.app.dark
     }
 
     // The host window's title bar takes the app bar's colour of the current theme.
-    readonly property bool dark: root.theme.dark
+    readonly property bool dark: root.Theme.current.dark
     onDarkChanged: root.app.titleBarSync.syncTheme(root.dark)
     Component.onCompleted: root.app.titleBarSync.syncTheme(root.dark)
+
+    // The desktop's back gestures (Escape, the Back key sequence, a mouse's back button) close
+    // the box page or go back one page. The workspace answers them itself: it asks its guard
+    // first, and two shortcuts of one key would cancel each other.
+    readonly property bool backGestures: !root.router.pageHandlesBack
+                                         && (root.app.boxPageShown || root.router.canGoBack)
+    function goBack() {
+        if (root.app.boxPageShown)
+            root.app.closeBoxPage();
+        else
+            root.router.pop();
+    }
+    Shortcut {
+        sequences: ["Escape", StandardKey.Back]
+        enabled: root.backGestures
+        onActivated: root.goBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        enabled: root.backGestures
+        onTapped: root.goBack()
+    }
 
     SplashGate {
         anchors.fill: parent
         gate: root.app.splash
-        overlayColor: root.theme.splash
+        overlayColor: root.Theme.current.splash
 
         Rectangle {
             anchors.fill: parent
-            color: root.theme.vignetteOuter
+            color: root.Theme.current.vignetteOuter
             Behavior on color {
                 ColorAnimation {
-                    duration: root.theme.changeDuration
+                    duration: root.Theme.current.changeDuration
                 }
             }
         }
@@ -38,14 +60,13 @@ Item {
         WireOutdatedGate {
             anchors.fill: parent
             gate: root.app.wireOutdatedGate
-            accent: root.theme.primary
-            scrim: root.theme.scrim
+            accent: root.Theme.current.primary
+            scrim: root.Theme.current.scrim
 
             // Every routed page lies under the notice stack.
             AppNoticeHost {
                 anchors.fill: parent
                 stack: root.app.notices
-                theme: root.theme
 
                 // The page of the router's top route, built with its containers by the App's
                 // page factory.
@@ -55,7 +76,6 @@ Item {
                     anchors.fill: parent
                     factory: root.app.pages
                     router: root.router
-                    theme: root.theme
                     onBoxPageRequested: root.app.showBoxInfoPage()
                 }
 
@@ -68,7 +88,6 @@ Item {
                     anchors.rightMargin: 12 + 40 + 12
                     visible: pages.showsBoxButton && !root.app.boxPageShown
                     bloc: root.app.boxBloc
-                    theme: root.theme
                     onActivated: action => {
                         if (action === "box_page")
                             root.app.showBoxInfoPage();
@@ -97,7 +116,6 @@ Item {
                             width: parent ? parent.width : 0
                             height: parent ? parent.height : 0
                             controller: boxPage.modelData
-                            theme: root.theme
                             onBackRequested: root.app.closeBoxPage()
                         }
                     }
@@ -121,16 +139,13 @@ Item {
     AccountSheetsLayer {
         anchors.fill: parent
         sheets: root.app.accountSheets
-        theme: root.theme
         router: root.router
     }
     FailureDialog {
         failures: root.app.failures
-        theme: root.theme
     }
     AppMessageDialog {
         dialogs: root.app.dialogs
-        theme: root.theme
     }
     // The release notes of a new version, once, over the first screen, while the App holds the
     // dialog's model.
@@ -146,7 +161,6 @@ Item {
                 WhatsNewDialog {
                     dialog: root.app.whatsNewDialog
                     language: root.app.language
-                    theme: root.theme
                 }
             }
         }
@@ -157,7 +171,6 @@ Item {
         id: adminSignIn
         anchors.fill: parent
         controller: root.app.adminSignIn
-        theme: root.theme
         onSignedIn: root.app.showBoxInfoPage()
     }
 }

@@ -533,6 +533,10 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.noticeRoutes->pagesChanged(router->pages().size());
     const std::string firstLocation = router->location();
     p.router = std::make_unique<AppRouterController>(std::move(router));
+    p.router->setDeadEndListener([parts = m_parts.get()](const std::string &location) {
+        if (!parts->disposed && parts->appBloc)
+            parts->appBloc->forgetRoute(location);
+    });
     // A page pushed over the box page covers it; popping back shows it, built anew.
     QObject::connect(p.router.get(), &AppRouterController::stateChanged, this,
                      [this, parts = m_parts.get()] {

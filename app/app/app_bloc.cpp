@@ -79,6 +79,11 @@ std::optional<std::string> AppBloc::storedPath() const
     return m_lastRoute->storedPath();
 }
 
+void AppBloc::forgetRoute(std::string location)
+{
+    tasks().start(forgetStoredRoute(m_lastRoute.get(), std::move(location)));
+}
+
 QString AppBloc::errorMessage() const
 {
     const auto *error = std::get_if<AppError>(&state());
@@ -160,6 +165,16 @@ QCoro::Task<> AppBloc::onAppResumed(AppResumed)
     if (!self || isClosed())
         co_return;
     tasks().start(m_services.onlineState->refreshNow("app_resumed"));
+}
+
+QCoro::Task<> AppBloc::forgetStoredRoute(LastRouteStore *store, std::string location)
+{
+    QPointer<AppBloc> self(this);
+    auto forgetting = store->forget(std::move(location));
+    const auto forgotten = co_await std::move(forgetting);
+    if (self && !forgotten)
+        navigationLog().warning("Could not forget the last route: " +
+                                forgotten.failure().toString());
 }
 
 QCoro::Task<> AppBloc::onRouteUpdated(RouteUpdated event)

@@ -124,6 +124,9 @@ public:
 
     /// The last restorable route stored by an earlier run, if any.
     std::optional<std::string> storedPath() const;
+    /// A page cannot show `location` to this user: when it is the stored last route, the next
+    /// start opens home instead.
+    void forgetRoute(std::string location);
 
     bool running() const { return isAppRunning(state()); }
     bool failed() const { return std::holds_alternative<AppError>(state()); }
@@ -137,6 +140,7 @@ private:
     QCoro::Task<> onAppPaused(AppPaused);
     QCoro::Task<> onAppResumed(AppResumed);
     QCoro::Task<> onRouteUpdated(RouteUpdated event);
+    QCoro::Task<> forgetStoredRoute(LastRouteStore *store, std::string location);
     void onRecorderDiscovered(RecorderDiscovered event);
     void onRecorderDiscoveryTimeout(RecorderDiscoveryTimeout);
     void onRecorderStatusLoaded(RecorderStatusLoaded event);

@@ -53,7 +53,7 @@ namespace zavro {
 namespace {
 constexpr int minimumRecorderProtocol = 1;
 
-const ZavroLogger &logger()
+const ZavroLogger &boxRegistrationLogger()
 {
     static const ZavroLogger log("BoxRegistration");
     return log;
@@ -71,7 +71,7 @@ struct BoxLinkAnchor
     ServiceLocator *locator = nullptr;
 };
 
-std::weak_ptr<BoxLinkAnchor> anchorOf(ServiceLocator &locator)
+std::weak_ptr<BoxLinkAnchor> boxAnchorOf(ServiceLocator &locator)
 {
     // Made at the first use; every later use finds the same one.
     if (!locator.isRegistered<BoxLinkAnchor>())
@@ -90,13 +90,17 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
     deps.discovery = locator.get<BoxDiscoverySource>();
     deps.adminTokens = locator.get<RecorderAdminTokenStore>();
     deps.trust = locator.get<TrustedRecorderStore>();
+    // The box the settings announce on this machine stands for the one on the club's network:
+    // once pinned there, it gets the account's token as a box on the local network would.
+    const auto config = locator.getIfRegistered<AppConfig>();
+    deps.loopbackIsLocalNetwork = config && config->loopbackBox.has_value();
     deps.visibility = locator.get<EntityVisibilityRepository>();
     deps.server = locator.get<ServerRepo>();
     deps.auth = locator.get<AuthStateRepository>();
     // The media server follows the online state, which follows this repository: it is looked up
     // when a header is set, never while the repository is made.
-    deps.setRecorderAuthHeader = [anchor = anchorOf(locator)](std::optional<std::string> value,
-                                                              std::string origin) {
+    deps.setRecorderAuthHeader = [anchor = boxAnchorOf(locator)](std::optional<std::string> value,
+                                                                 std::string origin) {
         const auto held = anchor.lock();
         const auto server = held && held->locator
                                 ? std::dynamic_pointer_cast<MediaServerImpl>(
@@ -304,7 +308,7 @@ void registerBoxDiscovery(ServiceLocator &locator)
 
 void registerBoxLink(ServiceLocator &locator)
 {
-    anchorOf(locator);
+    boxAnchorOf(locator);
     // The link's sockets, timers and subscriptions end with the locator. The closing runs on
     // by itself and keeps the repository alive until its connection has gone.
     locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); },
@@ -345,10 +349,11 @@ QCoro::Task<> initBox(ServiceLocator &locator)
     // run, which only withholds the account's token from the box.
     auto trusted = co_await locator.get<TrustedRecorderStore>()->load();
     if (!trusted)
-        logger().warning("The trusted boxes could not be read", trusted.failure());
+        boxRegistrationLogger().warning("The trusted boxes could not be read", trusted.failure());
     auto tokens = co_await locator.get<RecorderAdminTokenStore>()->load();
     if (!tokens)
-        logger().warning("The boxes' admin tokens could not be read", tokens.failure());
+        boxRegistrationLogger().warning("The boxes' admin tokens could not be read",
+                                        tokens.failure());
 }
 
 } // namespace zavro

@@ -52,7 +52,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &downloadRegistrationLogger()
 {
     static const ZavroLogger log("DownloadRegistration");
     return log;
@@ -257,7 +257,8 @@ QCoro::Task<> deleteCachedDownloads(ServiceLocator *locator)
         co_return;
     const auto deleted = engine->deleteCachedFiles();
     if (!deleted)
-        logger().warning("The downloaded files stay after the logout", deleted.failure());
+        downloadRegistrationLogger().warning("The downloaded files stay after the logout",
+                                             deleted.failure());
 }
 
 } // namespace
@@ -374,10 +375,11 @@ QCoro::Task<> deleteStaleDownloadFiles(ServiceLocator &locator)
         });
     const Result<std::size_t> deleted = co_await future;
     if (!deleted)
-        logger().warning("Stale temporary download files stay until the next start",
-                         deleted.failure());
+        downloadRegistrationLogger().warning(
+            "Stale temporary download files stay until the next start", deleted.failure());
     else if (*deleted > 0)
-        logger().info("Deleted " + std::to_string(*deleted) + " stale temporary download files");
+        downloadRegistrationLogger().info("Deleted " + std::to_string(*deleted) +
+                                          " stale temporary download files");
 }
 
 } // namespace zavro

@@ -52,7 +52,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &sessionRegistrationLogger()
 {
     static const ZavroLogger log("SessionRegistration");
     return log;
@@ -131,7 +131,8 @@ QCoro::Task<Result<void>> commitSessionDeletion(ServiceLocator *locator,
     } catch (const ServiceLocatorError &error) {
         // The local-copy remover belongs to the downloads; without it nothing can be deleted,
         // and the user is told so rather than seeing the session stay silently.
-        logger().error(std::string{"Session deletion cannot run: "} + error.what());
+        sessionRegistrationLogger().error(std::string{"Session deletion cannot run: "} +
+                                          error.what());
         co_return Failure::unsupportedOperation("Sessions cannot be deleted in this version");
     }
     co_return co_await deleteSession->call(std::move(request));

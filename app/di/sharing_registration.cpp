@@ -187,7 +187,7 @@ void startSharing(ServiceLocator &locator)
         registrar->setOnLinkDropped([notices] {
             if (auto centre = notices.lock())
                 AppNoticeMessenger(centre.get())
-                    .showSnackBar(ShareCubit::failedText().toStdString(),
+                    .showSnackBar(ShareCubit::droppedText().toStdString(),
                                   shareFailedNoticeDuration);
         });
     }

@@ -23,7 +23,7 @@ namespace zavro {
 
 namespace {
 
-template <typename UseCase, typename Service> void registerOver(ServiceLocator &locator)
+template <typename UseCase, typename Service> void tagRegisterOver(ServiceLocator &locator)
 {
     locator.registerLazySingleton<UseCase>([&locator] {
         auto service = locator.get<Service>();
@@ -74,19 +74,19 @@ void registerTagRepositories(ServiceLocator &locator)
 QCoro::Task<> initTags(ServiceLocator &locator)
 {
     registerTagRepositories(locator);
-    registerOver<WatchTagCategoriesUseCase, TagCategoryRepository>(locator);
+    tagRegisterOver<WatchTagCategoriesUseCase, TagCategoryRepository>(locator);
     registerTagWriter<CreateTagCategoryUseCase, TagCategoryRepository>(locator);
-    registerOver<UpdateTagCategoryUseCase, TagCategoryRepository>(locator);
+    tagRegisterOver<UpdateTagCategoryUseCase, TagCategoryRepository>(locator);
     locator.registerLazySingleton<DeleteTagCategoryUseCase>([&locator] {
         auto categories = locator.get<TagCategoryRepository>();
         auto definitions = locator.get<SceneTagDefinitionRepository>();
         return keepingAlive(new DeleteTagCategoryUseCase(*categories, *definitions), categories,
                             definitions);
     });
-    registerOver<WatchSceneTagDefinitionsUseCase, SceneTagDefinitionRepository>(locator);
+    tagRegisterOver<WatchSceneTagDefinitionsUseCase, SceneTagDefinitionRepository>(locator);
     registerTagWriter<CreateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    registerOver<UpdateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    registerOver<DeleteSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
+    tagRegisterOver<UpdateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
+    tagRegisterOver<DeleteSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
     co_return;
 }
 

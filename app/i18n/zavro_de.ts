@@ -1893,6 +1893,70 @@ Szenen-Sammlungen.</translation>
         <source>The local database cannot be opened.</source>
         <translation>Die lokale Datenbank kann nicht geöffnet werden.</translation>
     </message>
+    <message>
+        <source>Zavro starts the download by itself as soon as the box or the cloud answers. Check the connection in the meantime.</source>
+        <translation>Zavro startet den Download von selbst, sobald die Box oder die Cloud antwortet. Prüfe bis dahin die Verbindung.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box did not answer. Check that this device is in the box&apos;s Wi-Fi and try again.</source>
+        <translation>Die Zavro Box hat nicht geantwortet. Prüfe, ob dieses Gerät im WLAN der Box ist, und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud could not be reached. Check the internet connection and try again.</source>
+        <translation>Die Zavro Cloud ist nicht erreichbar. Prüfe die Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box did not accept the sign-in. Sign in to the box as admin and try again.</source>
+        <translation>Die Zavro Box hat die Anmeldung nicht angenommen. Melde dich als Box-Admin an und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Your sign-in has expired. Sign in again and try again.</source>
+        <translation>Deine Anmeldung ist abgelaufen. Melde dich erneut an und versuche es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Only the box&apos;s admin may do this. Sign in to the box as admin.</source>
+        <translation>Das darf nur der Admin der Box. Melde dich als Box-Admin an.</translation>
+    </message>
+    <message>
+        <source>Your role in the team does not allow this. Ask a coach of the team.</source>
+        <translation>Deine Rolle im Team erlaubt das nicht. Frag einen Trainer des Teams.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box has a problem right now. Try again in a few minutes.</source>
+        <translation>Die Zavro Box hat gerade ein Problem. Versuche es in ein paar Minuten erneut.</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud has a problem right now. Try again in a few minutes.</source>
+        <translation>Die Zavro Cloud hat gerade ein Problem. Versuche es in ein paar Minuten erneut.</translation>
+    </message>
+    <message>
+        <source>It was changed in the meantime. Reload and try again.</source>
+        <translation>Es wurde inzwischen geändert. Lade neu und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box no longer knows it. Reload the box&apos;s list and try again.</source>
+        <translation>Die Zavro Box kennt es nicht mehr. Lade die Liste der Box neu und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>It no longer exists in the Zavro cloud. Reload the page.</source>
+        <translation>In der Zavro Cloud gibt es das nicht mehr. Lade die Seite neu.</translation>
+    </message>
+    <message>
+        <source>Free space on the storage page and try again.</source>
+        <translation>Gib auf der Speicherseite Platz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Try again.</source>
+        <translation>Versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>The recording could not be stopped.</source>
+        <translation>Die Aufnahme konnte nicht gestoppt werden.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</source>
+        <translation>Die Zavro Box kennt sie nicht mehr; vielleicht ist sie schon beendet. Sieh in den Aufnahmen der Box nach, ob sie noch läuft.</translation>
+    </message>
 </context>
 <context>
     <name>FastRewindRegion</name>
@@ -4185,6 +4249,10 @@ Szenen-Sammlungen.</translation>
         <source>This session has been deleted.</source>
         <translation>Diese Session wurde gelöscht.</translation>
     </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Zur Startseite</translation>
+    </message>
 </context>
 <context>
     <name>SessionDeleteDialog</name>
@@ -4423,6 +4491,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Manage shared links</source>
         <translation>Geteilte Links verwalten</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.</source>
+        <translation>Die Zavro Cloud hat diesen Link nicht aktiviert, deshalb öffnet er sich nicht. Schließe dieses Fenster und teile erneut, um einen neuen Link zu bekommen.</translation>
     </message>
 </context>
 <context>
@@ -5798,6 +5870,10 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
         <translation>Die Kategorie „%1“ wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
 </context>
 <context>
     <name>TagSelectionBoard</name>
@@ -6113,6 +6189,18 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>Unknown container: %1</source>
         <translation>Unbekannter Container: %1</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>The link does not name a session, collection or scene list that Zavro can open. It may be incomplete, or the content was removed. Open it again from the team page.</source>
+        <translation>Der Link nennt keine Session, Sammlung oder Szenenliste, die Zavro öffnen kann. Vielleicht ist er unvollständig, oder der Inhalt wurde entfernt. Öffne ihn erneut über die Teamseite.</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Zur Startseite</translation>
     </message>
 </context>
 <context>
@@ -6898,6 +6986,10 @@ Remove filters to show them.</source>
     <message>
         <source>Could not create link</source>
         <translation>Link konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud did not activate it. Share again to get a new link.</source>
+        <translation>Die Zavro Cloud hat ihn nicht aktiviert. Teile erneut, um einen neuen Link zu bekommen.</translation>
     </message>
 </context>
 <context>

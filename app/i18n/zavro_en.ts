@@ -1893,6 +1893,70 @@ scene collections.</translation>
         <source>The local database cannot be opened.</source>
         <translation>The local database cannot be opened.</translation>
     </message>
+    <message>
+        <source>Zavro starts the download by itself as soon as the box or the cloud answers. Check the connection in the meantime.</source>
+        <translation>Zavro starts the download by itself as soon as the box or the cloud answers. Check the connection in the meantime.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box did not answer. Check that this device is in the box&apos;s Wi-Fi and try again.</source>
+        <translation>The Zavro Box did not answer. Check that this device is in the box&apos;s Wi-Fi and try again.</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud could not be reached. Check the internet connection and try again.</source>
+        <translation>The Zavro cloud could not be reached. Check the internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box did not accept the sign-in. Sign in to the box as admin and try again.</source>
+        <translation>The Zavro Box did not accept the sign-in. Sign in to the box as admin and try again.</translation>
+    </message>
+    <message>
+        <source>Your sign-in has expired. Sign in again and try again.</source>
+        <translation>Your sign-in has expired. Sign in again and try again.</translation>
+    </message>
+    <message>
+        <source>Only the box&apos;s admin may do this. Sign in to the box as admin.</source>
+        <translation>Only the box&apos;s admin may do this. Sign in to the box as admin.</translation>
+    </message>
+    <message>
+        <source>Your role in the team does not allow this. Ask a coach of the team.</source>
+        <translation>Your role in the team does not allow this. Ask a coach of the team.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box has a problem right now. Try again in a few minutes.</source>
+        <translation>The Zavro Box has a problem right now. Try again in a few minutes.</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud has a problem right now. Try again in a few minutes.</source>
+        <translation>The Zavro cloud has a problem right now. Try again in a few minutes.</translation>
+    </message>
+    <message>
+        <source>It was changed in the meantime. Reload and try again.</source>
+        <translation>It was changed in the meantime. Reload and try again.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box no longer knows it. Reload the box&apos;s list and try again.</source>
+        <translation>The Zavro Box no longer knows it. Reload the box&apos;s list and try again.</translation>
+    </message>
+    <message>
+        <source>It no longer exists in the Zavro cloud. Reload the page.</source>
+        <translation>It no longer exists in the Zavro cloud. Reload the page.</translation>
+    </message>
+    <message>
+        <source>Free space on the storage page and try again.</source>
+        <translation>Free space on the storage page and try again.</translation>
+    </message>
+    <message>
+        <source>Try again.</source>
+        <translation>Try again.</translation>
+    </message>
+    <message>
+        <source>The recording could not be stopped.</source>
+        <translation>The recording could not be stopped.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</source>
+        <translation>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</translation>
+    </message>
 </context>
 <context>
     <name>FastRewindRegion</name>
@@ -4185,6 +4249,10 @@ scene collections.</translation>
         <source>This session has been deleted.</source>
         <translation>This session has been deleted.</translation>
     </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Back to home</translation>
+    </message>
 </context>
 <context>
     <name>SessionDeleteDialog</name>
@@ -4423,6 +4491,10 @@ scene collections.</translation>
     <message>
         <source>Manage shared links</source>
         <translation>Manage shared links</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.</source>
+        <translation>The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.</translation>
     </message>
 </context>
 <context>
@@ -5798,6 +5870,10 @@ Mark a session for download or enable auto-download.</translation>
         <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
         <translation>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
 </context>
 <context>
     <name>TagSelectionBoard</name>
@@ -6113,6 +6189,18 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Unknown container: %1</source>
         <translation>Unknown container: %1</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>The link does not name a session, collection or scene list that Zavro can open. It may be incomplete, or the content was removed. Open it again from the team page.</source>
+        <translation>The link does not name a session, collection or scene list that Zavro can open. It may be incomplete, or the content was removed. Open it again from the team page.</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Back to home</translation>
     </message>
 </context>
 <context>
@@ -6900,6 +6988,10 @@ Remove filters to show them.</translation>
     <message>
         <source>Could not create link</source>
         <translation>Could not create link</translation>
+    </message>
+    <message>
+        <source>The Zavro cloud did not activate it. Share again to get a new link.</source>
+        <translation>The Zavro cloud did not activate it. Share again to get a new link.</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@ AppRouterController::AppRouterController(QObject *parent)
 {}
 
 AppRouterController::AppRouterController(std::unique_ptr<AppRouter> router, QObject *parent)
-    : QObject(parent), m_router(std::move(router))
+    : QObject(parent), m_router(std::move(router)), m_startLocation(m_router->location())
 {}
 
 AppRouterController::~AppRouterController() = default;
@@ -50,34 +50,70 @@ bool AppRouterController::canPop() const
     return m_router->canPop();
 }
 
+bool AppRouterController::canGoBack() const
+{
+    const auto &pages = m_router->pages();
+    if (pages.empty() || m_router->showsUnknownLocation())
+        return false;
+    return pages.size() > 1 || pages.back().pushed ||
+           locationPath(m_router->location()) != HomeRoute{}.location();
+}
+
+bool AppRouterController::pageHandlesBack() const
+{
+    return routeName() == QLatin1String("SceneContainerRoute");
+}
+
+void AppRouterController::navigated()
+{
+    if (m_startLocation && *m_startLocation != m_router->location())
+        m_startLocation.reset();
+    Q_EMIT stateChanged();
+}
+
+void AppRouterController::cannotShow(const QString &location)
+{
+    const auto shown = location.toStdString();
+    if (m_deadEnd)
+        m_deadEnd(shown);
+    // A page restored from the last run that turns out to be a dead end is not where the user
+    // asked to be: the start goes on at home.
+    if (m_startLocation && *m_startLocation == shown && m_router->location() == shown &&
+        shown != HomeRoute{}.location()) {
+        m_startLocation.reset();
+        m_router->go(HomeRoute{}.location());
+        Q_EMIT stateChanged();
+    }
+}
+
 void AppRouterController::go(const QString &location)
 {
     m_router->go(location.toStdString());
-    Q_EMIT stateChanged();
+    navigated();
 }
 
 void AppRouterController::push(const QString &location)
 {
     m_router->push(location.toStdString());
-    Q_EMIT stateChanged();
+    navigated();
 }
 
 void AppRouterController::pop()
 {
     m_router->pop();
-    Q_EMIT stateChanged();
+    navigated();
 }
 
 void AppRouterController::refresh()
 {
     m_router->refresh();
-    Q_EMIT stateChanged();
+    navigated();
 }
 
 void AppRouterController::completeUnknownFallback()
 {
     m_router->completeUnknownFallback();
-    Q_EMIT stateChanged();
+    navigated();
 }
 
 } // namespace zavro

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,14 @@ class AppRouterController : public QObject
     Q_PROPERTY(QString routeName READ routeName NOTIFY stateChanged)
     Q_PROPERTY(bool showsUnknownLocation READ showsUnknownLocation NOTIFY stateChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stateChanged)
+    /// Whether `pop` leads anywhere: a page is pushed, a parent lies under the page, or the page
+    /// is not home. The back gestures of the window (Escape, the Back key, a mouse's back button)
+    /// follow it.
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
+    /// Whether the current page answers the back gestures itself (the workspace, whose guard may
+    /// keep the user on it): the window's own then stay off, as two shortcuts of one key cancel
+    /// each other.
+    Q_PROPERTY(bool pageHandlesBack READ pageHandlesBack NOTIFY stateChanged)
 public:
     explicit AppRouterController(QObject *parent = nullptr);
     /// Drives `router`, which the application state's redirect steers.
@@ -38,12 +47,24 @@ public:
     std::optional<AppRoute> currentRoute() const;
     /// Whether `pop` would close a page; a page placed by go (a link, a start) has none to pop.
     bool canPop() const;
+    bool canGoBack() const;
+    bool pageHandlesBack() const;
+    /// Called with a location whose page cannot show its content to this user (a container the
+    /// App cannot open, a session not released to them); the App then no longer opens it at the
+    /// next start.
+    void setDeadEndListener(std::function<void(const std::string &location)> listener)
+    {
+        m_deadEnd = std::move(listener);
+    }
 
     Q_INVOKABLE void go(const QString &location);
     Q_INVOKABLE void push(const QString &location);
     Q_INVOKABLE void pop();
     /// The view calls this once the unknown-location page has been drawn.
     Q_INVOKABLE void completeUnknownFallback();
+    /// A page says it cannot show `location` to this user. It is not opened again at the next
+    /// start; when the App started on it and nothing was opened since, the App goes home.
+    Q_INVOKABLE void cannotShow(const QString &location);
     /// Re-runs the redirect on the current location (the application state changed).
     void refresh();
 
@@ -51,7 +72,12 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    void navigated();
+
     std::unique_ptr<AppRouter> m_router;
+    std::function<void(const std::string &)> m_deadEnd;
+    /// The location the App started on, until the user opens another one.
+    std::optional<std::string> m_startLocation;
 };
 
 } // namespace zavro

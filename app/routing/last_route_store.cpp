@@ -16,9 +16,18 @@ QCoro::Task<Result<void>> LastRouteStore::routeUpdated(std::string location)
 {
     // Roster-claim, share and invitation tokens live in paths.
     m_log.info("Route updated to " + redactSensitiveUrl(location));
-    if (!location.starts_with("/home"))
+    if (!location.starts_with("/home") || m_deadEnds.contains(location))
         co_return Result<void>{};
     co_return co_await m_preferences.setString(key, std::move(location));
+}
+
+QCoro::Task<Result<void>> LastRouteStore::forget(std::string location)
+{
+    m_deadEnds.insert(location);
+    if (storedPath() != location)
+        co_return Result<void>{};
+    m_log.info("Not opening " + redactSensitiveUrl(location) + " again: it cannot be shown");
+    co_return co_await m_preferences.setString(key, "/home");
 }
 
 } // namespace zavro

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zavro {
@@ -29,9 +30,15 @@ public:
     /// under "/home". Other locations (settings, share landing, roster claim, ...) are not stored,
     /// so the last home location survives visits to them.
     QCoro::Task<Result<void>> routeUpdated(std::string location);
+    /// A page could not show `location` to this user: when it is the stored route, home is
+    /// stored in its place, so that the next start does not open the same dead end.
+    QCoro::Task<Result<void>> forget(std::string location);
 
 private:
     KeyValueStore &m_preferences;
+    /// Locations that could not be shown in this run: not stored again, whatever order their
+    /// route update and their dead end arrive in.
+    std::set<std::string> m_deadEnds;
     ZavroLogger m_log{"LastRouteStore"};
 };
 

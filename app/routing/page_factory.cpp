@@ -106,10 +106,10 @@ RoutedPage pageOver(QString type, const std::string &entityId, QVariantMap prope
     return page;
 }
 
-RoutedPage tagPage(ServiceLocator &locator, std::string entityId, QObject *theme)
+RoutedPage tagPage(ServiceLocator &locator, std::string entityId, AppRouterController *router)
 {
     return pageOver(QStringLiteral("TagManagementPage"), entityId,
-                    {{QStringLiteral("theme"), object(theme)}}, [&locator, entityId] {
+                    {{QStringLiteral("router"), object(router)}}, [&locator, entityId] {
                         auto cubit = tagManagement(locator, entityId);
                         PageContainers built;
                         built.properties.insert(QStringLiteral("cubit"), object(cubit.get()));
@@ -136,7 +136,7 @@ std::shared_ptr<HttpClient> rosterClient(ServiceLocator &locator)
     return http.value();
 }
 
-QCoro::Task<> refreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
+QCoro::Task<> factoryRefreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
 {
     const auto roster = held.lock();
     if (!roster)
@@ -152,9 +152,10 @@ std::unique_ptr<MyProfileCubit> myProfile(ServiceLocator &locator)
     std::weak_ptr<MyRosterSlotsRepositoryImpl> roster =
         std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
             locator.get<MyRosterSlotsRepository>());
-    auto cubit = std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
-                                                  std::make_shared<RosterClaimApi>(http, tokens),
-                                                  [roster] { return refreshRosterOf(roster); });
+    auto cubit =
+        std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
+                                         std::make_shared<RosterClaimApi>(http, tokens),
+                                         [roster] { return factoryRefreshRosterOf(roster); });
     cubit->reload();
     return cubit;
 }
@@ -249,12 +250,10 @@ PageFactory::PageFactory(Inputs inputs, QObject *parent)
 
 PageFactory::~PageFactory() = default;
 
-RoutedPage PageFactory::build(const AppRoute &route, const std::string &location,
-                              QObject *theme) const
+RoutedPage PageFactory::build(const AppRoute &route, const std::string &location) const
 {
     const auto name = QString::fromStdString(routeName(route));
     const QVariantMap common{{QStringLiteral("location"), QString::fromStdString(location)},
-                             {QStringLiteral("theme"), object(theme)},
                              {QStringLiteral("router"), object(m_inputs.router)}};
     const auto with = [&](std::initializer_list<const char *> keys) {
         QVariantMap properties;
@@ -268,19 +267,19 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
         [&](const auto &r) -> RoutedPage {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, SceneContainerRoute>) {
-                return workspaceRoutePage(m_inputs, r, location, theme);
+                return workspaceRoutePage(m_inputs, r, location);
             } else if constexpr (std::is_same_v<R, TagManagementRoute>) {
-                return tagPage(m_inputs.locator, r.entityId, theme);
+                return tagPage(m_inputs.locator, r.entityId, m_inputs.router);
             } else if constexpr (std::is_same_v<R, PrivateTagsRoute>) {
-                return tagPage(m_inputs.locator, std::string(), theme);
+                return tagPage(m_inputs.locator, std::string(), m_inputs.router);
             } else if constexpr (std::is_same_v<R, HomeRoute>) {
-                return homeRoutePage(m_inputs, theme);
+                return homeRoutePage(m_inputs);
             } else if constexpr (std::is_same_v<R, EntityRoute>) {
-                return entityRoutePage(m_inputs, r, theme);
+                return entityRoutePage(m_inputs, r);
             } else if constexpr (std::is_same_v<R, CollectionListRoute>) {
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("CollectionListPage"), r.entityId,
-                                with({"theme", "router"}), [&locator, id = r.entityId] {
+                return pageOver(QStringLiteral("CollectionListPage"), r.entityId, with({"router"}),
+                                [&locator, id = r.entityId] {
                                     return single("cubit",
                                                   std::make_unique<CollectionListCubit>(
                                                       id, CollectionListServices::from(locator)));
@@ -288,7 +287,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             } else if constexpr (std::is_same_v<R, OpponentRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("OpponentPage"), r.entityId + '/' + r.opponentId,
-                                with({"theme", "router"}), [&locator, r] {
+                                with({"router"}), [&locator, r] {
                                     return single("cubit",
                                                   std::make_unique<OpponentPageCubit>(
                                                       r.entityId, r.opponentId,
@@ -297,19 +296,19 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             } else if constexpr (std::is_same_v<R, RecorderSetupRoute>) {
                 // A new wizard each time the page opens.
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("RecorderSetupRouteView"), {},
-                                with({"theme", "router"}), [&locator, app = m_inputs.appBloc] {
+                return pageOver(QStringLiteral("RecorderSetupRouteView"), {}, with({"router"}),
+                                [&locator, app = m_inputs.appBloc] {
                                     return single("bloc", recorderSetup(locator, app));
                                 });
             } else if constexpr (std::is_same_v<R, ShareLandingRoute>) {
-                return shareLandingRoutePage(m_inputs, r, location, theme);
+                return shareLandingRoutePage(m_inputs, r, location);
             } else if constexpr (std::is_same_v<R, LogInfoRoute>) {
                 // The process's log, which every App of the process shares.
                 return pageOver(QStringLiteral("LogInfoPage"), {}, with({"router"}),
                                 [] { return single("model", std::make_unique<LogInfoModel>()); });
             } else if constexpr (std::is_same_v<R, RosterClaimRoute>) {
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("RosterClaimLandingPage"), r.token, with({"theme"}),
+                return pageOver(QStringLiteral("RosterClaimLandingPage"), r.token, {},
                                 [&locator, router = m_inputs.router, r] {
                                     return single("host", std::make_unique<RosterClaimLandingHost>(
                                                               RosterClaimLandingHost::servicesFrom(
@@ -318,24 +317,24 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                 });
             } else if constexpr (std::is_same_v<R, MyProfileRoute>) {
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("MyProfilePage"), {}, with({"theme", "router"}),
+                return pageOver(QStringLiteral("MyProfilePage"), {}, with({"router"}),
                                 [&locator] { return single("cubit", myProfile(locator)); });
             } else if constexpr (std::is_same_v<R, MyHighlightsRoute>) {
                 // Another scene to emphasise is the same page.
-                auto properties = with({"theme", "router"});
+                auto properties = with({"router"});
                 properties.insert(QStringLiteral("emphasisedScene"),
                                   QString::fromStdString(r.scene.value_or(std::string())));
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("MyHighlightsPage"), {}, std::move(properties),
                                 [&locator] { return single("cubit", myHighlights(locator)); });
             } else if constexpr (std::is_same_v<R, LegalDocumentsRoute>) {
-                return pageOver(
-                    QStringLiteral("LegalDocumentsPage"), {}, with({"theme", "router"}),
-                    [] { return single("catalog", std::make_unique<LegalDocumentsCatalog>()); });
+                return pageOver(QStringLiteral("LegalDocumentsPage"), {}, with({"router"}), [] {
+                    return single("catalog", std::make_unique<LegalDocumentsCatalog>());
+                });
             } else if constexpr (std::is_same_v<R, LegalDocumentRoute>) {
                 const auto type = legalDocumentTypeFromSlug(r.type);
                 if (!type) {
-                    auto properties = with({"theme", "router"});
+                    auto properties = with({"router"});
                     properties.insert(QStringLiteral("slug"), QString::fromStdString(r.type));
                     return pageOver(QStringLiteral("LegalUnknownDocumentPage"), r.type,
                                     std::move(properties), {});
@@ -344,8 +343,8 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 const auto language =
                     legalDocumentLanguage(m_inputs.language ? m_inputs.language() : QString());
                 const auto baseUrl = m_inputs.locator.get<AppConfig>()->apiBaseUrl;
-                return pageOver(QStringLiteral("LegalDocumentPage"), r.type,
-                                with({"theme", "router"}), [type = *type, language, baseUrl] {
+                return pageOver(QStringLiteral("LegalDocumentPage"), r.type, with({"router"}),
+                                [type = *type, language, baseUrl] {
                                     auto cubit = std::make_unique<LegalDocumentCubit>(
                                         type, language,
                                         std::make_shared<LegalDocumentsApi>(baseUrl));
@@ -354,7 +353,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                 });
             } else {
                 static_assert(isSettingsRoute<R>, "every route has its page");
-                return settingsRoutePage(m_inputs, route, theme);
+                return settingsRoutePage(m_inputs, route);
             }
         },
         route);

@@ -69,8 +69,8 @@ public:
     explicit PageFactory(Inputs inputs, QObject *parent = nullptr);
     ~PageFactory() override;
 
-    /// The page of `route`, opened at `location`. `theme` is the root view's `AppTheme`.
-    RoutedPage build(const AppRoute &route, const std::string &location, QObject *theme) const;
+    /// The page of `route`, opened at `location`.
+    RoutedPage build(const AppRoute &route, const std::string &location) const;
 
 private:
     Inputs m_inputs;

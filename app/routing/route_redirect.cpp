@@ -104,6 +104,12 @@ bool isRestorablePath(std::optional<std::string_view> path)
     if (!path->starts_with("/home/scene-container/") &&
         path->find("inbox") != std::string_view::npos)
         return false;
+    // A container the App cannot open would greet the next start with a page that only says
+    // so.
+    if (const auto match = matchRouteLocation(*path)) {
+        if (const auto *container = std::get_if<SceneContainerRoute>(&match->route))
+            return SceneContainerRef::tryParse(container->refLocation).has_value();
+    }
     return true;
 }
 

@@ -44,7 +44,8 @@ std::optional<std::string> resolveRedirect(const RedirectInput &input);
 RedirectInput redirectInputFor(std::string_view location, bool hasParkedAccount,
                                RedirectAppState appState, bool proBox);
 
-/// Whether a stored last route may be opened again at start.
+/// Whether a stored last route may be opened again at start: one of the App's own places, and
+/// not a container location whose reference does not parse.
 bool isRestorablePath(std::optional<std::string_view> path);
 /// The stored path when it is restorable, else "/home".
 std::string resolveInitialLocation(std::optional<std::string_view> storedPath);

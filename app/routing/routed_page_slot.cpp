@@ -66,16 +66,6 @@ void RoutedPageSlot::setRouter(AppRouterController *router)
     follow();
 }
 
-void RoutedPageSlot::setTheme(QObject *theme)
-{
-    if (theme == m_theme)
-        return;
-    m_theme = theme;
-    Q_EMIT inputsChanged();
-    if (m_page)
-        m_page->setProperty("theme", QVariant::fromValue(theme));
-}
-
 void RoutedPageSlot::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -98,7 +88,7 @@ void RoutedPageSlot::follow()
         release();
         return;
     }
-    auto next = m_factory->build(*route, m_router->location().toStdString(), m_theme);
+    auto next = m_factory->build(*route, m_router->location().toStdString());
     if (m_page && next.key == m_key) {
         // The page that could not be built stays until another route takes its place.
         if (!m_unavailable)
@@ -151,9 +141,11 @@ QQuickItem *RoutedPageSlot::create(QQmlComponent &component, QVariantMap propert
 {
     properties.insert(QStringLiteral("width"), width());
     properties.insert(QStringLiteral("height"), height());
-    auto *created = component.createWithInitialProperties(properties, qmlContext(this));
+    auto *created = component.beginCreate(qmlContext(this));
     auto *page = qobject_cast<QQuickItem *>(created);
     if (!page) {
+        if (created)
+            component.completeCreate();
         delete created;
         return nullptr;
     }
@@ -161,6 +153,13 @@ QQuickItem *RoutedPageSlot::create(QQmlComponent &component, QVariantMap propert
     // object tree finds a popup's button before a page's hidden one of the same key.
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     page->setParentItem(this);
+    component.setInitialProperties(page, properties);
+    component.completeCreate();
+    // An unset required property fails the page, as it fails `createWithInitialProperties`.
+    if (component.isError()) {
+        delete page;
+        return nullptr;
+    }
     return page;
 }
 
@@ -169,8 +168,7 @@ void RoutedPageSlot::showUnavailable(const RoutedPage &failed)
     auto *component = componentOf(QStringLiteral("PageUnavailablePage"));
     auto *page =
         component
-            ? create(*component, {{QStringLiteral("theme"), QVariant::fromValue(m_theme.data())},
-                                  {QStringLiteral("router"), QVariant::fromValue(m_router.data())}})
+            ? create(*component, {{QStringLiteral("router"), QVariant::fromValue(m_router.data())}})
             : nullptr;
     if (!page) {
         slotLog().error("The page that tells a page could not be opened did not load");

@@ -31,8 +31,6 @@ class RoutedPageSlot : public QQuickItem
     QML_ELEMENT
     Q_PROPERTY(zavro::PageFactory *factory READ factory WRITE setFactory NOTIFY inputsChanged)
     Q_PROPERTY(zavro::AppRouterController *router READ router WRITE setRouter NOTIFY inputsChanged)
-    /// The root view's `AppTheme`, handed to every page.
-    Q_PROPERTY(QObject *theme READ theme WRITE setTheme NOTIFY inputsChanged)
     /// The page shown carries the box status button in its app bar.
     Q_PROPERTY(bool showsBoxButton READ showsBoxButton NOTIFY pageChanged)
     /// The page shown, for tests; null on the unknown-location page.
@@ -47,8 +45,6 @@ public:
     void setFactory(PageFactory *factory);
     AppRouterController *router() const { return m_router; }
     void setRouter(AppRouterController *router);
-    QObject *theme() const { return m_theme; }
-    void setTheme(QObject *theme);
     bool showsBoxButton() const { return m_page && m_boxButton; }
     QQuickItem *page() const { return m_page; }
     bool showsUnavailable() const { return m_page && m_unavailable; }
@@ -68,7 +64,8 @@ private:
     /// Shows the router's top page: keeps the page when its key stays, else builds it anew.
     void follow();
     void release();
-    /// The page of `component`, sized to the slot and parented to it; null when it fails.
+    /// The page of `component`, sized to the slot and parented to it before its bindings run, so
+    /// that it reads the root view's theme from the first; null when it fails.
     QQuickItem *create(QQmlComponent &component, QVariantMap properties);
     /// Shows the page that says `failed` could not be opened, with its way home.
     void showUnavailable(const RoutedPage &failed);
@@ -76,7 +73,6 @@ private:
 
     QPointer<PageFactory> m_factory;
     QPointer<AppRouterController> m_router;
-    QPointer<QObject> m_theme;
     QMetaObject::Connection m_routerChanges;
     QHash<QString, QQmlComponent *> m_components;
     QPointer<QQuickItem> m_page;

@@ -19,6 +19,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/recorder_discovery.h"
+#include "data/repositories/box/trusted_recorder_store.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -67,6 +68,9 @@ using namespace std::chrono_literals;
 class DemoAppTest : public testing::Test
 {
 protected:
+    /// A test that needs the box foreign to the club asks for it here.
+    explicit DemoAppTest(DemoWorldOptions world = {}) : m_world(ZAVRO_FIXTURES_DIR, world) {}
+
     /// How a start of the App goes.
     struct Start
     {
@@ -76,6 +80,9 @@ protected:
         /// Seeds the downloaded session's copy into the download folder, as a finished
         /// download leaves it.
         bool withDownloadedCopy = true;
+        /// Pins the club's box in the device's secure store, as this device's earlier pairing
+        /// with it left it (a foreign box is never pinned).
+        bool withPinnedBox = true;
     };
 
     void SetUp() override
@@ -146,6 +153,14 @@ protected:
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
 
+        if (start.withPinnedBox && !m_world.options().foreignBox) {
+            // Written to the device's secure store before the App reads it at start-up.
+            TrustedRecorderStore pairing(*m_secrets);
+            const auto pinned = runTask(pairing.pin(
+                m_world.box().recorderId(),
+                TrustedRecorder{RecorderVerification::Pairing, m_world.box().baseUrl(), {}}));
+            ASSERT_TRUE(pinned.ok()) << pinned.failure().toString();
+        }
         if (start.guarded) {
             ASSERT_NO_FATAL_FAILURE(startGuarded());
         } else {
@@ -235,7 +250,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(settle());
         const auto &trainer = DemoWorld::trainer();
-        tapWhenShown(*m_window, QStringLiteral("home.no_entities_sign_in_button"), 5s);
+        // The club's box is a pro box: signed out, the home page asks for the account.
+        tapWhenShown(*m_window,
+                     m_world.options().foreignBox
+                         ? QStringLiteral("home.no_entities_sign_in_button")
+                         : QStringLiteral("home.pro_mode_login_button"),
+                     10s);
         ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
         QTest::qWait(300);
         type(QStringLiteral("login.account_sheet.email_field"),
@@ -269,7 +289,7 @@ protected:
         return found.ok() && found.value().has_value();
     }
 
-    DemoWorld m_world{ZAVRO_FIXTURES_DIR};
+    DemoWorld m_world;
     QTemporaryDir m_dir;
     std::map<std::string, std::string> m_settings;
     AppConfig m_config;

@@ -46,6 +46,8 @@ using namespace std::chrono_literals;
 class DemoWalkthroughTest : public DemoAppTest
 {
 protected:
+    explicit DemoWalkthroughTest(DemoWorldOptions world = {}) : DemoAppTest(world) {}
+
     /// The workspace page the root view shows, read through the properties the page factory
     /// gave it.
     class ShownWorkspace
@@ -83,7 +85,8 @@ protected:
             [&] {
                 const auto host = workspace();
                 page = host && host->kind() == "scenes" ? host->page() : nullptr;
-                return page && page->status() == "ready" && page->scenes().size() == scenes;
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == scenes;
             },
             15s);
         return ready ? page : nullptr;

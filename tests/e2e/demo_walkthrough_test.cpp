@@ -18,7 +18,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     // Sign-in through the account sheet, as a coach does: a wrong password first, then the
     // printed one. The sheet asks the identity server and exchanges its token at the cloud.
     const auto &trainer = DemoWorld::trainer();
-    tapWhenShown(*m_window, QStringLiteral("home.no_entities_sign_in_button"), 5s);
+    // The club's own box is in pro mode: signed out, the home page asks for the account.
+    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), 10s);
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
     QTest::qWait(300);
     type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
@@ -115,7 +116,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     auto *page = host->gate()->page();
     ASSERT_TRUE(runUntil(
         [&] {
-            return page->status() == "ready" && page->sessionPage() &&
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->sessionPage() &&
                    std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
         },
         15s));
@@ -199,6 +201,13 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     const auto tag = tags[0].toMap()["uuid"].toString();
     // Quick mode: one tap on a tag makes a scene of the quick length.
     auto *board = page->liveTagging();
+    // The derby is a match of the club's sport: live tagging opens on its events once the engine
+    // has projected them, and the tags are one tap away.
+    ASSERT_TRUE(runUntil([&] { return board->switcherShown(); }, 15s));
+    if (board->surface() != LiveTaggingPageController::Surface::Tags)
+        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
+    ASSERT_TRUE(
+        runUntil([&] { return board->surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
     if (!board->quickMode())
         tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
     ASSERT_TRUE(runUntil([&] { return board->quickMode(); }, 5s));
@@ -244,7 +253,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     ASSERT_TRUE(runUntil(
         [&] {
             host = workspace();
-            return host && host->gate()->page() && host->gate()->page()->status() == "ready" &&
+            return host && host->gate()->page() &&
+                   host->gate()->page()->status() == SceneContainerPageController::Status::Ready &&
                    host->gate()->page()->player();
         },
         10s));
@@ -264,7 +274,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
     ASSERT_TRUE(runUntilShown(card, 10s)) << "the team page shows no collection card";
     screenshot(QStringLiteral("10_team_collection_card"));
     tapWhenShown(*m_window, card, 5s);
-    auto *collection = readyScenesPage(2);
+    // The four scenes of the derby the coach put into it.
+    auto *collection = readyScenesPage(4);
     ASSERT_NE(collection, nullptr) << m_app->router()->location().toStdString();
     EXPECT_EQ(collection->title(), "Beste Szenen");
     auto *player = collection->player();
@@ -289,8 +300,9 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
         [&] {
             const auto host = workspace();
             page = host && host->gate() ? host->gate()->page() : nullptr;
-            return page && page->status() == "ready" && page->containerMenu() &&
-                   page->containerMenu()->sceneMenu() && page->sessionPage() &&
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->containerMenu() && page->containerMenu()->sceneMenu() &&
+                   page->sessionPage() &&
                    std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
         },
         15s));
@@ -374,11 +386,14 @@ TEST_F(DemoWalkthroughTest, ASessionMarkedForDownloadIsFetchedFromTheObjectStora
         SCOPED_TRACE(video);
         const std::string base = std::string("/hls/") + video + "/";
         EXPECT_GE(storage.requestCount(base + "playlist.m3u8"), 1);
-        for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        const auto segments = m_world.segmentsOf(video);
+        ASSERT_FALSE(segments.empty());
+        for (const auto &segment : segments)
             EXPECT_GE(storage.requestCount(base + segment), 1) << segment;
     }
     // The copies of both cameras lie in the App's download folder.
-    EXPECT_GE(segmentsHeld(), before + 6);
+    EXPECT_GE(segmentsHeld(), before + m_world.segmentsOf(DemoIds::firstCameraVideo).size() +
+                                  m_world.segmentsOf(DemoIds::secondCameraVideo).size());
 }
 
 TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePageSlot)

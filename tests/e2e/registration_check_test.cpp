@@ -182,7 +182,9 @@ protected:
             m_app->dispose();
     }
 
-    DemoWorld m_world{ZAVRO_FIXTURES_DIR};
+    /// The community box of no club: it connects without an account, so the discovery round
+    /// below ends connected before anyone signs in.
+    DemoWorld m_world{ZAVRO_FIXTURES_DIR, {.foreignBox = true}};
     QTemporaryDir m_dir;
     std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();

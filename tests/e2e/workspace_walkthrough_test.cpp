@@ -29,7 +29,8 @@ protected:
                 const auto host = workspace();
                 page = host && host->gate() ? host->gate()->page() : nullptr;
                 auto *player = page ? page->player() : nullptr;
-                return page && page->status() == "ready" && page->sessionPage() &&
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state()) &&
                        player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
                        player->value().video && player->duration() > 0ms;
@@ -137,7 +138,7 @@ TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainer
     auto *label = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_TRUE(label->property("text").toString().contains(location));
+    EXPECT_TRUE(label->property("text").toString().endsWith(QStringLiteral(": no-container-kind")));
     screenshot(QStringLiteral("17_unknown_container"));
 
     // Another container on the same route is another page, with its own containers.

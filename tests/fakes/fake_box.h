@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -108,10 +110,15 @@ public:
     /// (which provisions the box once), the admin sign-in by password, the organisations
     /// authorised on the box, and a health answer that says whether the box needs its set-up.
     /// Other paths keep their scripts.
+    /// A second call only replaces the state: the answers emulated since (voice, recordings)
+    /// stay.
     void emulateAdminApi(AdminState state)
     {
         m_admin = std::move(state);
         answerHealth(currentHealth());
+        if (m_adminEmulated && m_peer.responder)
+            return;
+        m_adminEmulated = true;
         m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
             return adminAnswer(request);
         };
@@ -690,6 +697,7 @@ private:
     std::string m_recorderId;
     std::string m_version;
     FakeHttpPeer m_peer;
+    bool m_adminEmulated = false;
 
     // ---- Remote controls: the admin input API ----
 public:
@@ -889,6 +897,161 @@ private:
     }
 
     InputState m_input;
+
+    // ---- Recordings: starting and stopping them on the cameras ----
+public:
+    /// What the box keeps of its cameras and recordings while `emulateRecordings` answers for
+    /// it, in the box's wire format.
+    struct RecordingState
+    {
+        nlohmann::ordered_json cameras = nlohmann::ordered_json::array();
+        nlohmann::ordered_json recordings = nlohmann::ordered_json::array();
+        /// The start and stop requests that reached the box, as "start <camera id>" and
+        /// "stop <recording id>".
+        std::vector<std::string> calls;
+        int nextRecording = 1;
+        /// The playlist a new recording streams from; empty gives each its own path.
+        std::string playlistUrl;
+    };
+    /// Answers GET /api/cameras and /api/recordings from `recordingState()`, and starts and
+    /// stops recordings as the box does: POST /api/cameras/{id}/recording/start with the
+    /// session and team in its body makes the camera record into a new live recording, POST
+    /// /api/recordings/{id}/stop finishes it and frees the camera. Both need a bearer (the admin
+    /// token or a user's), and both announce the change on the box's "sync" channel when a push
+    /// server is attached. Other paths go to the responder that was there before.
+    void emulateRecordings(nlohmann::ordered_json cameras, nlohmann::ordered_json recordings)
+    {
+        m_recording.cameras = std::move(cameras);
+        m_recording.recordings = std::move(recordings);
+        auto previous = m_peer.responder;
+        m_peer.responder = [this,
+                            previous](const RecordedRequest &request) -> std::optional<FakeReply> {
+            if (auto answer = recordingAnswer(request))
+                return answer;
+            return previous ? previous(request) : std::nullopt;
+        };
+    }
+    RecordingState &recordingState() { return m_recording; }
+
+private:
+    static std::string nowIso()
+    {
+        const auto now = QDateTime::currentDateTimeUtc();
+        return now.toString(Qt::ISODateWithMs).toStdString();
+    }
+    nlohmann::ordered_json *cameraById(std::int64_t id)
+    {
+        for (auto &camera : m_recording.cameras)
+            if (camera.value("id", std::int64_t{-1}) == id)
+                return &camera;
+        return nullptr;
+    }
+    void announceRecordings()
+    {
+        if (!m_push)
+            return;
+        const nlohmann::ordered_json frame{
+            {"event", "recording:status"}, {"channel", "sync"}, {"data", "{}"}};
+        m_push->broadcastText(QString::fromStdString(frame.dump()));
+    }
+    std::optional<FakeReply> recordingAnswer(const RecordedRequest &request)
+    {
+        using Json = nlohmann::ordered_json;
+        const auto path = request.path();
+        if (request.method == "GET" && path == "/api/cameras")
+            return jsonReply(200, m_recording.cameras);
+        if (request.method == "GET" && path == "/api/recordings")
+            return jsonReply(200, m_recording.recordings);
+        if (request.method != "POST")
+            return std::nullopt;
+        static const std::string camerasPrefix = "/api/cameras/";
+        static const std::string startSuffix = "/recording/start";
+        static const std::string recordingsPrefix = "/api/recordings/";
+        static const std::string stopSuffix = "/stop";
+        const auto endsWith = [&](const std::string &suffix) {
+            return path.size() > suffix.size() &&
+                   path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+        };
+        const bool start = path.rfind(camerasPrefix, 0) == 0 && endsWith(startSuffix);
+        const bool stop = path.rfind(recordingsPrefix, 0) == 0 && endsWith(stopSuffix);
+        if (!start && !stop)
+            return std::nullopt;
+        const auto bearer = request.headers.find("authorization");
+        if (bearer == request.headers.end() ||
+            bearer->second.size() <= std::string("Bearer ").size())
+            return jsonReply(401, {{"error", "unauthorized"}});
+        if (start) {
+            const auto idText = path.substr(
+                camerasPrefix.size(), path.size() - camerasPrefix.size() - startSuffix.size());
+            m_recording.calls.push_back("start " + idText);
+            std::int64_t id = -1;
+            try {
+                id = std::stoll(idText);
+            } catch (const std::exception &) {
+                return jsonReply(404, {{"error", "camera not found"}});
+            }
+            auto *camera = cameraById(id);
+            if (!camera)
+                return jsonReply(404, {{"error", "camera not found"}});
+            if ((*camera)["recording_intent"].get<bool>() ||
+                (*camera)["runtime_state"].get<std::string>() != "idle")
+                return jsonReply(
+                    409, {{"error", "camera is already recording"}, {"code", "camera_busy"}});
+            if ((*camera)["status"].get<std::string>() != "ready")
+                return jsonReply(409,
+                                 {{"error", "camera is not ready"}, {"code", "camera_offline"}});
+            const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+            const auto text = [&](const char *key) {
+                return body.is_object() && body.contains(key) ? body[key] : Json(nullptr);
+            };
+            const auto uuid =
+                "rec-" + m_recorderId + "-" + std::to_string(m_recording.nextRecording);
+            const auto started = nowIso();
+            const auto playlist = m_recording.playlistUrl.empty()
+                                      ? baseUrl() + "/hls/" + uuid + "/playlist.m3u8"
+                                      : m_recording.playlistUrl;
+            auto recorded = recording(uuid, *camera, "", started, "live", playlist, playlist);
+            recorded["id"] = m_recording.nextRecording++;
+            recorded["duration"] = 0.0;
+            recorded["data"] = {{"session_id", text("session_id")},
+                                {"entity_id", text("entity_id")}};
+            m_recording.recordings.push_back(recorded);
+            (*camera)["recording_intent"] = true;
+            (*camera)["runtime_state"] = "recording";
+            (*camera)["active_recording"] = {{"recording_id", uuid},
+                                             {"session_id", text("session_id")},
+                                             {"entity_id", text("entity_id")},
+                                             {"started_at", started}};
+            announceRecordings();
+            return jsonReply(200, {{"ok", true}, {"recording_id", uuid}});
+        }
+        const auto recordingId = path.substr(
+            recordingsPrefix.size(), path.size() - recordingsPrefix.size() - stopSuffix.size());
+        m_recording.calls.push_back("stop " + recordingId);
+        for (auto &recorded : m_recording.recordings) {
+            if (recorded.value("uuid", "") != recordingId)
+                continue;
+            if (recorded.value("type", "") == "live") {
+                recorded["type"] = "finished";
+                const auto begun = QDateTime::fromString(
+                    QString::fromStdString(recorded.value("start_time", "")), Qt::ISODate);
+                if (begun.isValid())
+                    recorded["duration"] =
+                        double(begun.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+            }
+            const auto cameraId = recorded["camera"].value("id", std::int64_t{-1});
+            if (auto *camera = cameraById(cameraId)) {
+                (*camera)["recording_intent"] = false;
+                (*camera)["runtime_state"] = "idle";
+                camera->erase("active_recording");
+            }
+            announceRecordings();
+            return jsonReply(200, {{"ok", true}});
+        }
+        return jsonReply(404, {{"error", "recording not found"}});
+    }
+
+    RecordingState m_recording;
 };
 
 } // namespace zavro::test

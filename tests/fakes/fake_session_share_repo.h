@@ -133,8 +133,12 @@ public:
         if (auto gate = std::exchange(m_gate, nullptr))
             gate->finish();
     }
+    /// The next enqueues fail with this, storing nothing.
+    std::optional<Failure> failEnqueueWith;
     QCoro::Task<Result<void>> enqueue(PendingSessionShare share) override
     {
+        if (failEnqueueWith)
+            co_return *failEnqueueWith;
         enqueued.push_back(share);
         if (auto gate = m_gate) {
             auto future = gate->future();

@@ -19,8 +19,8 @@
 
 namespace zavro::test {
 
-/// The window a view test shows its view in: a Zavro window of a fixed size whose `theme` follows
-/// its `dark` flag, with one required input the test hands in.
+/// The window a view test shows its view in: a Zavro window of a fixed size whose theme
+/// (`Theme.current`) follows its `dark` flag, with one required input the test hands in.
 struct TestWindowQml
 {
     /// Names the QML source in load errors ("<name>.qml").
@@ -29,7 +29,7 @@ struct TestWindowQml
     int height = 0;
     /// The window's required input as "<Type> <name>"; the content reaches it as `host.<name>`.
     QByteArray input;
-    /// What the window holds; it reaches the theme as `host.theme`.
+    /// What the window holds; it takes the window's theme without being handed it.
     QByteArray content;
 };
 
@@ -70,7 +70,7 @@ inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const 
                             "\n height: " + QByteArray::number(qml.height) +
                             "\n visible: true\n required property " + qml.input +
                             "\n property bool dark: false\n"
-                            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                            " Theme.current: AppTheme { dark: host.dark }\n" +
                             qml.content + "\n}\n";
     return createWindowFrom(engine, text, qml.name, properties);
 }

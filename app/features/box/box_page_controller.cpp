@@ -9,6 +9,7 @@
 #include "app/features/session/playback_v2_intent_driver.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/failures/failure_texts.h"
+#include "app/shared/failures/operation_failure_notification.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -483,7 +484,8 @@ QCoro::Task<> BoxPageController::runStop(std::string uuid)
         m_flags[uuid].stopping = false;
         refreshRows();
         if (m_services.notifications)
-            m_services.notifications->notify(FailureNotification(stopped.failure()));
+            m_services.notifications->notify(
+                OperationFailureNotification(stopped.failure(), FailedOperation::StopRecording));
     }
 }
 

@@ -178,23 +178,23 @@ void ZavroBoxBloc::logFailure(std::string_view context, const Failure &failure) 
         logger().error(text);
 }
 
-QString ZavroBoxBloc::status() const
+ZavroBoxBloc::Status ZavroBoxBloc::status() const
 {
     return std::visit(
-        [](const auto &status) -> QString {
+        [](const auto &status) {
             using T = std::decay_t<decltype(status)>;
             if constexpr (std::is_same_v<T, BoxDiscoveryConnected>)
-                return QStringLiteral("connected");
+                return Status::Connected;
             else if constexpr (std::is_same_v<T, BoxDiscoveryNeedsAuth>)
-                return QStringLiteral("needs_auth");
+                return Status::NeedsAuth;
             else if constexpr (std::is_same_v<T, BoxDiscoveryNeedsSetup>)
-                return QStringLiteral("needs_setup");
+                return Status::NeedsSetup;
             else if constexpr (std::is_same_v<T, BoxDiscoveryIncompatible>)
-                return QStringLiteral("incompatible");
+                return Status::Incompatible;
             else if constexpr (std::is_same_v<T, BoxDiscoveryNotFound>)
-                return QStringLiteral("not_found");
+                return Status::NotFound;
             else
-                return QStringLiteral("unknown");
+                return Status::Unknown;
         },
         state().box.discoveryStatus);
 }

@@ -74,8 +74,8 @@ class ZavroBoxBloc : public Bloc<ZavroBoxEvent, ZavroBoxBlocState>, public Zavro
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the App with the box link's use cases")
-    /// "connected", "needs_auth", "needs_setup", "incompatible", "not_found" or "unknown".
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    /// The link to the box by its discovery status.
+    Q_PROPERTY(zavro::ZavroBoxBloc::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY stateChanged)
     /// The box refusing sync belongs to another club.
@@ -88,6 +88,9 @@ class ZavroBoxBloc : public Bloc<ZavroBoxEvent, ZavroBoxBlocState>, public Zavro
     Q_PROPERTY(QString compatibility READ compatibility NOTIFY stateChanged)
     Q_PROPERTY(bool updateRequested READ updateRequested NOTIFY stateChanged)
 public:
+    enum class Status { Unknown, Connected, NeedsAuth, NeedsSetup, Incompatible, NotFound };
+    Q_ENUM(Status)
+
     explicit ZavroBoxBloc(ZavroBoxBlocServices services, QObject *parent = nullptr);
     ~ZavroBoxBloc() override;
 
@@ -102,7 +105,7 @@ public:
     /// "setup", or "" for a button that is disabled.
     Q_INVOKABLE QString statusAction() const;
 
-    QString status() const;
+    Status status() const;
     bool connected() const;
     bool isAdmin() const;
     bool foreignBox() const;

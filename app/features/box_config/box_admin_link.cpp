@@ -25,8 +25,8 @@ const BoxDiscoveryConnected *connectedIn(const QPointer<ZavroBoxBloc> &box)
     return std::get_if<BoxDiscoveryConnected>(&box->state().box.discoveryStatus);
 }
 
-QCoro::Task<std::optional<std::string>> storedToken(QPointer<ZavroBoxBloc> box,
-                                                    std::shared_ptr<RecorderAdminTokenStore> tokens)
+QCoro::Task<std::optional<std::string>>
+boxStoredToken(QPointer<ZavroBoxBloc> box, std::shared_ptr<RecorderAdminTokenStore> tokens)
 {
     const auto *connected = connectedIn(box);
     if (!connected || !connected->isAdmin || !tokens)
@@ -78,7 +78,7 @@ BoxAdminLink BoxAdminLink::servicesFrom(ServiceLocator &locator, ZavroBoxBloc *b
         return connected ? std::optional(connected->recorderBaseUrl) : std::nullopt;
     };
     auto tokens = locator.get<RecorderAdminTokenStore>();
-    link.adminToken = [guarded, tokens] { return storedToken(guarded, tokens); };
+    link.adminToken = [guarded, tokens] { return boxStoredToken(guarded, tokens); };
     link.api = locator.get<RecorderLocalApi>();
     link.notices = locator.get<AppNoticeCenter>();
     link.expectedDisconnect = locator.get<ExpectedBoxDisconnectNotifier>();

@@ -14,10 +14,19 @@ QString deriveGuestSsid(const QString &ssid)
     return firstCharacters(ssid, 26) + QStringLiteral("-Guest");
 }
 
-bool apSsidAllowed(const QString &mode, const QString &ssid)
+RouterMode routerModeOf(std::string_view wire)
+{
+    if (wire == "glinet")
+        return RouterMode::Glinet;
+    if (wire == "internal")
+        return RouterMode::Internal;
+    return RouterMode::Other;
+}
+
+bool apSsidAllowed(RouterMode mode, const QString &ssid)
 {
     const QString trimmed = ssid.trimmed();
-    if (mode == QLatin1String("glinet")) {
+    if (mode == RouterMode::Glinet) {
         static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
         return pattern.match(trimmed).hasMatch();
     }

@@ -4,19 +4,37 @@
 #include "core/state/cubit.h"
 #include "domain/features/recorder_setup/recorder_network.h"
 
+#include <QObject>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zavro {
 
+/// Holds the box's network modes for the view, which compares against `RouterMode.<Mode>`.
+namespace router_mode {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(RouterMode)
+
+/// The box's network mode as the Wifi settings tell them apart: behind the travel router
+/// ("glinet"), its own access point ("internal"), or any other the box names.
+enum class RouterMode { Glinet, Internal, Other };
+Q_ENUM_NS(RouterMode)
+} // namespace router_mode
+
+using router_mode::RouterMode;
+
+/// The mode of the box's wire name.
+RouterMode routerModeOf(std::string_view wire);
+
 /// The guest network's name for an access point: its first 26 characters and "-Guest".
 QString deriveGuestSsid(const QString &ssid);
-/// Trimmed; behind the travel router ("glinet") 1 to 32 ASCII letters, digits, "_" or "-",
-/// in every other mode just not empty.
-bool apSsidAllowed(const QString &mode, const QString &ssid);
+/// Trimmed; behind the travel router 1 to 32 ASCII letters, digits, "_" or "-", in every other
+/// mode just not empty.
+bool apSsidAllowed(RouterMode mode, const QString &ssid);
 /// As typed: empty keeps the current password, which only a managed access point has; else 12
 /// to 63 characters.
 bool apPasswordAllowed(bool managed, const QString &password);
@@ -45,7 +63,7 @@ class RouterApWifiCubit : public Cubit<RouterApWifiState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the router settings page")
-    Q_PROPERTY(QString mode READ mode CONSTANT)
+    Q_PROPERTY(zavro::router_mode::RouterMode mode READ mode CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     /// "", "ambiguous" or "unreachable": why the form cannot be shown.
@@ -80,7 +98,7 @@ public:
     Q_INVOKABLE QString guestPreview(const QString &ssid) const;
     Q_INVOKABLE bool guestNameCut(const QString &ssid) const;
 
-    QString mode() const { return QString::fromStdString(m_mode); }
+    RouterMode mode() const { return routerModeOf(m_mode); }
     bool loading() const { return state().loading; }
     bool saving() const { return state().saving; }
     QString failure() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_config/box_admin_link.h"
+#include "app/features/box_config/router_settings_ap_cubit.h"
 #include "core/async/task_set.h"
 
 #include <QObject>
@@ -18,7 +19,6 @@ Q_MOC_INCLUDE("app/features/box_config/uplink_wifi_cubit.h")
 
 namespace zavro {
 
-class RouterApWifiCubit;
 class StateContainerBase;
 class RouterGuestWifiCubit;
 class UplinkWifiCubit;
@@ -34,7 +34,7 @@ class RouterSettingsController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the box page for its Wi-Fi panel")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(zavro::router_mode::RouterMode mode READ mode NOTIFY changed)
     Q_PROPERTY(bool exclusive READ exclusive NOTIFY changed)
     Q_PROPERTY(zavro::UplinkWifiCubit *uplink READ uplink NOTIFY changed)
     Q_PROPERTY(zavro::RouterGuestWifiCubit *guest READ guest NOTIFY changed)
@@ -45,7 +45,7 @@ public:
     ~RouterSettingsController() override;
 
     bool loading() const { return m_loading; }
-    QString mode() const { return QString::fromStdString(m_mode); }
+    RouterMode mode() const { return routerModeOf(m_mode); }
     bool exclusive() const { return m_exclusive; }
     UplinkWifiCubit *uplink() const { return m_uplink.get(); }
     RouterGuestWifiCubit *guest() const { return m_guest.get(); }

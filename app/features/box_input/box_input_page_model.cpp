@@ -185,18 +185,18 @@ std::string BoxInputPageModel::language() const
     return "de";
 }
 
-QString BoxInputPageModel::phase() const
+BoxInputPageModel::Phase BoxInputPageModel::phase() const
 {
     if (m_resolving || !m_attached)
-        return QStringLiteral("waiting");
+        return Phase::Waiting;
     if (!m_cubit)
-        return QStringLiteral("disconnected");
+        return Phase::Disconnected;
     const auto &state = m_cubit->state();
     if (std::holds_alternative<LoadableFailed<BoxInputData>>(state))
-        return QStringLiteral("failed");
+        return Phase::Failed;
     if (std::holds_alternative<LoadableLoaded<BoxInputData>>(state))
-        return QStringLiteral("loaded");
-    return QStringLiteral("loading");
+        return Phase::Loaded;
+    return Phase::Loading;
 }
 
 QVariantList BoxInputPageModel::devices() const

@@ -47,8 +47,7 @@ class BoxInputPageModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the box page for its remote-control panel")
-    /// "waiting", "disconnected", "loading", "failed" or "loaded".
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(zavro::BoxInputPageModel::Phase phase READ phase NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
     Q_PROPERTY(bool identifying READ identifying NOTIFY changed)
     Q_PROPERTY(QString identifyingProfileName READ identifyingProfileName NOTIFY changed)
@@ -69,6 +68,9 @@ class BoxInputPageModel : public QObject
     Q_PROPERTY(QVariantList matrix READ matrix NOTIFY changed)
     Q_PROPERTY(QString lastNotice READ lastNotice NOTIFY noticeShown)
 public:
+    enum class Phase { Waiting, Disconnected, Loading, Failed, Loaded };
+    Q_ENUM(Phase)
+
     explicit BoxInputPageModel(BoxInputPageServices services, QObject *parent = nullptr);
     ~BoxInputPageModel() override;
 
@@ -76,7 +78,7 @@ public:
     static BoxInputPageServices servicesFrom(ServiceLocator &locator,
                                              std::shared_ptr<TimerSource> timers);
 
-    QString phase() const;
+    Phase phase() const;
     QVariantList devices() const;
     bool identifying() const;
     QString identifyingProfileName() const;

@@ -6,14 +6,12 @@
 
 namespace zavro {
 
-RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route,
-                           QObject *theme)
+RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route)
 {
     RoutedPage page;
     page.type = QStringLiteral("EntityPage");
     page.key = page.type + QLatin1Char('/') + QString::fromStdString(route.entityId);
-    page.properties = {{QStringLiteral("theme"), QVariant::fromValue(theme)},
-                       {QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
+    page.properties = {{QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
     page.boxButton = true;
     page.containers = [&inputs, entityId = route.entityId] {
         auto controller = std::make_unique<EntityPageController>(

@@ -6,7 +6,6 @@ namespace zavro {
 
 /// The team page of `route` over its controller, built from the App's services when the page
 /// opens; another team is another page.
-RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route,
-                           QObject *theme);
+RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route);
 
 } // namespace zavro

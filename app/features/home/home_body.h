@@ -4,12 +4,20 @@
 #include "domain/features/sync/sync_bootstrap_progress.h"
 #include "domain/models/entity/entity.h"
 
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zavro {
+
+/// Holds the body kinds for the view, which compares against `HomeBody.<Kind>`.
+namespace home_body {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(HomeBody)
 
 /// The explanatory body the home page shows, or its forward to a team's page.
 enum class HomeBody {
@@ -24,8 +32,12 @@ enum class HomeBody {
     ConnectingToBox,
     NoEntities,
 };
+Q_ENUM_NS(HomeBody)
+} // namespace home_body
 
-/// "community_setup", "box_needs_auth", ... as the view names its bodies.
+using home_body::HomeBody;
+
+/// "community_setup", "box_needs_auth", ...: the body's name in logs and test output.
 const char *homeBodyName(HomeBody body);
 
 /// An account that signed out with changes this device has not uploaded yet.

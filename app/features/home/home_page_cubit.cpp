@@ -118,11 +118,6 @@ void HomePageCubit::openGrace()
     m_grace->start(discoveryGrace);
 }
 
-QString HomePageCubit::body() const
-{
-    return QString::fromLatin1(homeBodyName(state().body));
-}
-
 QString HomePageCubit::forwardLocation() const
 {
     if (!state().forwardEntityId)

@@ -53,7 +53,7 @@ class HomePageCubit : public Cubit<HomePageState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built with the home page by the page factory")
-    Q_PROPERTY(QString body READ body NOTIFY stateChanged)
+    Q_PROPERTY(zavro::home_body::HomeBody body READ body NOTIFY stateChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QString forwardLocation READ forwardLocation NOTIFY stateChanged)
     Q_PROPERTY(QString parkedAccountText READ parkedAccountText NOTIFY stateChanged)
@@ -67,7 +67,7 @@ public:
     explicit HomePageCubit(HomePageSources sources, QObject *parent = nullptr);
     ~HomePageCubit() override;
 
-    QString body() const;
+    HomeBody body() const { return state().body; }
     bool signedIn() const { return state().inputs.signedIn; }
     /// "/home/entities/<id>" while forwarding, else empty.
     QString forwardLocation() const;

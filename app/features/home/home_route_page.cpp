@@ -89,13 +89,12 @@ std::unique_ptr<HomePageCubit> homePageCubit(const PageFactory::Inputs &inputs)
     return std::make_unique<HomePageCubit>(std::move(sources));
 }
 
-RoutedPage homeRoutePage(const PageFactory::Inputs &inputs, QObject *theme)
+RoutedPage homeRoutePage(const PageFactory::Inputs &inputs)
 {
     RoutedPage page;
     page.type = QStringLiteral("HomeRouteView");
     page.key = page.type;
-    page.properties = {{QStringLiteral("theme"), QVariant::fromValue(theme)},
-                       {QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
+    page.properties = {{QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
     page.boxButton = true;
     page.containers = [&inputs] {
         auto cubit = homePageCubit(inputs);

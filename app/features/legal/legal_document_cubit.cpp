@@ -40,14 +40,14 @@ LegalDocumentCubit::LegalDocumentCubit(LegalDocumentType type, std::string langu
 
 LegalDocumentCubit::~LegalDocumentCubit() = default;
 
-QString LegalDocumentCubit::status() const
+LegalDocumentCubit::Status LegalDocumentCubit::status() const
 {
     switch (state().status) {
-    case LegalDocumentState::Status::loading: return QStringLiteral("loading");
-    case LegalDocumentState::Status::loaded: return QStringLiteral("loaded");
-    case LegalDocumentState::Status::error: return QStringLiteral("error");
+    case LegalDocumentState::Status::loading: return Status::Loading;
+    case LegalDocumentState::Status::loaded: return Status::Loaded;
+    case LegalDocumentState::Status::error: return Status::Error;
     }
-    return {};
+    return Status::Loading;
 }
 
 QString LegalDocumentCubit::effectiveText() const

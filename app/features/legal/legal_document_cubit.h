@@ -35,13 +35,15 @@ class LegalDocumentCubit : public Cubit<LegalDocumentState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the legal document page's host")
-    /// "loading", "loaded" or "error".
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(zavro::LegalDocumentCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     /// "As of: <date>" when the version names the day it took effect, else empty.
     Q_PROPERTY(QString effectiveText READ effectiveText NOTIFY stateChanged)
     Q_PROPERTY(QString markdown READ markdown NOTIFY stateChanged)
 public:
+    enum class Status { Loading, Loaded, Error };
+    Q_ENUM(Status)
+
     /// Opens an address in the system's handler.
     using Launcher = std::function<bool(const QUrl &)>;
 
@@ -52,7 +54,7 @@ public:
     ~LegalDocumentCubit() override;
 
     LegalDocumentType type() const { return m_type; }
-    QString status() const;
+    Status status() const;
     QString title() const { return legalDocumentTitle(m_type); }
     QString effectiveText() const;
     QString markdown() const;

@@ -31,18 +31,18 @@ OpponentPageCubit::OpponentPageCubit(std::string entityId, std::string opponentI
 
 OpponentPageCubit::~OpponentPageCubit() = default;
 
-QString OpponentPageCubit::status() const
+OpponentPageCubit::Status OpponentPageCubit::status() const
 {
     if (state().error)
-        return QStringLiteral("failed");
+        return Status::Failed;
     if (!state().content)
-        return QStringLiteral("loading");
+        return Status::Loading;
     switch (state().content->body) {
-    case OpponentPageContent::Body::NoGames: return QStringLiteral("noGames");
-    case OpponentPageContent::Body::NoScenes: return QStringLiteral("noScenes");
-    case OpponentPageContent::Body::Scenes: return QStringLiteral("scenes");
+    case OpponentPageContent::Body::NoGames: return Status::NoGames;
+    case OpponentPageContent::Body::NoScenes: return Status::NoScenes;
+    case OpponentPageContent::Body::Scenes: return Status::Scenes;
     }
-    return QStringLiteral("loading");
+    return Status::Loading;
 }
 
 QString OpponentPageCubit::errorText() const

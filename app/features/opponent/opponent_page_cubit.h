@@ -35,8 +35,7 @@ class OpponentPageCubit : public Cubit<OpponentPageState>
     QML_ELEMENT
     QML_UNCREATABLE("created by its page host")
     Q_PROPERTY(QString opponentId READ opponentId CONSTANT)
-    /// "loading", "failed", "noGames", "noScenes" or "scenes".
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(zavro::OpponentPageCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     /// "3 scenes from 1 game" in the engine's language.
     Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
@@ -44,6 +43,9 @@ class OpponentPageCubit : public Cubit<OpponentPageState>
     Q_PROPERTY(zavro::KeyedRowsModel *scenes READ scenes CONSTANT)
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
 public:
+    enum class Status { Loading, Failed, NoGames, NoScenes, Scenes };
+    Q_ENUM(Status)
+
     /// Without `sessions` the page stays loading.
     OpponentPageCubit(std::string entityId, std::string opponentId,
                       std::shared_ptr<WatchListedSessionsUseCase> sessions,
@@ -51,7 +53,7 @@ public:
     ~OpponentPageCubit() override;
 
     QString opponentId() const { return QString::fromStdString(m_opponentId); }
-    QString status() const;
+    Status status() const;
     QString errorText() const;
     QString summary() const;
     KeyedRowsModel *scenes() const { return m_rows.get(); }

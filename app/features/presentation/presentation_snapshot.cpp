@@ -152,7 +152,7 @@ QVariant optionalText(const std::optional<std::string> &text)
     return text ? QVariant(QString::fromStdString(*text)) : QVariant();
 }
 
-const char *modeName(ViewMode mode)
+const char *presentationModeName(ViewMode mode)
 {
     switch (mode) {
     case ViewMode::Constrained: return "constrained";
@@ -219,7 +219,7 @@ QVariantMap PresentationViewportSnapshot::toMap() const
         {translationXKey, transformation.translationX},
         {translationYKey, transformation.translationY},
         {scaleKey, transformation.scale},
-        {modeKey, QString::fromLatin1(modeName(mode))},
+        {modeKey, QString::fromLatin1(presentationModeName(mode))},
         {allowBordersKey, allowBorders},
         {contentWidthKey, contentSize.width},
         {contentHeightKey, contentSize.height},

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ZavroLogger &logger()
+const ZavroLogger &directPairLogger()
 {
     static const ZavroLogger log("RecorderDirectPairCoordinator");
     return log;
@@ -96,7 +96,7 @@ QCoro::Task<DirectPairOutcome> RecorderDirectPairCoordinator::pair(std::string a
             if (taken)
                 accepted.push_back(org.orgId);
             else
-                logger().warning("Recorder rejected /authorize-org for org " + org.orgId);
+                directPairLogger().warning("Recorder rejected /authorize-org for org " + org.orgId);
         }
     }
     if (accepted.empty())

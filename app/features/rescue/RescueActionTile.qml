@@ -5,7 +5,6 @@ import Zavro
 // One clean-up action: icon, title, explanation and an arrow; the whole tile is the tap target.
 Rectangle {
     id: root
-    required property AppTheme theme
     required property int kind
     required property string title
     required property string explanation
@@ -14,8 +13,8 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 24
     radius: 12
-    color: root.destructive ? root.theme.errorContainer : root.theme.surfaceVariant
-    border.color: root.destructive ? root.theme.error : root.theme.outline
+    color: root.destructive ? root.Theme.current.errorContainer : root.Theme.current.surfaceVariant
+    border.color: root.destructive ? root.Theme.current.error : root.Theme.current.outline
 
     function glyph(kind: int): string {
         switch (kind) {
@@ -35,7 +34,7 @@ Rectangle {
             Layout.preferredWidth: 28
             horizontalAlignment: Text.AlignHCenter
             text: root.glyph(root.kind)
-            color: root.destructive ? root.theme.errorIcon : root.theme.onSurface
+            color: root.destructive ? root.Theme.current.errorIcon : root.Theme.current.onSurface
             font.pixelSize: 22
         }
         ColumnLayout {
@@ -45,21 +44,21 @@ Rectangle {
                 objectName: root.objectName + ".title"
                 Layout.fillWidth: true
                 text: root.title
-                color: root.destructive ? root.theme.onErrorContainer : root.theme.onSurface
+                color: root.destructive ? root.Theme.current.onErrorContainer : root.Theme.current.onSurface
                 font.bold: true
                 wrapMode: Text.WordWrap
             }
             Text {
                 Layout.fillWidth: true
                 text: root.explanation
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
         }
         Text {
             text: "\u203A"
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 22
         }
     }

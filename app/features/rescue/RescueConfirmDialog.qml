@@ -8,7 +8,6 @@ import Zavro
 Dialog {
     id: root
     required property SplashRescueCubit cubit
-    required property AppTheme theme
     readonly property bool confirming: root.cubit.confirming
     objectName: "rescue.page.confirm_dialog"
     modal: true
@@ -21,13 +20,13 @@ Dialog {
     onClosed: root.cubit.dismiss()
 
     background: Rectangle {
-        color: root.theme.surface
+        color: root.Theme.current.surface
         radius: 12
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
     }
     header: Label {
         text: root.title
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.bold: true
         font.pixelSize: 18
         padding: 16
@@ -37,7 +36,7 @@ Dialog {
     contentItem: Text {
         objectName: "rescue.page.confirm_dialog.text"
         text: root.cubit.confirmationText
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
 
@@ -50,7 +49,7 @@ Dialog {
             objectName: "rescue.page.confirm_dialog.cancel"
             Layout.bottomMargin: 12
             flat: true
-            palette.buttonText: root.theme.onSurface
+            palette.buttonText: root.Theme.current.onSurface
             text: qsTr("Cancel")
             onClicked: root.cubit.dismiss()
         }
@@ -60,8 +59,8 @@ Dialog {
             Layout.bottomMargin: 12
             enabled: root.cubit.canConfirm
             text: root.cubit.confirmLabel
-            palette.button: root.theme.error
-            palette.buttonText: root.theme.onError
+            palette.button: root.Theme.current.error
+            palette.buttonText: root.Theme.current.onError
             onClicked: root.cubit.confirm()
         }
     }

@@ -7,12 +7,11 @@ import Zavro
 Rectangle {
     id: root
     required property SplashRescueCubit cubit
-    required property AppTheme theme
     objectName: "rescue.page.usage_card"
     implicitHeight: content.implicitHeight + 32
     radius: 12
-    color: root.theme.surface
-    border.color: root.theme.outline
+    color: root.Theme.current.surface
+    border.color: root.Theme.current.outline
 
     ColumnLayout {
         id: content
@@ -22,7 +21,7 @@ Rectangle {
 
         Text {
             text: qsTr("Zavro uses on this device:")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.bold: true
         }
         RowLayout {
@@ -35,13 +34,12 @@ Rectangle {
             }
             Text {
                 text: qsTr("Checking storage…")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
-            theme: root.theme
             key: "videos"
             label: qsTr("Videos")
             value: root.cubit.videosText
@@ -49,7 +47,6 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
-            theme: root.theme
             key: "database"
             label: qsTr("Database")
             value: root.cubit.databaseText
@@ -57,7 +54,6 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
-            theme: root.theme
             key: "cache"
             label: qsTr("Cache")
             value: root.cubit.cacheText
@@ -65,7 +61,6 @@ Rectangle {
         RescueUsageRow {
             Layout.fillWidth: true
             visible: !root.cubit.scanning
-            theme: root.theme
             key: "logs"
             label: qsTr("Logs")
             value: root.cubit.logsText

@@ -5,7 +5,6 @@ import Zavro
 // One kind of data on the usage card: its name and how much it takes.
 RowLayout {
     id: root
-    required property AppTheme theme
     required property string key
     required property string label
     required property string value
@@ -14,12 +13,12 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: root.label
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
     Text {
         objectName: "rescue.page.usage." + root.key + ".value"
         text: root.value
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.family: "monospace"
     }
 }

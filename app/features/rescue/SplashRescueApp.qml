@@ -8,18 +8,17 @@ Item {
     required property SplashRescueCubit cubit
     objectName: "rescue.app"
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: true
     }
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     SplashRescuePage {
         anchors.fill: parent
         cubit: root.cubit
-        theme: root.theme
     }
 }

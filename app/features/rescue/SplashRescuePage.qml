@@ -8,7 +8,6 @@ import Zavro
 Item {
     id: root
     required property SplashRescueCubit cubit
-    required property AppTheme theme
     objectName: "rescue.page"
 
     Component.onCompleted: root.cubit.start()
@@ -32,7 +31,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "\u26A0"
-                color: root.theme.warning
+                color: root.Theme.current.warning
                 font.pixelSize: 56
             }
             Text {
@@ -40,7 +39,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Device storage full")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 26
                 font.bold: true
                 wrapMode: Text.WordWrap
@@ -50,7 +49,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Zavro could not start. Free up some space to get the app running again.")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 wrapMode: Text.WordWrap
             }
             Text {
@@ -60,7 +59,7 @@ Item {
                 text: root.cubit.initDiskFull
                       ? qsTr("Disk ran out of space during initialization.")
                       : qsTr("Not enough free space available at startup.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
@@ -68,7 +67,6 @@ Item {
             RescueUsageCard {
                 Layout.fillWidth: true
                 cubit: root.cubit
-                theme: root.theme
             }
 
             Rectangle {
@@ -77,14 +75,14 @@ Item {
                 visible: root.cubit.messageText.length > 0
                 implicitHeight: messageLabel.implicitHeight + 24
                 radius: 8
-                color: root.theme.successContainer
-                border.color: root.theme.successOutline
+                color: root.Theme.current.successContainer
+                border.color: root.Theme.current.successOutline
                 Text {
                     id: messageLabel
                     anchors.fill: parent
                     anchors.margins: 12
                     text: root.cubit.messageText
-                    color: root.theme.onSuccessContainer
+                    color: root.Theme.current.onSuccessContainer
                     wrapMode: Text.WordWrap
                 }
             }
@@ -96,7 +94,6 @@ Item {
                     required property string key
                     Layout.fillWidth: true
                     objectName: "rescue.page.action." + tile.key
-                    theme: root.theme
                     onActivated: root.cubit.requestAction(tile.kind)
                 }
             }
@@ -106,7 +103,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Quit Zavro and relaunch the app when you're done.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
         }
@@ -114,7 +111,6 @@ Item {
 
     RescueConfirmDialog {
         cubit: root.cubit
-        theme: root.theme
         anchors.centerIn: parent
     }
 
@@ -122,7 +118,7 @@ Item {
         objectName: "rescue.page.busy_overlay"
         anchors.fill: parent
         visible: root.cubit.busy
-        color: root.theme.scrim
+        color: root.Theme.current.scrim
         MouseArea {
             anchors.fill: parent
         }

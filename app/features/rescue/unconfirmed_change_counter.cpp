@@ -13,7 +13,7 @@ namespace zavro {
 
 namespace {
 
-std::optional<std::string> textOf(const SqlRow &row, std::string_view column)
+std::optional<std::string> counterTextOf(const SqlRow &row, std::string_view column)
 {
     const auto *value = row.find(column);
     if (!value || !std::holds_alternative<std::string>(*value))
@@ -45,14 +45,14 @@ QCoro::Task<Result<std::int64_t>> countIn(std::string path)
     SyncPeerDao peers(db);
     std::int64_t unconfirmed = 0;
     for (const auto &row : rows.value()) {
-        const auto node = textOf(row, "node_id");
-        const auto hlcText = textOf(row, "hlc");
+        const auto node = counterTextOf(row, "node_id");
+        const auto hlcText = counterTextOf(row, "hlc");
         if (!node || !hlcText)
             co_return Failure::decoding("a change log row without node or stamp");
         const auto stamp = Hlc::parse(*hlcText);
         if (!stamp)
             co_return stamp.failure();
-        const auto org = textOf(row, "org_id");
+        const auto org = counterTextOf(row, "org_id");
         if (!org || org->empty()) {
             ++unconfirmed;
             continue;

@@ -18,13 +18,13 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &sheetLog()
+const ZavroLogger &inviteSheetLog()
 {
     static const ZavroLogger log("InviteCodeSheet");
     return log;
 }
 
-const QRegularExpression &shortCodePattern()
+const QRegularExpression &inviteShortCodePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{8}$"));
     return pattern;
@@ -74,7 +74,7 @@ bool InviteCodeSheet::isValid(const std::string &input, const std::string &landi
 {
     if (claimTokenFromUrl(input, landingBaseUrl))
         return true;
-    return shortCodePattern().match(QString::fromStdString(normalize(input))).hasMatch();
+    return inviteShortCodePattern().match(QString::fromStdString(normalize(input))).hasMatch();
 }
 
 QCoro::Task<ClaimApiResult<std::string>>
@@ -84,7 +84,7 @@ InviteCodeSheet::resolveClaimToken(std::string input, std::string landingBaseUrl
     if (auto token = claimTokenFromUrl(input, landingBaseUrl))
         co_return ClaimApiOk<std::string>{std::move(*token)};
     const auto code = normalize(input);
-    if (!shortCodePattern().match(QString::fromStdString(code)).hasMatch())
+    if (!inviteShortCodePattern().match(QString::fromStdString(code)).hasMatch())
         co_return ClaimApiErr{RosterClaimErrorReason::tokenInvalid};
     HttpClientOptions options;
     options.baseUrl = shortLinkBaseUrl;
@@ -92,7 +92,7 @@ InviteCodeSheet::resolveClaimToken(std::string input, std::string landingBaseUrl
     options.timeouts.receive = std::chrono::seconds{5};
     auto created = HttpClient::create(std::move(options));
     if (!created) {
-        sheetLog().warning("failed to resolve player invitation code", created.failure());
+        inviteSheetLog().warning("failed to resolve player invitation code", created.failure());
         co_return ClaimApiErr{RosterClaimErrorReason::network};
     }
     const auto http = std::move(created).value();
@@ -106,8 +106,8 @@ InviteCodeSheet::resolveClaimToken(std::string input, std::string landingBaseUrl
     const HttpResponse *response = std::get_if<HttpResponse>(&outcome);
     if (const auto *error = std::get_if<HttpError>(&outcome)) {
         if (!error->response || error->response->status <= 0 || error->response->status >= 500) {
-            sheetLog().warning("failed to resolve player invitation code",
-                               ErrorInfo("HttpError", error->toString()));
+            inviteSheetLog().warning("failed to resolve player invitation code",
+                                     ErrorInfo("HttpError", error->toString()));
             co_return ClaimApiErr{RosterClaimErrorReason::network};
         }
         response = &*error->response;
@@ -123,7 +123,7 @@ InviteCodeSheet::resolveClaimToken(std::string input, std::string landingBaseUrl
             token = claimTokenFromUrl(longUrl->get<std::string>(), landingBaseUrl);
     }
     if (!token) {
-        sheetLog().warning("player invitation code did not resolve to a claim link");
+        inviteSheetLog().warning("player invitation code did not resolve to a claim link");
         co_return ClaimApiErr{RosterClaimErrorReason::tokenInvalid};
     }
     co_return ClaimApiOk<std::string>{std::move(*token)};

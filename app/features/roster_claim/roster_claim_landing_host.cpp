@@ -39,7 +39,7 @@ claimedEntityIdsOf(std::shared_ptr<MyProfileApi> profile)
     co_return std::nullopt;
 }
 
-QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator)
+QCoro::Task<> landingRefreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator)
 {
     if (!coordinator)
         co_return;
@@ -47,7 +47,7 @@ QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> 
     co_await std::move(refreshing);
 }
 
-QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
+QCoro::Task<> landingRefreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
 {
     if (!roster)
         co_return;
@@ -55,7 +55,7 @@ QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roste
     co_await std::move(refreshing);
 }
 
-QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
+QCoro::Task<bool> landingSignUpThrough(std::shared_ptr<AccountSheetOpener> opener)
 {
     if (!opener)
         co_return false;
@@ -99,15 +99,15 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
     services.collaborators.loadClaimedEntityIds = [profile] { return claimedEntityIdsOf(profile); };
     services.collaborators.onApprovedClaim = [coordinator =
                                                   locator.get<MembershipRefreshCoordinator>()] {
-        return refreshMembershipOf(coordinator);
+        return landingRefreshMembershipOf(coordinator);
     };
     services.refreshRosterSlots = [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
                                        locator.get<MyRosterSlotsRepository>())] {
-        return refreshRosterOf(roster);
+        return landingRefreshRosterOf(roster);
     };
     // The App's sheets, registered while it runs; the page lives only then.
     services.promptSignIn = [opener = locator.get<AccountSheetOpener>()] {
-        return signUpThrough(opener);
+        return landingSignUpThrough(opener);
     };
     const QPointer<AppRouterController> routes(router);
     services.go = [routes](QString location) {

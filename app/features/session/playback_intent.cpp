@@ -13,7 +13,7 @@ std::string seconds(std::chrono::microseconds value)
     return text;
 }
 
-const char *flag(bool value)
+const char *intentFlag(bool value)
 {
     return value ? "true" : "false";
 }
@@ -32,9 +32,9 @@ std::string playbackIntentText(const SessionPlaybackIntent &intent)
         std::string operator()(const PlaybackLoad &v) const
         {
             return "PlaybackLoad(seq: " + std::to_string(v.seq) + ", video: " + v.video.id +
-                   ", autoplay: " + flag(v.autoplay) +
+                   ", autoplay: " + intentFlag(v.autoplay) +
                    ", seekDuration: " + (v.seekDuration ? seconds(*v.seekDuration) : "null") +
-                   ", seekToEnd: " + flag(v.seekToEnd) + ")";
+                   ", seekToEnd: " + intentFlag(v.seekToEnd) + ")";
         }
         std::string operator()(const PlaybackPlay &v) const
         {
@@ -47,7 +47,7 @@ std::string playbackIntentText(const SessionPlaybackIntent &intent)
         std::string operator()(const PlaybackSeek &v) const
         {
             return "PlaybackSeek(seq: " + std::to_string(v.seq) + ", target: " + seconds(v.target) +
-                   ", play: " + flag(v.play) + ")";
+                   ", play: " + intentFlag(v.play) + ")";
         }
         std::string operator()(const PlaybackSetFailure &v) const
         {

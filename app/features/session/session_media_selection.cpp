@@ -23,7 +23,7 @@ std::vector<Media> sortedByUuid(std::vector<Media> media)
     return media;
 }
 
-std::optional<std::string> nonEmpty(const std::string &text)
+std::optional<std::string> selectionNonEmpty(const std::string &text)
 {
     return text.empty() ? std::nullopt : std::optional(text);
 }
@@ -151,11 +151,11 @@ std::vector<Media> selectBoxLiveMedia(const std::vector<BoxRecording> &recording
                 url = rebaseRecorderUrl(*url, connected->baseUrl);
             return url;
         };
-        auto vodUrl = rebase(nonEmpty(recording.urlVod));
-        const auto liveUrl = live ? rebase(nonEmpty(recording.url)) : std::nullopt;
+        auto vodUrl = rebase(selectionNonEmpty(recording.urlVod));
+        const auto liveUrl = live ? rebase(selectionNonEmpty(recording.url)) : std::nullopt;
         const auto sourceUrl = vodUrl    ? vodUrl
                                : liveUrl ? liveUrl
-                                         : rebase(nonEmpty(recording.url));
+                                         : rebase(selectionNonEmpty(recording.url));
 
         SessionPlaybackInputs inputs;
         inputs.sessionId = sessionId;

@@ -119,7 +119,7 @@ nlohmann::ordered_json optionalMs(std::optional<milliseconds> value)
     return value ? nlohmann::ordered_json(value->count()) : nlohmann::ordered_json(nullptr);
 }
 
-std::string optionalText(const std::optional<std::string> &value)
+std::string pageBlocOptionalText(const std::optional<std::string> &value)
 {
     return value ? *value : "null";
 }
@@ -973,7 +973,7 @@ void SessionPageBloc::logScenePlaybackDecision(const char *intent,
 {
     const auto &media = chosen ? chosen : current;
     std::string line = "scene playback decision sessionId=" + m_sessionId +
-                       " sceneId=" + optionalText(sceneId) + " intent=" + intent +
+                       " sceneId=" + pageBlocOptionalText(sceneId) + " intent=" + intent +
                        " requestedSessionTime=" + formatIsoTimeUtc(time);
     if (!media) {
         logger().info(line + " requestedMediaPositionMs=null mediaId=null");

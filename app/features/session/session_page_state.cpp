@@ -115,7 +115,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json optionalText(const std::optional<std::string> &value)
+ordered_json pageStateOptionalText(const std::optional<std::string> &value)
 {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
@@ -126,7 +126,7 @@ ordered_json mediaJson(const std::optional<Media> &media)
     if (!media)
         return nullptr;
     return ordered_json{
-        {"uuid", media->uuid},          {"recording_id", optionalText(media->recordingId)},
+        {"uuid", media->uuid},          {"recording_id", pageStateOptionalText(media->recordingId)},
         {"is_live", media->isLive},     {"is_recording", media->isRecording},
         {"is_static", media->isStatic}, {"has_format", media->format.has_value()}};
 }
@@ -174,13 +174,13 @@ ordered_json loadedJson(const SessionPageLoaded &state)
                         {"session_event_filter", filterJson(state.sessionEventFilter)},
                         {"mode", sessionPageModeText(state.mode)},
                         {"selected_media", mediaJson(state.selectedMedia)},
-                        {"selected_event", optionalText(state.selectedEvent)},
+                        {"selected_event", pageStateOptionalText(state.selectedEvent)},
                         {"is_editing", state.isEditing},
                         {"last_intent", state.lastIntent
                                             ? ordered_json(playbackIntentText(*state.lastIntent))
                                             : ordered_json(nullptr)},
                         {"viewport_intent", std::move(viewport)},
-                        {"active_menu_id", optionalText(state.activeMenuId)},
+                        {"active_menu_id", pageStateOptionalText(state.activeMenuId)},
                         {"tagging_focus", state.taggingFocus()},
                         {"tagging_tags", std::move(tags)},
                         {"archive_updating_notice", std::move(notice)},

@@ -40,7 +40,7 @@ std::optional<std::string> versionOf(const ZavroBoxBlocState &state)
     return version.substr(first, last - first + 1);
 }
 
-const ZavroLogger &logger()
+const ZavroLogger &aboutPageLogger()
 {
     static const ZavroLogger log("AboutPage");
     return log;
@@ -164,7 +164,8 @@ QCoro::Task<> AboutPageModel::runShare()
         co_return;
     m_databaseSaving = false;
     if (!saved) {
-        logger().warning("could not save the database copy: " + saved.failure().toString());
+        aboutPageLogger().warning("could not save the database copy: " +
+                                  saved.failure().toString());
         m_databaseSaveFailed = true;
         m_databaseSavedTo.clear();
     } else if (saved.value()) {

@@ -40,7 +40,7 @@ std::optional<StorageFullPolicy> policyOf(const QString &name)
     return std::nullopt;
 }
 
-QString text(std::string_view value)
+QString settingsText(std::string_view value)
 {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
@@ -103,13 +103,13 @@ void SettingsController::attach(SettingsControllerServices services)
 QString SettingsController::themeMode() const
 {
     const auto settings = m_services.settings ? m_services.settings->current() : AppSettings{};
-    return text(themeModeName(settings.themeMode));
+    return settingsText(themeModeName(settings.themeMode));
 }
 
 QString SettingsController::language() const
 {
     const auto settings = m_services.settings ? m_services.settings->current() : AppSettings{};
-    return text(appLanguageCode(settings.language));
+    return settingsText(appLanguageCode(settings.language));
 }
 
 bool SettingsController::inAppNotifications() const
@@ -146,7 +146,7 @@ int SettingsController::storageBudgetGb() const
 QString SettingsController::storageFullPolicy() const
 {
     const auto settings = m_services.settings ? m_services.settings->current() : AppSettings{};
-    return text(storageFullPolicyName(settings.storageFullPolicy));
+    return settingsText(storageFullPolicyName(settings.storageFullPolicy));
 }
 
 QVariantList SettingsController::featureRows() const
@@ -157,7 +157,7 @@ QVariantList SettingsController::featureRows() const
     std::optional<AppFeatureCategory> previous;
     for (const auto &definition : m_services.features->toggleableFeatures()) {
         QVariantMap row;
-        row.insert(QStringLiteral("name"), text(appFeatureName(definition.feature)));
+        row.insert(QStringLiteral("name"), settingsText(appFeatureName(definition.feature)));
         row.insert(QStringLiteral("category"), static_cast<int>(definition.category));
         row.insert(QStringLiteral("experimental"),
                    definition.stage == AppFeatureStage::Experimental);

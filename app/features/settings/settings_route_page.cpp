@@ -79,14 +79,12 @@ QString pageTypeOf(const AppRoute &route)
 
 } // namespace
 
-RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route,
-                             QObject *theme)
+RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route)
 {
     RoutedPage page;
     page.type = pageTypeOf(route);
     page.key = page.type;
-    page.properties = {{QStringLiteral("theme"), QVariant::fromValue(theme)},
-                       {QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
+    page.properties = {{QStringLiteral("router"), QVariant::fromValue(inputs.router)}};
     const auto type = page.type;
     page.containers = [&inputs, type] {
         auto &locator = inputs.locator;

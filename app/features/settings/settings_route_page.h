@@ -14,7 +14,6 @@ constexpr bool isSettingsRoute =
 
 /// The page of a settings-area route over its containers, built from the App's services when
 /// the page opens; `route` holds one of the `isSettingsRoute` types.
-RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route,
-                             QObject *theme);
+RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route);
 
 } // namespace zavro

@@ -215,12 +215,6 @@ QString AcceptOpponentShareCubit::failureTextOf(const AcceptShareFailure &failur
     return tr("Couldn't link the game. Please try again.");
 }
 
-QString AcceptOpponentShareCubit::phase() const
-{
-    static const char *const names[] = {"form", "submitting", "success", "failure"};
-    return QString::fromLatin1(names[static_cast<int>(state().phase)]);
-}
-
 QString AcceptOpponentShareCubit::summary() const
 {
     const auto &snapshot = state().snapshot;

@@ -84,7 +84,7 @@ class AcceptOpponentShareCubit : public Cubit<AcceptShareState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the share landing page")
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(zavro::AcceptOpponentShareCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
     /// "Estimated storage: ≈ 2.5 h"; empty without a preview.
     Q_PROPERTY(QString storageEstimate READ storageEstimate NOTIFY stateChanged)
@@ -102,6 +102,10 @@ class AcceptOpponentShareCubit : public Cubit<AcceptShareState>
     Q_PROPERTY(QString failureKeyId READ failureKeyId NOTIFY stateChanged)
 
 public:
+    /// In the order of AcceptSharePhase.
+    enum class Phase { Form, Submitting, Success, Failure };
+    Q_ENUM(Phase)
+
     using SessionLoader =
         std::function<QCoro::Task<std::vector<AcceptTargetSession>>(std::string entityId)>;
 
@@ -128,7 +132,7 @@ public:
     Q_INVOKABLE void submit();
     Q_INVOKABLE void backToForm();
 
-    QString phase() const;
+    Phase phase() const { return static_cast<Phase>(state().phase); }
     QString summary() const;
     QString storageEstimate() const;
     QVariantList entities() const;

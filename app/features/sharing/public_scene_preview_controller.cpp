@@ -19,7 +19,7 @@ namespace zavro {
 
 namespace {
 
-QString hostOf(const std::string &url)
+QString previewHostOf(const std::string &url)
 {
     return QUrl(QString::fromStdString(url)).host().toLower();
 }
@@ -107,8 +107,8 @@ PublicScenePreviewController::allowedThumbnail(const std::optional<std::string> 
     if (!parsed.isValid() || parsed.scheme().toLower() != u"https" || !parsed.userInfo().isEmpty())
         return std::nullopt;
     const auto host = parsed.host().toLower();
-    if (host.isEmpty() ||
-        (host != hostOf(config.apiBaseUrl) && host != hostOf(config.objectStorageBaseUrl)))
+    if (host.isEmpty() || (host != previewHostOf(config.apiBaseUrl) &&
+                           host != previewHostOf(config.objectStorageBaseUrl)))
         return std::nullopt;
     return url;
 }

@@ -463,13 +463,6 @@ QString ScenePreviewCubit::failedText()
     return tr("Could not load the scene.");
 }
 
-QString ScenePreviewCubit::phase() const
-{
-    static const char *const names[] = {"loading",   "countdown", "playing",
-                                        "completed", "failed",    "unavailable"};
-    return QString::fromLatin1(names[state().index()]);
-}
-
 QString ScenePreviewCubit::countdownText() const
 {
     const auto *countdown = std::get_if<ScenePreviewCountdown>(&state());

@@ -103,8 +103,8 @@ class ScenePreviewCubit : public Cubit<ScenePreviewState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the public scene preview page")
-    /// "loading", "countdown", "playing", "completed", "failed" or "unavailable".
-    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    /// In the order of the state's alternatives.
+    Q_PROPERTY(zavro::ScenePreviewCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString countdownText READ countdownText NOTIFY stateChanged)
     /// The failure or unavailable text; empty in the other states.
     Q_PROPERTY(QString messageText READ messageText NOTIFY stateChanged)
@@ -147,11 +147,14 @@ public:
     QCoro::Task<> closeAndDispose();
 
     /// "mm:ss" of the remaining whole seconds, 0 to 5999 (99:59 and more read 99:59).
+    enum class Phase { Loading, Countdown, Playing, Completed, Failed, Unavailable };
+    Q_ENUM(Phase)
+
     static QString formatCountdown(std::chrono::milliseconds remaining);
     static QString unavailableText(ScenePreviewUnavailableReason reason);
     static QString failedText();
 
-    QString phase() const;
+    Phase phase() const { return static_cast<Phase>(state().index()); }
     QString countdownText() const;
     QString messageText() const;
     bool live() const;

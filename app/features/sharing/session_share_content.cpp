@@ -36,7 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void copyToSystemClipboard(const QString &text)
+void shareContentCopyToClipboard(const QString &text)
 {
     // Under a plain QCoreApplication there is no clipboard to reach.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -128,7 +128,7 @@ void GuestJoinSheetModel::follow()
 
 void GuestJoinSheetModel::copy(const QString &text)
 {
-    copyToSystemClipboard(text);
+    shareContentCopyToClipboard(text);
 }
 
 void GuestJoinSheetModel::dismiss()
@@ -182,7 +182,7 @@ void SessionShareContentModel::copyLink(const QString &url)
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(url);
     else
-        copyToSystemClipboard(url);
+        shareContentCopyToClipboard(url);
     AppNoticeMessenger(m_services.notices.get()).showSnackBar(copiedText().toStdString(), 2s);
 }
 

@@ -17,7 +17,7 @@ namespace zavro {
 
 namespace {
 
-QString qs(const std::string &text)
+QString managementQs(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -205,7 +205,8 @@ void SessionShareManagementCubit::publishRows()
         for (const auto &row : view.pending) {
             QVariantMap map;
             // The short code names the row; the token opens the share and stays out of views.
-            map.insert(QStringLiteral("id"), QStringLiteral("pending.") + qs(row.shortCode));
+            map.insert(QStringLiteral("id"),
+                       QStringLiteral("pending.") + managementQs(row.shortCode));
             map.insert(QStringLiteral("kind"), QStringLiteral("pending"));
             map.insert(QStringLiteral("audience"), audienceWord(row.audience));
             map.insert(QStringLiteral("status"), outboxStatusWord(row.status));
@@ -213,16 +214,18 @@ void SessionShareManagementCubit::publishRows()
         }
         for (const auto &share : view.shares) {
             QVariantMap map;
-            map.insert(QStringLiteral("id"), QStringLiteral("share.") + qs(share.id));
+            map.insert(QStringLiteral("id"), QStringLiteral("share.") + managementQs(share.id));
             map.insert(QStringLiteral("kind"), QStringLiteral("share"));
-            map.insert(QStringLiteral("shareId"), qs(share.id));
+            map.insert(QStringLiteral("shareId"), managementQs(share.id));
             map.insert(QStringLiteral("audience"), audienceWord(share.audience));
-            map.insert(QStringLiteral("status"), qs(share.status));
+            map.insert(QStringLiteral("status"), managementQs(share.status));
             map.insert(QStringLiteral("openCount"), qint64(share.resolveCount));
             map.insert(QStringLiteral("expiresAt"),
                        share.expiresAt ? QVariant(dateTimeOf(*share.expiresAt)) : QVariant());
-            map.insert(QStringLiteral("suspendReason"), qs(share.suspendReason.value_or("")));
-            map.insert(QStringLiteral("claimedBy"), qs(share.claimedByOrgName.value_or("")));
+            map.insert(QStringLiteral("suspendReason"),
+                       managementQs(share.suspendReason.value_or("")));
+            map.insert(QStringLiteral("claimedBy"),
+                       managementQs(share.claimedByOrgName.value_or("")));
             map.insert(QStringLiteral("activating"),
                        share.status == "active" && share.linkRegistrationStatus != "registered");
             rows.push_back(map);
@@ -232,13 +235,13 @@ void SessionShareManagementCubit::publishRows()
                 continue;
             const auto &latest = link.reports.front();
             QVariantMap map;
-            map.insert(QStringLiteral("id"), QStringLiteral("report.") + qs(link.linkId));
+            map.insert(QStringLiteral("id"), QStringLiteral("report.") + managementQs(link.linkId));
             map.insert(QStringLiteral("kind"), QStringLiteral("report"));
-            map.insert(QStringLiteral("linkId"), qs(link.linkId));
+            map.insert(QStringLiteral("linkId"), managementQs(link.linkId));
             map.insert(QStringLiteral("incoming"), link.direction == "incoming");
             map.insert(QStringLiteral("copied"), qint64(latest.copiedCount));
             map.insert(QStringLiteral("skipped"), qint64(latest.skippedCount));
-            map.insert(QStringLiteral("reducerCheck"), qs(latest.reducerCheck));
+            map.insert(QStringLiteral("reducerCheck"), managementQs(latest.reducerCheck));
             rows.push_back(map);
         }
     }

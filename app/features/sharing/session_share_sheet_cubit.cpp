@@ -1,5 +1,6 @@
 #include "app/features/sharing/session_share_sheet_cubit.h"
 
+#include "app/shared/failures/failure_texts.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
@@ -13,15 +14,16 @@ namespace zavro {
 
 namespace {
 
-QString phaseName(ShareSlotPhase phase)
+SessionShareSheetCubit::SlotPhase phaseOf(ShareSlotPhase phase)
 {
+    using SlotPhase = SessionShareSheetCubit::SlotPhase;
     switch (phase) {
-    case ShareSlotPhase::idle: return QStringLiteral("idle");
-    case ShareSlotPhase::creating: return QStringLiteral("creating");
-    case ShareSlotPhase::ready: return QStringLiteral("ready");
-    case ShareSlotPhase::failed: return QStringLiteral("failed");
+    case ShareSlotPhase::idle: return SlotPhase::Idle;
+    case ShareSlotPhase::creating: return SlotPhase::Creating;
+    case ShareSlotPhase::ready: return SlotPhase::Ready;
+    case ShareSlotPhase::failed: return SlotPhase::Failed;
     }
-    return QStringLiteral("idle");
+    return SlotPhase::Idle;
 }
 
 } // namespace
@@ -226,9 +228,17 @@ bool SessionShareSheetCubit::offlineCodeShown() const
            state().opponentMode == OpponentShareMode::withApp;
 }
 
-QString SessionShareSheetCubit::slotPhase() const
+SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::slotPhase() const
 {
-    return phaseName(slotFor(state().selected).phase);
+    return phaseOf(slotFor(state().selected).phase);
+}
+
+QString SessionShareSheetCubit::slotFailureHint() const
+{
+    const auto &slot = slotFor(state().selected);
+    if (slot.phase != ShareSlotPhase::failed || !slot.failure)
+        return {};
+    return QString::fromStdString(failureNextStep(*slot.failure, FailurePeer::Cloud));
 }
 
 QString SessionShareSheetCubit::slotUrl() const
@@ -237,12 +247,18 @@ QString SessionShareSheetCubit::slotUrl() const
     return slot.shortUrl ? QString::fromStdString(*slot.shortUrl) : QString();
 }
 
-QString SessionShareSheetCubit::shareStatus() const
+SessionShareSheetCubit::ShareStatus SessionShareSheetCubit::shareStatus() const
 {
     const auto &slot = slotFor(state().selected);
     if (!slot.share)
-        return QStringLiteral("none");
-    return QString::fromLatin1(sessionShareOutboxStatusWire(slot.share->status));
+        return ShareStatus::None;
+    switch (slot.share->status) {
+    case SessionShareOutboxStatus::Pending: return ShareStatus::Pending;
+    case SessionShareOutboxStatus::Registered: return ShareStatus::Registered;
+    case SessionShareOutboxStatus::Failed: return ShareStatus::Failed;
+    case SessionShareOutboxStatus::Revoked: return ShareStatus::Revoked;
+    }
+    return ShareStatus::None;
 }
 
 bool SessionShareSheetCubit::actionsEnabled() const
@@ -254,9 +270,9 @@ bool SessionShareSheetCubit::actionsEnabled() const
                            slot.share->status != SessionShareOutboxStatus::Revoked);
 }
 
-QString SessionShareSheetCubit::localPhase() const
+SessionShareSheetCubit::SlotPhase SessionShareSheetCubit::localPhase() const
 {
-    return phaseName(state().local.phase);
+    return phaseOf(state().local.phase);
 }
 
 QString SessionShareSheetCubit::localText() const

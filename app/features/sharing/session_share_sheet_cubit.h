@@ -96,19 +96,29 @@ class SessionShareSheetCubit : public Cubit<SessionShareSheetState>
     Q_PROPERTY(QString opponentMode READ opponentModeName NOTIFY stateChanged)
     /// The opponent is selected with the offline code.
     Q_PROPERTY(bool offlineCodeShown READ offlineCodeShown NOTIFY stateChanged)
-    /// The selected audience's slot: "idle", "creating", "ready" or "failed".
-    Q_PROPERTY(QString slotPhase READ slotPhase NOTIFY stateChanged)
+    /// The selected audience's slot.
+    Q_PROPERTY(
+        zavro::SessionShareSheetCubit::SlotPhase slotPhase READ slotPhase NOTIFY stateChanged)
     Q_PROPERTY(QString slotUrl READ slotUrl NOTIFY stateChanged)
-    /// The slot's share status: "none" (the opponent link), "pending", "registered", "failed",
-    /// "revoked".
-    Q_PROPERTY(QString shareStatus READ shareStatus NOTIFY stateChanged)
+    /// What the user can do about the failed slot's failure; empty unless it failed.
+    Q_PROPERTY(QString slotFailureHint READ slotFailureHint NOTIFY stateChanged)
+    /// The slot's share status: None for the opponent link, else its outbox status.
+    Q_PROPERTY(
+        zavro::SessionShareSheetCubit::ShareStatus shareStatus READ shareStatus NOTIFY stateChanged)
     Q_PROPERTY(bool actionsEnabled READ actionsEnabled NOTIFY stateChanged)
-    Q_PROPERTY(QString localPhase READ localPhase NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::SessionShareSheetCubit::SlotPhase localPhase READ localPhase NOTIFY stateChanged)
     /// The offline code's text when it is ready.
     Q_PROPERTY(QString localText READ localText NOTIFY stateChanged)
     /// "box_not_connected", "no_guest_wifi", "no_signing_key" or "unknown".
     Q_PROPERTY(QString localBlocker READ localBlocker NOTIFY stateChanged)
 public:
+    /// Both enums hold a "Failed": the view names them with their enum, `SlotPhase.Failed`.
+    enum class SlotPhase { Idle, Creating, Ready, Failed };
+    Q_ENUM(SlotPhase)
+    enum class ShareStatus { None, Pending, Registered, Failed, Revoked };
+    Q_ENUM(ShareStatus)
+
     SessionShareSheetCubit(std::string sessionId, SessionShareSheetServices services,
                            QObject *parent = nullptr);
     ~SessionShareSheetCubit() override;
@@ -124,11 +134,12 @@ public:
     QString selectedName() const;
     QString opponentModeName() const;
     bool offlineCodeShown() const;
-    QString slotPhase() const;
+    SlotPhase slotPhase() const;
+    QString slotFailureHint() const;
     QString slotUrl() const;
-    QString shareStatus() const;
+    ShareStatus shareStatus() const;
     bool actionsEnabled() const;
-    QString localPhase() const;
+    SlotPhase localPhase() const;
     QString localText() const;
     QString localBlocker() const;
 

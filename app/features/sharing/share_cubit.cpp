@@ -1,5 +1,6 @@
 #include "app/features/sharing/share_cubit.h"
 
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/notices/app_notice_messenger.h"
 
 #include <QClipboard>
@@ -10,7 +11,7 @@ namespace zavro {
 
 namespace {
 
-void copyToSystemClipboard(const QString &text)
+void shareCopyToClipboard(const QString &text)
 {
     // Under a plain QCoreApplication (a headless run) there is no clipboard to reach.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -62,9 +63,16 @@ QString ShareCubit::copiedText()
     return tr("Link copied");
 }
 
-QString ShareCubit::failedText()
+QString ShareCubit::droppedText()
 {
-    return tr("Could not create link");
+    return tr("Could not create link") + QStringLiteral(". ") +
+           tr("The Zavro cloud did not activate it. Share again to get a new link.");
+}
+
+QString ShareCubit::failedText(const Failure &failure)
+{
+    return tr("Could not create link") + QStringLiteral(". ") +
+           QString::fromStdString(failureNextStep(failure, FailurePeer::Cloud));
 }
 
 void handleShareState(const ShareFeedbackContext &context, const ShareState &state)
@@ -74,12 +82,13 @@ void handleShareState(const ShareFeedbackContext &context, const ShareState &sta
         if (context.copyToClipboard)
             context.copyToClipboard(url);
         else
-            copyToSystemClipboard(url);
+            shareCopyToClipboard(url);
         AppNoticeMessenger(context.notices.get())
             .showSnackBar(ShareCubit::copiedText().toStdString(), shareCopiedNoticeDuration);
-    } else if (std::holds_alternative<ShareFailed>(state)) {
+    } else if (const auto *failed = std::get_if<ShareFailed>(&state)) {
         AppNoticeMessenger(context.notices.get())
-            .showSnackBar(ShareCubit::failedText().toStdString(), shareFailedNoticeDuration);
+            .showSnackBar(ShareCubit::failedText(failed->failure).toStdString(),
+                          shareFailedNoticeDuration);
     } else {
         return;
     }

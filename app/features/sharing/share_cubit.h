@@ -63,7 +63,10 @@ public:
 
     static QString copiedText();
     /// Also what the user hears when a queued link turns out to be taken.
-    static QString failedText();
+    /// "Could not create link", with what the user can do about `failure`.
+    static QString failedText(const Failure &failure);
+    /// "Could not create link" for a link the cloud dropped after it was handed out.
+    static QString droppedText();
 
 private:
     QCoro::Task<> run(ShareScenePayload payload);

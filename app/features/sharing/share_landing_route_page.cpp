@@ -9,12 +9,11 @@
 namespace zavro {
 
 RoutedPage shareLandingRoutePage(const PageFactory::Inputs &inputs, const ShareLandingRoute &,
-                                 const std::string &location, QObject *theme)
+                                 const std::string &location)
 {
     RoutedPage page;
     page.type = QStringLiteral("ShareLandingPage");
     page.key = page.type + QLatin1Char('/') + QString::fromStdString(location);
-    page.properties.insert(QStringLiteral("theme"), QVariant::fromValue(theme));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router),
                        openUpdateFlow = inputs.openUpdateFlow, location] {
         auto services = ShareLandingController::servicesFrom(locator);

@@ -13,6 +13,6 @@ struct ShareLandingRoute;
 /// The landing page of a share link at `location`, with its controller built from the factory's
 /// services. Another link is another page, resolved anew.
 RoutedPage shareLandingRoutePage(const PageFactory::Inputs &inputs, const ShareLandingRoute &route,
-                                 const std::string &location, QObject *theme);
+                                 const std::string &location);
 
 } // namespace zavro

@@ -8,7 +8,7 @@ namespace zavro {
 
 namespace {
 
-constexpr auto inboxCodeKey = "_inboxCode";
+constexpr auto beaconInboxCodeKey = "_inboxCode";
 
 // A location's path and query, the query as it stands (fully encoded).
 std::string locationOf(const QUrl &url)
@@ -76,9 +76,9 @@ std::string withoutInboxCode(const std::string &location)
 {
     auto url = parsedLocation(location);
     QUrlQuery query(url);
-    if (!query.hasQueryItem(QString::fromLatin1(inboxCodeKey)))
+    if (!query.hasQueryItem(QString::fromLatin1(beaconInboxCodeKey)))
         return location;
-    query.removeAllQueryItems(QString::fromLatin1(inboxCodeKey));
+    query.removeAllQueryItems(QString::fromLatin1(beaconInboxCodeKey));
     const auto path = url.path(QUrl::FullyEncoded).toStdString();
     if (query.isEmpty())
         return path;
@@ -88,7 +88,8 @@ std::string withoutInboxCode(const std::string &location)
 std::string stableInboxCode(const std::string &location)
 {
     const QUrlQuery query(parsedLocation(location));
-    const auto code = query.queryItemValue(QString::fromLatin1(inboxCodeKey), QUrl::FullyDecoded);
+    const auto code =
+        query.queryItemValue(QString::fromLatin1(beaconInboxCodeKey), QUrl::FullyDecoded);
     if (!code.isEmpty())
         return code.toStdString();
     const auto digest = QCryptographicHash::hash(

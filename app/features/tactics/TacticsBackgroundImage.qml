@@ -8,7 +8,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// {kind, source, caption}.
     property var picture: ({})
     readonly property bool hasPicture: root.picture.kind === "builtin" || root.picture.kind === "url"
@@ -17,9 +16,9 @@ Item {
         objectName: "tactics.background.placeholder"
         anchors.fill: parent
         visible: !root.hasPicture || image.status === Image.Error || image.status === Image.Null
-        color: root.theme.surfaceVariant
+        color: root.Theme.current.surfaceVariant
         border.width: 1
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
 
         Column {
             anchors.centerIn: parent
@@ -28,13 +27,13 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 codePoint: 0xF02C1
                 size: Math.max(16, Math.min(root.width, root.height) / 6)
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: text.length > 0
                 text: root.picture.caption || ""
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: Math.max(11, Math.min(root.width, root.height) / 24)
             }
         }

@@ -9,7 +9,6 @@ Popup {
     id: root
 
     required property TacticsBoardCubit cubit
-    required property AppTheme theme
     property var options: []
     readonly property int columns: root.cubit.backgroundColumns(grid.width)
     readonly property real optionWidth: (grid.width - 8 * (root.columns - 1)) / root.columns
@@ -29,8 +28,8 @@ Popup {
     padding: 20
     background: Rectangle {
         radius: 16
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
     }
 
     Flickable {
@@ -45,7 +44,7 @@ Popup {
                 text: qsTr("Background")
                 font.pixelSize: 18
                 font.bold: true
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Flow {
                 id: grid
@@ -61,10 +60,10 @@ Popup {
                         width: root.optionWidth
                         height: preview.height + 36
                         radius: 10
-                        color: root.theme.surface
+                        color: root.Theme.current.surface
                         border.width: option.modelData.selected ? 2 : 1
-                        border.color: option.modelData.selected ? root.theme.primary
-                                                                : root.theme.outline
+                        border.color: option.modelData.selected ? root.Theme.current.primary
+                                                                : root.Theme.current.outline
                         Accessible.role: Accessible.Button
                         Accessible.name: caption.text
                         Accessible.checked: option.modelData.selected
@@ -75,7 +74,6 @@ Popup {
                             y: 6
                             width: parent.width - 12
                             height: width * 1040 / 1600
-                            theme: root.theme
                             picture: option.modelData
                         }
                         Label {
@@ -88,7 +86,7 @@ Popup {
                                   + (option.modelData.reference === "" ? qsTr("No background")
                                                                        : option.modelData.label)
                             elide: Text.ElideRight
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         MouseArea {
                             anchors.fill: parent

@@ -10,31 +10,30 @@ Rectangle {
     id: root
 
     required property TacticsBoardCubit cubit
-    required property AppTheme theme
     property bool editMode: true
 
     signal closeRequested
 
     objectName: "tactics.canvas"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.cubit.status === "loading"
+        running: root.cubit.status === TacticsBoardCubit.Loading
         visible: running
     }
     Label {
         objectName: "tactics.load_failed"
         anchors.centerIn: parent
-        visible: root.cubit.status === "failed"
+        visible: root.cubit.status === TacticsBoardCubit.Failed
         text: qsTr("Tactics boards could not be loaded.")
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        visible: root.cubit.status === "loaded"
+        visible: root.cubit.status === TacticsBoardCubit.Loaded
         spacing: 8
 
         // The boards, the new-board button, the board menu and close.
@@ -48,36 +47,35 @@ Rectangle {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.cubit.boardRows
+                model: root.cubit.boards
                 delegate: Rectangle {
                     id: chip
-                    required property var modelData
-                    objectName: "tactics.board_tile." + chip.modelData.id
+                    required property var row
+                    objectName: "tactics.board_tile." + chip.row.id
                     width: chipLabel.implicitWidth + 28
                     height: 36
                     radius: 18
-                    color: chip.modelData.selected ? Qt.rgba(root.theme.primary.r,
-                                                             root.theme.primary.g,
-                                                             root.theme.primary.b, 0.18)
-                                                   : root.theme.surface
+                    color: chip.row.selected ? Qt.rgba(root.Theme.current.primary.r,
+                                                             root.Theme.current.primary.g,
+                                                             root.Theme.current.primary.b, 0.18)
+                                                   : root.Theme.current.surface
                     border.width: 1
-                    border.color: chip.modelData.selected ? root.theme.primary : root.theme.outline
+                    border.color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.outline
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: chip.modelData.title
-                        color: chip.modelData.selected ? root.theme.primary : root.theme.onSurface
-                        font.bold: chip.modelData.selected
+                        text: chip.row.title
+                        color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.onSurface
+                        font.bold: chip.row.selected
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: root.cubit.selectBoardById(chip.modelData.id)
+                        onClicked: root.cubit.selectBoardById(chip.row.id)
                     }
                 }
             }
             MenuIconButton {
                 objectName: "tactics.add_board_button"
-                theme: root.theme
                 icon: 0xF0415
                 tooltip: qsTr("New board")
                 onActivated: {
@@ -89,14 +87,12 @@ Rectangle {
                 id: menuButton
                 objectName: "tactics.board_menu_button"
                 visible: root.cubit.hasSelectedBoard
-                theme: root.theme
                 icon: 0xF01D9
                 tooltip: qsTr("Board menu")
                 onActivated: boardMenu.popup(menuButton, 0, menuButton.height)
             }
             MenuIconButton {
                 objectName: "tactics.close_button"
-                theme: root.theme
                 icon: 0xF0156
                 tooltip: qsTr("Close")
                 onActivated: root.closeRequested()
@@ -110,7 +106,6 @@ Rectangle {
             spacing: 8
             MenuIconButton {
                 objectName: "tactics.pan_edit_toggle"
-                theme: root.theme
                 active: true
                 icon: root.editMode ? 0xF0041 : 0xF0E47
                 tooltip: root.editMode ? qsTr("Edit") : qsTr("Move")
@@ -124,7 +119,6 @@ Rectangle {
                 ]
                 delegate: TacticsPaletteButton {
                     required property var modelData
-                    theme: root.theme
                     kind: modelData.kind
                     text: modelData.text
                     icon: modelData.icon
@@ -135,7 +129,6 @@ Rectangle {
             Item { Layout.fillWidth: true }
             MenuIconButton {
                 objectName: "tactics.reset_view_button"
-                theme: root.theme
                 icon: 0xF0293
                 tooltip: qsTr("Reset view")
                 onActivated: surface.resetView()
@@ -148,7 +141,7 @@ Rectangle {
                 onClicked: root.cubit.resetDraft()
                 contentItem: Label {
                     text: resetButton.text
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                     opacity: resetButton.enabled ? 1 : 0.38
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -157,7 +150,7 @@ Rectangle {
                     implicitWidth: 96
                     implicitHeight: 36
                     radius: 18
-                    color: resetButton.hovered && resetButton.enabled ? root.theme.surfaceVariant
+                    color: resetButton.hovered && resetButton.enabled ? root.Theme.current.surfaceVariant
                                                                       : "transparent"
                 }
             }
@@ -169,7 +162,7 @@ Rectangle {
                 onClicked: root.cubit.saveDraft()
                 contentItem: Label {
                     text: saveButton.text
-                    color: saveButton.enabled ? "white" : root.theme.onSurfaceVariant
+                    color: saveButton.enabled ? "white" : root.Theme.current.onSurfaceVariant
                     opacity: saveButton.enabled ? 1 : 0.6
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -178,7 +171,7 @@ Rectangle {
                     implicitWidth: 104
                     implicitHeight: 36
                     radius: 18
-                    color: saveButton.enabled ? root.theme.primary : root.theme.surfaceVariant
+                    color: saveButton.enabled ? root.Theme.current.primary : root.Theme.current.surfaceVariant
                 }
             }
         }
@@ -192,7 +185,6 @@ Rectangle {
                 anchors.fill: parent
                 visible: root.cubit.hasSelectedBoard
                 cubit: root.cubit
-                theme: root.theme
                 editMode: root.editMode
                 onFigureEditRequested: function(row) { figureSheet.openFor(row) }
             }
@@ -205,19 +197,19 @@ Rectangle {
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: root.cubit.boardRows.length === 0 ? qsTr("No boards yet")
+                    text: root.cubit.boards.count === 0 ? qsTr("No boards yet")
                                                             : qsTr("Select a board")
                     font.pixelSize: 18
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    visible: root.cubit.boardRows.length === 0
+                    visible: root.cubit.boards.count === 0
                     text: qsTr("No boards are set up for this team yet. The club configures them at %1.")
                           .arg(root.cubit.portalHost)
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -251,18 +243,15 @@ Rectangle {
     }
     TacticsRenameDialog {
         id: renameDialog
-        theme: root.theme
         onAccepted: function(title) { root.cubit.renameSelected(title) }
     }
     TacticsFigureEditSheet {
         id: figureSheet
-        theme: root.theme
         onSaveRequested: function(id, label, number) { root.cubit.editFigure(id, label, number) }
         onRemoveRequested: function(id) { root.cubit.removeFigureById(id) }
     }
     TacticsBackgroundSheet {
         id: backgroundSheet
         cubit: root.cubit
-        theme: root.theme
     }
 }

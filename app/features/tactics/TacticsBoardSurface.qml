@@ -13,7 +13,6 @@ Item {
     id: root
 
     required property TacticsBoardCubit cubit
-    required property AppTheme theme
     property bool editMode: true
     /// The viewport's controller, for the view's verbs and for tests.
     readonly property OwnedViewController viewController: owned
@@ -52,7 +51,6 @@ Item {
 
             TacticsBackgroundImage {
                 anchors.fill: parent
-                theme: root.theme
                 picture: root.cubit.background
             }
 

@@ -8,7 +8,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     property string figureId: ""
     signal saveRequested(string figureId, string label, string number)
     signal removeRequested(string figureId)
@@ -29,8 +28,8 @@ Popup {
     padding: 20
     background: Rectangle {
         radius: 16
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
     }
 
     ColumnLayout {
@@ -38,7 +37,7 @@ Popup {
         spacing: 12
         Label {
             text: qsTr("Label")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         AppTextField {
@@ -46,11 +45,10 @@ Popup {
             objectName: "tactics.figure_sheet.label_field"
             Layout.fillWidth: true
             Layout.topMargin: -8
-            theme: root.theme
         }
         Label {
             text: qsTr("Number")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         AppTextField {
@@ -58,7 +56,6 @@ Popup {
             objectName: "tactics.figure_sheet.number_field"
             Layout.fillWidth: true
             Layout.topMargin: -8
-            theme: root.theme
             inputMethodHints: Qt.ImhDigitsOnly
         }
         RowLayout {
@@ -69,7 +66,7 @@ Popup {
                 text: qsTr("Remove figure")
                 contentItem: Label {
                     text: removeButton.text
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Item {
@@ -95,7 +92,7 @@ Popup {
                     implicitWidth: 104
                     implicitHeight: 36
                     radius: 18
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 onClicked: {
                     root.close();

@@ -7,7 +7,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property string kind
     required property string text
     required property int icon
@@ -20,9 +19,9 @@ Rectangle {
     height: 36
     radius: 18
     opacity: area.drag.active ? 0.4 : 1
-    color: area.containsMouse ? root.theme.surfaceVariant : "transparent"
+    color: area.containsMouse ? root.Theme.current.surfaceVariant : "transparent"
     border.width: 1
-    border.color: root.theme.outline
+    border.color: root.Theme.current.outline
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
@@ -34,12 +33,12 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             codePoint: root.icon
             size: 20
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
     }
 

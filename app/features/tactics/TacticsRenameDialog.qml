@@ -7,7 +7,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     signal accepted(string title)
 
     function openWith(title) {
@@ -25,8 +24,8 @@ Popup {
     padding: 20
     background: Rectangle {
         radius: 12
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
     }
 
     ColumnLayout {
@@ -36,13 +35,12 @@ Popup {
             text: qsTr("Rename board")
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         AppTextField {
             id: field
             objectName: "tactics.rename_dialog.field"
             Layout.fillWidth: true
-            theme: root.theme
             onAccepted: saveButton.clicked()
         }
         Button {
@@ -60,7 +58,7 @@ Popup {
                 implicitWidth: 104
                 implicitHeight: 36
                 radius: 18
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             onClicked: {
                 const title = field.text.trim();

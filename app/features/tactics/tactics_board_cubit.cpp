@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Inputs
+struct TacticsInputs
 {
     std::vector<TacticsBoard> boards;
     std::optional<CrdtDocument> entity;
@@ -66,17 +66,20 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
       m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
-      m_figureModel(std::make_unique<KeyedRowsModel>())
+      m_figureModel(std::make_unique<KeyedRowsModel>()),
+      m_boardModel(std::make_unique<KeyedRowsModel>())
 {
-    connect(this, &StateContainerBase::stateChanged, this,
-            [this] { m_figureModel->setRows(figureRows()); });
+    connect(this, &StateContainerBase::stateChanged, this, [this] {
+        m_figureModel->setRows(figureRows());
+        m_boardModel->setRows(boardRows());
+    });
     auto combined =
         combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
                       [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
-                          return Inputs{b, e};
+                          return TacticsInputs{b, e};
                       });
-    bag(listenSafe<Inputs>(
-        combined, [this](const Inputs &in) { onData(in.boards, in.entity); },
+    bag(listenSafe<TacticsInputs>(
+        combined, [this](const TacticsInputs &in) { onData(in.boards, in.entity); },
         [this](const Failure &failure) { setState(LoadableFailed<TacticsBoardView>{failure}); },
         ListenSafeOptions{logger(), std::string("tactics watch")}));
 }
@@ -92,12 +95,12 @@ void TacticsBoardCubit::close()
     Cubit::close();
 }
 
-QString TacticsBoardCubit::status() const
+TacticsBoardCubit::Status TacticsBoardCubit::status() const
 {
     return fold(
-        state(), [] { return QStringLiteral("loading"); },
-        [](const TacticsBoardView &, bool) { return QStringLiteral("loaded"); },
-        [](const Failure &) { return QStringLiteral("failed"); });
+        state(), [] { return Status::Loading; },
+        [](const TacticsBoardView &, bool) { return Status::Loaded; },
+        [](const Failure &) { return Status::Failed; });
 }
 
 const TacticsBoardView *TacticsBoardCubit::view() const

@@ -81,27 +81,29 @@ class TacticsBoardCubit : public Cubit<TacticsBoardState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the workspace for an open session")
-    /// "loading", "failed" or "loaded".
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(zavro::TacticsBoardCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool hasDraft READ hasUnsavedDraft NOTIFY stateChanged)
     /// Loaded with boards or with team defaults: the rail offers the board.
     Q_PROPERTY(bool hasBoardsOrDefaults READ hasBoardsOrDefaults NOTIFY stateChanged)
-    /// {id, title, selected} per board, in list order.
-    Q_PROPERTY(QVariantList boardRows READ boardRows NOTIFY stateChanged)
+    /// {id, title, selected} per board, in list order, keyed by id: a figure's move leaves the
+    /// board bar's chips alone.
+    Q_PROPERTY(zavro::KeyedRowsModel *boards READ boards CONSTANT)
     Q_PROPERTY(bool hasSelectedBoard READ hasSelectedBoard NOTIFY stateChanged)
     Q_PROPERTY(bool selectedLinked READ selectedLinked NOTIFY stateChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY stateChanged)
-    /// {id, kind, x, y, text, fill, textColor, label, number} per visible figure, drawing order.
-    Q_PROPERTY(QVariantList figureRows READ figureRows NOTIFY stateChanged)
     /// The selected board's picture: {kind ("placeholder", "builtin", "url"), source, caption}.
     Q_PROPERTY(QVariantMap background READ background NOTIFY stateChanged)
     /// The background sheet's options: {key, reference, label, selected, kind, source, caption}.
     Q_PROPERTY(QVariantList backgroundOptions READ backgroundOptions NOTIFY stateChanged)
     Q_PROPERTY(QString portalHost READ portalHost CONSTANT)
-    /// The figure rows keyed by id, so a figure held in a drag survives the changes it makes.
+    /// The figure rows (see `figureRows`) keyed by id, so a figure held in a drag survives the
+    /// changes it makes.
     Q_PROPERTY(zavro::KeyedRowsModel *figures READ figures CONSTANT)
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
 public:
+    enum class Status { Loading, Failed, Loaded };
+    Q_ENUM(Status)
+
     TacticsBoardCubit(DocumentRepository &documents, TacticsBoardDraftDao &drafts,
                       std::string entityId, const CrdtMaterializer &materializer,
                       TacticsBoardRepository &boards, std::string sessionId,
@@ -111,7 +113,7 @@ public:
 
     void close() override;
 
-    QString status() const;
+    Status status() const;
     /// Loaded with a draft.
     bool hasUnsavedDraft() const;
     /// The loaded view; none while loading or failed.
@@ -142,11 +144,13 @@ public:
     bool hasSelectedBoard() const;
     bool selectedLinked() const;
     QString selectedTitle() const;
+    /// {id, kind, x, y, text, fill, textColor, label, number} per visible figure, drawing order.
     QVariantList figureRows() const;
     QVariantMap background() const;
     QVariantList backgroundOptions() const;
     QString portalHost() const { return QString::fromStdString(m_seams.portalHost); }
     KeyedRowsModel *figures() const { return m_figureModel.get(); }
+    KeyedRowsModel *boards() const { return m_boardModel.get(); }
     Q_INVOKABLE int backgroundColumns(double width) const;
     /// The image source of a picture: the built-in resource of a slug, or the https URL.
     static QVariantMap pictureOf(const TacticsBackgroundPicture &picture);
@@ -215,6 +219,7 @@ private:
     bool m_writingDrafts = false;
     int m_draftWrites = 0;
     std::unique_ptr<KeyedRowsModel> m_figureModel;
+    std::unique_ptr<KeyedRowsModel> m_boardModel;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -9,9 +9,9 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
-    /// The sections of `tagSelectionSections`.
-    property var sections: []
+    /// The sections of `tagSelectionSections`, keyed by category: a tap changes the row of its
+    /// category in place.
+    property KeyedRowsModel sections: null
 
     signal tagToggled(string tagUuid)
     signal categoryToggled(string categoryUuid)
@@ -29,17 +29,17 @@ Column {
 
         delegate: Column {
             id: section
-            required property var modelData
+            required property var row
 
             width: root.width
             spacing: 5
 
             Rectangle {
-                objectName: "session.tag_selection.category_toggle." + section.modelData.uuid
+                objectName: "session.tag_selection.category_toggle." + section.row.uuid
                 width: parent.width
                 height: 30
                 radius: 6
-                color: root.tint(section.modelData.color, headerArea.containsMouse ? 0.32 : 0.22)
+                color: root.tint(section.row.color, headerArea.containsMouse ? 0.32 : 0.22)
 
                 Label {
                     anchors.left: parent.left
@@ -47,17 +47,17 @@ Column {
                     anchors.right: parent.right
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    text: section.modelData.name
+                    text: section.row.name
                     elide: Text.ElideRight
                     font.bold: true
                     font.pixelSize: 13
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 MouseArea {
                     id: headerArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: root.categoryToggled(section.modelData.uuid)
+                    onClicked: root.categoryToggled(section.row.uuid)
                 }
             }
 
@@ -70,7 +70,7 @@ Column {
                 readonly property real natural: 118
 
                 Repeater {
-                    model: section.modelData.tags
+                    model: section.row.tags
 
                     delegate: Rectangle {
                         id: chip
@@ -78,19 +78,19 @@ Column {
                         required property int index
 
                         readonly property int perRow: Math.max(1, Math.floor((flow.width + 3) / (flow.natural + 3)))
-                        readonly property int rowCount: Math.ceil(section.modelData.tags.length / perRow)
+                        readonly property int rowCount: Math.ceil(section.row.tags.length / perRow)
                         readonly property int row: Math.floor(chip.index / perRow)
                         readonly property int inRow: row < rowCount - 1 ? perRow
-                                                     : section.modelData.tags.length - row * perRow
+                                                     : section.row.tags.length - row * perRow
 
                         objectName: "session.tag_selection.tag." + chip.modelData.uuid
                         width: Math.floor((flow.width - (inRow - 1) * 3) / inRow)
                         height: Math.max(34, chipRow.implicitHeight + 10)
                         radius: 6
-                        color: chip.modelData.selected ? section.modelData.color
-                                                       : (chipArea.containsMouse ? root.tint(section.modelData.color, 0.12) : "transparent")
+                        color: chip.modelData.selected ? section.row.color
+                                                       : (chipArea.containsMouse ? root.tint(section.row.color, 0.12) : "transparent")
                         border.width: 1
-                        border.color: root.tint(section.modelData.color, 0.8)
+                        border.color: root.tint(section.row.color, 0.8)
 
                         Row {
                             id: chipRow
@@ -103,7 +103,7 @@ Column {
                                 horizontalAlignment: Text.AlignHCenter
                                 elide: Text.ElideRight
                                 font.pixelSize: 12
-                                color: chip.modelData.selected ? section.modelData.onColor : root.theme.onSurface
+                                color: chip.modelData.selected ? section.row.onColor : root.Theme.current.onSurface
                             }
                             Canvas {
                                 id: hiddenMark
@@ -118,7 +118,7 @@ Column {
                                     const ctx = getContext("2d");
                                     ctx.reset();
                                     ctx.scale(width / 24, height / 24);
-                                    ctx.strokeStyle = chip.modelData.selected ? section.modelData.onColor : root.theme.onSurfaceVariant;
+                                    ctx.strokeStyle = chip.modelData.selected ? section.row.onColor : root.Theme.current.onSurfaceVariant;
                                     ctx.lineWidth = 2;
                                     ctx.beginPath();
                                     ctx.moveTo(2, 12);

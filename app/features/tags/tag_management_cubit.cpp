@@ -1,5 +1,7 @@
 #include "app/features/tags/tag_management_cubit.h"
 
+#include "app/shared/views/lists/keyed_rows_model.h"
+
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
@@ -52,8 +54,14 @@ bool mayEditTagItem(const PermissionContext &context, TagDefinitionScope scope,
 
 TagManagementCubit::TagManagementCubit(std::string entityId, TagManagementServices services,
                                        QObject *parent)
-    : QObject(parent), m_entityId(std::move(entityId)), m_services(std::move(services))
+    : QObject(parent), m_entityId(std::move(entityId)), m_services(std::move(services)),
+      m_categoryRows(std::make_unique<KeyedRowsModel>()),
+      m_uncategorizedRows(std::make_unique<KeyedRowsModel>())
 {
+    connect(this, &TagManagementCubit::changed, this, [this] {
+        m_categoryRows->setRows(categories());
+        m_uncategorizedRows->setRows(uncategorized());
+    });
     if (m_services.permissions) {
         m_permissionSubscription = m_services.permissions->watch().listen(
             [this](const PermissionContext &) { Q_EMIT changed(); });
@@ -112,13 +120,13 @@ PermissionContext TagManagementCubit::context() const
     return m_services.permissions ? m_services.permissions->current() : PermissionContext::empty();
 }
 
-QString TagManagementCubit::status() const
+TagManagementCubit::Status TagManagementCubit::status() const
 {
     if (std::holds_alternative<TagManagementLoaded>(m_state))
-        return QStringLiteral("loaded");
+        return Status::Loaded;
     if (std::holds_alternative<TagManagementFailed>(m_state))
-        return QStringLiteral("failed");
-    return QStringLiteral("loading");
+        return Status::Failed;
+    return Status::Loading;
 }
 
 QString TagManagementCubit::errorText() const

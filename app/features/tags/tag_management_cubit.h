@@ -24,6 +24,7 @@
 namespace zavro {
 
 class CreateSceneTagDefinitionUseCase;
+class KeyedRowsModel;
 class CreateTagCategoryUseCase;
 class DeleteSceneTagDefinitionUseCase;
 class DeleteTagCategoryUseCase;
@@ -97,14 +98,16 @@ class TagManagementCubit : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the tag page")
-    /// "loading", "loaded" or "failed".
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(zavro::TagManagementCubit::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool isPrivatePage READ isPrivatePage CONSTANT)
-    /// {id, label, color, isPrivate, editable, count, tags: [{id, label}]}, in list order.
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
-    /// [{id, label}] of the definitions without a category.
-    Q_PROPERTY(QVariantList uncategorized READ uncategorized NOTIFY changed)
+    /// The rows of `categories`, changed in place by id: a new tag redraws its own card only.
+    Q_PROPERTY(zavro::KeyedRowsModel *categories READ categoryRows CONSTANT)
+    /// The rows of `uncategorized`, by id.
+    Q_PROPERTY(zavro::KeyedRowsModel *uncategorized READ uncategorizedRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    /// The rows of `categories` as one list, for the tag sheet's category choice.
+    Q_PROPERTY(QVariantList categoryChoices READ categories NOTIFY changed)
     /// No category and no uncategorised definition.
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     /// A new category may be the team's (the dialog offers the choice).
@@ -113,17 +116,24 @@ class TagManagementCubit : public QObject
     Q_PROPERTY(bool mayCreateCategory READ mayCreateCategory NOTIFY changed)
     Q_PROPERTY(QStringList palette READ palette CONSTANT)
 public:
+    enum class Status { Loading, Loaded, Failed };
+    Q_ENUM(Status)
+
     /// `entityId` empty for the private tags page.
     TagManagementCubit(std::string entityId, TagManagementServices services,
                        QObject *parent = nullptr);
     ~TagManagementCubit() override;
 
     const TagManagementState &state() const { return m_state; }
-    QString status() const;
+    Status status() const;
     QString errorText() const;
     bool isPrivatePage() const { return m_entityId.empty(); }
+    /// {id, label, color, isPrivate, editable, count, tags: [{id, label}]}, in list order.
     QVariantList categories() const;
+    /// [{id, label}] of the definitions without a category.
     QVariantList uncategorized() const;
+    KeyedRowsModel *categoryRows() const { return m_categoryRows.get(); }
+    KeyedRowsModel *uncategorizedRows() const { return m_uncategorizedRows.get(); }
     bool empty() const;
     bool mayCreateTeamCategory() const;
     bool mayCreateCategory() const;
@@ -170,6 +180,8 @@ private:
     std::string m_entityId;
     TagManagementServices m_services;
     TagManagementState m_state = TagManagementLoading{};
+    std::unique_ptr<KeyedRowsModel> m_categoryRows;
+    std::unique_ptr<KeyedRowsModel> m_uncategorizedRows;
     Subscription m_subscription;
     Subscription m_permissionSubscription;
     TaskSet m_tasks;

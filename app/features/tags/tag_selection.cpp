@@ -12,7 +12,7 @@
 namespace zavro {
 namespace {
 
-bool contains(const std::vector<Tag> &tags, const std::string &uuid)
+bool containsTag(const std::vector<Tag> &tags, const std::string &uuid)
 {
     return std::any_of(tags.begin(), tags.end(), [&](const Tag &t) { return t.uuid == uuid; });
 }
@@ -22,7 +22,7 @@ bool contains(const std::vector<Tag> &tags, const std::string &uuid)
 std::vector<Tag> toggledTag(const std::vector<Tag> &selected, const Tag &tag)
 {
     auto next = selected;
-    if (contains(next, tag.uuid))
+    if (containsTag(next, tag.uuid))
         std::erase_if(next, [&](const Tag &t) { return t.uuid == tag.uuid; });
     else
         next.push_back(tag);
@@ -35,13 +35,13 @@ std::vector<Tag> toggledCategory(const std::vector<Tag> &selected, const std::ve
     if (category.empty())
         return next;
     const bool all = std::all_of(category.begin(), category.end(),
-                                 [&](const Tag &t) { return contains(selected, t.uuid); });
+                                 [&](const Tag &t) { return containsTag(selected, t.uuid); });
     if (all) {
-        std::erase_if(next, [&](const Tag &t) { return contains(category, t.uuid); });
+        std::erase_if(next, [&](const Tag &t) { return containsTag(category, t.uuid); });
         return next;
     }
     for (const auto &tag : category) {
-        if (!contains(next, tag.uuid))
+        if (!containsTag(next, tag.uuid))
             next.push_back(tag);
     }
     return next;
@@ -55,7 +55,7 @@ QVariantList tagSelectionSections(const std::vector<Tag> &tags, const std::vecto
         QVariantList chips;
         bool all = !section.tags.empty();
         for (const auto &tag : section.tags) {
-            const bool on = contains(selected, tag.uuid);
+            const bool on = containsTag(selected, tag.uuid);
             all = all && on;
             const auto name = QString::fromStdString(tag.name);
             chips.push_back(QVariantMap{{"uuid", QString::fromStdString(tag.uuid)},
@@ -65,7 +65,8 @@ QVariantList tagSelectionSections(const std::vector<Tag> &tags, const std::vecto
                                         {"hidden", hiddenTagIds.count(tag.uuid) > 0}});
         }
         const auto colour = QColor::fromRgba(section.category.color);
-        sections.push_back(QVariantMap{{"uuid", QString::fromStdString(section.category.uuid)},
+        sections.push_back(QVariantMap{{"id", QString::fromStdString(section.category.uuid)},
+                                       {"uuid", QString::fromStdString(section.category.uuid)},
                                        {"name", QString::fromStdString(section.category.name)},
                                        {"color", colour.name(QColor::HexArgb)},
                                        {"onColor", calculateTextColor(colour).name()},

@@ -22,7 +22,8 @@ std::vector<Tag> toggledTag(const std::vector<Tag> &selected, const Tag &tag);
 std::vector<Tag> toggledCategory(const std::vector<Tag> &selected,
                                  const std::vector<Tag> &category);
 
-/// The sections the board shows for `tags`, in category and natural name order: "uuid", "name",
+/// The sections the board shows for `tags`, in category and natural name order: "id" and "uuid"
+/// (the category's), "name",
 /// "color", "onColor" (its text colour), "allSelected" and "tags", each tag with "uuid", "label"
 /// (the two-line chip label), "name", "selected" and "hidden" (its uuid is in `hiddenTagIds`).
 QVariantList tagSelectionSections(const std::vector<Tag> &tags, const std::vector<Tag> &selected,

@@ -78,15 +78,15 @@ void ActiveVoiceCubit::publish(ActiveVoiceState next)
         setState(std::move(next));
 }
 
-QString ActiveVoiceCubit::phaseName() const
+ActiveVoiceCubit::Phase ActiveVoiceCubit::phase() const
 {
     switch (state().phase) {
-    case VoiceConnectionPhase::Joining: return QStringLiteral("joining");
-    case VoiceConnectionPhase::Connected: return QStringLiteral("connected");
-    case VoiceConnectionPhase::Reconnecting: return QStringLiteral("reconnecting");
-    case VoiceConnectionPhase::Left: return QStringLiteral("left");
+    case VoiceConnectionPhase::Joining: return Phase::Joining;
+    case VoiceConnectionPhase::Connected: return Phase::Connected;
+    case VoiceConnectionPhase::Reconnecting: return Phase::Reconnecting;
+    case VoiceConnectionPhase::Left: return Phase::Left;
     }
-    return {};
+    return Phase::Left;
 }
 
 QString ActiveVoiceCubit::pttName() const

@@ -56,12 +56,15 @@ class ActiveVoiceCubit : public Cubit<ActiveVoiceState>
     QML_ELEMENT
     QML_UNCREATABLE("started by the voice session")
     Q_PROPERTY(QString channelName READ channelName NOTIFY stateChanged)
-    Q_PROPERTY(QString phase READ phaseName NOTIFY stateChanged)
+    Q_PROPERTY(zavro::ActiveVoiceCubit::Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString ptt READ pttName NOTIFY stateChanged)
     Q_PROPERTY(QString micPermission READ micPermissionName NOTIFY stateChanged)
     Q_PROPERTY(bool duckVideo READ duckVideo NOTIFY stateChanged)
     Q_PROPERTY(QVariantList members READ members NOTIFY stateChanged)
 public:
+    enum class Phase { Joining, Connected, Reconnecting, Left };
+    Q_ENUM(Phase)
+
     static constexpr std::chrono::milliseconds heartbeatPeriod{15000};
 
     explicit ActiveVoiceCubit(ActiveVoiceCubitDeps deps, QObject *parent = nullptr);
@@ -85,7 +88,7 @@ public:
     Q_INVOKABLE void openAppSettings();
 
     QString channelName() const { return QString::fromStdString(state().channelName); }
-    QString phaseName() const;
+    Phase phase() const;
     QString pttName() const;
     QString micPermissionName() const;
     bool duckVideo() const { return state().duckVideo; }

@@ -119,13 +119,13 @@ void VoiceChannelsCubit::create(const QString &name)
     tasks().start(createChannel(trimmed.toStdString()));
 }
 
-QString VoiceChannelsCubit::status() const
+VoiceChannelsCubit::Status VoiceChannelsCubit::status() const
 {
     if (std::holds_alternative<LoadableLoaded<VoiceChannelsView>>(state()))
-        return QStringLiteral("loaded");
+        return Status::Loaded;
     if (std::holds_alternative<LoadableFailed<VoiceChannelsView>>(state()))
-        return QStringLiteral("failed");
-    return QStringLiteral("loading");
+        return Status::Failed;
+    return Status::Loading;
 }
 
 QVariantList VoiceChannelsCubit::channels() const

@@ -34,9 +34,12 @@ class VoiceChannelsCubit : public Cubit<VoiceChannelsState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the channel sheet")
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(zavro::VoiceChannelsCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QVariantList channels READ channels NOTIFY stateChanged)
 public:
+    enum class Status { Loading, Loaded, Failed };
+    Q_ENUM(Status)
+
     VoiceChannelsCubit(std::string sessionId, std::shared_ptr<RecorderVoiceTransport> transport,
                        QObject *parent = nullptr);
     ~VoiceChannelsCubit() override;
@@ -45,8 +48,7 @@ public:
     QCoro::Task<Result<VoiceChannelInfo>> createChannel(std::string name);
     Q_INVOKABLE void create(const QString &name);
 
-    /// "loading", "loaded", "failed".
-    QString status() const;
+    Status status() const;
     /// Maps of "channelId", "name", "memberCount", "members" (maps of "peerId", "name",
     /// "speaking") and "speakingName" (the first speaking member's, or empty).
     QVariantList channels() const;

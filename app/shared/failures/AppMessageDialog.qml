@@ -11,7 +11,6 @@ Dialog {
     id: root
     objectName: "shared.message_dialog"
     required property AppMessageDialogs dialogs
-    required property AppTheme theme
 
     readonly property bool stopRecording:
         root.dialogs.kind === AppMessageDialogs.StopRecordingConfirmation
@@ -26,12 +25,12 @@ Dialog {
     topPadding: 16
     closePolicy: root.dialogs.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
                                           : Popup.NoAutoClose
-    palette.windowText: root.theme.onSurface
-    palette.buttonText: root.theme.primary
-    palette.button: root.theme.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.buttonText: root.Theme.current.primary
+    palette.button: root.Theme.current.surface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
 
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
@@ -48,8 +47,8 @@ Dialog {
 
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         border.width: 1
     }
 
@@ -57,7 +56,7 @@ Dialog {
         objectName: "shared.message_dialog.title"
         text: root.dialogs.title
         textFormat: Text.PlainText
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
         wrapMode: Text.WordWrap
@@ -75,7 +74,7 @@ Dialog {
             text: root.dialogs.message
             // Messages may carry names from the cloud: never read as markup.
             textFormat: Text.PlainText
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
     }
@@ -94,11 +93,11 @@ Dialog {
         background: Rectangle {
             implicitHeight: 36
             radius: 18
-            color: action.down ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                         root.theme.primary.b, 0.16)
+            color: action.down ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                         root.Theme.current.primary.b, 0.16)
                                : "transparent"
             border.width: action.outlined ? 1 : 0
-            border.color: root.theme.outline
+            border.color: root.Theme.current.outline
         }
     }
 

@@ -10,7 +10,6 @@ Dialog {
     id: root
     objectName: "shared.failure_dialog"
     required property FailurePresentation failures
-    required property AppTheme theme
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -18,12 +17,12 @@ Dialog {
     padding: 24
     topPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.theme.onSurface
-    palette.buttonText: root.theme.primary
-    palette.button: root.theme.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.buttonText: root.Theme.current.primary
+    palette.button: root.Theme.current.surface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Connections {
@@ -40,15 +39,15 @@ Dialog {
 
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         border.width: 1
     }
 
     header: Label {
         objectName: "shared.failure_dialog.title"
         text: root.failures.dialogTitle
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
         wrapMode: Text.WordWrap
@@ -67,7 +66,7 @@ Dialog {
                 objectName: "shared.failure_dialog.details"
                 Layout.fillWidth: true
                 text: root.failures.dialogDetails
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
             Rectangle {
@@ -75,15 +74,15 @@ Dialog {
                 Layout.fillWidth: true
                 implicitHeight: supportData.implicitHeight + 20
                 radius: 8
-                color: root.theme.surfaceVariant
-                border.color: root.theme.outline
+                color: root.Theme.current.surfaceVariant
+                border.color: root.Theme.current.outline
                 TextEdit {
                     id: supportData
                     objectName: "shared.failure_dialog.support_data"
                     anchors.fill: parent
                     anchors.margins: 10
                     text: root.failures.dialogSupportData
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.family: "monospace"
                     readOnly: true
                     selectByMouse: true

@@ -32,6 +32,10 @@ AppNoticeSpec FailurePresentation::failureNotice(const Failure &failure,
     AppNoticeSpec spec;
     spec.id = std::string{"failure-"} + failure.kindName();
     spec.message = standardMessage(failure, l10n);
+    // A download without a source is retried by the engine: the user learns that, and what
+    // they can check meanwhile.
+    if (failure.kind() == FailureKind::NoDownloadSource)
+        spec.message += " " + failureNextStep(failure, FailurePeer::Cloud, &l10n);
     spec.variant = AppNoticeVariant::Error;
     spec.icon = AppNoticeIcon::ErrorOutline;
     spec.source = AppNoticeSource::Direct;
@@ -70,7 +74,8 @@ std::string FailurePresentation::supportDataText(const Failure &failure)
     return text + "}";
 }
 
-void FailurePresentation::showFailureSnackBar(const Failure &failure)
+void FailurePresentation::showFailureSnackBar(const Failure &failure,
+                                              std::optional<FailedOperation> operation)
 {
     const AppLocalizations *l10n = m_rootView->current();
     if (!l10n)
@@ -82,13 +87,16 @@ void FailurePresentation::showFailureSnackBar(const Failure &failure)
             if (self && self->m_openStorage)
                 self->m_openStorage();
         };
-    m_centre->upsert(failureNotice(
+    auto notice = failureNotice(
         failure, *l10n,
         [self, failure] {
             if (self)
                 self->m_tasks.start(self->showFailureDialog(failure));
         },
-        std::move(openStorage)));
+        std::move(openStorage));
+    if (operation)
+        notice.message = failedOperationText(*operation, failure, l10n);
+    m_centre->upsert(std::move(notice));
 }
 
 QCoro::Task<std::optional<bool>> FailurePresentation::showFailureDialog(Failure failure)

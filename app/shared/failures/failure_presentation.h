@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/failures/operation_failure_notification.h"
 #include "app/shared/notices/app_notice_spec.h"
 #include "core/async/task_set.h"
 #include "core/result/failure.h"
@@ -46,7 +47,10 @@ public:
     /// The support data as "{key: value, ...}"; empty when the failure has none.
     static std::string supportDataText(const Failure &failure);
 
-    void showFailureSnackBar(const Failure &failure);
+    /// The failure's notice; with `operation`, its text says what failed and what the user can
+    /// do.
+    void showFailureSnackBar(const Failure &failure,
+                             std::optional<FailedOperation> operation = std::nullopt);
     /// How a full disk's notice opens the storage page; set by the App while it shows pages,
     /// empty otherwise (the notice then has no action).
     void setOpenStorage(std::function<void()> openStorage);

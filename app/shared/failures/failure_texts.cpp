@@ -3,6 +3,7 @@
 #include "app/shared/l10n/app_localizations.h"
 #include "data/services/zavro_db/db_failure.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-QString qt(const std::string &text)
+QString failureQt(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -27,8 +28,8 @@ QString scenePlaybackText(const ScenePlaybackUnavailableDetails &details,
         return l10n.translate("FailureTexts", "This scene has not been downloaded to this device.");
     case R::LocalRangeEndsAt:
         return l10n.translate("FailureTexts", "The local copy ends at %1; the scene starts at %2.")
-            .arg(qt(playbackPositionText(details.availableUntil)),
-                 qt(playbackPositionText(details.requestedPosition)));
+            .arg(failureQt(playbackPositionText(details.availableUntil)),
+                 failureQt(playbackPositionText(details.requestedPosition)));
     case R::ArchiveUpdating:
         return l10n.translate("FailureTexts",
                               "The recording is still live. The local archive is being updated.");
@@ -47,7 +48,7 @@ QString scenePlaybackText(const ScenePlaybackUnavailableDetails &details,
         return l10n
             .translate("FailureTexts",
                        "The Zavro Box is not reachable. The video is available up to %1.")
-            .arg(qt(playbackPositionText(details.availableUntil)));
+            .arg(failureQt(playbackPositionText(details.availableUntil)));
     }
     return l10n.translate("FailureTexts", "Unknown error");
 }
@@ -105,7 +106,8 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
     case FailureKind::ParkedAccountChanges: {
         const auto *details = failure.detailsAs<ParkedAccountChangesDetails>();
         const auto label = details && details->accountLabel ? *details->accountLabel : "";
-        return qt(l10n.parkedAccountSwitchBody(details ? details->unsyncedChanges : 0, label));
+        return failureQt(
+            l10n.parkedAccountSwitchBody(details ? details->unsyncedChanges : 0, label));
     }
     case FailureKind::Validation:
     case FailureKind::RateLimited:
@@ -120,13 +122,13 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
         const auto *details = failure.detailsAs<ServerDetails>();
         return l10n.translate("FailureTexts", "Server error: %1 %2.")
             .arg(details ? details->statusCode : 0)
-            .arg(qt(details ? details->statusMessage : std::string{}));
+            .arg(failureQt(details ? details->statusMessage : std::string{}));
     }
     case FailureKind::NotFound: return l10n.translate("FailureTexts", "Not Found");
     case FailureKind::NotAvailable: {
         const auto *details = failure.detailsAs<NotAvailableDetails>();
         return l10n.translate("FailureTexts", "%1 is not available.")
-            .arg(qt(details ? details->subject : std::string{}));
+            .arg(failureQt(details ? details->subject : std::string{}));
     }
     case FailureKind::DatabaseUnavailable:
         return l10n.translate("FailureTexts", "The local database cannot be opened.");
@@ -134,7 +136,103 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
     return l10n.translate("FailureTexts", "Unknown error");
 }
 
+/// A text marked for the catalogue (QT_TRANSLATE_NOOP) in the given catalogue, or in the one
+/// installed for `tr()`.
+QString marked(const AppLocalizations *l10n, const char *source)
+{
+    return l10n ? l10n->translate("FailureTexts", source)
+                : QCoreApplication::translate("FailureTexts", source);
+}
+
 } // namespace
+
+std::string failureNextStep(const Failure &failure, FailurePeer peer, const AppLocalizations *l10n)
+{
+    const bool box = peer == FailurePeer::Box;
+    const char *text = nullptr;
+    switch (failure.kind()) {
+    case FailureKind::NoDownloadSource:
+    case FailureKind::DownloadSourceNotReady:
+        // The download engine retries on its own.
+        text = QT_TRANSLATE_NOOP("FailureTexts", "Zavro starts the download by itself as soon as "
+                                                 "the box or the cloud answers. Check the "
+                                                 "connection in the meantime.");
+        break;
+    case FailureKind::Network:
+    case FailureKind::SourceUnavailable:
+    case FailureKind::KeycloakUnreachable:
+        text = box ? QT_TRANSLATE_NOOP("FailureTexts", "The Zavro Box did not answer. Check that "
+                                                       "this device is in the box's Wi-Fi and try "
+                                                       "again.")
+                   : QT_TRANSLATE_NOOP("FailureTexts", "The Zavro cloud could not be reached. "
+                                                       "Check the internet connection and try "
+                                                       "again.");
+        break;
+    case FailureKind::Unauthorized:
+    case FailureKind::InvalidCredentials:
+    case FailureKind::WrongCredentials:
+        text = box ? QT_TRANSLATE_NOOP("FailureTexts", "The Zavro Box did not accept the sign-in. "
+                                                       "Sign in to the box as admin and try "
+                                                       "again.")
+                   : QT_TRANSLATE_NOOP("FailureTexts",
+                                       "Your sign-in has expired. Sign in again and try again.");
+        break;
+    case FailureKind::PermissionDenied:
+        text = box ? QT_TRANSLATE_NOOP("FailureTexts", "Only the box's admin may do this. Sign in "
+                                                       "to the box as admin.")
+                   : QT_TRANSLATE_NOOP("FailureTexts", "Your role in the team does not allow "
+                                                       "this. Ask a coach of the team.");
+        break;
+    case FailureKind::Server:
+    case FailureKind::RateLimited:
+        text = box ? QT_TRANSLATE_NOOP("FailureTexts", "The Zavro Box has a problem right now. "
+                                                       "Try again in a few minutes.")
+                   : QT_TRANSLATE_NOOP("FailureTexts", "The Zavro cloud has a problem right now. "
+                                                       "Try again in a few minutes.");
+        break;
+    case FailureKind::Conflict:
+        text = QT_TRANSLATE_NOOP("FailureTexts",
+                                 "It was changed in the meantime. Reload and try again.");
+        break;
+    case FailureKind::NotFound:
+        text = box ? QT_TRANSLATE_NOOP("FailureTexts", "The Zavro Box no longer knows it. Reload "
+                                                       "the box's list and try again.")
+                   : QT_TRANSLATE_NOOP("FailureTexts", "It no longer exists in the Zavro cloud. "
+                                                       "Reload the page.");
+        break;
+    case FailureKind::DiskNearFull:
+    case FailureKind::StorageBudgetExceeded:
+        text = QT_TRANSLATE_NOOP("FailureTexts", "Free space on the storage page and try again.");
+        break;
+    default: text = QT_TRANSLATE_NOOP("FailureTexts", "Try again."); break;
+    }
+    if (isDiskFull(failure))
+        text = QT_TRANSLATE_NOOP("FailureTexts", "Free space on the storage page and try again.");
+    return marked(l10n, text).toStdString();
+}
+
+std::string failedOperationText(FailedOperation operation, const Failure &failure,
+                                const AppLocalizations *l10n)
+{
+    switch (operation) {
+    case FailedOperation::StopRecording: {
+        const auto what =
+            marked(l10n, QT_TRANSLATE_NOOP("FailureTexts", "The recording could not be stopped."));
+        // The box answers "not found" for a recording it has already ended or never had.
+        if (failure.kind() == FailureKind::NotFound)
+            return (what + QLatin1Char(' ') +
+                    marked(l10n, QT_TRANSLATE_NOOP("FailureTexts",
+                                                   "The Zavro Box no longer knows it; it may have "
+                                                   "ended already. Look at the box's recordings "
+                                                   "to see whether it still runs.")))
+                .toStdString();
+        return (what + QLatin1Char(' ') +
+                QString::fromStdString(failureNextStep(failure, FailurePeer::Box, l10n)))
+            .toStdString();
+    }
+    }
+    return failureNextStep(failure, FailurePeer::Cloud, l10n);
+}
 
 std::string standardMessage(const Failure &failure, const AppLocalizations &l10n)
 {

@@ -20,8 +20,8 @@ const QColor red = QColor::fromRgb(0xF4, 0x43, 0x36);
 const QColor orange = QColor::fromRgb(0xFF, 0x98, 0x00);
 const QColor yellow = QColor::fromRgb(0xFF, 0xEB, 0x3B);
 const QColor lightGreen = QColor::fromRgb(0x8B, 0xC3, 0x4A);
-const QColor green = QColor::fromRgb(0x4C, 0xAF, 0x50);
-const QColor grey = QColor::fromRgb(0x9E, 0x9E, 0x9E);
+const QColor formatGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
+const QColor formatGrey = QColor::fromRgb(0x9E, 0x9E, 0x9E);
 const QColor lightBlueAccent = QColor::fromRgb(0x40, 0xC4, 0xFF);
 const QColor redAccent = QColor::fromRgb(0xFF, 0x52, 0x52);
 
@@ -115,7 +115,7 @@ formatDownloadProgressParts(const AppLocalizations &l10n,
 QColor downloadColor(const SessionDownloadProgress &progress)
 {
     if (progress.sourceUnavailable)
-        return grey;
+        return formatGrey;
     switch (progress.status) {
     case DownloadStatus::Downloading: {
         if (progress.media.empty())
@@ -126,8 +126,8 @@ QColor downloadColor(const SessionDownloadProgress &progress)
         const auto index = std::min(std::size_t(scaled), stops.size() - 2);
         return lerp(stops[index], stops[index + 1], scaled - double(index));
     }
-    case DownloadStatus::Completed: return green;
-    default: return grey;
+    case DownloadStatus::Completed: return formatGreen;
+    default: return formatGrey;
     }
 }
 
@@ -146,10 +146,10 @@ DownloadPillPalette pillPalette(const SessionDownloadProgress &progress)
     if (progress.sourceUnavailable)
         return DownloadPillPalette::of(orange);
     switch (progress.status) {
-    case DownloadStatus::Completed: return DownloadPillPalette::of(green);
+    case DownloadStatus::Completed: return DownloadPillPalette::of(formatGreen);
     case DownloadStatus::Downloading: return DownloadPillPalette::of(lightBlueAccent);
     case DownloadStatus::Failed: return DownloadPillPalette::of(redAccent);
-    default: return DownloadPillPalette::of(grey);
+    default: return DownloadPillPalette::of(formatGrey);
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 /// The member of a map, or null when `value` is no map or has no such key.
-const json &member(const json &value, const char *key)
+const json &labelMember(const json &value, const char *key)
 {
     static const json null;
     if (!value.is_object())
@@ -88,23 +88,23 @@ std::string SessionActionLabels::describe(std::string_view eventType,
 std::string SessionActionLabels::eventType(std::string_view type) const
 {
     if (m_definition) {
-        const auto &events = member(member(*m_definition, "vocabulary"), "events");
+        const auto &events = labelMember(labelMember(*m_definition, "vocabulary"), "events");
         if (events.is_array()) {
             for (const auto &event : events) {
-                const auto &eventType = member(event, "type");
+                const auto &eventType = labelMember(event, "type");
                 if (eventType.is_string() && eventType.get_ref<const std::string &>() == type) {
-                    if (auto label = localized(member(event, "label")))
+                    if (auto label = localized(labelMember(event, "label")))
                         return *label;
                     break;
                 }
             }
         }
-        const auto &controls = member(member(*m_definition, "ui"), "operator_controls");
+        const auto &controls = labelMember(labelMember(*m_definition, "ui"), "operator_controls");
         if (controls.is_array()) {
             for (const auto &control : controls) {
-                const auto &emits = member(control, "emits");
+                const auto &emits = labelMember(control, "emits");
                 if (emits.is_string() && emits.get_ref<const std::string &>() == type) {
-                    if (auto label = localized(member(control, "label")))
+                    if (auto label = localized(labelMember(control, "label")))
                         return *label;
                     break;
                 }
@@ -128,8 +128,10 @@ SessionActionLabels::party(const std::optional<std::string> &partyId) const
     const auto slot = slotOf(*partyId);
     std::vector<std::string> roles;
     const json *roleList =
-        m_definition ? &member(member(member(*m_definition, "vocabulary"), "parties"), "roles")
-                     : nullptr;
+        m_definition
+            ? &labelMember(labelMember(labelMember(*m_definition, "vocabulary"), "parties"),
+                           "roles")
+            : nullptr;
     if (roleList && roleList->is_array()) {
         for (const auto &role : *roleList)
             if (role.is_string())
@@ -147,11 +149,11 @@ SessionActionLabels::party(const std::optional<std::string> &partyId) const
 
     std::optional<std::string> themeName;
     if (m_manifest) {
-        const auto &parties = member(member(*m_manifest, "theme"), "parties");
+        const auto &parties = labelMember(labelMember(*m_manifest, "theme"), "parties");
         if (parties.is_array()) {
             const json *match = nullptr;
             for (const auto &entry : parties) {
-                const auto &id = member(entry, "partyId");
+                const auto &id = labelMember(entry, "partyId");
                 if (id.is_string() && id.get_ref<const std::string &>() == *partyId) {
                     match = &entry;
                     break;
@@ -160,7 +162,7 @@ SessionActionLabels::party(const std::optional<std::string> &partyId) const
             if (!match && slot && *slot < parties.size())
                 match = &parties[*slot];
             if (match) {
-                const auto &name = member(*match, "displayName");
+                const auto &name = labelMember(*match, "displayName");
                 if (name.is_string() && !name.get_ref<const std::string &>().empty())
                     themeName = name.get<std::string>();
             }
@@ -204,7 +206,7 @@ std::optional<std::string> SessionActionLabels::localized(const json &label) con
     if (!label.is_object())
         return std::nullopt;
     for (const auto &code : {m_languageCode, std::string("en"), std::string("de")}) {
-        const auto &text = member(label, code.c_str());
+        const auto &text = labelMember(label, code.c_str());
         if (text.is_string() && !text.get_ref<const std::string &>().empty())
             return text.get<std::string>();
     }

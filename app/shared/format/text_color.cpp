@@ -8,7 +8,7 @@ namespace {
 
 constexpr double darkBelow = 0.3;
 
-double linear(double channel)
+double textColorLinear(double channel)
 {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
@@ -18,8 +18,8 @@ double linear(double channel)
 double relativeLuminance(const QColor &color)
 {
     const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-           0.0722 * linear(rgb.blueF());
+    return 0.2126 * textColorLinear(rgb.redF()) + 0.7152 * textColorLinear(rgb.greenF()) +
+           0.0722 * textColorLinear(rgb.blueF());
 }
 
 QColor calculateTextColor(const QColor &background)

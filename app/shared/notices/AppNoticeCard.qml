@@ -8,7 +8,6 @@ import Zavro
 // colours follow the variant; a tap on the body acts only when the notice asks for it.
 Item {
     id: root
-    required property AppTheme theme
     required property AppNoticeStackModel stack
     required property string noticeId
     required property string title
@@ -25,18 +24,18 @@ Item {
 
     readonly property color background: {
         switch (root.variant) {
-        case 0: return root.theme.noticeSuccess
-        case 2: return root.theme.noticeWarning
-        case 3: return root.theme.error
-        default: return root.theme.onSurface
+        case 0: return root.Theme.current.noticeSuccess
+        case 2: return root.Theme.current.noticeWarning
+        case 3: return root.Theme.current.error
+        default: return root.Theme.current.onSurface
         }
     }
     readonly property color foreground: {
         switch (root.variant) {
         case 0:
         case 2: return "white"
-        case 3: return root.theme.onError
-        default: return root.theme.surface
+        case 3: return root.Theme.current.onError
+        default: return root.Theme.current.surface
         }
     }
 

@@ -8,7 +8,6 @@ Item {
     id: root
     objectName: "app.notice_host"
     required property AppNoticeStackModel stack
-    required property AppTheme theme
     // The window's bottom safe area; a desktop window has none.
     property real bottomSafeArea: 0
     default property alias content: page.data
@@ -44,7 +43,6 @@ Item {
             model: root.stack
             AppNoticeCard {
                 width: column.width
-                theme: root.theme
                 stack: root.stack
             }
         }

@@ -7,7 +7,7 @@ namespace zavro {
 
 namespace {
 
-QString qt(const std::optional<std::string> &text)
+QString noticeQt(const std::optional<std::string> &text)
 {
     return text ? QString::fromStdString(*text) : QString{};
 }
@@ -46,13 +46,13 @@ QVariant AppNoticeStackModel::data(const QModelIndex &index, int role) const
     const auto &spec = m_rows[std::size_t(index.row())];
     switch (role) {
     case NoticeIdRole: return QString::fromStdString(spec.id);
-    case TitleRole: return qt(spec.title);
+    case TitleRole: return noticeQt(spec.title);
     case MessageRole: return QString::fromStdString(spec.message);
     case VariantRole: return int(spec.variant);
     case IconRole: return int(spec.icon);
-    case ActionLabelRole: return qt(spec.actionLabel);
+    case ActionLabelRole: return noticeQt(spec.actionLabel);
     case HasActionRole: return spec.hasAction();
-    case ActionKeyRole: return qt(spec.actionKey);
+    case ActionKeyRole: return noticeQt(spec.actionKey);
     case TappableRole: return bool(spec.onTap);
     default: return {};
     }

@@ -113,7 +113,10 @@ FailurePresenter::FailurePresenter(std::shared_ptr<FailurePresentation> failures
 
 void FailurePresenter::present(const FailureNotification &notification)
 {
-    m_failures->showFailureSnackBar(notification.failure);
+    std::optional<FailedOperation> operation;
+    if (const auto *failed = dynamic_cast<const OperationFailureNotification *>(&notification))
+        operation = failed->operation;
+    m_failures->showFailureSnackBar(notification.failure, operation);
 }
 
 void EventsAddedPresenter::present(const EventsAddedNotification &notification)

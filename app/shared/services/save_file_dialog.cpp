@@ -15,7 +15,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &saveFileDialogLogger()
 {
     static const ZavroLogger log("SaveFileDialog");
     return log;
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<std::string>> chooseSaveFile(std::string folder, std::
     // A widget needs the widget application; the tests' and the mirror's plain GUI applications
     // have none, and creating one there aborts the process.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        logger().warning("No save dialog without the desktop application");
+        saveFileDialogLogger().warning("No save dialog without the desktop application");
         co_return std::nullopt;
     }
     QPointer<QFileDialog> dialog = new QFileDialog;

@@ -7,12 +7,11 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property int icon: 0
     property string tooltip: ""
     property bool usable: true
     property bool active: false
-    property color tint: root.active ? root.theme.primary : root.theme.onSurfaceVariant
+    property color tint: root.active ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
     property real iconSize: 20
 
     signal activated
@@ -25,14 +24,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 15
-        color: area.containsMouse && root.usable ? root.theme.surfaceVariant : "transparent"
+        color: area.containsMouse && root.usable ? root.Theme.current.surfaceVariant : "transparent"
     }
     MdiIcon {
         anchors.centerIn: parent
         codePoint: root.icon
         size: root.iconSize
-        color: root.usable ? root.tint : Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                                  root.theme.onSurface.b, 0.38)
+        color: root.usable ? root.tint : Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                  root.Theme.current.onSurface.b, 0.38)
     }
     MouseArea {
         id: area

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property string title
-    required property AppTheme theme
     /// Compact icon buttons for the title row.
     property alias actions: actionRow.data
     default property alias content: body.data
@@ -34,7 +33,7 @@ Item {
                 maximumLineCount: 1
                 font.bold: true
                 font.pixelSize: 15
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Row {
                 id: actionRow
@@ -43,7 +42,6 @@ Item {
         }
         MenuPanelSeparator {
             Layout.fillWidth: true
-            theme: root.theme
         }
         Item {
             id: body

@@ -12,7 +12,6 @@ Item {
     id: root
 
     required property SideBarMenuModel menu
-    required property AppTheme theme
     /// Menu item id → Component of its panel.
     property var panels: ({})
     default property alias content: main.data
@@ -70,7 +69,7 @@ Item {
                     anchors.right: parent.right
                     width: bar.barWidth
                     height: parent.height
-                    color: root.theme.surface
+                    color: root.Theme.current.surface
 
                     Loader {
                         anchors.fill: parent
@@ -81,7 +80,7 @@ Item {
                         id: current
                         width: parent.width
                         height: parent.height
-                        color: root.theme.surface
+                        color: root.Theme.current.surface
                         x: 0
                         Component.onCompleted: if (bar.previousId !== "") slideIn.start()
 
@@ -104,7 +103,7 @@ Item {
                         anchors.left: parent.left
                         width: 1
                         height: parent.height
-                        color: root.theme.divider
+                        color: root.Theme.current.divider
                     }
                 }
             }

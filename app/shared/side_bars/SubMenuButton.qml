@@ -10,7 +10,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property int icon: 0
     property string label: ""
     property bool selected: false
@@ -37,11 +36,11 @@ Item {
         radius: 10
         opacity: root.usable ? 1 : 0.45
         border.width: 1
-        border.color: root.selected ? root.theme.primary : root.theme.outline
-        color: root.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                       root.theme.primary.b, root.holding ? 0.4 : 0.18)
-                             : (area.containsMouse && root.usable ? root.theme.surfaceVariant
-                                                                  : root.theme.surface)
+        border.color: root.selected ? root.Theme.current.primary : root.Theme.current.outline
+        color: root.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                       root.Theme.current.primary.b, root.holding ? 0.4 : 0.18)
+                             : (area.containsMouse && root.usable ? root.Theme.current.surfaceVariant
+                                                                  : root.Theme.current.surface)
 
         MdiIcon {
             id: glyph
@@ -49,7 +48,7 @@ Item {
             anchors.verticalCenterOffset: root.bar ? -3 : 0
             codePoint: root.icon
             size: 22
-            color: root.selected ? root.theme.primary : root.theme.onSurfaceVariant
+            color: root.selected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         }
         // 24 by 3 with round ends, 3 px below the icon, on a faint grey track.
         Rectangle {
@@ -79,9 +78,9 @@ Item {
         radius: 4
         x: root.width - width - 4
         y: 4
-        color: root.theme.recordingIndicator
+        color: root.Theme.current.recordingIndicator
         border.width: 1
-        border.color: root.theme.surface
+        border.color: root.Theme.current.surface
     }
 
     MouseArea {

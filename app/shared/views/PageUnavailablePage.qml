@@ -9,14 +9,12 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property AppRouterController router
 
     objectName: "routing.page_unavailable"
 
     VignetteBackground {
         anchors.fill: parent
-        theme: root.theme
 
         ColumnLayout {
             anchors.centerIn: parent
@@ -27,7 +25,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0028 // alert-circle
                 size: 56
-                color: root.theme.mutedIcon
+                color: root.Theme.current.mutedIcon
             }
             Label {
                 objectName: "routing.page_unavailable.title"
@@ -35,7 +33,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("This page could not be opened.")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -45,14 +43,13 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("Something it needs is not available right now. Go back home and try again.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 15
             }
             AppButton {
                 objectName: "routing.page_unavailable.home_button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
-                theme: root.theme
                 text: qsTr("Back to home")
                 onClicked: root.router.go("/home")
             }

@@ -7,7 +7,6 @@ import Zavro
 Dialog {
     id: root
 
-    required property AppTheme theme
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -15,27 +14,27 @@ Dialog {
     padding: 24
     topPadding: 12
     modal: true
-    palette.window: root.theme.surface
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
-    palette.highlight: root.theme.primary
+    palette.window: root.Theme.current.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
+    palette.highlight: root.Theme.current.primary
     palette.highlightedText: "white"
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 16
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
     }
     header: Label {
         text: root.title
         visible: text.length > 0
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 18
         font.weight: Font.DemiBold
         wrapMode: Text.WordWrap

@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     default property alias content: holder.data
 
     Canvas {
@@ -17,7 +16,7 @@ Item {
         onHeightChanged: requestPaint()
 
         Connections {
-            target: root.theme
+            target: root.Theme.current
             function onStateChanged() {
                 canvas.requestPaint();
             }
@@ -30,9 +29,9 @@ Item {
             const cy = height / 2 - 0.3 * height / 2;
             const r = 1.2 * Math.min(width, height) / 2;
             const gradient = ctx.createRadialGradient(cx, cy, 0, cx, cy, r);
-            gradient.addColorStop(0, root.theme.vignetteInner);
-            gradient.addColorStop(0.5, root.theme.background);
-            gradient.addColorStop(1, root.theme.vignetteOuter);
+            gradient.addColorStop(0, root.Theme.current.vignetteInner);
+            gradient.addColorStop(0.5, root.Theme.current.background);
+            gradient.addColorStop(1, root.Theme.current.vignetteOuter);
             ctx.fillStyle = gradient;
             ctx.fillRect(0, 0, width, height);
         }

@@ -13,6 +13,7 @@
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
+#include "app/shared/theme/app_theme.h"
 #include "core/config/app_config.h"
 #include "core/config/app_globals.h"
 #include "core/locator/service_locator.h"
@@ -697,10 +698,26 @@ TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
         m_app->router()->pop();
         ASSERT_TRUE(runUntil([&] { return shows("settings.hub"); }));
     }
-    // The theme switch reaches the whole App at once.
+    // The theme switch reaches the whole App at once, down to the frame of a choice in a row
+    // of the page, which no one hands a theme.
+    const auto frameOf = [&](const char *key) {
+        auto *option = item(key);
+        auto *background =
+            option ? qvariant_cast<QObject *>(option->property("background")) : nullptr;
+        auto *border =
+            background ? qvariant_cast<QObject *>(background->property("border")) : nullptr;
+        return border ? border->property("color").value<QColor>() : QColor();
+    };
+    AppTheme light;
+    AppTheme dark;
+    dark.setDark(true);
     tapWhenShown(*m_window, "settings.hub.appearance_tile");
+    ASSERT_TRUE(
+        runUntil([&] { return frameOf("settings.appearance.theme.light") == dark.primary(); }));
     tapWhenShown(*m_window, "settings.appearance.theme.light");
     EXPECT_TRUE(runUntil([&] { return !m_app->dark(); }));
+    EXPECT_TRUE(
+        runUntil([&] { return frameOf("settings.appearance.theme.light") == light.primary(); }));
 }
 
 TEST_F(AppRootViewTest, TheDeveloperDatabaseTileSavesACopyWhereTheDialogSays)

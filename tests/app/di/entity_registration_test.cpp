@@ -30,7 +30,7 @@ std::ostream &operator<<(std::ostream &out, const Row &row)
     return out << row.name << " (" << row.origin << ")";
 }
 
-std::vector<Row> rows(const EntitySelectorModel &model)
+std::vector<Row> registrationRows(const EntitySelectorModel &model)
 {
     std::vector<Row> result;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -108,6 +108,6 @@ TEST(EntityRegistration, TheSelectorListsTheRegisteredEntitiesByNameWithTheirOri
 
         EntitySelectorModel model(locator.get<WatchEntitiesWithOriginUseCase>()->call(),
                                   std::nullopt, [](const std::string &) {});
-        EXPECT_EQ(rows(model), c.rows);
+        EXPECT_EQ(registrationRows(model), c.rows);
     }
 }

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *sessionRegTeam = "team_1";
 
 /// The App's real start over a database on disk, with the neighbours of later subsystems as fakes
 /// registered where their own registration will put them.
@@ -45,7 +45,7 @@ protected:
         session.userId = "user_1";
         // A member of the team, so that its documents have an organisation to sync under.
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = sessionRegTeam;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
         session.entityMemberships.push_back(membership);
@@ -69,11 +69,14 @@ protected:
     {
         CreateSceneTagDefinitionRequest request;
         request.label = label;
-        request.entityId = team;
+        request.entityId = sessionRegTeam;
         EXPECT_TRUE(runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(request)).ok());
         std::vector<SceneTagDefinition> definitions;
-        auto subscription = m_locator.get<WatchSceneTagDefinitionsUseCase>()->call(team).listen(
-            [&definitions](const std::vector<SceneTagDefinition> &d) { definitions = d; });
+        auto subscription = m_locator.get<WatchSceneTagDefinitionsUseCase>()
+                                ->call(sessionRegTeam)
+                                .listen([&definitions](const std::vector<SceneTagDefinition> &d) {
+                                    definitions = d;
+                                });
         EXPECT_TRUE(runUntil([&] { return !definitions.empty(); }));
         return definitions.empty() ? std::string{} : definitions.front().id;
     }
@@ -83,7 +86,7 @@ protected:
         CreateSessionRequest request;
         request.name = "Cup final";
         request.type = "game";
-        request.entityId = team;
+        request.entityId = sessionRegTeam;
         request.startTime = std::chrono::system_clock::now() - 2h;
         auto created = runTask(m_locator.get<CreateSessionUseCase>()->call(request));
         EXPECT_TRUE(created.ok());
@@ -120,7 +123,7 @@ TEST_F(SessionRegistrationTest, ASessionAndASceneWrittenThroughTheUseCasesAreSee
 
     CreateSceneRequest scene;
     scene.sessionId = sessionId;
-    scene.entityId = team;
+    scene.entityId = sessionRegTeam;
     scene.startTime = std::chrono::system_clock::now() - 1h;
     scene.duration = 8s;
     scene.tags = {tagId};
@@ -128,7 +131,7 @@ TEST_F(SessionRegistrationTest, ASessionAndASceneWrittenThroughTheUseCasesAreSee
 
     std::optional<Result<Session>> latest;
     auto subscription = m_locator.get<WatchSessionUseCase>()
-                            ->call({team, sessionId})
+                            ->call({sessionRegTeam, sessionId})
                             .listen([&latest](const Result<Session> &s) { latest = s; });
     ASSERT_TRUE(runUntil([&] { return latest && latest->ok() && onlyScene(latest->value()); }));
     const Session &session = latest->value();
@@ -142,7 +145,7 @@ TEST_F(SessionRegistrationTest, ASessionAndASceneWrittenThroughTheUseCasesAreSee
     EXPECT_EQ(seen.tags.front().name, "Goal");
 
     // The watch stays live: a rename through its use case arrives.
-    UpdateSceneNameRequest rename{seen.uuid, sessionId, team, "Header from the corner"};
+    UpdateSceneNameRequest rename{seen.uuid, sessionId, sessionRegTeam, "Header from the corner"};
     ASSERT_TRUE(runTask(m_locator.get<UpdateSceneNameUseCase>()->call(rename)).ok());
     EXPECT_TRUE(runUntil([&] {
         const Scene *renamed = latest && latest->ok() ? onlyScene(latest->value()) : nullptr;
@@ -170,14 +173,14 @@ TEST_F(SessionRegistrationTest, ACommitRunsTheDeletionRegisteredAtTheTimeOfTheCo
 
     // Without the downloads' remover of local copies the deletion cannot run, and says so.
     m_locator.unregister<DeleteLocalSessionUseCase>();
-    ASSERT_TRUE(runTask(schedule->call({team, first})).ok());
+    ASSERT_TRUE(runTask(schedule->call({sessionRegTeam, first})).ok());
     EXPECT_FALSE(runTask(commit->call(first)).ok());
     EXPECT_NE(deletedFlagOf(first), std::optional<bool>{true});
 
     // Registered later, it is found by the next commit.
     auto deleteLocal = std::make_shared<FakeDeleteLocalSessionUseCase>();
     ServiceReplacements::replace<DeleteLocalSessionUseCase>(m_locator, deleteLocal);
-    ASSERT_TRUE(runTask(schedule->call({team, second})).ok());
+    ASSERT_TRUE(runTask(schedule->call({sessionRegTeam, second})).ok());
     ASSERT_TRUE(runTask(commit->call(second)).ok());
     EXPECT_EQ(deletedFlagOf(second), std::optional<bool>{true});
     EXPECT_TRUE(runUntil([&] { return !deleteLocal->calls.empty(); }));
@@ -194,13 +197,13 @@ TEST_F(SessionRegistrationTest, WithoutARegisteredContextNoSessionIsCreatedOrSch
     CreateSessionRequest request;
     request.name = "Friendly";
     request.type = "game";
-    request.entityId = team;
+    request.entityId = sessionRegTeam;
     const auto created = runTask(m_locator.get<CreateSessionUseCase>()->call(request));
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.failure().kind(), FailureKind::PermissionDenied);
 
     const auto scheduled =
-        runTask(m_locator.get<ScheduleSessionDeletionUseCase>()->call({team, existing}));
+        runTask(m_locator.get<ScheduleSessionDeletionUseCase>()->call({sessionRegTeam, existing}));
     ASSERT_FALSE(scheduled.ok());
     EXPECT_EQ(scheduled.failure().kind(), FailureKind::PermissionDenied);
     ASSERT_TRUE(runTask(m_locator.get<CommitSessionDeletionsUseCase>()->call(existing)).ok());

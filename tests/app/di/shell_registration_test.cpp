@@ -27,7 +27,7 @@ using namespace zavro::test;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *shellTeam = "team_1";
 
 class ShellRegistrationTest : public RegisteredAppTest
 {
@@ -39,7 +39,7 @@ protected:
         session.userId = "user_1";
         // A member of the team, so that its documents have an organisation to sync under.
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = shellTeam;
         membership.orgId = "org_1";
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
@@ -71,8 +71,8 @@ TEST_F(ShellRegistrationTest, AVideoPurgedInTheStoreLosesItsCachedThumbnails)
     std::ofstream(picture) << "png";
 
     DocumentBuilder session("session_1", "session");
-    session.entity(team).video("cam_1",
-                               {{"id", "cam_1"}, {"cameraId", "cam"}, {"storageState", "purged"}});
+    session.entity(shellTeam).video(
+        "cam_1", {{"id", "cam_1"}, {"cameraId", "cam"}, {"storageState", "purged"}});
     ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(session)));
     EXPECT_TRUE(runUntil([&] { return !std::filesystem::exists(picture); }));
 }

@@ -1,4 +1,5 @@
 #include "app/routing/app_router.h"
+#include "app/routing/app_router_controller.h"
 
 #include "core/log/log_hub.h"
 
@@ -122,4 +123,50 @@ TEST(AppRouter, ARedirectLoopCountsAsAnUnknownLocation)
         return location == "/settings" ? "/storage" : "/settings";
     });
     EXPECT_TRUE(router.showsUnknownLocation());
+}
+
+TEST(AppRouterController, TheBackGesturesLeadSomewhereFromEveryPageButHome)
+{
+    AppRouterController router(std::make_unique<AppRouter>("/home", nullptr));
+    EXPECT_FALSE(router.canGoBack());
+    const struct
+    {
+        const char *location;
+        bool push;
+    } cases[] = {
+        {"/home/entities/e1", false},         // a child of home
+        {"/home/entities/e1/tags", false},    // placed by a link: the team lies under it
+        {"/settings", false},                 // a top-level page alone: back is home
+        {"/home/private-tags", true},         // pushed over home
+        {"/home/scene-container/inbox", true} // pushed over home
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location);
+        router.go("/home");
+        if (c.push)
+            router.push(c.location);
+        else
+            router.go(c.location);
+        EXPECT_TRUE(router.canGoBack());
+    }
+    router.go("/no-such-page");
+    EXPECT_FALSE(router.canGoBack()) << "the unknown-location page falls back by itself";
+}
+
+TEST(AppRouterController, ADeadEndTheAppStartedOnGoesHomeAndIsReportedEveryTime)
+{
+    const std::string restored = "/home/scene-container/session%3Ae1%3As1";
+    AppRouterController router(std::make_unique<AppRouter>(restored, nullptr));
+    std::vector<std::string> reported;
+    router.setDeadEndListener([&](const std::string &location) { reported.push_back(location); });
+
+    router.cannotShow(QString::fromStdString(restored));
+    EXPECT_EQ(router.location().toStdString(), "/home");
+    EXPECT_EQ(reported, std::vector<std::string>{restored});
+
+    // Opened by the user, the same page stays: it says why and leads home itself.
+    router.go(QString::fromStdString(restored));
+    router.cannotShow(QString::fromStdString(restored));
+    EXPECT_EQ(router.location().toStdString(), restored);
+    EXPECT_EQ(reported.size(), 2u);
 }

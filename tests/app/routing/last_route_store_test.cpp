@@ -23,6 +23,24 @@ TEST(LastRouteStore, StoresHomeLocationsOnlySoTheLastOneSurvivesOtherPages)
     EXPECT_EQ(preferences.values().at("route_path"), "/home");
 }
 
+TEST(LastRouteStore, ADeadEndIsForgottenOnlyWhileItIsTheStoredRoute)
+{
+    InMemoryKeyValueStore preferences;
+    LastRouteStore store(preferences);
+    const std::string denied = "/home/scene-container/session%3Ae1%3As1";
+    EXPECT_TRUE(runTask(store.routeUpdated(denied)).ok());
+    // Another location that cannot be shown leaves the stored one alone.
+    EXPECT_TRUE(runTask(store.forget("/home/scene-container/other")).ok());
+    EXPECT_EQ(store.storedPath(), denied);
+
+    EXPECT_TRUE(runTask(store.forget(denied)).ok());
+    EXPECT_EQ(store.storedPath(), "/home");
+    // Reported before its route update, it is not stored either.
+    EXPECT_TRUE(runTask(store.forget("/home/scene-container/other")).ok());
+    EXPECT_TRUE(runTask(store.routeUpdated("/home/scene-container/other")).ok());
+    EXPECT_EQ(store.storedPath(), "/home");
+}
+
 TEST(LastRouteStore, AFailedWriteIsReported)
 {
     InMemoryKeyValueStore preferences;

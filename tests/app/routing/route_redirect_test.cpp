@@ -89,6 +89,10 @@ TEST(RouteRedirect, OnlyKnownPrefixesWithoutAStrayInboxAreRestorable)
         {"/home/entities/e1/opponents/o1", true},
         {"/home/entities/inbox_team", false},
         {"/home/scene-container/inbox", true},
+        {"/home/scene-container/session%3Ae1%3As1", true},
+        // A container reference the App cannot read would open only a page that says so.
+        {"/home/scene-container/no-container-kind", false},
+        {"/home/scene-container/session%3Ae1%3A", false},
         {"/settings/inbox", false},
         {"/share/scene?token=1", true},
         {"/box-config", true},

@@ -46,21 +46,20 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window =
-            createWindowFrom(m_engine,
-                             "import QtQuick\nimport Zavro\nWindow {\n id: host\n"
-                             " width: 800; height: 600; visible: true\n"
-                             " required property PageFactory factory\n"
-                             " required property AppRouterController router\n"
-                             " property bool dark: false\n"
-                             " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-                             " RoutedPageSlot { objectName: \"routing.page_slot\";"
-                             " anchors.fill: parent; factory: host.factory;"
-                             " router: host.router; theme: host.theme }\n}\n",
-                             QStringLiteral("routed_page_slot_view_test"),
-                             {{"factory", QVariant::fromValue(&m_factory)},
-                              {"router", QVariant::fromValue(&m_router)},
-                              {"dark", dark}});
+        m_window = createWindowFrom(m_engine,
+                                    "import QtQuick\nimport Zavro\nWindow {\n id: host\n"
+                                    " width: 800; height: 600; visible: true\n"
+                                    " required property PageFactory factory\n"
+                                    " required property AppRouterController router\n"
+                                    " property bool dark: false\n"
+                                    " Theme.current: AppTheme { dark: host.dark }\n"
+                                    " RoutedPageSlot { objectName: \"routing.page_slot\";"
+                                    " anchors.fill: parent; factory: host.factory;"
+                                    " router: host.router }\n}\n",
+                                    QStringLiteral("routed_page_slot_view_test"),
+                                    {{"factory", QVariant::fromValue(&m_factory)},
+                                     {"router", QVariant::fromValue(&m_router)},
+                                     {"dark", dark}});
         ASSERT_TRUE(m_window);
     }
     QString text(const char *key) const

@@ -5,14 +5,18 @@
 #include "core/config/app_config.h"
 #include "crdt/changes/local_changes.h"
 #include "crdt/clock/hlc_clock.h"
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/collection/collection_document.h"
 #include "domain/documents/entity/entity_document.h"
 #include "domain/documents/scene/scene_document.h"
 #include "domain/documents/session/session_document.h"
+#include "domain/documents/tactics/tactics_board_document.h"
 #include "domain/documents/tag_category/tag_category_document.h"
 #include "domain/documents/tag_definition/tag_definition_document.h"
 #include "domain/documents/video/video_entry.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -20,6 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,6 +42,16 @@ constexpr const char *sportModeId = "mode_demo_handball";
 /// The push server's secret, known to the cloud that signs its channel authorisations.
 constexpr const char *pushSecret = "demo-push-secret";
 constexpr const char *broadcastingAuthPath = "/api/v1/broadcasting/auth";
+constexpr const char *wideCameraName = "Weitwinkel";
+constexpr const char *goalCameraName = "Torkamera";
+/// How long the box has been recording the live session when the world starts.
+constexpr auto liveHead = std::chrono::minutes(1);
+
+/// The derby's scenes in a match of `length`: about 1,200 in 90 minutes.
+std::size_t derbyScenesIn(std::chrono::milliseconds length)
+{
+    return static_cast<std::size_t>(length.count() * 1200 / (90 * 60 * 1000));
+}
 
 const DemoAccount trainerAccount{"trainer@demo.zavro.test", "demo-trainer",
                                  "user_demo_trainer",       "Tessa Trainer",
@@ -71,20 +87,129 @@ FakeReply jsonReply(int status, const ordered_json &body)
 
 /// The element map of a video of the session, as the cloud writes it.
 ordered_json videoEntry(const std::string &id, const std::string &camera,
-                        const std::string &cameraName, const std::string &startedAt)
+                        const std::string &cameraName, const std::string &startedAt,
+                        std::chrono::milliseconds length, int width = 320, int height = 180)
 {
     return {{"id", id},
             {"cameraId", camera},
             {"cameraName", cameraName},
             {"startedAt", startedAt},
-            {"durationMs", 3000},
+            {"durationMs", length.count()},
             {"storageState", "cloud"},
-            {"width", 160},
-            {"height", 90}};
+            {"width", width},
+            {"height", height}};
 }
 
-/// The organisation's documents, each written once by the cloud's node.
-std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
+/// The club's tag vocabulary: four categories of six tags each, the first two of the attack
+/// being the ones the walkthroughs know by id.
+struct DemoTagCategory
+{
+    const char *id;
+    const char *label;
+    const char *color;
+    std::vector<std::pair<std::string, const char *>> tags;
+};
+
+std::vector<DemoTagCategory> tagVocabulary()
+{
+    return {
+        {DemoIds::tagCategory,
+         "Angriff",
+         "#E53935",
+         {{DemoIds::goalTag, "Tor"},
+          {DemoIds::counterTag, "Konter"},
+          {"tagdef_demo_fastbreak", "Tempogegenstoß"},
+          {"tagdef_demo_pivot", "Kreisanspiel"},
+          {"tagdef_demo_backcourt", "Rückraumwurf"},
+          {"tagdef_demo_penalty", "Siebenmeter"}}},
+        {"tagcat_demo_defence",
+         "Abwehr",
+         "#1E88E5",
+         {{"tagdef_demo_block", "Block"},
+          {"tagdef_demo_steal", "Ballgewinn"},
+          {"tagdef_demo_foul", "Foul"},
+          {"tagdef_demo_suspension", "Zeitstrafe"},
+          {"tagdef_demo_gap", "Lücke"},
+          {"tagdef_demo_help", "Aushelfen"}}},
+        {"tagcat_demo_keeper",
+         "Torhüter",
+         "#43A047",
+         {{"tagdef_demo_save", "Parade"},
+          {"tagdef_demo_penalty_save", "7m gehalten"},
+          {"tagdef_demo_keeper_pass", "Abwurf"},
+          {"tagdef_demo_keeper_position", "Stellung"},
+          {"tagdef_demo_conceded", "Gegentor"},
+          {"tagdef_demo_keeper_out", "Herauslaufen"}}},
+        {"tagcat_demo_general",
+         "Allgemein",
+         "#FB8C00",
+         {{"tagdef_demo_timeout", "Auszeit"},
+          {"tagdef_demo_turnover", "Technischer Fehler"},
+          {"tagdef_demo_substitution", "Wechsel"},
+          {"tagdef_demo_referee", "Schiedsrichter"},
+          {"tagdef_demo_highlight", "Highlight"},
+          {"tagdef_demo_review", "Nachbesprechen"}}},
+    };
+}
+
+/// The season's other sessions: matches on Saturdays and trainings on Tuesdays, counted in weeks
+/// before this one (a negative count is still to come).
+struct DemoSeasonSession
+{
+    const char *id;
+    const char *team;
+    const char *title;
+    const char *type;
+    /// The other side of a match.
+    const char *opponent;
+    int weeksAgo;
+    int weekday;
+    int hour;
+};
+
+std::vector<DemoSeasonSession> seasonSessions()
+{
+    return {
+        {"session_demo_u17_m1", DemoIds::firstTeam, "Saisonauftakt gegen SG West", "match",
+         "SG West", 9, 5, 15},
+        {"session_demo_u17_t1", DemoIds::firstTeam, "Training Rückraum", "training", "", 8, 1, 18},
+        {"session_demo_u17_m2", DemoIds::firstTeam, "Auswärts bei HC Ost", "match", "HC Ost", 7, 5,
+         16},
+        {"session_demo_u17_t2", DemoIds::firstTeam, "Training Tempospiel", "training", "", 6, 1,
+         18},
+        {"session_demo_u17_m3", DemoIds::firstTeam, "Pokal gegen TSV Mitte", "match", "TSV Mitte",
+         5, 5, 17},
+        {"session_demo_u17_t3", DemoIds::firstTeam, "Training 6:0-Abwehr", "training", "", 4, 1,
+         18},
+        {"session_demo_u17_m4", DemoIds::firstTeam, "Heimspiel gegen HSV Berg", "match", "HSV Berg",
+         3, 5, 15},
+        {"session_demo_u17_t4", DemoIds::firstTeam, "Training Torhüter", "training", "", 1, 1, 18},
+        {"session_demo_u17_next", DemoIds::firstTeam, "Auswärts bei TV Süd", "match", "TV Süd", -1,
+         5, 16},
+        {"session_demo_u19_m1", DemoIds::secondTeam, "Heimspiel gegen SG West", "match", "SG West",
+         8, 6, 14},
+        {"session_demo_u19_t1", DemoIds::secondTeam, "Training Kreisläufer", "training", "", 7, 2,
+         19},
+        {"session_demo_u19_m2", DemoIds::secondTeam, "Auswärts bei HC Ost", "match", "HC Ost", 6, 6,
+         13},
+        {"session_demo_u19_t2", DemoIds::secondTeam, "Training Siebenmeter", "training", "", 4, 2,
+         19},
+        {"session_demo_u19_m3", DemoIds::secondTeam, "Derby gegen TV Nord", "match", "TV Nord", 3,
+         6, 15},
+        {"session_demo_u19_m4", DemoIds::secondTeam, "Pokal bei HSV Berg", "match", "HSV Berg", 2,
+         6, 14},
+        {"session_demo_u19_t3", DemoIds::secondTeam, "Training Abwehr 5:1", "training", "", 1, 2,
+         19},
+        {"session_demo_u19_next", DemoIds::secondTeam, "Heimspiel gegen TSV Mitte", "match",
+         "TSV Mitte", -1, 6, 15},
+    };
+}
+
+/// The organisation's documents, each written once by the cloud's node. `match` is the length
+/// of the derby's videos (the whole match, or the cut the tests use); its scenes and session
+/// actions are spread over that length, at the rate of about 1,200 scenes in 90 minutes.
+std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::milliseconds match,
+                                                std::chrono::milliseconds training)
 {
     std::vector<CrdtDocument> documents;
     const auto entity = [&](const char *id, const char *name, const char *shortName) {
@@ -111,17 +236,20 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
     entity(DemoIds::secondTeam, "HSG Demo U19", "U19");
 
     const auto now = std::chrono::system_clock::now();
-    const auto session = [&](const char *id, const char *team, const char *title,
+    const auto today = std::chrono::floor<std::chrono::days>(now);
+    const auto session = [&](const char *id, const char *team, const char *title, const char *type,
                              std::chrono::system_clock::time_point start,
-                             std::vector<ordered_json> videos) {
+                             std::vector<ordered_json> videos, int minutes = 60,
+                             std::optional<std::string> opponent = std::nullopt) {
         NewSession request;
+        request.opponentName = std::move(opponent);
         request.id = id;
         request.ownerId = trainerAccount.userId;
         request.entityId = team;
         request.title = title;
-        request.sessionType = "match";
+        request.sessionType = type;
         request.scheduledStart = start;
-        request.expectedDurationMinutes = 60;
+        request.expectedDurationMinutes = minutes;
         request.sportSlug = DemoIds::sportSlug;
         request.sportModeId = sportModeId;
         auto document = SessionDocument::create(request, clock);
@@ -135,51 +263,77 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
         }
         documents.push_back(std::move(document));
     };
-    const auto derbyStart = std::chrono::floor<std::chrono::days>(now) - 24h * 2 + 18h;
-    session(DemoIds::twoCameraSession, DemoIds::firstTeam, "Derby gegen TV Nord", derbyStart,
-            {videoEntry(DemoIds::firstCameraVideo, "cam-main", "Tribüne", isoTime(derbyStart)),
-             videoEntry(DemoIds::secondCameraVideo, "cam-goal", "Tor", isoTime(derbyStart))});
-    session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", now - 5min, {});
-    const auto trainingStart = std::chrono::floor<std::chrono::days>(now) - 24h * 5 + 17h;
-    session(DemoIds::downloadedSession, DemoIds::secondTeam, "Training Abwehr", trainingStart,
-            {videoEntry(DemoIds::downloadedVideo, "cam-main", "Halle", isoTime(trainingStart))});
+    const auto derbyStart = today - 24h * 2 + 18h;
+    session(DemoIds::twoCameraSession, DemoIds::firstTeam, "Derby gegen TV Nord", "match",
+            derbyStart,
+            {videoEntry(DemoIds::firstCameraVideo, "cam-wide", wideCameraName, isoTime(derbyStart),
+                        match),
+             videoEntry(DemoIds::secondCameraVideo, "cam-goal", goalCameraName, isoTime(derbyStart),
+                        match)},
+            90, "TV Nord");
+    session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", "match", now - liveHead, {},
+            60, "SG West");
+    const auto trainingStart = today - 24h * 5 + 17h;
+    session(DemoIds::downloadedSession, DemoIds::secondTeam, "Training Abwehr", "training",
+            trainingStart,
+            {videoEntry(DemoIds::downloadedVideo, "cam-wide", "Halle", isoTime(trainingStart),
+                        training, 160, 90)});
+    for (const auto &planned : seasonSessions()) {
+        // Back to the Monday of this week, then to the week and weekday of the session.
+        const auto weekday =
+            static_cast<int>(std::chrono::weekday(std::chrono::sys_days(today)).iso_encoding()) - 1;
+        const auto start = today - 24h * (weekday + 7 * planned.weeksAgo) + 24h * planned.weekday +
+                           std::chrono::hours(planned.hour);
+        std::vector<ordered_json> videos;
+        if (start + 2h < now)
+            videos.push_back(videoEntry(std::string("video_") + planned.id, "cam-wide",
+                                        wideCameraName, isoTime(start), match));
+        const bool match = std::string(planned.type) == "match";
+        session(planned.id, planned.team, planned.title, planned.type, start, std::move(videos),
+                match ? 90 : 60,
+                match ? std::optional<std::string>(planned.opponent) : std::nullopt);
+    }
 
+    std::vector<std::string> allTags;
     for (const char *team : {DemoIds::firstTeam, DemoIds::secondTeam}) {
         const std::string suffix = team == std::string(DemoIds::firstTeam) ? "" : "_u19";
-        SceneTagCategory category;
-        category.id = DemoIds::tagCategory + suffix;
-        category.label = "Angriff";
-        category.color = "#E53935";
-        category.entityId = team;
-        category.ownerId = trainerAccount.userId;
-        if (auto written = TagCategoryDocument::write(std::nullopt, category, clock))
-            documents.push_back(std::move(*written));
-        std::int64_t order = 0;
-        for (const auto &[id, label] :
-             {std::pair{DemoIds::goalTag, "Tor"}, std::pair{DemoIds::counterTag, "Konter"}}) {
-            SceneTagDefinition definition;
-            definition.id = id + suffix;
-            definition.label = label;
-            definition.categoryId = category.id;
-            definition.entityId = team;
-            definition.ownerId = trainerAccount.userId;
-            definition.sortOrder = order++;
-            if (auto written = TagDefinitionDocument::write(std::nullopt, definition, clock))
+        for (const auto &vocabulary : tagVocabulary()) {
+            SceneTagCategory category;
+            category.id = vocabulary.id + suffix;
+            category.label = vocabulary.label;
+            category.color = vocabulary.color;
+            category.entityId = team;
+            category.ownerId = trainerAccount.userId;
+            if (auto written = TagCategoryDocument::write(std::nullopt, category, clock))
                 documents.push_back(std::move(*written));
+            std::int64_t order = 0;
+            for (const auto &[id, label] : vocabulary.tags) {
+                SceneTagDefinition definition;
+                definition.id = id + suffix;
+                definition.label = label;
+                definition.categoryId = category.id;
+                definition.entityId = team;
+                definition.ownerId = trainerAccount.userId;
+                definition.sortOrder = order++;
+                if (auto written = TagDefinitionDocument::write(std::nullopt, definition, clock))
+                    documents.push_back(std::move(*written));
+                if (suffix.empty())
+                    allTags.push_back(id);
+            }
         }
     }
 
-    std::vector<std::string> derbyScenes;
     const auto scene = [&](const std::string &id, const char *sessionId, const char *team,
-                           std::chrono::system_clock::time_point at, const char *title,
-                           std::vector<std::string> tags) {
+                           std::chrono::system_clock::time_point at, std::string title,
+                           std::vector<std::string> tags,
+                           std::chrono::milliseconds duration = 1500ms) {
         NewScene request;
         request.id = id;
         request.ownerId = trainerAccount.userId;
         request.sessionId = sessionId;
         request.startTime = at;
-        request.duration = 1500ms;
-        request.title = title;
+        request.duration = duration;
+        request.title = std::move(title);
         request.tags = std::move(tags);
         auto document = SceneDocument::create(request, clock);
         document.meta.entityId = team;
@@ -192,27 +346,251 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
           derbyStart + 2s, "Konter links", {DemoIds::counterTag});
     scene("scene_demo_training_block", DemoIds::downloadedSession, DemoIds::secondTeam,
           trainingStart + 1s, "Block", {std::string(DemoIds::counterTag) + "_u19"});
+    // The derby as a club tags it: a scene every few seconds, each with one tag of the
+    // vocabulary (now and then a second), lasting 4 to 12 s.
+    const auto sceneCount = derbyScenesIn(match);
+    const auto spacing = (match - 15s) / std::max<std::size_t>(sceneCount, 1);
+    for (std::size_t i = 0; i < sceneCount; ++i) {
+        std::vector<std::string> tags{allTags[(i * 7) % allTags.size()]};
+        if (i % 5 == 0)
+            tags.push_back(allTags[(i * 11 + 3) % allTags.size()]);
+        scene("scene_demo_derby_" + std::to_string(i + 1), DemoIds::twoCameraSession,
+              DemoIds::firstTeam,
+              derbyStart + 3s + std::chrono::duration_cast<std::chrono::milliseconds>(spacing * i),
+              "", std::move(tags), std::chrono::milliseconds(4000 + (i * 1300) % 8000));
+    }
 
-    {
+    // What the match operation recorded in the derby: the goals of both sides, substitutions
+    // and cards, spread over the match.
+    const auto action = [&](const std::string &id, const std::string &type,
+                            std::chrono::system_clock::time_point at, ordered_json metadata,
+                            const char *sessionId = DemoIds::twoCameraSession) {
+        const auto created = clock.next();
+        auto document =
+            SessionActionDocument::create(
+                created, type, id, JsonValue{std::move(metadata)}, [&] { return clock.next(); },
+                trainerAccount.userId, sessionId, isoTime(at))
+                .document();
+        document.meta.entityId = DemoIds::firstTeam;
+        document.meta.parentMap = std::string(SessionActionKeys::parentMap);
+        documents.push_back(std::move(document));
+    };
+    action("action_demo_derby_throw_off", "THROW_OFF", derbyStart, ordered_json::object());
+    const auto shots = std::max<std::int64_t>(3, match / 1min);
+    for (std::int64_t i = 0; i < shots; ++i) {
+        const bool home = i % 3 != 1;
+        action("action_demo_derby_shot_" + std::to_string(i + 1), "SHOT",
+               derbyStart + 20s + (match - 40s) * i / shots,
+               {{"party_id", home ? "p1" : "p2"},
+                {"shooter", std::string(home ? "p1:" : "p2:") + std::to_string(1 + i % 6)},
+                {"outcome", i % 4 == 3 ? "saved" : "goal"}});
+    }
+    action("action_demo_derby_sub_1", "SUBSTITUTION", derbyStart + match / 2,
+           {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "9"}, {"name", "Noa"}});
+    action("action_demo_derby_suspension_1", "SUSPENSION_2MIN", derbyStart + match / 3,
+           {{"party_id", "p1"}, {"player", "p1:1"}});
+    action("action_demo_derby_suspension_2", "SUSPENSION_2MIN", derbyStart + match * 2 / 3,
+           {{"party_id", "p2"}, {"player", "p2:3"}});
+    // The live match was thrown off when the box began recording, and the home side scored.
+    action("action_demo_live_throw_off", "THROW_OFF", now - liveHead, ordered_json::object(),
+           DemoIds::liveSession);
+    action("action_demo_live_shot_1", "SHOT", now - liveHead + 30s,
+           {{"party_id", "p1"}, {"shooter", "p1:1"}, {"outcome", "goal"}}, DemoIds::liveSession);
+
+    const auto collection = [&](const char *id, const char *title, const char *type,
+                                std::vector<std::string> sceneIds,
+                                std::optional<FilterCriteria> criteria) {
         const auto stamp = clock.next();
-        CrdtDocument collection(DemoIds::collection,
-                                CrdtMeta{stamp, stamp, std::string(DemoIds::firstTeam),
-                                         trainerAccount.userId, std::nullopt, std::nullopt},
-                                "collection");
-        collection.fields.set("title",
-                              LwwRegister{JsonValue{ordered_json("Beste Szenen")}, clock.next()});
-        collection.fields.set("type", LwwRegister{JsonValue{ordered_json("static")}, clock.next()});
-        collection.fields.set("visibility",
-                              LwwRegister{JsonValue{ordered_json("trainerOnly")}, clock.next()});
-        collection.fields.set(
-            "ownerId", LwwRegister{JsonValue{ordered_json(trainerAccount.userId)}, clock.next()});
+        CrdtDocument document(id,
+                              CrdtMeta{stamp, stamp, std::string(DemoIds::firstTeam),
+                                       trainerAccount.userId, std::nullopt, std::nullopt},
+                              "collection");
+        const auto set = [&](std::string_view key, ordered_json value) {
+            document.fields.set(std::string(key),
+                                LwwRegister{JsonValue{std::move(value)}, clock.next()});
+        };
+        set(CollectionKeys::title, title);
+        set(CollectionKeys::collectionType, type);
+        set(CollectionKeys::visibility, "trainerOnly");
+        set(CollectionKeys::ownerId, trainerAccount.userId);
+        if (criteria)
+            set(CollectionKeys::filterCriteria, CollectionDocument::filterCriteriaText(*criteria));
         SimpleOrSet scenes;
-        for (const char *id : {"scene_demo_derby_goal", "scene_demo_derby_counter"})
-            scenes.add(id, clock.next());
-        collection.sets.set("sceneIds", std::move(scenes));
-        documents.push_back(std::move(collection));
+        for (const auto &scene : sceneIds)
+            scenes.add(scene, clock.next());
+        document.sets.set(std::string(CollectionKeys::sceneIds), std::move(scenes));
+        documents.push_back(std::move(document));
+    };
+    collection(DemoIds::collection, "Beste Szenen", "static",
+               {"scene_demo_derby_goal", "scene_demo_derby_counter", "scene_demo_derby_3",
+                "scene_demo_derby_8"},
+               std::nullopt);
+    FilterCriteria goalsOnly;
+    goalsOnly.tags = std::vector<std::string>{DemoIds::goalTag};
+    goalsOnly.entityId = DemoIds::firstTeam;
+    collection(DemoIds::dynamicCollection, "Alle Tore", "dynamic", {}, goalsOnly);
+
+    // A board of the derby's defence: the home side in a 6:0, the away side's attack and the
+    // ball.
+    auto layout = ordered_json::array();
+    for (int i = 0; i < 6; ++i)
+        layout.push_back({{"id", "home_" + std::to_string(i + 1)},
+                          {"kind", "home"},
+                          {"x", 0.2 + 0.12 * i},
+                          {"y", 0.3 + (i == 0 || i == 5 ? 0.0 : 0.06)},
+                          {"number", i + 2}});
+    for (int i = 0; i < 4; ++i)
+        layout.push_back({{"id", "away_" + std::to_string(i + 1)},
+                          {"kind", "away"},
+                          {"x", 0.25 + 0.17 * i},
+                          {"y", 0.55}});
+    layout.push_back({{"id", "ball"}, {"kind", "ball"}, {"x", 0.5}, {"y", 0.6}});
+    for (const char *sessionId : {DemoIds::twoCameraSession, DemoIds::liveSession}) {
+        TacticsBoard board;
+        board.id = std::string(DemoIds::tacticsBoard) +
+                   (sessionId == std::string(DemoIds::liveSession) ? "_live" : "");
+        board.sessionId = sessionId;
+        board.title = "Abwehr 6:0";
+        board.figures = TacticsBoard::figuresFromLayout(layout);
+        if (auto written = TacticsBoardDocument::write(std::nullopt, board, clock);
+            written && *written) {
+            auto document = std::move(**written);
+            document.meta.entityId = DemoIds::firstTeam;
+            document.meta.ownerId = trainerAccount.userId;
+            documents.push_back(std::move(document));
+        }
     }
     return documents;
+}
+
+/// The roster of a team of the club: fourteen players with their numbers and positions (the
+/// U17's first two are the ones the walkthroughs know); none for another entity.
+ordered_json roster(const std::string &team)
+{
+    struct Player
+    {
+        const char *name;
+        const char *number;
+        const char *position;
+    };
+    static const std::vector<Player> u17{{"Lia", "7", "Rückraum Mitte"},
+                                         {"Ben", "12", "Tor"},
+                                         {"Noa", "9", "Kreis"},
+                                         {"Emma", "3", "Linksaußen"},
+                                         {"Jonas", "5", "Rechtsaußen"},
+                                         {"Mila", "10", "Rückraum links"},
+                                         {"Finn", "11", "Rückraum rechts"},
+                                         {"Lena", "14", "Kreis"},
+                                         {"Paul", "1", "Tor"},
+                                         {"Sara", "18", "Linksaußen"},
+                                         {"Tim", "21", "Rückraum Mitte"},
+                                         {"Ida", "23", "Rechtsaußen"},
+                                         {"Max", "24", "Rückraum links"},
+                                         {"Zoe", "33", "Rückraum rechts"}};
+    static const std::vector<Player> u19{{"Anna", "2", "Rückraum Mitte"},
+                                         {"Luca", "16", "Tor"},
+                                         {"Marie", "6", "Kreis"},
+                                         {"Elias", "8", "Linksaußen"},
+                                         {"Hanna", "13", "Rechtsaußen"},
+                                         {"Leon", "15", "Rückraum links"},
+                                         {"Clara", "17", "Rückraum rechts"},
+                                         {"Moritz", "19", "Kreis"},
+                                         {"Nele", "20", "Tor"},
+                                         {"Theo", "22", "Linksaußen"},
+                                         {"Greta", "25", "Rückraum Mitte"},
+                                         {"Jan", "27", "Rechtsaußen"},
+                                         {"Lotta", "29", "Rückraum links"},
+                                         {"Emil", "31", "Rückraum rechts"}};
+    const auto *players = team == DemoIds::firstTeam    ? &u17
+                          : team == DemoIds::secondTeam ? &u19
+                                                        : nullptr;
+    auto slots = ordered_json::array();
+    if (!players)
+        return slots;
+    for (const auto &player : *players)
+        slots.push_back(
+            {{"id", std::string(team == DemoIds::firstTeam ? "slot_demo_" : "slot_demo_u19_") +
+                        player.number},
+             {"name", player.name},
+             {"number", player.number},
+             {"position", player.position}});
+    return slots;
+}
+
+/// The club's sport as the cloud defines it: handball of two halves of 30 minutes, the score
+/// of the shots that are goals, the two line-ups, and what the operator records beside the
+/// cockpit (time-outs, the half-time).
+ordered_json handballDefinition()
+{
+    auto home = ordered_json::array();
+    for (const auto &slot : roster(DemoIds::firstTeam))
+        if (home.size() < 14)
+            home.push_back({{"number", slot["number"]}, {"name", slot["name"]}});
+    auto away = ordered_json::array();
+    for (const auto &[number, name] :
+         std::vector<std::pair<const char *, const char *>>{{"1", "K. Brandt"},
+                                                            {"4", "M. Lorenz"},
+                                                            {"5", "J. Keller"},
+                                                            {"8", "T. Wolf"},
+                                                            {"11", "S. Roth"},
+                                                            {"17", "L. Hahn"},
+                                                            {"22", "F. Vogel"}})
+        away.push_back({{"number", number}, {"name", name}});
+    auto definition = ordered_json::parse(R"({
+        "vocabulary": {"parties": {"roles": ["home", "away"]}},
+        "capabilities": [
+            {"id": "clock", "type": "Clock", "config": {"duration_seconds": 3600, "segments": [
+                {"seconds": 1800, "label": {"de": "1. Halbzeit", "en": "1st half"}},
+                {"seconds": 1800, "label": {"de": "2. Halbzeit", "en": "2nd half"}}]}},
+            {"id": "score", "type": "IntegerScoreSlot", "config": {"min_value": 0}},
+            {"id": "squad", "type": "Roster", "config": {
+                "positions": ["TW", "LA", "RL", "RM", "RR", "RA", "KM"], "bench": true}}],
+        "wiring": [
+            {"on": "THROW_OFF", "apply": "clock", "op": "start"},
+            {"on": "CLOCK_START", "apply": "clock", "op": "resume"},
+            {"on": "CLOCK_STOP", "apply": "clock", "op": "stop"},
+            {"on": "CLOCK_ADJUST", "apply": "clock", "op": "adjust"},
+            {"on": "HALF_END", "apply": "clock", "op": "advance_segment"},
+            {"on": "SHOT", "apply": "score", "op": "increment",
+             "if": {"==": [{"var": "action.metadata.outcome"}, "goal"]}}],
+        "metrics": [
+            {"id": "goals", "scope": "player", "formula": {"count": {"event": "SHOT", "where": {"and": [
+                {"==": [{"var": "metadata.shooter"}, {"var": "subject.id"}]},
+                {"==": [{"var": "metadata.outcome"}, "goal"]}]}}}},
+            {"id": "shots", "scope": "player", "formula": {"count": {"event": "SHOT",
+                "where": {"==": [{"var": "metadata.shooter"}, {"var": "subject.id"}]}}}}],
+        "ui": {
+            "widgets": [
+                {"id": "score", "type": "LargeScorePanel",
+                 "bindings": {"home_value": "capabilities.score.values.p1",
+                              "away_value": "capabilities.score.values.p2"}},
+                {"id": "clock", "type": "ClockDisplay",
+                 "bindings": {"elapsed": "capabilities.clock.elapsed",
+                              "remaining": "capabilities.clock.remaining",
+                              "running": "capabilities.clock.running",
+                              "current_segment_label": "capabilities.clock.current_segment_label"}},
+                {"id": "grid", "type": "lineup_grid",
+                 "bindings": {"roster": "capabilities.squad", "metrics": "metrics"}}],
+            "operator_controls": [
+                {"id": "timeout_home", "kind": "emit_action", "emits": "TIMEOUT",
+                 "label": {"de": "Auszeit Heim", "en": "Home time-out"},
+                 "fixed_metadata": {"party_id": "p1"}},
+                {"id": "timeout_away", "kind": "emit_action", "emits": "TIMEOUT",
+                 "label": {"de": "Auszeit Gast", "en": "Away time-out"},
+                 "fixed_metadata": {"party_id": "p2"}},
+                {"id": "half_end", "kind": "emit_action", "emits": "HALF_END",
+                 "label": {"de": "Halbzeit", "en": "Half-time"}}]}})");
+    definition["capabilities"][2]["config"]["lineups"] = {{"p1", home}, {"p2", away}};
+    return definition;
+}
+
+/// The health fields of the club's own box: in pro mode, paired with the club in the cloud and
+/// authorised for it. The teams it announces are the program's (`equipBoxWithTeamsAndRemotes`).
+ordered_json clubBoxHealth()
+{
+    return {{"mode", "pro"},
+            {"authorized_org_ids", ordered_json::array({DemoIds::org})},
+            {"storage", {{"is_paired", true}}}};
 }
 
 /// The cloud's access tokens run for six minutes, so that the App refreshes one a minute after
@@ -262,8 +640,12 @@ ordered_json sessionAnswer(const DemoAccount &account, int serial)
 
 } // namespace
 
-DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixturesDir))
+DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
+    : m_fixturesDir(std::move(fixturesDir)), m_options(options)
 {
+    prepareVideos();
+    // After the videos: the time spent making them is no part of the recording.
+    m_liveStart = std::chrono::system_clock::now() - liveHead;
     m_identity.addUser(trainerAccount.username,
                        {trainerAccount.password, trainerAccount.userId, trainerAccount.email});
     m_identity.addUser(playerAccount.username,
@@ -285,16 +667,31 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
-    const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
-    m_box.answerCameras(ordered_json::array({camera}));
-    m_box.answerRecordings(
-        ordered_json::array({FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
-                                                isoTime(std::chrono::system_clock::now() - 5min),
-                                                "live", m_box.baseUrl() + "/hls/live/playlist.m3u8",
-                                                m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
+    // The wide camera records the live session; a recording started or stopped from the App
+    // changes the box's cameras and recordings as the box does.
+    auto camera = FakeBox::camera(1, wideCameraName, "rtsp://127.0.0.1:9/main");
+    const auto liveStart = isoTime(m_liveStart);
+    const auto livePlaylist = m_box.baseUrl() + "/hls/live/playlist.m3u8";
+    auto live = FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, liveStart, "live",
+                                   livePlaylist, livePlaylist);
+    live["data"]["entity_id"] = DemoIds::firstTeam;
+    camera["recording_intent"] = true;
+    camera["runtime_state"] = "recording";
+    camera["active_recording"] = {{"recording_id", "rec-demo-live"},
+                                  {"session_id", DemoIds::liveSession},
+                                  {"entity_id", DemoIds::firstTeam},
+                                  {"started_at", liveStart}};
+    const auto goalCamera = FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal");
+    // The club's own box: a pro box paired with the club, which accepts its trainers. A foreign
+    // one is a community box of nobody's.
+    if (!m_options.foreignBox)
+        m_box.setHealthFields(clubBoxHealth());
     serveBoxAdministration();
     m_box.emulateVoice(m_boxPush);
+    m_box.emulateRecordings(ordered_json::array({camera, goalCamera}), ordered_json::array({live}));
+    m_box.recordingState().playlistUrl = livePlaylist;
     m_box.addVoiceChannel(DemoIds::liveSession, "Trainerteam", true);
+    serveLiveRecording();
 }
 
 void DemoWorld::serveBoxAdministration()
@@ -331,12 +728,12 @@ void DemoWorld::equipBoxWithTeamsAndRemotes()
 {
     // The administration the world already serves, under the box's own name.
     m_box.admin().name = "Halle Demo";
-    m_box.setHealthFields(
-        {{"name", "Halle Demo"},
-         {"entities", ordered_json::array({{{"id", DemoIds::firstTeam}, {"name", "U17"}},
-                                           {{"id", "team_demo_box_guests"},
-                                            {"name", "Gastmannschaft"},
-                                            {"short_name", "Gast"}}})}});
+    auto health = m_options.foreignBox ? ordered_json::object() : clubBoxHealth();
+    health["name"] = "Halle Demo";
+    health["entities"] = ordered_json::array(
+        {{{"id", DemoIds::firstTeam}, {"name", "U17"}},
+         {{"id", "team_demo_box_guests"}, {"name", "Gastmannschaft"}, {"short_name", "Gast"}}});
+    m_box.setHealthFields(std::move(health));
 
     FakeBox::InputState input;
     input.profiles = ordered_json::parse(R"([
@@ -388,7 +785,8 @@ void DemoWorld::seedOrganisation()
         throw std::runtime_error("the demo world's clock did not start");
     // Logged as an upload of the cloud's own node, through the wire the devices use.
     std::string error;
-    if (!upload(cloudNode, organisationDocuments(clock.value()), &error))
+    if (!upload(cloudNode,
+                organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length), &error))
         throw std::runtime_error("the demo organisation was not logged: " + error);
     m_seeded = changeLog().size();
 }
@@ -531,8 +929,7 @@ void DemoWorld::scriptCloudApi()
             const auto slash = rest.find('/');
             const auto id = rest.substr(0, slash);
             const auto what = slash == std::string::npos ? std::string{} : rest.substr(slash);
-            if (id != DemoIds::firstCameraVideo && id != DemoIds::secondCameraVideo &&
-                id != DemoIds::downloadedVideo)
+            if (!m_videos.contains(id))
                 return jsonReply(404, {{"message", "no such video"}});
             if (what == "/url" || what == "/download-url")
                 return jsonReply(200,
@@ -552,10 +949,9 @@ void DemoWorld::scriptCloudApi()
         const std::string entities = "/api/v1/entities/";
         if (path.rfind(entities, 0) == 0 && path.ends_with("/roster-slots"))
             return jsonReply(
-                200,
-                {{"data", ordered_json::array(
-                              {{{"id", "slot_demo_7"}, {"name", "Lia"}, {"number", "7"}},
-                               {{"id", "slot_demo_12"}, {"name", "Ben"}, {"number", "12"}}})}});
+                200, {{"data", roster(path.substr(entities.size(),
+                                                  path.size() - entities.size() -
+                                                      std::string_view("/roster-slots").size()))}});
         if (path != FakeCloudSyncServer::hello && path != FakeCloudSyncServer::delta)
             return syncResponder(request);
         // What a device uploads is announced to the organisation's other devices.
@@ -573,15 +969,10 @@ void DemoWorld::scriptCloudApi()
     peer.scriptJson("/api/v1/users/me/membership-summary", 200,
                     ordered_json{{"data", {{"has_memberships", true}}}}.dump());
     peer.scriptJson("/api/v1/sessions/upload-progress", 200, R"({"data":{}})");
-    const auto handball = ordered_json::parse(
-        readFile(m_fixturesDir + "/sport_engine/golden/handball.json"), nullptr, false);
-    if (!handball.is_object() || !handball.contains("definition"))
-        throw std::runtime_error("the handball sport definition fixture is not readable");
     peer.scriptJson(
         std::string("/api/v1/sport-engine/sport-modes/") + sportModeId, 200,
         ordered_json{
-            {"data",
-             {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handball["definition"]}}}}
+            {"data", {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handballDefinition()}}}}
             .dump());
 }
 
@@ -616,6 +1007,9 @@ void DemoWorld::boxNeedsSetup()
     state.provisioned = false;
     state.orgs.clear();
     m_box.emulateAdminApi(std::move(state));
+    // An unprovisioned box belongs to no club yet.
+    m_box.setHealthFields(ordered_json::object());
+    serveLiveRecording();
 }
 
 /// The user a bearer token of this world names ("sub" of its payload); empty for another.
@@ -855,30 +1249,123 @@ std::optional<FakeReply> DemoWorld::sharedSessionReply(const std::string &path) 
     return std::nullopt;
 }
 
+void DemoWorld::prepareVideos()
+{
+    const auto fixture = DemoVideoGenerator::read(m_fixturesDir + "/video_player/hls");
+    if (!fixture)
+        throw std::runtime_error("the demo world cannot read its fixture video in " +
+                                 m_fixturesDir + "/video_player/hls");
+    m_fixtureVideo = *fixture;
+    const DemoVideoGenerator generator(DemoVideoGenerator::defaultCacheDir());
+    // The two cameras are made side by side: a first start waits for one of them only.
+    std::string goalError;
+    auto making = std::async(std::launch::async, [&] {
+        return generator.camera("goal", goalCameraName, m_options.matchMinutes, &goalError);
+    });
+    std::string error;
+    auto wide = generator.camera("wide", wideCameraName, m_options.matchMinutes, &error);
+    auto goal = making.get();
+    if (wide && !goal)
+        error = goalError;
+    if (wide && goal) {
+        m_wide = std::move(*wide);
+        m_goal = std::move(*goal);
+    } else {
+        // Still a world to walk through, only with the few seconds of the fixture.
+        std::cerr << "zavro-demo-world: no match video (" << error
+                  << "); the sessions play the short fixture instead\n";
+        m_wide = m_fixtureVideo;
+        m_goal = m_fixtureVideo;
+    }
+    m_videos[DemoIds::firstCameraVideo] = &m_wide;
+    m_videos[DemoIds::secondCameraVideo] = &m_goal;
+    m_videos[DemoIds::downloadedVideo] = &m_fixtureVideo;
+    for (const auto &planned : seasonSessions())
+        m_videos[std::string("video_") + planned.id] = &m_wide;
+}
+
+std::vector<std::string> DemoWorld::segmentsOf(const std::string &videoId) const
+{
+    std::vector<std::string> names;
+    if (const auto video = m_videos.find(videoId); video != m_videos.end())
+        for (const auto &[name, length] : video->second->segments)
+            names.push_back(name);
+    return names;
+}
+
+std::optional<FakeReply> DemoWorld::videoFile(const DemoCameraVideo &video, const std::string &name)
+{
+    FakeReply reply;
+    if (name == "playlist.m3u8") {
+        // The finished recording's own playlist, as it was written.
+        QFile file(QString::fromStdString((video.dir / name).string()));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        reply.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+        reply.body = file.readAll();
+        return reply;
+    }
+    const auto known = std::find_if(video.segments.begin(), video.segments.end(),
+                                    [&](const auto &segment) { return segment.first == name; });
+    if (known == video.segments.end())
+        return std::nullopt;
+    QFile file(QString::fromStdString((video.dir / name).string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    reply.headers = {{"content-type", "video/mp2t"}};
+    reply.body = file.readAll();
+    return reply;
+}
+
+std::optional<FakeReply> DemoWorld::liveReply(const std::string &path) const
+{
+    const std::string prefix = "/hls/live/";
+    if (path.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    const auto name = path.substr(prefix.size());
+    // The recording grows by a segment every segment length since it started, until the
+    // generated match runs out.
+    const auto recorded = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now() - m_liveStart);
+    const auto count = static_cast<std::size_t>(
+        std::max<std::int64_t>(1, recorded / DemoVideoGenerator::segmentLength));
+    if (name == "playlist.m3u8") {
+        FakeReply reply;
+        reply.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+        reply.body = QByteArray::fromStdString(demoPlaylist(m_wide, count, false));
+        return reply;
+    }
+    return videoFile(m_wide, name);
+}
+
 void DemoWorld::serveVideos()
 {
-    const auto dir = m_fixturesDir + "/video_player/hls/";
-    const auto playlist = readFile(dir + "playlist.m3u8");
-    std::vector<std::pair<std::string, std::string>> segments;
-    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
-        segments.emplace_back(segment, readFile(dir + segment));
-    // Every camera shows the same few seconds; a video's playlist names its segments relatively.
-    for (const char *video : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo,
-                              DemoIds::downloadedVideo, "live"}) {
-        const auto base = std::string("/hls/") + video + "/";
-        // The live recording streams from the box itself, as a real one does.
-        FakeHttpPeer &server = std::string(video) == "live" ? m_box.peer() : m_storage;
-        FakeReply list;
-        list.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
-        list.body = QByteArray::fromStdString(playlist);
-        server.script(base + "playlist.m3u8", list);
-        for (const auto &[name, bytes] : segments) {
-            FakeReply segment;
-            segment.headers = {{"content-type", "video/mp2t"}};
-            segment.body = QByteArray::fromStdString(bytes);
-            server.script(base + name, segment);
+    auto storage = m_storage.responder;
+    m_storage.responder = [this,
+                           storage](const RecordedRequest &request) -> std::optional<FakeReply> {
+        const std::string prefix = "/hls/";
+        const auto path = request.path();
+        if (path.rfind(prefix, 0) == 0) {
+            const auto rest = path.substr(prefix.size());
+            const auto slash = rest.find('/');
+            const auto video = m_videos.find(rest.substr(0, slash));
+            if (video != m_videos.end() && slash != std::string::npos)
+                return videoFile(*video->second, rest.substr(slash + 1));
         }
-    }
+        return storage ? storage(request) : std::nullopt;
+    };
+}
+
+void DemoWorld::serveLiveRecording()
+{
+    // The live recording streams from the box itself, as a real one does.
+    auto box = m_box.peer().responder;
+    m_box.peer().responder = [this,
+                              box](const RecordedRequest &request) -> std::optional<FakeReply> {
+        if (auto live = liveReply(request.path()))
+            return live;
+        return box ? box(request) : std::nullopt;
+    };
 }
 
 std::map<std::string, std::string> DemoWorld::settings() const
@@ -947,8 +1434,17 @@ std::string DemoWorld::summary() const
                       " (box events, intercom \"Trainerteam\" in the live session)\n"
                 : std::string("  box WebSocket    port 6001 is taken: no box events, "
                               "no intercom\n");
-    text += "Organisation HSG Demo: teams U17 and U19, three sessions, " +
-            std::to_string(m_seeded) + " changes\n";
+    text += "Organisation HSG Demo: teams U17 and U19, " +
+            std::to_string(seasonSessions().size() + 3) + " sessions, " + std::to_string(m_seeded) +
+            " changes\n";
+    text += "  the derby: two cameras (" + std::string(wideCameraName) + ", " + goalCameraName +
+            "), " + std::to_string(m_wide.length.count() / 60000) + " minutes, " +
+            std::to_string(derbyScenesIn(m_wide.length)) + " tagged scenes\n";
+    text += m_options.foreignBox
+                ? "  the box is a community box of no club (foreign)\n"
+                : "  the box is the club's own, paired with HSG Demo; a new device "
+                  "trusts it after the box admin sign-in (password " +
+                      std::string(boxAdminPassword) + ")\n";
     text +=
         "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
     text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";

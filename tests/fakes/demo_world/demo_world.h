@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crdt/document/crdt_document.h"
+#include "tests/fakes/demo_world/demo_video.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_error_report_server.h"
@@ -54,6 +55,10 @@ struct DemoIds
     static constexpr const char *goalTag = "tagdef_demo_goal";
     static constexpr const char *counterTag = "tagdef_demo_counter";
     static constexpr const char *collection = "collection_demo_best";
+    /// Every goal of the U17, by its tag.
+    static constexpr const char *dynamicCollection = "collection_demo_goals";
+    /// The derby's board (the live session has one of its own, with "_live" after it).
+    static constexpr const char *tacticsBoard = "tactics_demo_defence";
     static constexpr const char *sportSlug = "handball";
     /// A session another club shared with the demo users: its share token opens it, and a scene
     /// link into it finds its metadata.
@@ -67,6 +72,17 @@ struct DemoIds
     static constexpr const char *inviteCode = "DEMOU19X";
 };
 
+/// How a demo world starts.
+struct DemoWorldOptions
+{
+    /// The length of the derby's videos: the 90 minutes of a whole match, or a cut of it (the
+    /// tests' 5 minutes, which keeps them fast). Scenes and actions are spread over that length.
+    int matchMinutes = 5;
+    /// The box is a community box that belongs to no club: the App sees it, but it is foreign
+    /// to the signed-in trainer. Without, it is the club's own pro box, paired with the club.
+    bool foreignBox = false;
+};
+
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
 /// the identity server, the cloud API with its sync API and its push server (one address, as the
 /// real one), the object storage serving checked-in HLS fixtures, and a recorder box. The push
@@ -76,7 +92,7 @@ class DemoWorld
 {
 public:
     /// Starts the peers and loads the organisation. `fixturesDir` holds "video_player/hls".
-    explicit DemoWorld(std::string fixturesDir);
+    explicit DemoWorld(std::string fixturesDir, DemoWorldOptions options = {});
     ~DemoWorld();
     DemoWorld(const DemoWorld &) = delete;
     DemoWorld &operator=(const DemoWorld &) = delete;
@@ -95,6 +111,11 @@ public:
     /// Puts the copy of the downloaded session's video into a device's download folder, as a
     /// finished download leaves it; false with `error` set when it cannot be written.
     bool writeDownloadedCopy(const std::filesystem::path &downloadDir, std::string *error) const;
+    const DemoWorldOptions &options() const { return m_options; }
+    /// The segment files of a video the storage serves, in playlist order; none for another id.
+    std::vector<std::string> segmentsOf(const std::string &videoId) const;
+    /// The derby's length as served (the cut or the whole match).
+    std::chrono::milliseconds matchLength() const { return m_wide.length; }
     /// What the program prints at start: addresses and the demo accounts.
     std::string summary() const;
 
@@ -144,6 +165,15 @@ private:
     /// other paths.
     std::optional<FakeReply> rosterReply(const RecordedRequest &request);
     void serveVideos();
+    /// Wraps the box's answers (the administration replaces them) with its live recording.
+    void serveLiveRecording();
+    /// The generated camera videos, or the checked-in fixture when they cannot be made.
+    void prepareVideos();
+    /// The live recording's playlist: the wide camera's segments recorded so far.
+    std::optional<FakeReply> liveReply(const std::string &path) const;
+    /// A file of `video` (its playlist or a segment) as the storage serves it; none for another.
+    static std::optional<FakeReply> videoFile(const DemoCameraVideo &video,
+                                              const std::string &name);
     std::optional<FakeReply> exchange(const RecordedRequest &request);
     std::optional<FakeReply> signUp(const RecordedRequest &request);
     /// The club's two accounts and those signed up since.
@@ -163,6 +193,13 @@ private:
     void announceChanges(const std::string &orgId, std::size_t count);
 
     std::string m_fixturesDir;
+    DemoWorldOptions m_options;
+    DemoCameraVideo m_wide;
+    DemoCameraVideo m_goal;
+    DemoCameraVideo m_fixtureVideo;
+    /// Which video each served video id plays.
+    std::map<std::string, const DemoCameraVideo *> m_videos;
+    std::chrono::system_clock::time_point m_liveStart;
     FakeCloudSyncServer m_sync;
     FakeIdentityServer m_identity;
     FakeHttpPeer m_storage;

@@ -46,6 +46,15 @@ int main(int argc, char **argv)
     const QCommandLineOption setupOption(
         QStringLiteral("box-needs-setup"),
         QStringLiteral("Start the box unprovisioned, so the App offers its set-up."));
+    const QCommandLineOption foreignOption(
+        QStringLiteral("foreign-box"),
+        QStringLiteral("The box is a community box of no club, foreign to the demo trainer."));
+    const QCommandLineOption minutesOption(
+        QStringLiteral("match-minutes"),
+        QStringLiteral("The length of the derby's videos in minutes (a cut of the match)."),
+        QStringLiteral("minutes"), QStringLiteral("90"));
+    parser.addOption(foreignOption);
+    parser.addOption(minutesOption);
     parser.addOption(setupOption);
     parser.addOption(settingsOption);
     parser.addOption(downloadsOption);
@@ -62,7 +71,16 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
 
     try {
-        zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString());
+        bool minutesRead = false;
+        const auto minutes = parser.value(minutesOption).toInt(&minutesRead);
+        if (!minutesRead || minutes < 1 || minutes > 90) {
+            std::cerr << "zavro-demo-world: --match-minutes takes 1 to 90\n";
+            return 1;
+        }
+        std::cout << "Making the match videos when they are not cached yet ..." << std::endl;
+        zavro::test::DemoWorld world(
+            parser.value(fixturesOption).toStdString(),
+            {.matchMinutes = minutes, .foreignBox = parser.isSet(foreignOption)});
         if (parser.isSet(setupOption))
             world.boxNeedsSetup();
         // Only the program: the walkthrough tests keep the box without teams or remotes.

@@ -10,13 +10,12 @@ Rectangle {
     id: root
 
     required property ZavroBoxBloc box
-    required property AppTheme theme
 
     signal backRequested()
     signal infoRequested()
 
     implicitHeight: 56
-    color: root.theme.surface
+    color: root.Theme.current.surface
 
     ToolButton {
         objectName: "box.page.back_button"
@@ -28,7 +27,7 @@ Rectangle {
         ToolTip.text: qsTr("Back")
         contentItem: BoxGlyph {
             kind: "back"
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         onClicked: root.backRequested()
     }
@@ -39,7 +38,7 @@ Rectangle {
         text: qsTr("Zavro Box")
         font.pixelSize: 18
         font.weight: Font.DemiBold
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     RowLayout {
@@ -53,12 +52,12 @@ Rectangle {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
             kind: root.box.connected ? "check_circle" : "cancel"
-            color: root.box.connected ? root.theme.noticeSuccess : root.theme.error
+            color: root.box.connected ? root.Theme.current.noticeSuccess : root.Theme.current.error
         }
         Label {
             objectName: "box.page.connection_text"
             text: root.box.connected ? qsTr("Connected") : qsTr("Disconnected")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         ToolButton {
             objectName: "box.device_info_button"
@@ -68,7 +67,7 @@ Rectangle {
             ToolTip.text: qsTr("Device Info")
             contentItem: BoxGlyph {
                 kind: "info"
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.infoRequested()
         }
@@ -79,6 +78,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: root.theme.divider
+        color: root.Theme.current.divider
     }
 }

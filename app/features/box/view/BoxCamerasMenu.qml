@@ -10,17 +10,16 @@ Item {
     id: root
 
     required property BoxPageController controller
-    required property AppTheme theme
 
     /// A camera that cannot be shown explains itself in a dialog.
     signal explain(string title, string text)
 
     function statusColor(status) {
         switch (status) {
-        case "ready": return root.theme.noticeSuccess;
-        case "discovered": case "stream_not_found": return root.theme.warning;
-        case "offline": return root.theme.mutedIcon;
-        default: return root.theme.error;
+        case "ready": return root.Theme.current.noticeSuccess;
+        case "discovered": case "stream_not_found": return root.Theme.current.warning;
+        case "offline": return root.Theme.current.mutedIcon;
+        default: return root.Theme.current.error;
         }
     }
     function statusGlyph(status) {
@@ -51,7 +50,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.cameras.count === 0
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         text: root.controller.boxBloc.connected ? qsTr("No cameras available") : qsTr("Not connected")
     }
 
@@ -76,13 +75,13 @@ Item {
             width: ListView.view.width
             highlighted: tile.isSelected
             background: Rectangle {
-                color: tile.isSelected ? root.theme.selectedCardBackground
-                                       : (tile.hovered ? root.theme.surfaceVariant : "transparent")
+                color: tile.isSelected ? root.Theme.current.selectedCardBackground
+                                       : (tile.hovered ? root.Theme.current.surfaceVariant : "transparent")
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: root.theme.divider
+                    color: root.Theme.current.divider
                 }
             }
             contentItem: RowLayout {
@@ -105,7 +104,7 @@ Item {
                             text: tile.name
                             font.bold: true
                             elide: Text.ElideRight
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         BoxGlyph {
                             objectName: "box.cameras.tile." + tile.cameraId + ".not_shared_badge"
@@ -113,7 +112,7 @@ Item {
                             Layout.preferredWidth: 14
                             Layout.preferredHeight: 14
                             kind: "lock"
-                            color: root.theme.warning
+                            color: root.Theme.current.warning
                         }
                     }
                     RowLayout {
@@ -121,14 +120,14 @@ Item {
                         Label {
                             text: tile.notShared ? qsTr("Other organization") : tile.sizeText
                             font.pixelSize: 12
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Rectangle {
                             visible: tile.recordingDot
                             width: 8
                             height: 8
                             radius: 4
-                            color: root.theme.recordingIndicator
+                            color: root.Theme.current.recordingIndicator
                         }
                     }
                 }

@@ -10,14 +10,13 @@ Rectangle {
     id: root
 
     required property ZavroBoxBloc box
-    required property AppTheme theme
     readonly property bool appTooOld: root.box.compatibility === "app_too_old"
     readonly property bool recorderTooOld: root.box.compatibility === "recorder_too_old"
 
     objectName: "box.compatibility.banner"
     visible: root.appTooOld || root.recorderTooOld
     implicitHeight: root.visible ? content.implicitHeight + 24 : 0
-    color: root.theme.errorContainer
+    color: root.Theme.current.errorContainer
 
     ColumnLayout {
         id: content
@@ -35,13 +34,13 @@ Rectangle {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 kind: "sync_problem"
-                color: root.theme.onErrorContainer
+                color: root.Theme.current.onErrorContainer
             }
             Label {
                 objectName: "box.compatibility.message"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                color: root.theme.onErrorContainer
+                color: root.Theme.current.onErrorContainer
                 text: root.appTooOld
                       ? qsTr("This app version is too old for your Zavro Box. Please update the app.")
                       : qsTr("Your Zavro Box is outdated and needs to update before the app can fully control it.")
@@ -53,7 +52,7 @@ Rectangle {
             visible: root.appTooOld
             flat: true
             text: qsTr("Update the app")
-            palette.buttonText: root.theme.onErrorContainer
+            palette.buttonText: root.Theme.current.onErrorContainer
             onClicked: App.openUpdateFlow()
         }
         Button {
@@ -62,7 +61,7 @@ Rectangle {
             visible: root.recorderTooOld && !root.box.updateRequested
             flat: true
             text: qsTr("Update now")
-            palette.buttonText: root.theme.onErrorContainer
+            palette.buttonText: root.Theme.current.onErrorContainer
             onClicked: root.box.requestUpdate()
         }
         Label {
@@ -70,7 +69,7 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             visible: root.recorderTooOld && root.box.updateRequested
             font.italic: true
-            color: root.theme.onErrorContainer
+            color: root.Theme.current.onErrorContainer
             text: qsTr("Update started — your Zavro Box is updating…")
         }
     }

@@ -24,7 +24,7 @@ ThemedDialog {
         width: parent ? parent.width : implicitWidth
         text: root.text
         wrapMode: Text.WordWrap
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     footer: DialogButtonBox {
@@ -40,13 +40,13 @@ ThemedDialog {
             objectName: root.confirmKey
             text: root.confirmText
             flat: !root.danger
-            palette.buttonText: root.danger ? root.theme.onError : root.theme.primary
+            palette.buttonText: root.danger ? root.Theme.current.onError : root.Theme.current.primary
             background: Rectangle {
                 visible: root.danger
                 radius: 18
                 implicitHeight: 36
                 implicitWidth: 96
-                color: root.theme.error
+                color: root.Theme.current.error
                 opacity: confirm.pressed ? 0.8 : 1
             }
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

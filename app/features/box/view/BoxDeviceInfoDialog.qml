@@ -17,14 +17,14 @@ ThemedDialog {
         Label {
             objectName: "box.device_info.node_id"
             text: qsTr("Device ID") + ": " + root.box.nodeId
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             wrapMode: Text.WrapAnywhere
             width: parent.width
         }
         Label {
             objectName: "box.device_info.version"
             text: qsTr("Software Version") + ": " + root.box.version
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             width: parent.width
         }
     }

@@ -11,19 +11,17 @@ Rectangle {
     id: root
 
     required property BoxPageController controller
-    required property AppTheme theme
     readonly property ZavroBoxBloc box: root.controller.boxBloc
 
     signal backRequested()
 
     objectName: "box.info_page"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     Component {
         id: railPanel
         BoxMainMenuRail {
             controller: root.controller
-            theme: root.theme
             onSignInRequested: adminSignIn.openForCurrentBox()
             onSignOutRequested: logoutDialog.open()
         }
@@ -32,11 +30,9 @@ Rectangle {
         id: camerasPanel
         MenuScaffold {
             title: qsTr("Cameras")
-            theme: root.theme
             BoxCamerasMenu {
                 anchors.fill: parent
                 controller: root.controller
-                theme: root.theme
                 onExplain: (title, text) => cameraDialog.show(title, text)
             }
         }
@@ -45,11 +41,9 @@ Rectangle {
         id: recordingsPanel
         MenuScaffold {
             title: qsTr("Recordings")
-            theme: root.theme
             BoxRecordingsMenu {
                 anchors.fill: parent
                 controller: root.controller
-                theme: root.theme
                 onStopAsked: uuid => stopDialog.ask(uuid)
                 onExcludeAsked: uuid => excludeDialog.ask(uuid)
                 onDeleteAsked: (uuid, everywhere, cloudCopy) => deleteDialog.askDelete(uuid, everywhere, cloudCopy)
@@ -61,12 +55,10 @@ Rectangle {
         id: storagePanel
         MenuScaffold {
             title: qsTr("Cloud storage")
-            theme: root.theme
             RecorderStoragePanel {
                 id: storage
                 anchors.fill: parent
                 host: root.controller.panels.storageFor(storage)
-                theme: root.theme
             }
         }
     }
@@ -74,12 +66,10 @@ Rectangle {
         id: pairingPanel
         MenuScaffold {
             title: qsTr("Organizations")
-            theme: root.theme
             RecorderOrgPairingCard {
                 id: pairing
                 anchors.fill: parent
                 host: root.controller.panels.orgPairingFor(pairing)
-                theme: root.theme
             }
         }
     }
@@ -88,7 +78,6 @@ Rectangle {
         BoxTeamsPanel {
             id: teams
             model: root.controller.panels.teamsFor(teams)
-            theme: root.theme
         }
     }
     Component {
@@ -96,19 +85,16 @@ Rectangle {
         BoxInputPanel {
             id: input
             model: root.controller.panels.inputFor(input)
-            theme: root.theme
         }
     }
     Component {
         id: configPanel
         MenuScaffold {
             title: qsTr("Box settings")
-            theme: root.theme
             BoxSettingsPage {
                 id: settings
                 anchors.fill: parent
                 cubit: root.controller.panels.boxSettingsFor(settings)
-                theme: root.theme
             }
         }
     }
@@ -116,12 +102,10 @@ Rectangle {
         id: routerPanel
         MenuScaffold {
             title: qsTr("Wifi settings")
-            theme: root.theme
             RouterSettingsPage {
                 id: router
                 anchors.fill: parent
                 controller: root.controller.panels.routerSettingsFor(router)
-                theme: root.theme
             }
         }
     }
@@ -133,20 +117,17 @@ Rectangle {
         BoxAppBar {
             Layout.fillWidth: true
             box: root.box
-            theme: root.theme
             onBackRequested: root.backRequested()
             onInfoRequested: deviceInfo.open()
         }
         BoxCompatibilityBanner {
             Layout.fillWidth: true
             box: root.box
-            theme: root.theme
         }
         SideBarMenu {
             Layout.fillWidth: true
             Layout.fillHeight: true
             menu: root.controller.menuModel
-            theme: root.theme
             panels: ({
                 "box_root": railPanel,
                 "box_cameras": camerasPanel,
@@ -162,7 +143,6 @@ Rectangle {
             BoxVideoContent {
                 anchors.fill: parent
                 controller: root.controller
-                theme: root.theme
             }
         }
     }
@@ -175,18 +155,15 @@ Rectangle {
     BoxDeviceInfoDialog {
         id: deviceInfo
         box: root.box
-        theme: root.theme
     }
     BoxMessageDialog {
         id: notConnectedDialog
-        theme: root.theme
         title: qsTr("Not connected to Zavro Box")
         text: qsTr("To stop the recording, you need to be connected to the Zavro Box WiFi.")
         okKey: "box.recordings.not_connected_ok_button"
     }
     BoxMessageDialog {
         id: cameraDialog
-        theme: root.theme
         okKey: "box.cameras.dialog_ok_button"
         function show(title, text) {
             cameraDialog.title = title;
@@ -198,7 +175,6 @@ Rectangle {
         id: stopDialog
         property string uuid
         function ask(uuid) { stopDialog.uuid = uuid; stopDialog.open(); }
-        theme: root.theme
         keyPrefix: "box.recordings.stop"
         title: qsTr("Stop Recording")
         text: qsTr("Do you really want to stop the recording?")
@@ -209,7 +185,6 @@ Rectangle {
         id: excludeDialog
         property string uuid
         function ask(uuid) { excludeDialog.uuid = uuid; excludeDialog.open(); }
-        theme: root.theme
         keyPrefix: "box.recordings.exclude"
         title: qsTr("Exclude recording from upload?")
         text: qsTr("This recording will be excluded from cloud upload and kept only locally on the recorder.")
@@ -227,7 +202,6 @@ Rectangle {
             deleteDialog.cloudCopy = cloudCopy;
             deleteDialog.open();
         }
-        theme: root.theme
         keyPrefix: "box.recordings.delete"
         danger: true
         title: deleteDialog.everywhere ? qsTr("Delete everywhere?") : qsTr("Delete from the box?")
@@ -242,7 +216,6 @@ Rectangle {
     }
     BoxConfirmDialog {
         id: logoutDialog
-        theme: root.theme
         keyPrefix: "box.main_menu.logout"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: qsTr("Sign out admin?")
@@ -254,6 +227,5 @@ Rectangle {
         id: adminSignIn
         anchors.fill: parent
         controller: root.controller.adminSignIn
-        theme: root.theme
     }
 }

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property BoxPageController controller
-    required property AppTheme theme
     // The page's controller goes before its side bars when the page is taken down.
     readonly property string openId: root.controller ? root.controller.menu.currentId : ""
     readonly property bool connected: root.controller !== null && root.controller.boxBloc.connected
@@ -25,14 +24,12 @@ Item {
 
         BoxRailButton {
             objectName: "box.cameras.menu_button"
-            theme: root.theme
             glyph: "videocam"
             selected: root.openId === "box_cameras"
             onClicked: root.controller.toggleMenu("box_cameras")
         }
         BoxRailButton {
             objectName: "box.main_menu.recordings_button"
-            theme: root.theme
             glyph: "smart_display"
             label: qsTr("Recordings")
             selected: root.openId === "box_recordings"
@@ -41,7 +38,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.storage_button"
             visible: root.connected
-            theme: root.theme
             glyph: "cloud"
             label: qsTr("Cloud storage")
             selected: root.openId === "box_storage"
@@ -50,7 +46,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.org_pairing_button"
             visible: root.connected && root.controller.canManage && root.controller.canPair
-            theme: root.theme
             glyph: "shield"
             label: qsTr("Organizations")
             selected: root.openId === "box_org_pairing"
@@ -59,7 +54,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.entities_button"
             visible: root.connected && root.controller.canManage
-            theme: root.theme
             glyph: "groups"
             label: qsTr("Teams")
             selected: root.openId === "box_entities"
@@ -68,7 +62,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.input_button"
             visible: root.connected && root.controller.canManage
-            theme: root.theme
             glyph: "remote"
             label: qsTr("Remote control")
             selected: root.openId === "box_input"
@@ -77,7 +70,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.config_button"
             visible: root.connected && root.controller.canManage
-            theme: root.theme
             glyph: "tune"
             label: qsTr("Box settings")
             selected: root.openId === "box_config"
@@ -86,7 +78,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.router_config_button"
             visible: root.connected && root.controller.canManage
-            theme: root.theme
             glyph: "wifi"
             label: qsTr("Wifi")
             selected: root.openId === "box_router"
@@ -95,7 +86,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.admin_logout_button"
             visible: root.connected && root.controller.canManage
-            theme: root.theme
             glyph: "logout"
             outlined: true
             label: qsTr("Sign out admin")
@@ -104,7 +94,6 @@ Item {
         BoxRailButton {
             objectName: "box.main_menu.admin_login_button"
             visible: root.connected && !root.controller.canManage
-            theme: root.theme
             glyph: "lock"
             outlined: true
             label: qsTr("Log in as box admin")

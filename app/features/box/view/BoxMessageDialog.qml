@@ -15,7 +15,7 @@ ThemedDialog {
         width: parent ? parent.width : implicitWidth
         text: root.text
         wrapMode: Text.WordWrap
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     footer: DialogButtonBox {

@@ -7,7 +7,6 @@ import Zavro
 RoundButton {
     id: root
 
-    required property AppTheme theme
     required property string glyph
     property string label
     property bool selected: false
@@ -21,13 +20,13 @@ RoundButton {
     ToolTip.text: root.label
     background: Rectangle {
         radius: 10
-        color: root.selected ? root.theme.primary
-                             : (root.hovered ? root.theme.surfaceVariant : "transparent")
+        color: root.selected ? root.Theme.current.primary
+                             : (root.hovered ? root.Theme.current.surfaceVariant : "transparent")
         border.width: root.outlined ? 1 : 0
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
     }
     contentItem: BoxGlyph {
         kind: root.glyph
-        color: root.selected ? "white" : root.theme.onSurfaceVariant
+        color: root.selected ? "white" : root.Theme.current.onSurfaceVariant
     }
 }

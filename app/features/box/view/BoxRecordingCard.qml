@@ -9,7 +9,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property bool connected
     required property string uuid
     required property string title
@@ -33,13 +32,13 @@ ItemDelegate {
     objectName: "box.recordings.tile." + root.uuid
     highlighted: root.isSelected
     background: Rectangle {
-        color: root.isSelected ? root.theme.selectedCardBackground
-                               : (root.hovered ? root.theme.surfaceVariant : "transparent")
+        color: root.isSelected ? root.Theme.current.selectedCardBackground
+                               : (root.hovered ? root.Theme.current.surfaceVariant : "transparent")
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
     onClicked: root.activated(root.uuid)
@@ -50,9 +49,9 @@ ItemDelegate {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             kind: root.glyph
-            color: root.glyph === "error" ? root.theme.warning
-                 : root.glyph === "check_circle" ? root.theme.noticeSuccess
-                 : root.theme.recordingIndicator
+            color: root.glyph === "error" ? root.Theme.current.warning
+                 : root.glyph === "check_circle" ? root.Theme.current.noticeSuccess
+                 : root.Theme.current.recordingIndicator
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -62,13 +61,13 @@ ItemDelegate {
                 text: root.title
                 font.bold: true
                 elide: Text.ElideRight
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
         ToolButton {
@@ -81,7 +80,7 @@ ItemDelegate {
                 implicitHeight: 34
                 radius: 17
                 color: "transparent"
-                border.color: root.theme.outline
+                border.color: root.Theme.current.outline
             }
             contentItem: Item {
                 implicitWidth: 20
@@ -95,7 +94,7 @@ ItemDelegate {
                     anchors.fill: parent
                     visible: !root.stopping
                     kind: "stop"
-                    color: root.connected ? root.theme.error : root.theme.mutedIcon
+                    color: root.connected ? root.Theme.current.error : root.Theme.current.mutedIcon
                 }
             }
             onClicked: root.stopTapped(root.uuid)
@@ -117,7 +116,7 @@ ItemDelegate {
                     anchors.fill: parent
                     visible: !root.busy
                     kind: "more"
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             onClicked: actions.open()

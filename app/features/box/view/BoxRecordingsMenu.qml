@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property BoxPageController controller
-    required property AppTheme theme
 
     signal stopAsked(string uuid)
     signal excludeAsked(string uuid)
@@ -21,7 +20,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.recordings.count === 0
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         text: root.controller.boxBloc.connected ? qsTr("No recordings available") : qsTr("Not connected")
     }
 
@@ -33,7 +32,6 @@ Item {
 
         delegate: BoxRecordingCard {
             width: ListView.view.width
-            theme: root.theme
             connected: root.controller.boxBloc.connected
             onActivated: uuid => root.controller.pageBloc.selectRecording(uuid)
             onStopTapped: uuid => {

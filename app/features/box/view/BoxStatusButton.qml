@@ -10,7 +10,6 @@ ToolButton {
     id: root
 
     required property ZavroBoxBloc bloc
-    required property AppTheme theme
 
     /// The tap of an enabled button, by the status: "box_page", "admin_sign_in" or "setup".
     signal activated(string action)
@@ -27,30 +26,30 @@ ToolButton {
         root.bloc.foreignBox;
         return root.bloc.statusAction();
     }
-    readonly property bool linked: root.bloc.status === "connected"
-                                   || root.bloc.status === "needs_auth"
-                                   || root.bloc.status === "needs_setup"
+    readonly property bool linked: root.bloc.status === ZavroBoxBloc.Connected
+                                   || root.bloc.status === ZavroBoxBloc.NeedsAuth
+                                   || root.bloc.status === ZavroBoxBloc.NeedsSetup
     readonly property string badge: {
         switch (root.bloc.status) {
-        case "connected": return root.bloc.isAdmin ? "" : "lock";
-        case "needs_auth": return "lock";
-        case "needs_setup": return "settings";
-        case "incompatible": return "sync_problem";
+        case ZavroBoxBloc.Connected: return root.bloc.isAdmin ? "" : "lock";
+        case ZavroBoxBloc.NeedsAuth: return "lock";
+        case ZavroBoxBloc.NeedsSetup: return "settings";
+        case ZavroBoxBloc.Incompatible: return "sync_problem";
         default: return "";
         }
     }
     readonly property string tooltipText: {
         switch (root.bloc.status) {
-        case "connected":
+        case ZavroBoxBloc.Connected:
             return root.bloc.isAdmin ? qsTr("Recorder connected")
                                      : qsTr("Recorder connected — sign in as box admin");
-        case "needs_auth": return qsTr("Pro recorder – sign in");
-        case "needs_setup": return qsTr("New Zavro box found — set up");
-        case "incompatible":
+        case ZavroBoxBloc.NeedsAuth: return qsTr("Pro recorder – sign in");
+        case ZavroBoxBloc.NeedsSetup: return qsTr("New Zavro box found — set up");
+        case ZavroBoxBloc.Incompatible:
             return root.bloc.foreignBox
                     ? qsTr("Another club's Zavro Box — no sync, searching for your box")
                     : qsTr("Zavro Box needs an update — sync paused, searching for another box");
-        case "not_found": return qsTr("No recorder on the network");
+        case ZavroBoxBloc.NotFound: return qsTr("No recorder on the network");
         default: return qsTr("Searching for recorder…");
         }
     }
@@ -72,7 +71,7 @@ ToolButton {
             width: 24
             height: 24
             kind: root.linked ? "work" : "work_off"
-            color: root.enabled ? root.theme.onSurface : root.theme.mutedIcon
+            color: root.enabled ? root.Theme.current.onSurface : root.Theme.current.mutedIcon
         }
         Rectangle {
             objectName: "box.status_button.badge." + root.badge
@@ -84,8 +83,8 @@ ToolButton {
             width: 15
             height: 15
             radius: 7.5
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             border.width: 0.5
 
             BoxGlyph {
@@ -93,7 +92,7 @@ ToolButton {
                 width: 11
                 height: 11
                 kind: root.badge
-                color: root.badge === "sync_problem" ? root.theme.error : root.theme.onSurface
+                color: root.badge === "sync_problem" ? root.Theme.current.error : root.Theme.current.onSurface
             }
         }
         RecordingSign {
@@ -103,7 +102,6 @@ ToolButton {
             anchors.bottom: parent.bottom
             anchors.rightMargin: -8
             anchors.bottomMargin: -6
-            theme: root.theme
         }
     }
 }

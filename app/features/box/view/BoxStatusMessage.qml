@@ -6,7 +6,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     required property string glyph
     required property string text
     property bool withDetails: false
@@ -36,7 +35,6 @@ Column {
     AppButton {
         objectName: "box.status_overlay.failure_details_button"
         anchors.horizontalCenter: parent.horizontalCenter
-        theme: root.theme
         variant: "outlined"
         visible: root.withDetails
         text: "Details"

@@ -11,7 +11,6 @@ Rectangle {
     id: root
 
     required property BoxPageController controller
-    required property AppTheme theme
     readonly property bool connected: root.controller.boxBloc.connected
     readonly property string selection: root.controller.pageBloc.selectionKind
 
@@ -19,7 +18,6 @@ Rectangle {
     color: "black"
 
     BoxStatusMessage {
-        theme: root.theme
         objectName: "box.video.not_connected"
         anchors.centerIn: parent
         visible: !root.connected
@@ -27,7 +25,6 @@ Rectangle {
         text: qsTr("Not connected to Zavro Box")
     }
     BoxStatusMessage {
-        theme: root.theme
         objectName: "box.video.no_cameras"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount === 0
@@ -35,7 +32,6 @@ Rectangle {
         text: qsTr("No cameras available")
     }
     BoxStatusMessage {
-        theme: root.theme
         objectName: "box.video.select_hint"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === ""
@@ -91,7 +87,6 @@ Rectangle {
             visible: root.controller.playerStatus === "failure"
             color: "black"
             BoxStatusMessage {
-                theme: root.theme
                 anchors.centerIn: parent
                 glyph: "error"
                 text: root.controller.playerFailureMessage

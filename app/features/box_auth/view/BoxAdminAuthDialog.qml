@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// The dialog's state: the App's for its root, the box page's for its rail.
     required property BoxAdminAuthController controller
 
@@ -41,7 +40,6 @@ Item {
     ThemedDialog {
         id: dialog
         objectName: "box_auth.dialog"
-        theme: root.theme
         width: Math.min(480, parent ? parent.width - 48 : 480)
         closePolicy: Popup.CloseOnEscape
         onOpened: passwordField.forceActiveFocus()
@@ -64,7 +62,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Sign in to Zavro box")
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
                     }
@@ -75,7 +73,7 @@ Item {
                         contentItem: MdiIcon {
                             codePoint: 0xF0156
                             size: 20
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         onClicked: root.controller.cancel()
                     }
@@ -84,7 +82,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF033E
                     size: 56
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 Label {
                     objectName: "box_auth.foreign_box_hint"
@@ -92,14 +90,14 @@ Item {
                     visible: root.controller.foreignBox
                     text: qsTr("This Zavro Box belongs to none of your organizations. The app does not sync your data with it and connects to your box as soon as it is reachable. Only sign in if you manage this box.")
                     wrapMode: Text.WordWrap
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     font.pixelSize: 13
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Enter admin password")
                     horizontalAlignment: Text.AlignHCenter
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -108,7 +106,7 @@ Item {
                     text: qsTr("Enter your password to connect.")
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 14
                 }
                 Label {
@@ -116,8 +114,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     text: qsTr("Admin password")
-                    color: passwordField.activeFocus ? root.theme.primary
-                                                     : root.theme.onSurfaceVariant
+                    color: passwordField.activeFocus ? root.Theme.current.primary
+                                                     : root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                 }
                 SetupPasswordField {
@@ -125,7 +123,6 @@ Item {
                     objectName: "box_auth.password_field"
                     toggleKey: "box_auth.obscure_toggle"
                     Layout.fillWidth: true
-                    theme: root.theme
                     leadingCodePoint: 0xF033E
                     onAccepted: root.controller.login(text)
                 }
@@ -134,13 +131,12 @@ Item {
                     Layout.fillWidth: true
                     visible: root.controller.errorText !== ""
                     text: root.controller.errorText
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     font.pixelSize: 13
                 }
                 AppButton {
                     objectName: "box_auth.login_button"
                     Layout.fillWidth: true
-                    theme: root.theme
                     text: qsTr("Sign in")
                     enabled: !root.controller.busy
                     busy: root.controller.busy
@@ -152,7 +148,7 @@ Item {
                     flat: true
                     contentItem: Label {
                         text: qsTr("Forgot password?")
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
@@ -166,14 +162,13 @@ Item {
         id: resetDialog
         property string email
         objectName: "box_auth.reset_dialog"
-        theme: root.theme
         title: qsTr("Reset password?")
         onRejected: root.controller.answerReset(false)
         Label {
             width: parent ? parent.width : implicitWidth
             text: qsTr("A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.").arg(resetDialog.email)
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         footer: DialogButtonBox {
             background: null

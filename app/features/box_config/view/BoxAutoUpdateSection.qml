@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property BoxAutoUpdateCubit cubit
 
     objectName: "box_config.box.auto_update_section"
@@ -19,15 +18,14 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         implicitHeight: 1
-        color: root.theme.divider
+        color: root.Theme.current.divider
     }
     Label {
         text: qsTr("Software updates")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
     SettingsSwitchRow {
-        theme: root.theme
         leftPadding: 0
         rightPadding: 0
         title: qsTr("Automatic updates")
@@ -43,7 +41,7 @@ ColumnLayout {
         visible: root.cubit.showsHint
         implicitHeight: hint.implicitHeight + 24
         radius: 12
-        color: Qt.rgba(root.theme.secondary.r, root.theme.secondary.g, root.theme.secondary.b, 0.14)
+        color: Qt.rgba(root.Theme.current.secondary.r, root.Theme.current.secondary.g, root.Theme.current.secondary.b, 0.14)
         ColumnLayout {
             id: hint
             anchors.fill: parent
@@ -54,11 +52,11 @@ ColumnLayout {
                 MdiIcon {
                     codePoint: 0xF06B0
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     text: qsTr("Update available")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
@@ -67,13 +65,12 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: qsTr("Version %1 is available for this Zavro Box. The box restarts during installation.").arg(root.cubit.version)
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 13
             }
             AppButton {
                 objectName: "box_config.box.update_now_button"
                 visible: !root.cubit.updateRequested
-                theme: root.theme
                 text: qsTr("Update now")
                 busy: root.cubit.startingUpdate
                 enabled: !root.cubit.startingUpdate
@@ -85,7 +82,7 @@ ColumnLayout {
                 visible: root.cubit.updateRequested
                 text: qsTr("Installing the update. The Zavro Box restarts during installation.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 13
             }
         }

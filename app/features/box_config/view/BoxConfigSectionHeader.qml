@@ -5,7 +5,6 @@ import Zavro
 
 // The small capital heading over a group of rows on the box administration pages.
 Label {
-    required property AppTheme theme
     required property string heading
 
     Layout.fillWidth: true
@@ -14,5 +13,5 @@ Label {
     font.pixelSize: 11
     font.weight: Font.DemiBold
     font.letterSpacing: 0.8
-    color: theme.onSurfaceVariant
+    color: Theme.current.onSurfaceVariant
 }

@@ -36,7 +36,6 @@ ThemedDialog {
             id: current
             objectName: "box_config.password_dialog.current_field"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("Current password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -45,7 +44,6 @@ ThemedDialog {
             id: fresh
             objectName: "box_config.password_dialog.new_field"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("New password (min. 4 characters)")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -54,7 +52,6 @@ ThemedDialog {
             id: repeat
             objectName: "box_config.password_dialog.repeat_field"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("Repeat new password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
@@ -64,7 +61,7 @@ ThemedDialog {
             Layout.fillWidth: true
             visible: text !== ""
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
             text: {
                 const problem = root.cubit !== null ? root.cubit.passwordProblem : "";
                 if (problem === "too_short") return qsTr("New password too short (min. 4 chars).");

@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// Built by the box page for this panel, loading at once.
     required property BoxSettingsCubit cubit
 
@@ -59,7 +58,7 @@ Item {
                 // In line with the field, past the icon in front of it.
                 Layout.leftMargin: 30
                 text: qsTr("Name")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             RowLayout {
@@ -68,20 +67,19 @@ Item {
                 MdiIcon {
                     codePoint: 0xF0469
                     size: 22
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 AppTextField {
                     id: nameField
                     objectName: "box_config.box.name_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     placeholderText: qsTr("e.g. Main Pitch")
                 }
             }
             Label {
                 Layout.leftMargin: 30
                 text: qsTr("Admin email")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             RowLayout {
@@ -90,13 +88,12 @@ Item {
                 MdiIcon {
                     codePoint: 0xF01EE
                     size: 22
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 AppTextField {
                     id: emailField
                     objectName: "box_config.box.email_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     placeholderText: "admin@club.example"
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                 }
@@ -104,13 +101,12 @@ Item {
             Label {
                 Layout.leftMargin: 30
                 text: qsTr("Used for password resets.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 11
             }
             AppButton {
                 objectName: "box_config.box.save_button"
                 Layout.fillWidth: true
-                theme: root.theme
                 text: qsTr("Save")
                 busy: root.cubit !== null && root.cubit.saving
                 enabled: root.cubit !== null && !root.cubit.saving
@@ -120,16 +116,15 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             Label {
                 text: qsTr("Cloud upload")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             SettingsSwitchRow {
                 objectName: "box_config.box.upload_row"
-                theme: root.theme
                 leftPadding: 0
                 rightPadding: 0
                 title: qsTr("Upload recordings to the cloud")
@@ -143,7 +138,6 @@ Item {
                 model: root.cubit !== null && root.cubit.autoUpdate !== null ? 1 : 0
                 BoxAutoUpdateSection {
                     Layout.fillWidth: true
-                    theme: root.theme
                     cubit: root.cubit.autoUpdate
                 }
             }
@@ -151,17 +145,16 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             Label {
                 text: qsTr("Password")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppButton {
                 objectName: "box_config.box.change_password_button"
                 Layout.fillWidth: true
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Change password")
                 onClicked: {
@@ -173,7 +166,7 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("All active admin tokens will be revoked — you need to log in again.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 11
             }
         }
@@ -181,7 +174,6 @@ Item {
 
     BoxPasswordDialog {
         id: passwordDialog
-        theme: root.theme
         cubit: root.cubit
     }
 }

@@ -16,7 +16,6 @@ MenuScaffold {
 
     actions: MenuIconButton {
         objectName: "recorder_setup.entities_menu.create_button"
-        theme: root.theme
         icon: 0xF0415
         tooltip: qsTr("Create")
         visible: root.model.canCreate
@@ -27,8 +26,8 @@ MenuScaffold {
         anchors.centerIn: parent
         visible: !root.model.loaded
         running: visible
-        palette.dark: root.theme.primary
-        palette.text: root.theme.primary
+        palette.dark: root.Theme.current.primary
+        palette.text: root.Theme.current.primary
     }
 
     ColumnLayout {
@@ -41,7 +40,7 @@ MenuScaffold {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0499
             size: 40
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
@@ -49,14 +48,14 @@ MenuScaffold {
             text: qsTr("No clubs")
             font.pixelSize: 16
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Create your first club to record sessions.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -75,8 +74,8 @@ MenuScaffold {
             width: ListView.view.width
             height: column.implicitHeight
             radius: 10
-            color: root.theme.surface
-            border.color: root.theme.cardBorder
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.cardBorder
 
             ColumnLayout {
                 id: column
@@ -94,12 +93,12 @@ MenuScaffold {
                             Layout.preferredWidth: 34
                             Layout.preferredHeight: 34
                             radius: 17
-                            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                           root.theme.primary.b, 0.16)
+                            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                           root.Theme.current.primary.b, 0.16)
                             Label {
                                 anchors.centerIn: parent
                                 text: tile.modelData.initial
-                                color: root.theme.primary
+                                color: root.Theme.current.primary
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -110,7 +109,7 @@ MenuScaffold {
                                 Layout.fillWidth: true
                                 text: tile.modelData.name
                                 elide: Text.ElideRight
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
                             }
@@ -119,13 +118,12 @@ MenuScaffold {
                                 visible: text.length > 0
                                 text: tile.modelData.shortName
                                 elide: Text.ElideRight
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
                             }
                         }
                         MenuIconButton {
                             objectName: "recorder_setup.entities_menu.actions." + tile.modelData.id
-                            theme: root.theme
                             icon: 0xF01D9
                             visible: tile.modelData.canEdit
                             onActivated: actionsMenu.popup()
@@ -150,7 +148,7 @@ MenuScaffold {
                         MdiIcon {
                             codePoint: tile.opened ? 0xF0143 : 0xF0140
                             size: 18
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                     }
                 }
@@ -172,7 +170,7 @@ MenuScaffold {
                         visible: tile.opened && root.model.sessionsLoaded
                                  && root.model.sessions.length === 0
                         text: qsTr("No sessions.")
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 12
                     }
                     Repeater {
@@ -185,18 +183,18 @@ MenuScaffold {
                             MdiIcon {
                                 codePoint: 0xF00ED
                                 size: 14
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: sessionRow.modelData.title
                                 elide: Text.ElideRight
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                                 font.pixelSize: 13
                             }
                             Label {
                                 text: sessionRow.modelData.start
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
                             }
                         }
@@ -216,7 +214,6 @@ MenuScaffold {
             editDialog.open();
             nameField.forceActiveFocus();
         }
-        theme: root.theme
         title: editDialog.teamId === "" ? qsTr("Create new club") : qsTr("Edit club")
         contentItem: ColumnLayout {
             objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.body"
@@ -226,7 +223,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 Layout.bottomMargin: -8
                 text: qsTr("Name")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
@@ -234,14 +231,13 @@ MenuScaffold {
                 objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.name_field"
                                                      : "recorder_setup.entities_edit_dialog.name_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 placeholderText: editDialog.teamId === "" ? qsTr("e.g. FC Sample") : ""
             }
             Label {
                 Layout.fillWidth: true
                 Layout.bottomMargin: -8
                 text: qsTr("Short name (optional)")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
@@ -249,7 +245,6 @@ MenuScaffold {
                 objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.short_name_field"
                                                      : "recorder_setup.entities_edit_dialog.short_name_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 placeholderText: editDialog.teamId === "" ? qsTr("e.g. FCS") : ""
             }
             RowLayout {
@@ -260,7 +255,6 @@ MenuScaffold {
                 AppButton {
                     objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.cancel_button"
                                                          : "recorder_setup.entities_edit_dialog.cancel_button"
-                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: editDialog.close()
@@ -268,7 +262,6 @@ MenuScaffold {
                 AppButton {
                     objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.confirm_button"
                                                          : "recorder_setup.entities_edit_dialog.confirm_button"
-                    theme: root.theme
                     text: editDialog.teamId === "" ? qsTr("Create") : qsTr("Save")
                     onClicked: {
                         if (editDialog.teamId === "")
@@ -291,7 +284,6 @@ MenuScaffold {
             deleteDialog.teamName = name;
             deleteDialog.open();
         }
-        theme: root.theme
         title: qsTr("Delete club?")
         contentItem: ColumnLayout {
             objectName: "recorder_setup.entities_delete_dialog.body"
@@ -300,7 +292,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: qsTr("Do you really want to delete \"%1\"?").arg(deleteDialog.teamName)
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -308,15 +300,13 @@ MenuScaffold {
                 Item { Layout.fillWidth: true }
                 AppButton {
                     objectName: "recorder_setup.entities_delete_dialog.cancel_button"
-                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: deleteDialog.close()
                 }
                 AppButton {
                     objectName: "recorder_setup.entities_delete_dialog.confirm_button"
-                    theme: root.theme
-                    fillColor: root.theme.error
+                    fillColor: root.Theme.current.error
                     text: qsTr("Delete")
                     onClicked: {
                         root.model.remove(deleteDialog.teamId);

@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property RouterApWifiCubit cubit
     property bool passwordShown: false
 
@@ -18,14 +17,14 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         codePoint: root.cubit.resultStatus === "reload_failed" ? 0xF0709 : 0xF16BE
         size: 40
-        color: root.theme.primary
+        color: root.Theme.current.primary
     }
     Label {
         objectName: "box_config.ap.result_headline"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 15
         font.weight: Font.DemiBold
         text: root.cubit.resultStatus === "applied" ? qsTr("The new wifi details are active.")
@@ -34,7 +33,7 @@ ColumnLayout {
     }
     Label {
         text: qsTr("Box wifi")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
     TextEdit {
@@ -43,13 +42,13 @@ ColumnLayout {
         readOnly: true
         selectByMouse: true
         text: root.cubit.resultSsid
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 14
     }
     Label {
         visible: root.cubit.resultGuestSsid !== ""
         text: qsTr("Guest wifi")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
     TextEdit {
@@ -59,12 +58,12 @@ ColumnLayout {
         readOnly: true
         selectByMouse: true
         text: root.cubit.resultGuestSsid
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 14
     }
     Label {
         text: qsTr("Password")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
     RowLayout {
@@ -77,7 +76,7 @@ ColumnLayout {
             text: root.cubit.sentPassword === "" ? qsTr("Password remains unchanged")
                 : root.passwordShown ? root.cubit.sentPassword
                 : "•".repeat(root.cubit.sentPassword.length)
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 14
             wrapMode: TextEdit.Wrap
         }
@@ -89,7 +88,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: root.passwordShown ? 0xF0209 : 0xF0208
                 size: 20
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             onClicked: root.passwordShown = !root.passwordShown
         }
@@ -99,7 +98,7 @@ ColumnLayout {
         Layout.topMargin: 4
         text: qsTr("Reconnect now in your device's wifi settings.")
         wrapMode: Text.WordWrap
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
 }

@@ -9,7 +9,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property RouterApWifiCubit cubit
 
     objectName: "router_config.ap"
@@ -38,14 +37,14 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF05AA
             size: 36
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Label {
             objectName: "box_config.ap.error_text"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             text: root.cubit.failure === "ambiguous"
                   ? qsTr("The box wifi cannot be determined automatically.")
                   : qsTr("The router is currently unreachable.")
@@ -53,7 +52,6 @@ ColumnLayout {
         AppButton {
             objectName: "box_config.ap.retry_button"
             Layout.alignment: Qt.AlignHCenter
-            theme: root.theme
             text: qsTr("Try again")
             onClicked: root.cubit.reload()
         }
@@ -62,7 +60,6 @@ ColumnLayout {
     RouterApWifiResult {
         Layout.fillWidth: true
         visible: root.cubit.hasResult
-        theme: root.theme
         cubit: root.cubit
     }
 
@@ -74,7 +71,7 @@ ColumnLayout {
         Label {
             Layout.fillWidth: true
             text: qsTr("Box wifi")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -82,7 +79,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("Change the wifi name and password devices use to connect directly to the Zavro box.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 13
         }
         Rectangle {
@@ -91,7 +88,7 @@ ColumnLayout {
             visible: root.cubit.stateMessage !== ""
             implicitHeight: bannerRow.implicitHeight + 16
             radius: 10
-            color: root.theme.errorContainer
+            color: root.Theme.current.errorContainer
             RowLayout {
                 id: bannerRow
                 anchors.fill: parent
@@ -100,12 +97,12 @@ ColumnLayout {
                 MdiIcon {
                     codePoint: 0xF0026
                     size: 20
-                    color: root.theme.onErrorContainer
+                    color: root.Theme.current.onErrorContainer
                 }
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: root.theme.onErrorContainer
+                    color: root.Theme.current.onErrorContainer
                     font.pixelSize: 12
                     text: root.cubit.stateMessage === "pending"
                           ? qsTr("The last wifi change is still being applied.")
@@ -118,7 +115,7 @@ ColumnLayout {
                     contentItem: MdiIcon {
                         codePoint: 0xF0450
                         size: 20
-                        color: root.theme.onErrorContainer
+                        color: root.Theme.current.onErrorContainer
                     }
                     onClicked: root.cubit.reload()
                 }
@@ -128,7 +125,7 @@ ColumnLayout {
             // In line with the field, past the icon in front of it.
             Layout.leftMargin: 30
             text: qsTr("Wifi name (SSID)")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         RowLayout {
@@ -137,13 +134,12 @@ ColumnLayout {
             MdiIcon {
                 codePoint: 0xF05A9
                 size: 22
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppTextField {
                 id: ssidField
                 objectName: "box_config.ap.ssid_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 maximumLength: 32
                 enabled: !root.cubit.saving
             }
@@ -154,19 +150,19 @@ ColumnLayout {
             visible: root.cubit.ssidRefused
             text: qsTr("Use 1–32 characters: A–Z, a–z, 0–9, _ or -.")
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
             font.pixelSize: 12
         }
         Label {
             Layout.alignment: Qt.AlignRight
             text: ssidField.length + "/32"
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 11
         }
         Label {
             Layout.leftMargin: 30
             text: qsTr("New password")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         RowLayout {
@@ -175,13 +171,12 @@ ColumnLayout {
             MdiIcon {
                 codePoint: 0xF033E
                 size: 22
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppTextField {
                 id: passwordField
                 objectName: "box_config.ap.password_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
                 enabled: !root.cubit.saving
@@ -192,36 +187,36 @@ ColumnLayout {
             Layout.leftMargin: 30
             text: qsTr("At least 12 characters. Leave empty to keep the current password.")
             wrapMode: Text.WordWrap
-            color: root.cubit.passwordRefused ? root.theme.error : root.theme.onSurfaceVariant
+            color: root.cubit.passwordRefused ? root.Theme.current.error : root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Label {
             objectName: "box_config.ap.guest_preview"
             Layout.fillWidth: true
-            visible: root.cubit.mode === "glinet"
+            visible: root.cubit.mode === RouterMode.Glinet
             text: qsTr("The guest wifi will be called “%1”.").arg(root.cubit.guestPreview(ssidField.text))
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
         Label {
             objectName: "box_config.ap.guest_cut_note"
             Layout.fillWidth: true
-            visible: root.cubit.mode === "glinet" && root.cubit.guestNameCut(ssidField.text)
+            visible: root.cubit.mode === RouterMode.Glinet && root.cubit.guestNameCut(ssidField.text)
             text: qsTr("The guest wifi name will use only the first 26 characters.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 11
         }
         Label {
-            visible: root.cubit.mode === "internal"
+            visible: root.cubit.mode === RouterMode.Internal
             text: qsTr("Channel")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Row {
             objectName: "box_config.router.internal.channel_segments"
-            visible: root.cubit.mode === "internal"
+            visible: root.cubit.mode === RouterMode.Internal
             spacing: 0
             Repeater {
                 model: [1, 6, 11]
@@ -234,17 +229,17 @@ ColumnLayout {
                     checked: root.cubit.shownChannel === segment.modelData
                     onClicked: root.cubit.chooseChannel(segment.modelData)
                     background: Rectangle {
-                        color: segment.checked ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                         root.theme.primary.b, 0.18)
+                        color: segment.checked ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                         root.Theme.current.primary.b, 0.18)
                                                : "transparent"
-                        border.color: root.theme.outline
+                        border.color: root.Theme.current.outline
                         radius: 6
                     }
                     contentItem: Label {
                         text: segment.modelData
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        color: segment.checked ? root.theme.primary : root.theme.onSurface
+                        color: segment.checked ? root.Theme.current.primary : root.Theme.current.onSurface
                         font.weight: segment.checked ? Font.DemiBold : Font.Normal
                     }
                 }
@@ -254,7 +249,6 @@ ColumnLayout {
             objectName: "box_config.ap.save_button"
             Layout.fillWidth: true
             Layout.topMargin: 6
-            theme: root.theme
             text: qsTr("Save wifi settings")
             busy: root.cubit.saving
             enabled: !root.cubit.saving
@@ -264,7 +258,6 @@ ColumnLayout {
 
     ThemedDialog {
         id: changeDialog
-        theme: root.theme
         title: qsTr("Change box wifi?")
         closePolicy: Popup.CloseOnEscape
         Label {
@@ -272,7 +265,7 @@ ColumnLayout {
             width: parent ? parent.width : implicitWidth
             text: qsTr("All devices, including this app, will disconnect from the box wifi and must reconnect with the new details. Recording will continue.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         footer: DialogButtonBox {
             background: null

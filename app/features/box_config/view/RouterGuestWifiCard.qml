@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property RouterGuestWifiCubit cubit
 
     objectName: "router_config.guest"
@@ -17,7 +16,7 @@ ColumnLayout {
 
     Label {
         text: qsTr("Guest WiFi")
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 16
         font.weight: Font.DemiBold
     }
@@ -26,8 +25,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: content.implicitHeight + 24
         radius: 12
-        color: root.theme.surfaceVariant
-        border.color: root.theme.cardBorder
+        color: root.Theme.current.surfaceVariant
+        border.color: root.Theme.current.cardBorder
         ColumnLayout {
             id: content
             anchors.fill: parent
@@ -39,14 +38,14 @@ ColumnLayout {
                 MdiIcon {
                     codePoint: 0xF0003
                     size: 22
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 Label {
                     objectName: "box_config.router.guest_wifi_ssid"
                     Layout.fillWidth: true
                     text: root.cubit.ssid
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
@@ -58,7 +57,7 @@ ColumnLayout {
                     contentItem: MdiIcon {
                         codePoint: 0xF0450
                         size: 22
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         NumberAnimation on rotation {
                             from: 0
                             to: 360
@@ -73,7 +72,7 @@ ColumnLayout {
             }
             Label {
                 text: qsTr("Today's access code")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             TextEdit {
@@ -82,7 +81,7 @@ ColumnLayout {
                 readOnly: true
                 selectByMouse: true
                 text: root.cubit.key
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 26
                 font.family: "monospace"
                 font.letterSpacing: 2
@@ -91,7 +90,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: qsTr("Guests reach the box over this (app + videos). The code rotates automatically every day.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
@@ -99,7 +98,6 @@ ColumnLayout {
 
     ThemedDialog {
         id: rotationDialog
-        theme: root.theme
         title: qsTr("Refresh guest WiFi code?")
         closePolicy: Popup.CloseOnEscape
         Label {
@@ -107,7 +105,7 @@ ColumnLayout {
             width: parent ? parent.width : implicitWidth
             text: qsTr("The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         footer: DialogButtonBox {
             background: null

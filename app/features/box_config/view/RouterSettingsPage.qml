@@ -9,10 +9,9 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// Built by the box page for this panel.
     required property RouterSettingsController controller
-    readonly property bool glinet: root.controller.mode === "glinet"
+    readonly property bool glinet: root.controller.mode === RouterMode.Glinet
 
     objectName: "router_config.page"
 
@@ -53,7 +52,6 @@ Item {
                 model: root.glinet && root.controller.uplink !== null ? 1 : 0
                 UplinkWifiSection {
                     Layout.fillWidth: true
-                    theme: root.theme
                     cubit: root.controller.uplink
                 }
             }
@@ -61,7 +59,6 @@ Item {
                 model: root.glinet && !root.controller.exclusive && root.controller.guest !== null ? 1 : 0
                 RouterGuestWifiCard {
                     Layout.fillWidth: true
-                    theme: root.theme
                     cubit: root.controller.guest
                 }
             }
@@ -69,7 +66,6 @@ Item {
                 model: !root.controller.exclusive && root.controller.ap !== null ? 1 : 0
                 RouterApWifiSection {
                     Layout.fillWidth: true
-                    theme: root.theme
                     cubit: root.controller.ap
                 }
             }

@@ -30,14 +30,14 @@ ThemedDialog {
             Layout.fillWidth: true
             text: qsTr("Do you really want to delete '%1'?").arg(root.ssid)
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             Layout.fillWidth: true
             visible: root.connected
             text: qsTr("The Zavro box is currently connected to this network — it may lose its internet connection.")
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
             font.pixelSize: 12
         }
     }
@@ -54,7 +54,7 @@ ThemedDialog {
             objectName: "session.deletion_dialog.confirm_button"
             text: qsTr("Confirm")
             flat: true
-            palette.buttonText: root.theme.error
+            palette.buttonText: root.Theme.current.error
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

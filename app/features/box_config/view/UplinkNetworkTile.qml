@@ -9,7 +9,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property string ssid
     required property bool seen
     required property string level
@@ -32,9 +31,9 @@ ItemDelegate {
     hoverEnabled: true
     background: Rectangle {
         radius: 10
-        color: root.connected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                        root.theme.primary.b, 0.08)
-             : root.hovered && root.enabled ? root.theme.surfaceVariant : "transparent"
+        color: root.connected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                        root.Theme.current.primary.b, 0.08)
+             : root.hovered && root.enabled ? root.Theme.current.surfaceVariant : "transparent"
     }
     contentItem: RowLayout {
         spacing: 12
@@ -42,13 +41,13 @@ ItemDelegate {
             visible: root.seen
             level: root.level === "excellent" ? 0 : root.level === "good" ? 1
                  : root.level === "fair" ? 2 : 3
-            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
+            color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         }
         MdiIcon {
             visible: !root.seen
             codePoint: 0xF05A9
             size: 24
-            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
+            color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -57,7 +56,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: root.ssid
                 elide: Text.ElideRight
-                color: root.connected ? root.theme.primary : root.theme.onSurface
+                color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurface
                 font.pixelSize: 14
                 font.weight: root.connected ? Font.DemiBold : Font.Normal
             }
@@ -70,7 +69,7 @@ ItemDelegate {
                                                       : qsTr("Weak"))
                                 : root.unseenText
                 elide: Text.ElideRight
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
@@ -84,13 +83,13 @@ ItemDelegate {
             visible: !root.working && root.connected
             codePoint: 0xF05E0
             size: 20
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         MdiIcon {
             visible: !root.working && !root.connected && root.encrypted
             codePoint: 0xF033E
             size: 16
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         ToolButton {
             objectName: "box_config.router.glinet.forget_button." + root.ssid
@@ -101,7 +100,7 @@ ItemDelegate {
             contentItem: MdiIcon {
                 codePoint: 0xF01B4
                 size: 20
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             onClicked: root.removeAsked()
         }

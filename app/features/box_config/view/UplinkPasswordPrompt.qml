@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property UplinkWifiCubit cubit
 
     spacing: 14
@@ -17,7 +16,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: qsTr("Connect to \"%1\"").arg(root.cubit.promptSsid)
         wrapMode: Text.WordWrap
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 17
         font.weight: Font.DemiBold
     }
@@ -25,7 +24,6 @@ ColumnLayout {
         id: password
         objectName: "box_config.router.glinet.password_prompt.password_field"
         Layout.fillWidth: true
-        theme: root.theme
         placeholderText: qsTr("Password")
         echoMode: TextInput.Password
         passwordCharacter: "•"
@@ -37,7 +35,6 @@ ColumnLayout {
     AppButton {
         objectName: "box_config.router.glinet.password_prompt.connect_button"
         Layout.fillWidth: true
-        theme: root.theme
         text: qsTr("Connect")
         busy: root.cubit.busy
         enabled: !root.cubit.busy
@@ -46,7 +43,6 @@ ColumnLayout {
     AppButton {
         objectName: "box_config.router.glinet.password_prompt.cancel_button"
         Layout.fillWidth: true
-        theme: root.theme
         variant: "text"
         text: qsTr("Pick another network")
         enabled: !root.cubit.busy

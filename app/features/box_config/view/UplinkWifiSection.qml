@@ -9,7 +9,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property UplinkWifiCubit cubit
 
     objectName: "router_config.glinet"
@@ -31,14 +30,14 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0028
             size: 40
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Label {
             objectName: "box_config.router.glinet.error_text"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             text: root.cubit.errorKind === "no_session"
                   ? qsTr("Connection to the Zavro box failed: no_recorder_session")
                   : qsTr("Connection failed: %1").arg(root.cubit.errorCode)
@@ -46,7 +45,6 @@ ColumnLayout {
         AppButton {
             objectName: "box_config.router.glinet.retry_button"
             Layout.alignment: Qt.AlignHCenter
-            theme: root.theme
             text: qsTr("Try again")
             onClicked: root.cubit.refresh()
         }
@@ -55,7 +53,6 @@ ColumnLayout {
     UplinkPasswordPrompt {
         Layout.fillWidth: true
         visible: !root.cubit.loading && root.cubit.errorKind === "" && root.cubit.promptOpen
-        theme: root.theme
         cubit: root.cubit
     }
 
@@ -67,7 +64,7 @@ ColumnLayout {
         Label {
             Layout.fillWidth: true
             text: qsTr("Internet connection")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -75,7 +72,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("Choose the wifi network the Zavro box should connect to.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 13
         }
         RowLayout {
@@ -92,7 +89,7 @@ ColumnLayout {
                 visible: !(root.cubit.busy && root.cubit.powerPending)
                 codePoint: 0xF05A9
                 size: 24
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -100,19 +97,18 @@ ColumnLayout {
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Wifi")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 14
                 }
                 Label {
                     visible: !root.cubit.switchValue
                     text: qsTr("Off")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                 }
             }
             AppSwitch {
                 objectName: "box_config.router.glinet.wifi_toggle"
-                theme: root.theme
                 checked: root.cubit.switchValue
                 enabled: root.cubit.switchEnabled
                 // The cubit decides; the switch shows what it says.
@@ -126,14 +122,12 @@ ColumnLayout {
 
         BoxConfigSectionHeader {
             visible: root.cubit.connectedSsid !== ""
-            theme: root.theme
             heading: qsTr("Connected")
         }
         Repeater {
             model: root.cubit.connectedSsid !== "" ? [root.cubit.connectedRow] : []
             UplinkNetworkTile {
                 required property var modelData
-                theme: root.theme
                 ssid: modelData.ssid
                 seen: modelData.seen
                 level: modelData.level
@@ -147,14 +141,12 @@ ColumnLayout {
 
         BoxConfigSectionHeader {
             visible: root.cubit.knownRows.length > 0
-            theme: root.theme
             heading: qsTr("Known networks")
         }
         Repeater {
             model: root.cubit.knownRows
             UplinkNetworkTile {
                 required property var modelData
-                theme: root.theme
                 ssid: modelData.ssid
                 seen: modelData.seen
                 level: modelData.level
@@ -170,7 +162,6 @@ ColumnLayout {
         }
 
         BoxConfigSectionHeader {
-            theme: root.theme
             heading: qsTr("Other networks")
         }
         RowLayout {
@@ -183,7 +174,7 @@ ColumnLayout {
             }
             Label {
                 text: qsTr("Searching for networks …")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 13
             }
         }
@@ -192,12 +183,11 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Network scan failed")
-                color: root.theme.error
+                color: root.Theme.current.error
                 font.pixelSize: 13
             }
             AppButton {
                 objectName: "box_config.router.glinet.retry_button"
-                theme: root.theme
                 variant: "text"
                 text: qsTr("Try again")
                 onClicked: root.cubit.refresh()
@@ -206,14 +196,13 @@ ColumnLayout {
         Label {
             visible: !root.cubit.scanning && !root.cubit.scanFailed && root.cubit.otherRows.length === 0
             text: qsTr("No other networks found")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 13
         }
         Repeater {
             model: !root.cubit.scanning && !root.cubit.scanFailed ? root.cubit.otherRows : []
             UplinkNetworkTile {
                 required property var modelData
-                theme: root.theme
                 ssid: modelData.ssid
                 seen: true
                 level: modelData.level
@@ -226,7 +215,6 @@ ColumnLayout {
 
     UplinkForgetDialog {
         id: forgetDialog
-        theme: root.theme
         onConfirmed: (ssid, connected) => root.cubit.forget(ssid, connected)
     }
 }

@@ -9,7 +9,6 @@ import Zavro
 Flickable {
     id: root
 
-    required property AppTheme theme
     required property BoxInputPageModel model
 
     signal renameRequested(string displayName)
@@ -44,7 +43,6 @@ Flickable {
             spacing: 6
             MenuIconButton {
                 objectName: "box_input.detail.back"
-                theme: root.theme
                 icon: 0xF004D
                 onActivated: root.model.back()
             }
@@ -52,13 +50,12 @@ Flickable {
                 Layout.fillWidth: true
                 text: root.displayName
                 elide: Text.ElideRight
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
             MenuIconButton {
                 objectName: "box_input.detail.rename"
-                theme: root.theme
                 icon: 0xF03EB
                 tooltip: qsTr("Rename")
                 onActivated: root.renameRequested(root.displayName)
@@ -67,7 +64,7 @@ Flickable {
                 implicitWidth: Math.min(modelLabel.implicitWidth + 16, 140)
                 implicitHeight: 24
                 radius: 12
-                color: root.theme.surfaceVariant
+                color: root.Theme.current.surfaceVariant
                 Label {
                     id: modelLabel
                     anchors.fill: parent
@@ -78,7 +75,7 @@ Flickable {
                     elide: Text.ElideRight
                     text: root.model.detail.modelName || ""
                     font.pixelSize: 11
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
         }
@@ -88,8 +85,8 @@ Flickable {
             Layout.fillWidth: true
             implicitHeight: 44
             radius: 10
-            color: root.theme.surface
-            border.color: root.theme.cardBorder
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.cardBorder
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 12
@@ -97,13 +94,13 @@ Flickable {
                 Label {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     text: qsTr("Bindings for") + " " + (root.model.scope === "" ? "—" : root.model.scopeName)
                 }
                 MdiIcon {
                     codePoint: 0xF035D
                     size: 20
-                    color: root.model.scopesEmpty ? root.theme.mutedIcon : root.theme.onSurfaceVariant
+                    color: root.model.scopesEmpty ? root.Theme.current.mutedIcon : root.Theme.current.onSurfaceVariant
                 }
             }
             MouseArea {
@@ -119,7 +116,7 @@ Flickable {
             visible: root.model.scope === ""
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             text: qsTr("The box does not know any teams yet — pair it with an organization first.")
         }
 
@@ -141,7 +138,7 @@ Flickable {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     font.pixelSize: 11
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     text: root.gestureLabels[modelData]
                 }
             }
@@ -155,7 +152,7 @@ Flickable {
                     Layout.column: 0
                     Layout.maximumWidth: 110
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 13
                     text: buttonLabel.modelData.label
                 }
@@ -175,17 +172,17 @@ Flickable {
                     objectName: cell.cellData ? "box_input.binding." + cell.buttonRow.buttonKey + "." + cell.cellData.gesture : ""
                     radius: 8
                     color: !cell.cellData ? "transparent"
-                           : cell.cellData.disabled ? Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
-                                                          root.theme.surfaceVariant.b, 0.4)
-                           : cell.cellData.bound ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                       root.theme.primary.b, 0.16)
-                           : root.theme.surfaceVariant
+                           : cell.cellData.disabled ? Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
+                                                          root.Theme.current.surfaceVariant.b, 0.4)
+                           : cell.cellData.bound ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                       root.Theme.current.primary.b, 0.16)
+                           : root.Theme.current.surfaceVariant
                     MdiIcon {
                         anchors.centerIn: parent
                         visible: cell.cellData !== null && cell.cellData.disabled
                         codePoint: 0xF00AD
                         size: 16
-                        color: root.theme.mutedIcon
+                        color: root.Theme.current.mutedIcon
                     }
                     Label {
                         anchors.fill: parent
@@ -197,7 +194,7 @@ Flickable {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         font.pixelSize: 11
-                        color: cell.cellData && cell.cellData.bound ? root.theme.onSurface : root.theme.onSurfaceVariant
+                        color: cell.cellData && cell.cellData.bound ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                         text: cell.cellData ? cell.cellData.text : ""
                     }
                     MouseArea {
@@ -215,14 +212,13 @@ Flickable {
             visible: root.model.scope.startsWith("org:")
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             text: qsTr("The organization bindings act as the default for every team without its own.")
         }
 
         AppButton {
             objectName: "box_input.detail.change_model"
             Layout.alignment: Qt.AlignLeft
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Change model")
             onClicked: root.changeModelRequested(root.displayName)

@@ -10,7 +10,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     /// A row of `BoxInputPageModel.devices`.
     required property var row
 
@@ -30,8 +29,8 @@ Rectangle {
     objectName: "box_input.device." + root.row.key
     implicitHeight: layout.implicitHeight + 20
     radius: 12
-    color: root.theme.surface
-    border.color: root.theme.cardBorder
+    color: root.Theme.current.surface
+    border.color: root.Theme.current.cardBorder
 
     MouseArea {
         anchors.fill: parent
@@ -55,7 +54,7 @@ Rectangle {
             MdiIcon {
                 codePoint: 0xF0454
                 size: 26
-                color: root.row.online ? root.theme.primary : root.theme.onSurfaceVariant
+                color: root.row.online ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -64,14 +63,14 @@ Rectangle {
                     Layout.fillWidth: true
                     text: root.displayName
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 15
                     font.weight: Font.Medium
                 }
                 Label {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                     text: root.row.setUp
                           ? root.row.modelName + (root.row.online ? "" : " · " + qsTr("unreachable"))
@@ -81,7 +80,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: root.row.setUp
                     elide: Text.ElideRight
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                     text: root.row.boundScopes.length > 0
                           ? qsTr("Bindings: ") + root.row.boundScopes.join(", ")
@@ -93,19 +92,18 @@ Rectangle {
                 implicitWidth: chipLabel.implicitWidth + 16
                 implicitHeight: 24
                 radius: 12
-                color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.16)
+                color: Qt.rgba(root.Theme.current.warning.r, root.Theme.current.warning.g, root.Theme.current.warning.b, 0.16)
                 Label {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: qsTr("Not set up")
                     font.pixelSize: 11
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
             MenuIconButton {
                 objectName: "box_input.forget." + root.row.key
                 visible: !root.row.online
-                theme: root.theme
                 icon: 0xF01B4
                 tooltip: qsTr("Remove")
                 onActivated: root.forgetRequested(root.displayName)
@@ -114,7 +112,7 @@ Rectangle {
                 visible: root.row.setUp
                 codePoint: 0xF0142
                 size: 20
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
         Label {
@@ -122,14 +120,13 @@ Rectangle {
             visible: !root.row.setUp && root.row.adoptKey !== ""
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             text: qsTr("Same remote on a different USB port? The box sees it as a new device there.")
         }
         AppButton {
             objectName: "box_input.adopt." + root.row.key
             Layout.fillWidth: true
             visible: !root.row.setUp && root.row.adoptKey !== ""
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Take over bindings from \"%1\"").arg(root.adoptName)
             onClicked: root.adoptRequested()
@@ -138,7 +135,6 @@ Rectangle {
             objectName: "box_input.setup." + root.row.key
             Layout.alignment: Qt.AlignRight
             visible: !root.row.setUp
-            theme: root.theme
             variant: "tonal"
             text: qsTr("Set up")
             onClicked: root.setUpRequested(root.displayName)

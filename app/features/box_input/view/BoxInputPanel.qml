@@ -52,31 +52,30 @@ MenuScaffold {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: root.model.phase === "waiting" || root.model.phase === "loading"
+        visible: root.model.phase === BoxInputPageModel.Waiting || root.model.phase === BoxInputPageModel.Loading
         running: visible
-        palette.dark: root.theme.primary
-        palette.text: root.theme.primary
+        palette.dark: root.Theme.current.primary
+        palette.text: root.Theme.current.primary
     }
     Label {
         objectName: "box_input.disconnected"
         anchors.centerIn: parent
-        visible: root.model.phase === "disconnected"
+        visible: root.model.phase === BoxInputPageModel.Disconnected
         text: qsTr("Zavro Box unreachable")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
     ColumnLayout {
         anchors.centerIn: parent
-        visible: root.model.phase === "failed"
+        visible: root.model.phase === BoxInputPageModel.Failed
         spacing: 12
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Zavro Box unreachable")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         AppButton {
             objectName: "box_input.retry"
             Layout.alignment: Qt.AlignHCenter
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Try again")
             onClicked: root.model.retry()
@@ -86,7 +85,7 @@ MenuScaffold {
     Flickable {
         objectName: "box_input.list"
         anchors.fill: parent
-        visible: root.model.phase === "loaded" && !root.model.detailShown
+        visible: root.model.phase === BoxInputPageModel.Loaded && !root.model.detailShown
         contentHeight: list.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -103,17 +102,17 @@ MenuScaffold {
                 visible: root.model.assignmentFailed
                 implicitHeight: 48
                 radius: 10
-                color: root.theme.errorContainer
+                color: root.Theme.current.errorContainer
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     spacing: 10
-                    MdiIcon { codePoint: 0xF0028; size: 20; color: root.theme.onErrorContainer }
+                    MdiIcon { codePoint: 0xF0028; size: 20; color: root.Theme.current.onErrorContainer }
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: qsTr("The model could not be assigned.")
-                        color: root.theme.onErrorContainer
+                        color: root.Theme.current.onErrorContainer
                     }
                 }
             }
@@ -123,13 +122,13 @@ MenuScaffold {
                 visible: root.model.identifying
                 implicitHeight: 60
                 radius: 10
-                color: Qt.rgba(root.theme.secondary.r, root.theme.secondary.g, root.theme.secondary.b, 0.16)
+                color: Qt.rgba(root.Theme.current.secondary.r, root.Theme.current.secondary.g, root.Theme.current.secondary.b, 0.16)
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 4
                     spacing: 10
-                    MdiIcon { codePoint: 0xF043E; size: 22; color: root.theme.secondary }
+                    MdiIcon { codePoint: 0xF043E; size: 22; color: root.Theme.current.secondary }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -137,18 +136,17 @@ MenuScaffold {
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: qsTr("Now press a button on the %1.").arg(root.model.identifyingProfileName)
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             font.weight: Font.Medium
                         }
                         Label {
                             text: qsTr("Waiting for a button press…")
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 12
                         }
                     }
                     MenuIconButton {
                         objectName: "box_input.identify_banner.close"
-                        theme: root.theme
                         icon: 0xF0156
                         onActivated: root.model.stopLearnMode()
                     }
@@ -164,19 +162,19 @@ MenuScaffold {
                     implicitWidth: 10
                     implicitHeight: 10
                     radius: 5
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 MdiIcon {
                     visible: root.model.activeScope.source !== "recording"
                     codePoint: 0xF0849
                     size: 16
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     text: qsTr("Active bindings: ") + (root.model.activeScope.name || "") + " — "
                           + (root.model.activeScope.source === "recording" ? qsTr("recording running")
                              : root.model.activeScope.source === "live" ? qsTr("session live")
@@ -189,7 +187,6 @@ MenuScaffold {
                     id: card
                     required property var modelData
                     Layout.fillWidth: true
-                    theme: root.theme
                     row: card.modelData
                     onOpened: root.model.selectDevice(card.modelData.key)
                     onSetUpRequested: displayName => setupSheet.openFor(card.modelData.key, card.modelData.name, displayName)
@@ -207,7 +204,7 @@ MenuScaffold {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0454
                     size: 40
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
@@ -216,14 +213,14 @@ MenuScaffold {
                     text: qsTr("No remote control attached")
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: qsTr("Plug a remote into the Zavro Box — it will show up here automatically.")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -231,8 +228,7 @@ MenuScaffold {
 
     BoxInputDetail {
         anchors.fill: parent
-        visible: root.model.phase === "loaded" && root.model.detailShown
-        theme: root.theme
+        visible: root.model.phase === BoxInputPageModel.Loaded && root.model.detailShown
         model: root.model
         onRenameRequested: displayName => renameDialog.openFor(root.model.detail.key, displayName)
         onChangeModelRequested: displayName => setupSheet.openFor(root.model.detail.key, root.model.detail.name, displayName)
@@ -267,15 +263,15 @@ MenuScaffold {
         y: parent ? parent.height - height : 0
         width: parent ? Math.min(480, parent.width) : 480
         padding: 20
-        palette.windowText: root.theme.onSurface
-        palette.text: root.theme.onSurface
-        palette.highlight: root.theme.primary
+        palette.windowText: root.Theme.current.onSurface
+        palette.text: root.Theme.current.onSurface
+        palette.highlight: root.Theme.current.primary
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -285,23 +281,22 @@ MenuScaffold {
                 text: qsTr("Set up remote control")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 text: setupSheet.boxName
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             Label {
                 text: qsTr("Name")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             AppTextField {
                 id: nameField
                 objectName: "box_input.setup.name_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 maximumLength: 40
             }
             Label {
@@ -309,7 +304,7 @@ MenuScaffold {
                 text: qsTr("Model")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Repeater {
                 model: setupSheet.profiles
@@ -320,7 +315,7 @@ MenuScaffold {
                     // Themed: the style's own row background is light in the dark theme.
                     background: Rectangle {
                         radius: 8
-                        color: profileRow.down || profileRow.hovered || profileRow.visualFocus ? root.theme.surfaceVariant
+                        color: profileRow.down || profileRow.hovered || profileRow.visualFocus ? root.Theme.current.surfaceVariant
                                                                                    : "transparent"
                     }
                     Layout.fillWidth: true
@@ -332,17 +327,17 @@ MenuScaffold {
                     }
                     contentItem: RowLayout {
                         spacing: 10
-                        MdiIcon { codePoint: 0xF0454; size: 20; color: root.theme.primary }
+                        MdiIcon { codePoint: 0xF0454; size: 20; color: root.Theme.current.primary }
                         Label {
                             Layout.fillWidth: true
                             text: profileRow.modelData.name
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         MdiIcon {
                             visible: profileRow.modelData.current
                             codePoint: 0xF012C
                             size: 18
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                         }
                     }
                 }
@@ -351,7 +346,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 text: qsTr("Your model is missing? Contact us — we will add it in an update.")
             }
         }
@@ -369,11 +364,11 @@ MenuScaffold {
         width: parent ? Math.min(420, parent.width) : 420
         padding: 16
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -384,14 +379,13 @@ MenuScaffold {
                 text: qsTr("Organization")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Repeater {
                 model: root.model.scopeOrgs
                 delegate: BoxInputScopeRow {
                     required property var modelData
                     Layout.fillWidth: true
-                    theme: root.theme
                     row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
@@ -405,14 +399,13 @@ MenuScaffold {
                 text: qsTr("Teams")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Repeater {
                 model: root.model.scopeTeams
                 delegate: BoxInputScopeRow {
                     required property var modelData
                     Layout.fillWidth: true
-                    theme: root.theme
                     row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
@@ -453,11 +446,11 @@ MenuScaffold {
         height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
         padding: 16
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             radius: 20
         }
         contentItem: ColumnLayout {
@@ -467,12 +460,12 @@ MenuScaffold {
                 text: qsTr("Choose action")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 text: (picker.content.scopeLabel || "") + "  ·  " + (picker.content.buttonName || "")
                       + "  ·  " + picker.gesture
@@ -489,7 +482,7 @@ MenuScaffold {
                     // Themed: the style's own row background is light in the dark theme.
                     background: Rectangle {
                         radius: 8
-                        color: actionRow.down || actionRow.hovered || actionRow.visualFocus ? root.theme.surfaceVariant
+                        color: actionRow.down || actionRow.hovered || actionRow.visualFocus ? root.Theme.current.surfaceVariant
                                                                                    : "transparent"
                     }
                     width: ListView.view.width
@@ -507,14 +500,14 @@ MenuScaffold {
                             Label {
                                 Layout.fillWidth: true
                                 text: actionRow.modelData.label
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                                 elide: Text.ElideRight
                             }
                             Label {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 text: actionRow.modelData.description
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
                                 elide: Text.ElideRight
                             }
@@ -523,7 +516,7 @@ MenuScaffold {
                             visible: actionRow.modelData.checked || actionRow.modelData.destructive
                             codePoint: actionRow.modelData.checked ? 0xF012C : 0xF0026
                             size: 18
-                            color: actionRow.modelData.checked ? root.theme.primary : root.theme.warning
+                            color: actionRow.modelData.checked ? root.Theme.current.primary : root.Theme.current.warning
                         }
                     }
                 }
@@ -532,7 +525,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 visible: picker.content.hasBinding === true
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             ItemDelegate {
                 id: clearRow
@@ -540,7 +533,7 @@ MenuScaffold {
                 // Themed: the style's own row background is light in the dark theme.
                 background: Rectangle {
                     radius: 8
-                    color: clearRow.down || clearRow.hovered || clearRow.visualFocus ? root.theme.surfaceVariant
+                    color: clearRow.down || clearRow.hovered || clearRow.visualFocus ? root.Theme.current.surfaceVariant
                                                                                : "transparent"
                 }
                 Layout.fillWidth: true
@@ -551,10 +544,10 @@ MenuScaffold {
                 }
                 contentItem: RowLayout {
                     spacing: 8
-                    MdiIcon { codePoint: 0xF01B4; size: 18; color: root.theme.error }
+                    MdiIcon { codePoint: 0xF01B4; size: 18; color: root.Theme.current.error }
                     Label {
                         text: qsTr("Remove binding")
-                        color: root.theme.error
+                        color: root.Theme.current.error
                     }
                 }
             }
@@ -563,7 +556,6 @@ MenuScaffold {
 
     BoxInputParamsSheet {
         id: paramsSheet
-        theme: root.theme
         model: root.model
         onSaved: picker.close()
     }
@@ -575,7 +567,6 @@ MenuScaffold {
             confirmDialog.row = row;
             confirmDialog.open();
         }
-        theme: root.theme
         title: confirmDialog.row.label || ""
         standardButtons: Dialog.Cancel | Dialog.Ok
         onAccepted: if (picker.visible) picker.bindAction(confirmDialog.row)
@@ -583,7 +574,7 @@ MenuScaffold {
             objectName: "box_input.confirm_dialog.body"
             wrapMode: Text.WordWrap
             text: qsTr("This action takes effect immediately and does not ask.")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
     }
 
@@ -598,7 +589,6 @@ MenuScaffold {
             renameDialog.open();
             renameField.forceActiveFocus();
         }
-        theme: root.theme
         title: qsTr("Rename")
         contentItem: ColumnLayout {
             objectName: "box_input.rename_dialog.body"
@@ -607,7 +597,6 @@ MenuScaffold {
                 id: renameField
                 objectName: "box_input.detail.rename_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 maximumLength: 40
             }
             RowLayout {
@@ -615,14 +604,12 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
-                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: renameDialog.close()
                 }
                 AppButton {
                     objectName: "box_input.detail.rename_save"
-                    theme: root.theme
                     text: qsTr("OK")
                     onClicked: {
                         root.model.rename(renameDialog.deviceKey, renameField.text, renameDialog.currentName);
@@ -642,7 +629,6 @@ MenuScaffold {
             forgetDialog.displayName = name;
             forgetDialog.open();
         }
-        theme: root.theme
         title: qsTr("Remove remote control?")
         contentItem: ColumnLayout {
             objectName: "box_input.forget_dialog.body"
@@ -650,7 +636,7 @@ MenuScaffold {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 text: qsTr("Bindings, model choice and name of \"%1\" will be deleted from the box.").arg(forgetDialog.displayName)
             }
             RowLayout {
@@ -658,15 +644,13 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
-                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: forgetDialog.close()
                 }
                 AppButton {
                     objectName: "box_input.forget.confirm"
-                    theme: root.theme
-                    fillColor: root.theme.error
+                    fillColor: root.Theme.current.error
                     text: qsTr("Remove")
                     onClicked: {
                         root.model.forget(forgetDialog.deviceKey);

@@ -10,7 +10,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     required property BoxInputPageModel model
 
     property string actionId: ""
@@ -83,18 +82,18 @@ Popup {
     width: parent ? Math.min(520, parent.width) : 520
     height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
     padding: 20
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
-    palette.highlight: root.theme.primary
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
+    palette.highlight: root.Theme.current.primary
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
     }
 
@@ -106,14 +105,14 @@ Popup {
             text: qsTr("Properties")
             font.pixelSize: 18
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             Layout.fillWidth: true
             text: root.editor.label || ""
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.theme.divider }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.Theme.current.divider }
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(fieldColumn.implicitHeight, 420)
@@ -140,7 +139,7 @@ Popup {
                             Label {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                                 text: field.modelData.kind === "slider"
                                       ? root.labelFor(field.key) + ": "
                                         + Math.round(typeof field.stored === "number" ? field.stored : field.modelData.min) + " s"
@@ -151,7 +150,7 @@ Popup {
                                          || (field.modelData.kind === "teams" && field.modelData.teams.length === 0)
                                 text: qsTr("No tags available")
                                 font.pixelSize: 12
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                             }
                         }
                         Slider {
@@ -171,11 +170,10 @@ Popup {
                             Label {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                                 text: root.labelFor(field.key)
                             }
                             AppSwitch {
-                                theme: root.theme
                                 objectName: "box_input.param." + field.key + ".switch"
                                 checked: field.stored === true
                                 onToggled: root.setValue(field.key, checked)
@@ -185,13 +183,12 @@ Popup {
                             visible: field.modelData.kind === "text" || field.modelData.kind === "number"
                             text: root.labelFor(field.key)
                             font.pixelSize: 12
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         AppTextField {
                             objectName: "box_input.param." + field.key + ".field"
                             Layout.fillWidth: true
                             visible: field.modelData.kind === "text" || field.modelData.kind === "number"
-                            theme: root.theme
                             inputMethodHints: field.modelData.kind === "number" ? Qt.ImhDigitsOnly : Qt.ImhNone
                             text: field.stored === undefined || field.stored === null ? "" : String(field.stored)
                             onTextEdited: {
@@ -229,14 +226,14 @@ Popup {
                                     }
                                     background: Rectangle {
                                         radius: 8
-                                        color: chip.picked ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                                     root.theme.primary.b, 0.18)
+                                        color: chip.picked ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                                     root.Theme.current.primary.b, 0.18)
                                                            : "transparent"
-                                        border.color: chip.picked ? root.theme.primary : root.theme.outline
+                                        border.color: chip.picked ? root.Theme.current.primary : root.Theme.current.outline
                                     }
                                     contentItem: Label {
                                         text: root.optionLabel(field.modelData, chip.modelData)
-                                        color: root.theme.onSurface
+                                        color: root.Theme.current.onSurface
                                         font.pixelSize: 12
                                     }
                                 }
@@ -261,19 +258,19 @@ Popup {
                                             spacing: 0
                                             Label {
                                                 text: team.modelData.name
-                                                color: root.theme.onSurface
+                                                color: root.Theme.current.onSurface
                                             }
                                             Label {
                                                 visible: team.modelData.orgName !== ""
                                                 text: team.modelData.orgName
                                                 font.pixelSize: 11
-                                                color: root.theme.onSurfaceVariant
+                                                color: root.Theme.current.onSurfaceVariant
                                             }
                                         }
                                         MdiIcon {
                                             codePoint: team.expanded ? 0xF0143 : 0xF0140
                                             size: 16
-                                            color: root.theme.onSurfaceVariant
+                                            color: root.Theme.current.onSurfaceVariant
                                         }
                                     }
                                 }
@@ -281,7 +278,7 @@ Popup {
                                     visible: team.expanded && team.modelData.options.length === 0
                                     text: qsTr("No tags available")
                                     font.pixelSize: 12
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                                 Flow {
                                     Layout.fillWidth: true
@@ -302,14 +299,14 @@ Popup {
                                                 teamChip.modelData.value, !teamChip.picked))
                                             background: Rectangle {
                                                 radius: 8
-                                                color: teamChip.picked ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                                                 root.theme.primary.b, 0.18)
+                                                color: teamChip.picked ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                                                 root.Theme.current.primary.b, 0.18)
                                                                        : "transparent"
-                                                border.color: teamChip.picked ? root.theme.primary : root.theme.outline
+                                                border.color: teamChip.picked ? root.Theme.current.primary : root.Theme.current.outline
                                             }
                                             contentItem: Label {
                                                 text: teamChip.modelData.label
-                                                color: root.theme.onSurface
+                                                color: root.Theme.current.onSurface
                                                 font.pixelSize: 12
                                             }
                                         }
@@ -321,11 +318,10 @@ Popup {
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.theme.divider }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.Theme.current.divider }
         AppButton {
             objectName: "box_input.params_sheet.save"
             Layout.alignment: Qt.AlignRight
-            theme: root.theme
             text: qsTr("Save")
             onClicked: {
                 root.model.bind(root.actionId, root.buttonKey, root.gesture, root.values);

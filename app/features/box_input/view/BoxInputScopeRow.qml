@@ -9,7 +9,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     /// Maps "scope", "name", "current", "bound".
     required property var row
 
@@ -18,7 +17,7 @@ ItemDelegate {
     objectName: "box_input.scope." + root.row.scope
     background: Rectangle {
         radius: 8
-        color: root.down || root.hovered || root.visualFocus ? root.theme.surfaceVariant
+        color: root.down || root.hovered || root.visualFocus ? root.Theme.current.surfaceVariant
                                                              : "transparent"
     }
     implicitHeight: 40
@@ -29,12 +28,12 @@ ItemDelegate {
         MdiIcon {
             codePoint: 0xF012C
             size: 18
-            color: root.theme.primary
+            color: root.Theme.current.primary
             opacity: root.row.current ? 1 : 0
         }
         Label {
             text: root.row.name
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             elide: Text.ElideRight
         }
         Rectangle {
@@ -42,7 +41,7 @@ ItemDelegate {
             implicitWidth: 6
             implicitHeight: 6
             radius: 3
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Item { Layout.fillWidth: true }
     }

@@ -39,7 +39,7 @@ ThemedDialog {
             Layout.topMargin: 12
             codePoint: 0xF0674
             size: 40
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             objectName: "changelog.dialog.title"
@@ -48,7 +48,7 @@ ThemedDialog {
             text: qsTr("New in Zavro %1").arg(root.dialog.version)
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             wrapMode: Text.WordWrap
         }
         Flickable {
@@ -69,9 +69,9 @@ ThemedDialog {
                 wrapMode: Text.WordWrap
                 font.pixelSize: 15
                 lineHeight: 1.2
-                color: root.theme.onSurface
-                linkColor: root.theme.primary
-                palette.link: root.theme.primary
+                color: root.Theme.current.onSurface
+                linkColor: root.Theme.current.primary
+                palette.link: root.Theme.current.primary
                 onLinkActivated: link => root.dialog.openLink(link)
             }
         }
@@ -83,7 +83,7 @@ ThemedDialog {
             text: root.dialog.linkError
             wrapMode: Text.WordWrap
             font.pixelSize: 13
-            color: root.theme.error
+            color: root.Theme.current.error
         }
     }
     footer: Item {
@@ -92,7 +92,6 @@ ThemedDialog {
             objectName: "changelog.dialog.close_button"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: parent.verticalCenter
-            theme: root.theme
             text: qsTr("Let’s go")
             onClicked: root.close()
         }

@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property string entityId
     property string sceneId
     /// The team's collections, the workspace's container; none offers nothing.
@@ -51,7 +50,7 @@ Item {
         bottomPadding: 12
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         enter: Transition {
             NumberAnimation {
@@ -62,7 +61,7 @@ Item {
             }
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             // Square lower corners: the sheet stands on the window's edge.
             Rectangle {
@@ -70,7 +69,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -85,7 +84,7 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
             Label {
                 topPadding: 12
@@ -94,7 +93,7 @@ Item {
                 text: qsTr("Add to collection")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             ListView {
                 width: parent.width
@@ -116,18 +115,18 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             codePoint: 0xF0E16
                             size: 22
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.row.title
                             font.pixelSize: 15
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                     }
                     background: Rectangle {
                         radius: 8
-                        color: tile.hovered ? root.theme.surfaceVariant : "transparent"
+                        color: tile.hovered ? root.Theme.current.surfaceVariant : "transparent"
                     }
                     onClicked: root.cubit.addScene(tile.rowId, root.sceneId)
                 }
@@ -135,7 +134,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             ItemDelegate {
                 id: newButton
@@ -149,18 +148,18 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 0xF0415
                         size: 22
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("New collection …")
                         font.pixelSize: 15
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                 }
                 background: Rectangle {
                     radius: 8
-                    color: newButton.hovered ? root.theme.surfaceVariant : "transparent"
+                    color: newButton.hovered ? root.Theme.current.surfaceVariant : "transparent"
                 }
                 onClicked: nameDialog.openFresh()
             }
@@ -170,7 +169,6 @@ Item {
     ThemedDialog {
         id: nameDialog
         objectName: "collection.add_to_sheet.new_dialog"
-        theme: root.theme
 
         function openFresh() {
             nameField.text = "";
@@ -190,11 +188,9 @@ Item {
             id: nameField
             objectName: "collection.add_to_sheet.new_title_field"
             width: parent.width
-            theme: root.theme
             onAccepted: nameDialog.confirm()
         }
         footer: CollectionDialogActions {
-            theme: root.theme
             cancelText: qsTr("Cancel")
             confirmText: qsTr("Create collection")
             confirmKey: "collection.add_to_sheet.new_confirm_button"

@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property string cancelText
     required property string confirmText
     property string cancelKey
@@ -33,7 +32,7 @@ Item {
             rightPadding: 16
             contentItem: Label {
                 text: root.cancelText
-                color: root.theme.primary
+                color: root.Theme.current.primary
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 horizontalAlignment: Text.AlignHCenter
@@ -42,7 +41,7 @@ Item {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 18
-                color: cancel.down || cancel.hovered ? Qt.alpha(root.theme.primary, 0.12)
+                color: cancel.down || cancel.hovered ? Qt.alpha(root.Theme.current.primary, 0.12)
                                                      : "transparent"
             }
             onClicked: root.cancelled()
@@ -63,9 +62,9 @@ Item {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 18
-                color: confirm.down ? Qt.darker(root.theme.primary, 1.2)
-                                    : confirm.hovered ? Qt.lighter(root.theme.primary, 1.1)
-                                                      : root.theme.primary
+                color: confirm.down ? Qt.darker(root.Theme.current.primary, 1.2)
+                                    : confirm.hovered ? Qt.lighter(root.Theme.current.primary, 1.1)
+                                                      : root.Theme.current.primary
             }
             onClicked: root.confirmed()
         }

@@ -12,7 +12,6 @@ Item {
     objectName: "collection.list_page"
 
     required property CollectionListCubit cubit
-    required property AppTheme theme
     required property AppRouterController router
 
     function openCollection(collectionId) {
@@ -24,7 +23,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
 
         RowLayout {
@@ -39,7 +38,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -49,7 +48,7 @@ Item {
                 text: qsTr("Collections")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
             ToolButton {
@@ -60,7 +59,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF0415
                     size: 24
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 onClicked: createDialog.openFresh()
             }
@@ -69,7 +68,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -78,7 +77,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: root.theme.background
+        color: root.Theme.current.background
 
         BusyIndicator {
             objectName: "collection.loading_indicator"
@@ -94,7 +93,7 @@ Item {
             wrapMode: Text.WordWrap
             visible: root.cubit.errorText.length > 0
             text: root.cubit.errorText
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Column {
             objectName: "collection.empty_state"
@@ -108,7 +107,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 codePoint: 0xF0E16
                 size: 56
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 opacity: 0.6
             }
             Label {
@@ -117,7 +116,7 @@ Item {
                 text: qsTr("No collections yet")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 width: parent.width
@@ -126,14 +125,13 @@ Item {
                 text: qsTr("Create static or dynamic\nscene collections.")
                 font.pixelSize: 14
                 lineHeight: 1.2
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 bottomPadding: 8
             }
             HomeFilledButton {
                 objectName: "collection.empty_state_create_button"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 240
-                theme: root.theme
                 iconCode: 0xF0415
                 visible: root.cubit.mayCreate
                 text: qsTr("Create collection")
@@ -161,7 +159,7 @@ Item {
                         Layout.leftMargin: 8
                         codePoint: tile.row.dynamic ? 0xF0674 : 0xF0411
                         size: 24
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                     Column {
                         Layout.fillWidth: true
@@ -170,31 +168,31 @@ Item {
                             width: parent.width
                             text: tile.row.title
                             font.pixelSize: 16
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             elide: Text.ElideRight
                         }
                         Label {
                             text: tile.row.dynamic ? qsTr("Dynamic") : qsTr("Static")
                             font.pixelSize: 13
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                     }
                     MdiIcon {
                         Layout.rightMargin: 8
                         codePoint: 0xF0142
                         size: 22
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
                 background: Rectangle {
-                    color: tile.hovered ? root.theme.surfaceVariant : "transparent"
+                    color: tile.hovered ? root.Theme.current.surfaceVariant : "transparent"
                     Rectangle {
                         anchors.bottom: parent.bottom
                         anchors.left: parent.left
                         anchors.leftMargin: 56
                         anchors.right: parent.right
                         height: 1
-                        color: root.theme.divider
+                        color: root.Theme.current.divider
                     }
                 }
             }
@@ -204,6 +202,5 @@ Item {
     CreateCollectionDialog {
         id: createDialog
         cubit: root.cubit
-        theme: root.theme
     }
 }

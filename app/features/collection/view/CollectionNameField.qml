@@ -6,22 +6,21 @@ import Zavro
 TextField {
     id: root
 
-    required property AppTheme theme
 
     implicitHeight: 42
     leftPadding: 12
     rightPadding: 12
     font.pixelSize: 15
-    color: root.theme.onSurface
-    placeholderTextColor: root.theme.onSurfaceVariant
-    selectionColor: root.theme.primary
+    color: root.Theme.current.onSurface
+    placeholderTextColor: root.Theme.current.onSurfaceVariant
+    selectionColor: root.Theme.current.primary
     selectedTextColor: "white"
     placeholderText: qsTr("Name")
     Accessible.name: qsTr("Name")
     background: Rectangle {
         radius: 8
-        color: root.theme.surfaceVariant
+        color: root.Theme.current.surfaceVariant
         border.width: root.activeFocus ? 2 : 1
-        border.color: root.activeFocus ? root.theme.primary : root.theme.outline
+        border.color: root.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
     }
 }

@@ -6,7 +6,6 @@ import Zavro
 RadioButton {
     id: root
 
-    required property AppTheme theme
     property string subtitle
 
     padding: 8
@@ -18,13 +17,13 @@ RadioButton {
         radius: 10
         color: "transparent"
         border.width: 2
-        border.color: root.checked ? root.theme.primary : root.theme.onSurfaceVariant
+        border.color: root.checked ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         Rectangle {
             anchors.centerIn: parent
             width: 10
             height: 10
             radius: 5
-            color: root.theme.primary
+            color: root.Theme.current.primary
             visible: root.checked
         }
     }
@@ -34,16 +33,16 @@ RadioButton {
         Label {
             text: root.text
             font.pixelSize: 15
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             text: root.subtitle
             font.pixelSize: 13
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
     background: Rectangle {
         radius: 8
-        color: root.hovered ? root.theme.surfaceVariant : "transparent"
+        color: root.hovered ? root.Theme.current.surfaceVariant : "transparent"
     }
 }

@@ -40,14 +40,13 @@ ThemedDialog {
             id: titleField
             objectName: "collection.create_dialog.title_field"
             Layout.fillWidth: true
-            theme: root.theme
             onAccepted: root.submit()
         }
         Label {
             Layout.topMargin: 8
             text: qsTr("Type")
             font.weight: Font.Medium
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         ButtonGroup {
             id: typeGroup
@@ -57,7 +56,6 @@ ThemedDialog {
             objectName: "collection.create_dialog.type_static_radio"
             Layout.fillWidth: true
             ButtonGroup.group: typeGroup
-            theme: root.theme
             checked: true
             text: qsTr("Static")
             subtitle: qsTr("Add scenes manually")
@@ -67,13 +65,11 @@ ThemedDialog {
             objectName: "collection.create_dialog.type_dynamic_radio"
             Layout.fillWidth: true
             ButtonGroup.group: typeGroup
-            theme: root.theme
             text: qsTr("Dynamic")
             subtitle: qsTr("Automatically filtered by criteria")
         }
     }
     footer: CollectionDialogActions {
-        theme: root.theme
         cancelText: qsTr("Cancel")
         cancelKey: "collection.create_dialog.cancel_button"
         confirmText: qsTr("Create")

@@ -10,7 +10,6 @@ Item {
     /// The item's row of the group's rows model.
     required property var row
     readonly property var modelData: root.row
-    required property AppTheme theme
     /// The page: `open(location)`, `openActions(id)`, `openTransfer(id)`, `addSession()`.
     required property var page
 
@@ -22,7 +21,6 @@ Item {
             objectName: "entity.grid.add_session_card"
             width: root.width
             height: root.height
-            theme: root.theme
             codePoint: 0xF0419 // plus-circle-outline
             iconSize: 50
             // A long press only plays the press.
@@ -36,7 +34,6 @@ Item {
             objectName: "entity.grid.inbox_card"
             width: root.width
             height: root.height
-            theme: root.theme
             codePoint: 0xF02FB // inbox-arrow-down
             iconSize: 50
             title: qsTr("Shared with me")
@@ -52,7 +49,6 @@ Item {
             objectName: "entity.grid.my_scenes_card"
             width: root.width
             height: root.height
-            theme: root.theme
             codePoint: 0xF04D2 // star-outline
             title: qsTr("My scenes")
             onTapped: root.page.open(root.page.host.myScenesLocation)
@@ -64,7 +60,6 @@ Item {
             objectName: "entity.grid.collection_card." + root.modelData.key
             width: root.width
             height: root.height
-            theme: root.theme
             title: root.modelData.title
             dynamic: root.modelData.dynamic
             released: root.modelData.released
@@ -76,7 +71,6 @@ Item {
         SessionCard {
             width: root.width
             height: root.height
-            theme: root.theme
             card: root.modelData.card
             onOpenRequested: location => root.page.open(location)
             onActionsRequested: root.page.openActions(root.modelData.card.sessionId)

@@ -12,7 +12,6 @@ Item {
     id: root
 
     required property EntityPageController controller
-    required property AppTheme theme
     /// Where a tap opens the workspace; without one the page only tells `opened`.
     property AppRouterController router: null
 
@@ -84,7 +83,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
         RowLayout {
             anchors.fill: parent
@@ -114,7 +113,6 @@ Item {
                 model: root.controller.syncIndicator ? 1 : 0
                 HeaderSyncIndicator {
                     Layout.alignment: Qt.AlignVCenter
-                    theme: root.theme
                     sync: root.controller.syncIndicator
                 }
             }
@@ -125,7 +123,6 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     Layout.maximumWidth: Math.max(0, appBar.width - 360)
                     model: root.controller.entitySelector
-                    theme: root.theme
                 }
             }
             // The App's box button is laid over this place, followed by a small gap.
@@ -139,7 +136,6 @@ Item {
                     objectName: "entity.app_bar.user_menu"
                     Layout.alignment: Qt.AlignVCenter
                     controller: root.controller.userMenu
-                    theme: root.theme
                 }
             }
         }
@@ -147,7 +143,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -157,14 +153,13 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        theme: root.theme
 
         Rectangle {
             id: toolbar
             anchors.left: parent.left
             anchors.right: parent.right
             height: 60
-            color: root.theme.surface
+            color: root.Theme.current.surface
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 16
@@ -174,7 +169,6 @@ Item {
                     id: search
                     objectName: "entity.toolbar.search_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     leftPadding: 40
                     rightPadding: clear.visible ? 40 : 12
                     placeholderText: qsTr("Search sessions")
@@ -185,7 +179,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 0xF0349 // magnify
                         size: 20
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     ToolButton {
                         id: clear
@@ -199,7 +193,7 @@ Item {
                         contentItem: MdiIcon {
                             codePoint: 0xF0156 // close
                             size: 18
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         background: Item {}
                     }
@@ -217,7 +211,7 @@ Item {
                             anchors.centerIn: parent
                             codePoint: root.controller.activeFilterCount > 0 ? 0xF0232 : 0xF0233
                             size: 24
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Rectangle {
                             objectName: "entity.toolbar.filter_badge"
@@ -227,7 +221,7 @@ Item {
                             width: 18
                             height: 18
                             radius: 9
-                            color: root.theme.error
+                            color: root.Theme.current.error
                             Label {
                                 anchors.centerIn: parent
                                 text: root.controller.activeFilterCount
@@ -243,7 +237,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
         }
         // A thin moving bar while the team loads.
@@ -256,12 +250,12 @@ Item {
             height: root.controller.isLoading ? 3 : 0
             visible: root.controller.isLoading
             clip: true
-            color: root.theme.surfaceVariant
+            color: root.Theme.current.surfaceVariant
             Rectangle {
                 id: stripe
                 width: parent.width * 0.3
                 height: parent.height
-                color: root.theme.primary
+                color: root.Theme.current.primary
                 NumberAnimation on x {
                     running: loadingBar.visible
                     from: -stripe.width
@@ -304,7 +298,7 @@ Item {
                             text: group.row.kind === "sessions" ? qsTr("Matches")
                                 : group.row.kind === "collections" ? qsTr("Collections")
                                 : qsTr("Shared")
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
                         }
@@ -316,7 +310,6 @@ Item {
                                 delegate: EntityGridCard {
                                     width: root.cellWidth
                                     height: root.cellWidth
-                                    theme: root.theme
                                     page: root
                                 }
                             }
@@ -342,7 +335,7 @@ Item {
             wrapMode: Text.WordWrap
             text: emptyState.filtered ? qsTr("No sessions match the filter")
                                       : qsTr("No sessions yet")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -353,24 +346,21 @@ Item {
             text: emptyState.filtered
                 ? qsTr("Change or clear the filter to see more sessions.")
                 : qsTr("Recorded sessions of this team appear here.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
     }
 
     SessionFilterSheet {
         id: filterSheet
-        theme: root.theme
         controller: root.controller
     }
     SessionActionsSheet {
         id: actionsSheet
-        theme: root.theme
         model: null
     }
     SessionTransferStatusSheet {
         id: transferSheet
-        theme: root.theme
         model: null
     }
     // One dialog per use; it goes when its model does.
@@ -380,7 +370,6 @@ Item {
         delegate: Item {
             NewSessionDialog {
                 id: dialog
-                theme: root.theme
                 model: root.controller.newSessionDialog
                 Component.onCompleted: dialog.open()
                 onClosed: Qt.callLater(() => newSessionRepeater.model = 0)
@@ -390,7 +379,6 @@ Item {
     LiveDownloadPromptDialog {
         id: liveDialog
         property string sessionId: ""
-        theme: root.theme
         onAnswered: download => root.controller.decideDownload(liveDialog.sessionId, download)
         onDismissed: root.controller.cancelDownloadDecision(liveDialog.sessionId)
     }

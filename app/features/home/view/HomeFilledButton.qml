@@ -6,7 +6,6 @@ import Zavro
 Button {
     id: root
 
-    required property AppTheme theme
     property int iconCode: 0
 
     width: parent ? parent.width : implicitWidth
@@ -34,7 +33,7 @@ Button {
     }
     background: Rectangle {
         radius: 22
-        color: root.down ? Qt.darker(root.theme.primary, 1.2) : root.hovered
-                           ? Qt.lighter(root.theme.primary, 1.1) : root.theme.primary
+        color: root.down ? Qt.darker(root.Theme.current.primary, 1.2) : root.hovered
+                           ? Qt.lighter(root.Theme.current.primary, 1.1) : root.Theme.current.primary
     }
 }

@@ -7,7 +7,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     property int iconCode: 0
     property string title
     property string text
@@ -31,8 +30,8 @@ Column {
             height: 88
             radius: 44
             visible: root.glow
-            color: Qt.alpha(root.theme.primary, 0.14)
-            border.color: Qt.alpha(root.theme.primary, 0.35)
+            color: Qt.alpha(root.Theme.current.primary, 0.14)
+            border.color: Qt.alpha(root.Theme.current.primary, 0.35)
             border.width: 2
         }
         BusyIndicator {
@@ -44,14 +43,14 @@ Column {
             running: root.busy && root.visible
             // The style draws the ring in the palette's text colour (Fusion) or its dark one
             // (Basic): black on the dark theme unless set.
-            palette.text: root.theme.primary
-            palette.dark: root.theme.primary
+            palette.text: root.Theme.current.primary
+            palette.dark: root.Theme.current.primary
         }
         MdiIcon {
             anchors.centerIn: parent
             codePoint: root.iconCode
             size: 44
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
     }
     Label {
@@ -60,7 +59,7 @@ Column {
         wrapMode: Text.WordWrap
         font.pixelSize: 22
         font.weight: Font.DemiBold
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         text: root.title
     }
     Label {
@@ -69,7 +68,7 @@ Column {
         wrapMode: Text.WordWrap
         font.pixelSize: 15
         lineHeight: 1.2
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         text: root.text
         visible: root.text.length > 0
     }

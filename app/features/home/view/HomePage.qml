@@ -13,7 +13,6 @@ Item {
     objectName: "home.page"
 
     required property HomePageCubit cubit
-    required property AppTheme theme
     required property AppRouterController router
     /// The app bar's account menu and the logo's hidden tap series; none in a bare view test.
     property UserMenuController userMenu: null
@@ -21,7 +20,7 @@ Item {
     /// The box administrator signed in: the box page opens.
     signal boxPageRequested
 
-    readonly property bool forwarding: root.cubit.body === "forward_to_entity"
+    readonly property bool forwarding: root.cubit.body === HomeBody.ForwardToEntity
     property bool forwardPending: false
 
     function scheduleForward() {
@@ -71,7 +70,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
 
         // The logo takes the hidden tap series that switches the diagnostic mode.
@@ -100,14 +99,13 @@ Item {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 controller: root.userMenu
-                theme: root.theme
             }
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -116,7 +114,6 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        theme: root.theme
 
         Item {
             id: bodyArea
@@ -128,18 +125,16 @@ Item {
 
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "community_setup" ? 1 : 0
+        model: root.cubit.body === HomeBody.CommunitySetup ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.community_setup_body"
-            theme: root.theme
             iconCode: 0xF0469
             title: qsTr("New Zavro box found")
             text: qsTr("Set up your Zavro box now to get started.")
             HomeFilledButton {
                 objectName: "home.community_setup_button"
-                theme: root.theme
                 iconCode: 0xF040A
                 text: qsTr("Set up now")
                 onClicked: root.router.push("/recorder-setup")
@@ -148,18 +143,16 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "box_needs_auth" ? 1 : 0
+        model: root.cubit.body === HomeBody.BoxNeedsAuth ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.box_needs_auth_body"
-            theme: root.theme
             iconCode: 0xF033E
             title: qsTr("Box found — admin login required")
             text: qsTr("This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.")
             HomeFilledButton {
                 objectName: "home.box_admin_login_button"
-                theme: root.theme
                 iconCode: 0xF0342
                 text: qsTr("Log in as admin")
                 onClicked: root.cubit.signInAsBoxAdmin()
@@ -168,25 +161,22 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "parked_account" ? 1 : 0
+        model: root.cubit.body === HomeBody.ParkedAccount ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.parked_account.body"
-            theme: root.theme
             iconCode: 0xF0167
             title: qsTr("Session expired")
             text: root.cubit.parkedAccountText
             HomeFilledButton {
                 objectName: "home.parked_account.sign_in_button"
-                theme: root.theme
                 text: qsTr("Sign in again")
                 onClicked: root.cubit.signIn()
             }
             HomeTextButton {
                 objectName: "home.parked_account.discard_button"
-                theme: root.theme
-                tint: root.theme.error
+                tint: root.Theme.current.error
                 text: qsTr("Discard changes")
                 onClicked: root.cubit.discardParkedAccount()
             }
@@ -194,18 +184,16 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "pro_mode_login" ? 1 : 0
+        model: root.cubit.body === HomeBody.ProModeLogin ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.pro_mode_login_body"
-            theme: root.theme
             iconCode: 0xF033E
             title: qsTr("Login required")
             text: qsTr("This Zavro box is in pro mode. Sign in with your account.")
             HomeFilledButton {
                 objectName: "home.pro_mode_login_button"
-                theme: root.theme
                 text: qsTr("Sign in with account")
                 onClicked: root.cubit.signIn()
             }
@@ -213,18 +201,16 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "pending_approval" ? 1 : 0
+        model: root.cubit.body === HomeBody.PendingApproval ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.pending_approval_body"
-            theme: root.theme
             iconCode: 0xF051F
             title: qsTr("Your approval was requested")
             text: qsTr("You will see team content and highlights after your coach approves you.")
             HomeTextButton {
                 objectName: "home.pending_approval.my_profile_button"
-                theme: root.theme
                 text: qsTr("My profile")
                 onClicked: root.router.push("/me/profile")
             }
@@ -232,12 +218,11 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "initial_sync" ? 1 : 0
+        model: root.cubit.body === HomeBody.InitialSync ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.initial_sync_body"
-            theme: root.theme
             iconCode: 0xF0162
             busy: true
             busyKey: "home.no_entities_initial_sync_indicator"
@@ -247,25 +232,22 @@ Item {
                 objectName: "home.initial_sync_progress"
                 width: parent.width
                 visible: root.cubit.hasSyncProgress
-                theme: root.theme
                 sync: root.cubit.syncIndicator
             }
         }
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "choose_entities" ? 1 : 0
+        model: root.cubit.body === HomeBody.ChooseEntities ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.choose_entities_body"
-            theme: root.theme
             iconCode: 0xF0849
             title: qsTr("Choose your teams")
             text: qsTr("You're connected to your Zavro box. Pick the teams you'd like to see on this device.")
             HomeFilledButton {
                 objectName: "home.choose_entities_button"
-                theme: root.theme
                 iconCode: 0xF0756
                 text: qsTr("Choose teams")
                 onClicked: root.cubit.chooseTeams()
@@ -274,7 +256,7 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "forward_to_entity" ? 1 : 0
+        model: root.cubit.body === HomeBody.ForwardToEntity ? 1 : 0
         Item {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
@@ -282,20 +264,19 @@ Item {
             BusyIndicator {
                 objectName: "home.forwarding_to_entity"
                 anchors.centerIn: parent
-                palette.text: root.theme.primary
-                palette.dark: root.theme.primary
+                palette.text: root.Theme.current.primary
+                palette.dark: root.Theme.current.primary
                 running: root.visible && root.router.location === "/home"
             }
         }
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "connecting_to_box" ? 1 : 0
+        model: root.cubit.body === HomeBody.ConnectingToBox ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.connecting_body"
-            theme: root.theme
             iconCode: 0xF0469
             busy: true
             busyKey: "home.no_entities_connecting_indicator"
@@ -305,12 +286,11 @@ Item {
     }
     Repeater {
         parent: bodyArea
-        model: root.cubit.body === "no_entities" ? 1 : 0
+        model: root.cubit.body === HomeBody.NoEntities ? 1 : 0
         HomeMessageBody {
             anchors.centerIn: parent
             width: parent ? parent.width : 0
             objectName: "home.no_entities_body"
-            theme: root.theme
             iconCode: 0xF04B8
             glow: true
             title: qsTr("No games yet")
@@ -319,7 +299,6 @@ Item {
                   : qsTr("Connect to a Zavro box or sign in to see your clubs and teams.")
             HomeFilledButton {
                 objectName: "home.no_entities_sign_in_button"
-                theme: root.theme
                 iconCode: 0xF0342
                 visible: !root.cubit.signedIn
                 text: qsTr("Sign in with account")
@@ -327,7 +306,6 @@ Item {
             }
             HomeTextButton {
                 objectName: "home.no_entities_invite_code_button"
-                theme: root.theme
                 iconCode: 0xF0913
                 text: qsTr("Enter invitation code")
                 onClicked: root.cubit.enterInviteCode()

@@ -13,7 +13,6 @@ Item {
     required property InviteCodeForm inviteCode
     /// The App's actions, whose invitation request opens the code sheet.
     property AppHomeActions actions: null
-    required property AppTheme theme
     required property AppRouterController router
     /// The box administrator signed in: the box page opens.
     signal boxPageRequested
@@ -23,7 +22,6 @@ Item {
         cubit: root.cubit
         userMenu: root.userMenu
         debugUnlock: root.debugUnlock
-        theme: root.theme
         router: root.router
         onBoxPageRequested: root.boxPageRequested()
     }
@@ -37,7 +35,6 @@ Item {
     InviteCodeSheet {
         id: inviteCodeSheet
         form: root.inviteCode
-        theme: root.theme
         router: root.router
     }
 }

@@ -6,9 +6,8 @@ import Zavro
 Button {
     id: root
 
-    required property AppTheme theme
     property int iconCode: 0
-    property color tint: root.theme.primary
+    property color tint: root.Theme.current.primary
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     flat: true

@@ -12,19 +12,17 @@ Item {
     objectName: "legal.document.page"
 
     required property LegalDocumentCubit cubit
-    required property AppTheme theme
     property AppRouterController router: null
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
     LegalPageBar {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         z: 1
-        theme: root.theme
         router: root.router
         backKey: "legal.document.back_button"
         title: root.cubit.title
@@ -39,7 +37,7 @@ Item {
         BusyIndicator {
             objectName: "legal.document.loading"
             anchors.centerIn: parent
-            visible: root.cubit.status === "loading"
+            visible: root.cubit.status === LegalDocumentCubit.Loading
             running: visible
         }
 
@@ -47,14 +45,14 @@ Item {
             objectName: "legal.document.error"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
-            visible: root.cubit.status === "error"
+            visible: root.cubit.status === LegalDocumentCubit.Error
             spacing: 16
 
             MdiIcon {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0164
                 size: 48
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 Layout.fillWidth: true
@@ -62,12 +60,11 @@ Item {
                 wrapMode: Text.WordWrap
                 text: qsTr("Could not load this document.")
                 font.pixelSize: 15
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             AppButton {
                 objectName: "legal.document.retry_button"
                 Layout.alignment: Qt.AlignHCenter
-                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.load()
             }
@@ -76,7 +73,7 @@ Item {
         Flickable {
             objectName: "legal.document.content"
             anchors.fill: parent
-            visible: root.cubit.status === "loaded"
+            visible: root.cubit.status === LegalDocumentCubit.Loaded
             contentWidth: width
             contentHeight: body.implicitHeight + 48
             clip: true
@@ -96,19 +93,19 @@ Item {
                     visible: text.length > 0
                     text: root.cubit.effectiveText
                     font.pixelSize: 13
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Text {
                     objectName: "legal.document.markdown"
                     Layout.fillWidth: true
                     textFormat: Text.RichText
                     // Read again whenever the state changes; the document only with it.
-                    text: root.cubit.status === "loaded" ? root.cubit.bodyHtml(root.theme.primary)
+                    text: root.cubit.status === LegalDocumentCubit.Loaded ? root.cubit.bodyHtml(root.Theme.current.primary)
                                                          : ""
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     lineHeight: 1.2
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     onLinkActivated: link => root.cubit.openLink(link)
 
                     HoverHandler {

@@ -9,7 +9,6 @@ Item {
     id: root
     objectName: "legal.documents.page"
 
-    required property AppTheme theme
     /// The documents' titles in the App's language.
     required property LegalDocumentsCatalog catalog
     property AppRouterController router: null
@@ -29,14 +28,13 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
     LegalPageBar {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         z: 1
-        theme: root.theme
         router: root.router
         backKey: "legal.documents.back_button"
         title: qsTr("Legal documents")
@@ -59,28 +57,28 @@ Item {
             rightPadding: 16
             onClicked: if (root.router) root.router.push("/settings/legal/" + row.modelData.slug)
             background: Rectangle {
-                color: row.down ? root.theme.surfaceVariant
-                                : (row.hovered ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                         root.theme.primary.b, 0.06) : "transparent")
+                color: row.down ? root.Theme.current.surfaceVariant
+                                : (row.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                         root.Theme.current.primary.b, 0.06) : "transparent")
             }
             contentItem: RowLayout {
                 spacing: 16
                 MdiIcon {
                     codePoint: root.iconOf(row.modelData.slug)
                     size: 22
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     text: row.modelData.title
                     font.pixelSize: 15
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     elide: Text.ElideRight
                 }
                 MdiIcon {
                     codePoint: 0xF0142
                     size: 20
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }

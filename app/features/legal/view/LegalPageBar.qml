@@ -7,13 +7,12 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     property AppRouterController router: null
     property string title: ""
     property string backKey: "legal.back_button"
 
     height: 56
-    color: root.theme.surface
+    color: root.Theme.current.surface
 
     RowLayout {
         anchors.fill: parent
@@ -27,7 +26,7 @@ Rectangle {
             contentItem: MdiIcon {
                 codePoint: 0xF004D
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.router.pop()
         }
@@ -37,7 +36,7 @@ Rectangle {
             text: root.title
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             elide: Text.ElideRight
         }
     }
@@ -45,6 +44,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
-        color: root.theme.divider
+        color: root.Theme.current.divider
     }
 }

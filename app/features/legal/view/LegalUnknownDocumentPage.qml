@@ -8,19 +8,17 @@ Item {
     id: root
 
     required property string slug
-    required property AppTheme theme
     property AppRouterController router: null
 
     objectName: "legal.document.unknown"
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
     LegalPageBar {
         anchors.left: parent.left
         anchors.right: parent.right
-        theme: root.theme
         router: root.router
         backKey: "legal.document.unknown.back_button"
     }
@@ -28,7 +26,7 @@ Item {
         objectName: "legal.document.unknown.text"
         anchors.centerIn: parent
         text: qsTr("Unknown document: %1").arg(root.slug)
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 15
     }
 }

@@ -26,7 +26,7 @@ Item {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
-        theme: dark
+        Theme.current: dark
         router: root.router
         title: "Log Info"
         backKey: "log_info.back_button"

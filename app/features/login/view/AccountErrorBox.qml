@@ -7,12 +7,11 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     property string text: ""
 
     visible: root.text.length > 0
     radius: 10
-    color: root.theme.errorContainer
+    color: root.Theme.current.errorContainer
     implicitHeight: label.implicitHeight + 20
     Layout.fillWidth: true
 
@@ -24,6 +23,6 @@ Rectangle {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: root.theme.onErrorContainer
+        color: root.Theme.current.onErrorContainer
     }
 }

@@ -9,7 +9,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property string key
     property string label: ""
     property string helper: ""
@@ -32,13 +31,12 @@ ColumnLayout {
         text: root.label
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: root.error.length > 0 ? root.theme.error : root.theme.onSurfaceVariant
+        color: root.error.length > 0 ? root.Theme.current.error : root.Theme.current.onSurfaceVariant
     }
     AppTextField {
         id: input
         objectName: root.key
         Layout.fillWidth: true
-        theme: root.theme
         onTextEdited: root.edited()
         onAccepted: root.accepted()
         Item {
@@ -56,6 +54,6 @@ ColumnLayout {
         text: root.error.length > 0 ? root.error : root.helper
         font.pixelSize: 12
         wrapMode: Text.WordWrap
-        color: root.error.length > 0 ? root.theme.error : root.theme.onSurfaceVariant
+        color: root.error.length > 0 ? root.Theme.current.error : root.Theme.current.onSurfaceVariant
     }
 }

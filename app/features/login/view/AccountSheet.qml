@@ -24,7 +24,7 @@ AccountSheetCard {
     opacity: root.sheets.forgotPassword !== null ? 0 : 1
 
     function link(target: string, label: string): string {
-        return "<a href=\"" + target + "\"><font color=\"" + root.theme.primary + "\">" + label
+        return "<a href=\"" + target + "\"><font color=\"" + root.Theme.current.primary + "\">" + label
                 + "</font></a>";
     }
     function focusFirst() {
@@ -66,7 +66,7 @@ AccountSheetCard {
             implicitHeight: 42
             radius: 21
             color: "transparent"
-            border.color: root.theme.outline
+            border.color: root.Theme.current.outline
             border.width: 1
             opacity: root.cubit.running ? 0.5 : 1
 
@@ -92,9 +92,9 @@ AccountSheetCard {
                         background: Rectangle {
                             radius: height / 2
                             color: segment.selected
-                                   ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                             root.theme.primary.b, root.theme.dark ? 0.3 : 0.16)
-                                   : (segment.hovered ? root.theme.surfaceVariant : "transparent")
+                                   ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                             root.Theme.current.primary.b, root.Theme.current.dark ? 0.3 : 0.16)
+                                   : (segment.hovered ? root.Theme.current.surfaceVariant : "transparent")
                         }
                         contentItem: Label {
                             text: segment.modelData.text
@@ -102,7 +102,7 @@ AccountSheetCard {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            color: segment.selected ? root.theme.primary : root.theme.onSurface
+                            color: segment.selected ? root.Theme.current.primary : root.Theme.current.onSurface
                         }
                     }
                 }
@@ -112,7 +112,6 @@ AccountSheetCard {
         AccountField {
             id: nameField
             visible: root.cubit.signUpMode
-            theme: root.theme
             key: "login.account_sheet.display_name_field"
             label: qsTr("Name")
             error: root.cubit.displayNameError
@@ -122,7 +121,6 @@ AccountSheetCard {
         }
         AccountField {
             id: emailField
-            theme: root.theme
             key: "login.account_sheet.email_field"
             label: qsTr("Email")
             error: root.cubit.emailError
@@ -134,7 +132,6 @@ AccountSheetCard {
         }
         AccountField {
             id: passwordField
-            theme: root.theme
             key: "login.account_sheet.password_field"
             label: qsTr("Password")
             helper: root.cubit.signUpMode ? qsTr("Password must be at least 8 characters") : ""
@@ -159,7 +156,7 @@ AccountSheetCard {
                 contentItem: MdiIcon {
                     codePoint: root.cubit.passwordHidden ? 0xF0208 : 0xF0209
                     size: 20
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -175,7 +172,6 @@ AccountSheetCard {
                 AppCheckBox {
                     objectName: "login.account_sheet.tc_checkbox"
                     Layout.rightMargin: 6
-                    theme: root.theme
                     checked: root.cubit.termsAccepted
                     enabled: !root.cubit.running
                     onToggled: root.cubit.setTermsAccepted(checked)
@@ -185,7 +181,7 @@ AccountSheetCard {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     wrapMode: Text.WordWrap
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     text: qsTr("I accept the %1 and %2.")
                           .arg(root.link("terms", qsTr("Terms")))
                           .arg(root.link("privacy", qsTr("Privacy Policy")))
@@ -203,13 +199,12 @@ AccountSheetCard {
                 text: qsTr("Please accept terms and privacy policy")
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
-                color: root.theme.error
+                color: root.Theme.current.error
             }
         }
 
         AccountErrorBox {
             objectName: "login.account_sheet.error"
-            theme: root.theme
             text: root.cubit.errorText
         }
 
@@ -217,7 +212,6 @@ AccountSheetCard {
             objectName: "login.account_sheet.submit_button"
             Layout.fillWidth: true
             Layout.topMargin: 4
-            theme: root.theme
             enabled: !root.cubit.running
             busy: root.cubit.running
             text: root.cubit.signUpMode ? qsTr("Sign up") : qsTr("Sign in")
@@ -237,7 +231,7 @@ AccountSheetCard {
                 text: qsTr("Forgot password?")
                 font.pixelSize: 14
                 font.underline: forgot.hovered
-                color: root.theme.primary
+                color: root.Theme.current.primary
                 opacity: forgot.enabled ? 1 : 0.45
             }
         }

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property AccountSheets sheets
-    required property AppTheme theme
     property AppRouterController router: null
 
     readonly property bool covered: root.router !== null
@@ -23,7 +22,6 @@ Item {
             AccountSheet {
                 cubit: root.sheets.accountSheet
                 sheets: root.sheets
-                theme: root.theme
                 covered: root.covered
             }
         }
@@ -34,12 +32,10 @@ Item {
             ForgotPasswordSheet {
                 cubit: root.sheets.forgotPassword
                 sheets: root.sheets
-                theme: root.theme
             }
         }
     }
     ParkedAccountDialog {
         dialogs: root.sheets.parkedDialogs
-        theme: root.theme
     }
 }

@@ -41,17 +41,16 @@ AccountSheetCard {
                 text: qsTr("Reset password")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Enter your email address. If we have an account on file, we'll send you a link to choose a new password.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AccountField {
                 id: emailField
-                theme: root.theme
                 key: "login.forgot_password.email_field"
                 label: qsTr("Email")
                 error: root.cubit.emailError
@@ -63,13 +62,11 @@ AccountSheetCard {
             }
             AccountErrorBox {
                 objectName: "login.forgot_password.error"
-                theme: root.theme
                 text: root.cubit.errorText
             }
             AppButton {
                 objectName: "login.forgot_password.send_button"
                 Layout.fillWidth: true
-                theme: root.theme
                 enabled: !root.cubit.running
                 busy: root.cubit.running
                 text: qsTr("Send reset link")
@@ -78,7 +75,6 @@ AccountSheetCard {
             AppButton {
                 objectName: "login.forgot_password.cancel_button"
                 Layout.alignment: Qt.AlignHCenter
-                theme: root.theme
                 variant: "text"
                 enabled: !root.cubit.running
                 text: qsTr("Cancel")
@@ -97,7 +93,7 @@ AccountSheetCard {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF05EF
                 size: 48
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 Layout.fillWidth: true
@@ -105,19 +101,18 @@ AccountSheetCard {
                 text: qsTr("Check your inbox")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("If we have your address on file, an email with a reset link is on its way to you.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppButton {
                 objectName: "login.forgot_password.close_button"
                 Layout.fillWidth: true
-                theme: root.theme
                 text: qsTr("Done")
                 onClicked: root.close()
             }

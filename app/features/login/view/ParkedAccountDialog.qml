@@ -39,14 +39,14 @@ ThemedDialog {
             Layout.topMargin: 24
             codePoint: root.switching ? 0xF0164 : 0xF0026
             size: 24
-            color: root.switching ? root.theme.onSurfaceVariant : root.theme.error
+            color: root.switching ? root.Theme.current.onSurfaceVariant : root.Theme.current.error
         }
         Label {
             Layout.fillWidth: true
             Layout.topMargin: 24
             Layout.rightMargin: 24
             text: root.switching ? qsTr("Changes of another account") : qsTr("Discard changes?")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -57,7 +57,7 @@ ThemedDialog {
         objectName: root.objectName + ".body"
         text: root.dialogs.body
         wrapMode: Text.WordWrap
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 14
         lineHeight: 1.15
     }
@@ -74,18 +74,16 @@ ThemedDialog {
             AppButton {
                 objectName: root.switching ? "login.parked_account.switch_dialog.discard_button"
                                            : "login.parked_account.discard_confirm_dialog.cancel_button"
-                theme: root.theme
                 variant: "text"
-                textColor: root.switching ? root.theme.error : root.theme.primary
+                textColor: root.switching ? root.Theme.current.error : root.Theme.current.primary
                 text: root.switching ? qsTr("Delete and sign in") : qsTr("Cancel")
                 onClicked: root.dialogs.answer(root.switching)
             }
             AppButton {
                 objectName: root.switching ? "login.parked_account.switch_dialog.keep_button"
                                            : "login.parked_account.discard_confirm_dialog.confirm_button"
-                theme: root.theme
-                fillColor: root.switching ? root.theme.primary : root.theme.error
-                textColor: root.switching ? "white" : root.theme.onError
+                fillColor: root.switching ? root.Theme.current.primary : root.Theme.current.error
+                textColor: root.switching ? "white" : root.Theme.current.onError
                 text: root.switching ? qsTr("Keep for %1").arg(root.dialogs.label)
                                      : qsTr("Delete for good")
                 onClicked: root.dialogs.answer(!root.switching)

@@ -7,7 +7,6 @@ import Zavro
 Label {
     id: root
 
-    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.leftMargin: 20
@@ -17,5 +16,5 @@ Label {
     font.weight: Font.DemiBold
     font.letterSpacing: 0.8
     font.capitalization: Font.AllUppercase
-    color: root.theme.onSurfaceVariant
+    color: root.Theme.current.onSurfaceVariant
 }

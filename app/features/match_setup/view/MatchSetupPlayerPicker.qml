@@ -10,7 +10,6 @@ Popup {
     id: root
 
     required property MatchSetupLauncher launcher
-    required property AppTheme theme
     required property string slotId
 
     property var rows: []
@@ -30,18 +29,18 @@ Popup {
     onAboutToShow: root.rows = root.launcher.pickerRows(root.slotId)
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -52,7 +51,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.theme.outline
+            color: root.Theme.current.outline
         }
         Label {
             Layout.fillWidth: true
@@ -61,7 +60,7 @@ Popup {
             visible: root.rows.length === 0
             text: qsTr("No players in the roster")
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
@@ -69,7 +68,7 @@ Popup {
             text: qsTr("Pick player")
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         ListView {
             Layout.fillWidth: true
@@ -87,12 +86,12 @@ Popup {
                 enabled: modelData.enabled
                 background: Rectangle {
                     radius: 10
-                    color: entry.hovered && entry.enabled ? root.theme.surfaceVariant : "transparent"
+                    color: entry.hovered && entry.enabled ? root.Theme.current.surfaceVariant : "transparent"
                 }
                 contentItem: Label {
                     text: entry.modelData.label
                     font.pixelSize: 15
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     opacity: entry.enabled ? 1 : 0.4
                 }
                 onClicked: {

@@ -11,10 +11,9 @@ Rectangle {
     id: root
 
     required property MatchSetupLauncher launcher
-    required property AppTheme theme
 
     objectName: "match_setup.screen"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     ColumnLayout {
         anchors.fill: parent
@@ -31,13 +30,13 @@ Rectangle {
                 text: qsTr("Lineup")
                 font.pixelSize: 20
                 font.bold: true
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
 
         Item {
@@ -78,12 +77,11 @@ Rectangle {
                                 text: textEntry.row.label
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                             }
                             AppTextField {
                                 objectName: textEntry.row.key
                                 Layout.fillWidth: true
-                                theme: root.theme
                                 text: textEntry.row.text
                                 onTextChanged: root.launcher.setText(textEntry.row.id, text)
                             }
@@ -92,7 +90,6 @@ Rectangle {
 
                     MatchSetupHeading {
                         visible: root.launcher.hasLineup
-                        theme: root.theme
                         text: qsTr("Starting lineup")
                     }
                     Repeater {
@@ -104,12 +101,10 @@ Rectangle {
                             Layout.rightMargin: 20
                             place: row
                             launcher: root.launcher
-                            theme: root.theme
                         }
                     }
                     MatchSetupHeading {
                         visible: root.launcher.hasLineup && root.launcher.hasBench
-                        theme: root.theme
                         text: qsTr("Bench")
                     }
                     Repeater {
@@ -121,7 +116,6 @@ Rectangle {
                             Layout.rightMargin: 20
                             place: row
                             launcher: root.launcher
-                            theme: root.theme
                         }
                     }
                     Item {
@@ -139,14 +133,13 @@ Rectangle {
                 anchors.top: parent.top
                 width: parent.width
                 height: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             AppButton {
                 objectName: "match_setup.start_button"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 420)
                 height: 48
-                theme: root.theme
                 text: qsTr("Start match")
                 busy: root.launcher.submitting
                 enabled: !root.launcher.submitting

@@ -12,7 +12,6 @@ AbstractButton {
     /// The place's row of the launcher's `startingSlots` or `benchSlots`.
     required property var place
     required property MatchSetupLauncher launcher
-    required property AppTheme theme
 
     readonly property bool filled: root.place.player.length > 0
 
@@ -21,8 +20,8 @@ AbstractButton {
     hoverEnabled: true
     background: Rectangle {
         radius: 12
-        color: root.hovered ? root.theme.surfaceVariant : root.theme.surface
-        border.color: root.theme.cardBorder
+        color: root.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+        border.color: root.Theme.current.cardBorder
     }
     contentItem: RowLayout {
         spacing: 14
@@ -33,14 +32,14 @@ AbstractButton {
             elide: Text.ElideRight
             font.pixelSize: 13
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             Layout.fillWidth: true
             text: root.filled ? root.place.player : qsTr("Pick player")
             elide: Text.ElideRight
             font.pixelSize: 15
-            color: root.filled ? root.theme.onSurface : root.theme.onSurfaceVariant
+            color: root.filled ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
         }
         RoundButton {
             objectName: root.place.key + ".clear"
@@ -51,7 +50,7 @@ AbstractButton {
             contentItem: MdiIcon {
                 codePoint: 0xF0156
                 size: 20
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             onClicked: root.launcher.unassign(root.place.id)
         }
@@ -60,7 +59,7 @@ AbstractButton {
             visible: !root.filled
             codePoint: 0xF0415
             size: 22
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
     }
 
@@ -69,7 +68,6 @@ AbstractButton {
     MatchSetupPlayerPicker {
         id: picker
         launcher: root.launcher
-        theme: root.theme
         slotId: root.place.id
     }
 }

@@ -17,7 +17,7 @@ namespace zavro {
 
 namespace {
 
-QString text(const std::string &value)
+QString launcherText(const std::string &value)
 {
     return QString::fromStdString(value);
 }
@@ -26,7 +26,8 @@ const char *const benchText = QT_TRANSLATE_NOOP("zavro::MatchSetupLauncher", "Be
 
 QString playerText(const EntityRosterSlot &player)
 {
-    return (text(player.number.value_or("")) + QLatin1Char(' ') + text(player.name)).trimmed();
+    return (launcherText(player.number.value_or("")) + QLatin1Char(' ') + launcherText(player.name))
+        .trimmed();
 }
 
 } // namespace
@@ -161,10 +162,10 @@ void MatchSetupLauncher::refresh()
             label = field.label.front().second;
         const auto value = state.textValues.find(field.key);
         texts.push_back(QVariantMap{
-            {"id", text(field.key)},
-            {"label", text(label)},
-            {"text", value == state.textValues.end() ? QString() : text(value->second)},
-            {"key", QStringLiteral("match_setup.text.") + text(field.key)},
+            {"id", launcherText(field.key)},
+            {"label", launcherText(label)},
+            {"text", value == state.textValues.end() ? QString() : launcherText(value->second)},
+            {"key", QStringLiteral("match_setup.text.") + launcherText(field.key)},
         });
     }
     m_texts->setRows(texts);
@@ -182,13 +183,13 @@ void MatchSetupLauncher::refresh()
         };
         const auto slotRow = [&](const std::string &slotId, const QString &label) {
             const auto *player = playerIn(slotId);
-            return QVariantMap{{"id", text(slotId)},
+            return QVariantMap{{"id", launcherText(slotId)},
                                {"label", label},
                                {"player", player ? playerText(*player) : QString()},
-                               {"key", text(MatchSetupViewKeys::slot(slotId))}};
+                               {"key", launcherText(MatchSetupViewKeys::slot(slotId))}};
         };
         for (std::size_t i = 0; i < field->positions.size(); ++i)
-            starting.push_back(slotRow(lineupSlotId(party, i), text(field->positions[i])));
+            starting.push_back(slotRow(lineupSlotId(party, i), launcherText(field->positions[i])));
         if (field->bench) {
             // The bench shows its players, then one free place while there is one.
             std::optional<std::string> firstFree;
@@ -218,10 +219,10 @@ QVariantList MatchSetupLauncher::pickerRows(const QString &slotId) const
             std::find_if(state.lineup.begin(), state.lineup.end(),
                          [&](const auto &entry) { return entry.second.id == player.id; });
         rows.push_back(QVariantMap{
-            {"id", text(player.id)},
+            {"id", launcherText(player.id)},
             {"label", playerText(player)},
             {"enabled", placed == state.lineup.end() || placed->first == slot},
-            {"key", QStringLiteral("match_setup.picker.") + text(player.id)},
+            {"key", QStringLiteral("match_setup.picker.") + launcherText(player.id)},
         });
     }
     return rows;

@@ -10,14 +10,13 @@ Item {
 
     required property MyHighlightsCubit cubit
     required property string emphasisedScene
-    required property AppTheme theme
     required property AppRouterController router
 
     objectName: "my_highlights.page"
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Rectangle {
@@ -26,7 +25,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
 
         AbstractButton {
             objectName: "my_highlights.back_button"
@@ -38,12 +37,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.router.go("/home")
         }
@@ -54,13 +53,13 @@ Item {
             text: qsTr("My highlights")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -76,8 +75,8 @@ Item {
             anchors.centerIn: parent
             visible: root.cubit.loading
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
 
         ColumnLayout {
@@ -90,14 +89,14 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF022F // film
                 size: 56
-                color: root.theme.mutedIcon
+                color: root.Theme.current.mutedIcon
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("No scenes you are tagged in yet.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -108,7 +107,7 @@ Item {
             y: 20
             visible: list.visible
             text: qsTr("%n highlight(s)", "", root.cubit.count)
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -131,11 +130,11 @@ Item {
                 height: 72
                 radius: 14
                 color: card.emphasised
-                       ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
-                                 root.theme.dark ? 0.28 : 0.16)
-                       : root.theme.surface
+                       ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
+                                 root.Theme.current.dark ? 0.28 : 0.16)
+                       : root.Theme.current.surface
                 border.width: 1
-                border.color: card.emphasised ? root.theme.primary : root.theme.cardBorder
+                border.color: card.emphasised ? root.Theme.current.primary : root.Theme.current.cardBorder
 
                 MdiIcon {
                     id: play
@@ -144,7 +143,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 0xF040C // play-circle
                     size: 32
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 Column {
                     anchors.left: play.right
@@ -158,7 +157,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         text: card.modelData.title.length > 0 ? card.modelData.title : "—"
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                     }
@@ -169,7 +168,7 @@ Item {
                                ? card.modelData.entityName + " · " : "")
                               + card.modelData.time.toLocaleString(Qt.locale(qsTr("en_US")),
                                                                    qsTr("MMM d, yyyy HH:mm"))
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 13
                     }
                 }
@@ -182,12 +181,12 @@ Item {
                     width: 36
                     height: 36
                     radius: 18
-                    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                    color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                                    0.15)
                     Label {
                         anchors.centerIn: parent
                         text: card.modelData.number
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                         font.pixelSize: 14
                         font.weight: Font.Bold
                     }

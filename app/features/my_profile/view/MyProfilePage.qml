@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property MyProfileCubit cubit
-    required property AppTheme theme
     required property AppRouterController router
     readonly property string kind: root.cubit.kind
 
@@ -18,7 +17,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Rectangle {
@@ -27,7 +26,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
 
         AbstractButton {
             objectName: "my_profile.back_button"
@@ -39,12 +38,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.router.pop()
         }
@@ -55,7 +54,7 @@ Item {
             text: qsTr("My profile")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         AbstractButton {
             objectName: "my_profile.refresh_button"
@@ -71,12 +70,12 @@ Item {
             ToolTip.text: qsTr("Refresh")
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0450 // refresh
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.cubit.reload()
         }
@@ -84,7 +83,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -100,8 +99,8 @@ Item {
             anchors.centerIn: parent
             visible: root.kind === "loading"
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
 
         ColumnLayout {
@@ -114,7 +113,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0028 // alert-circle
                 size: 52
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 Layout.fillWidth: true
@@ -123,13 +122,12 @@ Item {
                 text: root.cubit.reason === "network"
                       ? qsTr("We could not reach the server. Check your connection and try again.")
                       : qsTr("We could not complete your join. Try again or contact support.")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 15
             }
             AppButton {
                 objectName: "my_profile.retry_button"
                 Layout.alignment: Qt.AlignHCenter
-                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.reload()
             }
@@ -145,14 +143,14 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0849 // account-group
                 size: 56
-                color: root.theme.mutedIcon
+                color: root.Theme.current.mutedIcon
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("You are not linked to any team yet. Tap an invitation link from your coach.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -164,7 +162,7 @@ Item {
             y: 20
             visible: list.visible
             text: qsTr("My teams")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -181,7 +179,6 @@ Item {
             delegate: MyProfileSlotTile {
                 x: Math.max(24, (list.width - width) / 2)
                 width: Math.min(list.width - 48, 680)
-                theme: root.theme
                 onUnlinkRequested: (slotId, teamName) => confirm.ask(slotId, teamName)
             }
             // Pull to refresh.
@@ -191,7 +188,6 @@ Item {
 
     MyProfileUnlinkSheet {
         id: confirm
-        theme: root.theme
         onConfirmed: slotId => root.cubit.unlinkSlot(slotId)
     }
 }

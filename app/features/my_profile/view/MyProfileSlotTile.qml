@@ -10,7 +10,6 @@ Rectangle {
     id: root
 
     required property var modelData
-    required property AppTheme theme
     readonly property string slotId: root.modelData.slotId
     readonly property string approval: root.modelData.approvalState
     readonly property bool approved: root.approval === "approved"
@@ -21,9 +20,9 @@ Rectangle {
     objectName: "my_profile.slot_tile." + root.slotId
     implicitHeight: column.implicitHeight + 32
     radius: 16
-    color: root.theme.surface
+    color: root.Theme.current.surface
     border.width: 1
-    border.color: root.theme.cardBorder
+    border.color: root.Theme.current.cardBorder
 
     ColumnLayout {
         id: column
@@ -42,13 +41,13 @@ Rectangle {
                 width: 48
                 height: 48
                 radius: 24
-                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                                0.15)
                 Label {
                     anchors.centerIn: parent
                     visible: root.modelData.number.length > 0
                     text: root.modelData.number
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                     font.pixelSize: 18
                     font.weight: Font.Bold
                 }
@@ -57,7 +56,7 @@ Rectangle {
                     visible: root.modelData.number.length === 0
                     codePoint: 0xF0004 // account
                     size: 26
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
             }
             ColumnLayout {
@@ -68,7 +67,7 @@ Rectangle {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     text: root.modelData.entityName.length > 0 ? root.modelData.entityName : "—"
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -80,13 +79,13 @@ Rectangle {
                         codePoint: root.rejected ? 0xF0376 /* minus-circle */
                                                  : 0xF051F /* timer-sand */
                         size: 15
-                        color: root.rejected ? root.theme.error : root.theme.tertiary
+                        color: root.rejected ? root.Theme.current.error : root.Theme.current.tertiary
                     }
                     Label {
                         objectName: "my_profile.slot_tile.badge." + root.slotId
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.rejected ? qsTr("Rejected") : qsTr("Waiting for approval")
-                        color: root.rejected ? root.theme.error : root.theme.tertiary
+                        color: root.rejected ? root.Theme.current.error : root.Theme.current.tertiary
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -96,7 +95,7 @@ Rectangle {
                     visible: root.modelData.orgName.length > 0
                     elide: Text.ElideRight
                     text: root.modelData.orgName
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 Label {
@@ -105,16 +104,15 @@ Rectangle {
                     visible: root.modelData.position.length > 0
                     elide: Text.ElideRight
                     text: qsTr("Position") + ": " + root.modelData.position
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
             }
             AppButton {
                 objectName: "my_profile.slot_tile.unlink_button." + root.slotId
                 Layout.alignment: Qt.AlignTop
-                theme: root.theme
                 variant: "text"
-                textColor: root.theme.error
+                textColor: root.Theme.current.error
                 codePoint: 0xF0338 // link-off
                 // The button's own width leaves no room for its icon.
                 enabled: !root.unlinking
@@ -129,7 +127,7 @@ Rectangle {
             visible: !root.approved
             implicitHeight: explanation.implicitHeight + 20
             radius: 10
-            readonly property color tint: root.rejected ? root.theme.error : root.theme.tertiary
+            readonly property color tint: root.rejected ? root.Theme.current.error : root.Theme.current.tertiary
             color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
             Label {
                 id: explanation
@@ -142,7 +140,7 @@ Rectangle {
                 text: root.rejected
                       ? qsTr("Your coach rejected this entry. Talk to him if that was a mistake.")
                       : qsTr("Your coach still has to approve you. Your highlights from this team will appear automatically once he does.")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 13
             }
         }

@@ -8,7 +8,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property string slotId: ""
     property string teamName: ""
     signal confirmed(string slotId)
@@ -33,17 +32,17 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -59,13 +58,13 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
             Label {
                 objectName: "my_profile.unlink_confirm.title"
                 Layout.fillWidth: true
                 text: qsTr("Really unlink?")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
@@ -75,7 +74,7 @@ Item {
                 wrapMode: Text.WordWrap
                 text: qsTr("You will no longer appear as a player in %1 and lose access to your highlights from this team.")
                           .arg(root.teamName)
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 15
             }
             RowLayout {
@@ -87,15 +86,13 @@ Item {
                 }
                 AppButton {
                     objectName: "my_profile.unlink_confirm.cancel_button"
-                    theme: root.theme
                     variant: "text"
                     text: qsTr("Cancel")
                     onClicked: sheet.close()
                 }
                 AppButton {
                     objectName: "my_profile.unlink_confirm.confirm_button"
-                    theme: root.theme
-                    fillColor: root.theme.error
+                    fillColor: root.Theme.current.error
                     text: qsTr("Unlink")
                     onClicked: {
                         sheet.close();

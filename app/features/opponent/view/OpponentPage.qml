@@ -12,7 +12,6 @@ Item {
     objectName: "opponent.page"
 
     required property OpponentPageCubit cubit
-    required property AppTheme theme
     property AppRouterController router: null
 
     Rectangle {
@@ -20,7 +19,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
 
         RowLayout {
@@ -35,7 +34,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -46,7 +45,7 @@ Item {
                 text: qsTr("Games against %1").arg(root.cubit.opponentId)
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -54,7 +53,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -63,15 +62,15 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: root.theme.background
+        color: root.Theme.current.background
 
         BusyIndicator {
             objectName: "opponent.loading_indicator"
             anchors.centerIn: parent
-            visible: root.cubit.status === "loading"
+            visible: root.cubit.status === OpponentPageCubit.Loading
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
         Label {
             objectName: "opponent.error_text"
@@ -79,16 +78,16 @@ Item {
             width: Math.min(480, parent.width - 48)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            visible: root.cubit.status === "failed"
+            visible: root.cubit.status === OpponentPageCubit.Failed
             text: qsTr("Error: %1").arg(root.cubit.errorText)
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Column {
             objectName: "opponent.empty_state"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
             spacing: 12
-            visible: root.cubit.status === "noGames" || root.cubit.status === "noScenes"
+            visible: root.cubit.status === OpponentPageCubit.NoGames || root.cubit.status === OpponentPageCubit.NoScenes
 
             MdiIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -96,7 +95,7 @@ Item {
                 codePoint: 0xF04B8
                 size: 56
                 // The outline colour alone nearly vanishes on the dark background.
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 opacity: 0.6
             }
             Label {
@@ -104,11 +103,11 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: root.cubit.status === "noGames"
+                text: root.cubit.status === OpponentPageCubit.NoGames
                       ? qsTr("No games found against this opponent")
                       : qsTr("No scenes for this opponent")
                 font.pixelSize: 14
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
 
@@ -116,7 +115,7 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             spacing: 8
-            visible: root.cubit.status === "scenes"
+            visible: root.cubit.status === OpponentPageCubit.Scenes
 
             Label {
                 objectName: "opponent.summary"
@@ -125,7 +124,7 @@ Item {
                 Layout.fillWidth: true
                 text: root.cubit.summary
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             ListView {
                 objectName: "opponent.scene_list"
@@ -139,7 +138,6 @@ Item {
                 model: root.cubit.scenes
                 delegate: OpponentSceneCard {
                     width: ListView.view.width - 24
-                    theme: root.theme
                 }
             }
         }

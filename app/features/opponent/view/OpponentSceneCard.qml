@@ -11,13 +11,12 @@ Rectangle {
 
     required property string rowId
     required property var row
-    required property AppTheme theme
 
     objectName: "opponent.scene." + card.rowId
     height: 56
     radius: 10
-    color: card.theme.surface
-    border.color: card.theme.cardBorder
+    color: card.Theme.current.surface
+    border.color: card.Theme.current.cardBorder
     border.width: 1
 
     RowLayout {
@@ -32,13 +31,13 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 20
-            color: card.theme.primary
+            color: card.Theme.current.primary
             MdiIcon {
                 anchors.centerIn: parent
                 // video-outline
                 codePoint: 0xF0BDC
                 size: 22
-                color: card.theme.surface
+                color: card.Theme.current.surface
             }
         }
         ColumnLayout {
@@ -50,7 +49,7 @@ Rectangle {
                 text: card.row.title
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: card.theme.onSurface
+                color: card.Theme.current.onSurface
                 elide: Text.ElideRight
             }
             Label {
@@ -59,7 +58,7 @@ Rectangle {
                 visible: text.length > 0
                 text: card.row.subtitle
                 font.pixelSize: 12
-                color: card.theme.onSurfaceVariant
+                color: card.Theme.current.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
@@ -78,8 +77,8 @@ Rectangle {
                     width: chipText.implicitWidth + 14
                     height: 22
                     radius: 11
-                    color: card.theme.surfaceVariant
-                    border.color: card.theme.outline
+                    color: card.Theme.current.surfaceVariant
+                    border.color: card.Theme.current.outline
                     border.width: 1
                     Label {
                         id: chipText
@@ -87,7 +86,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: chip.modelData
                         font.pixelSize: 11
-                        color: card.theme.onSurfaceVariant
+                        color: card.Theme.current.onSurfaceVariant
                     }
                 }
             }

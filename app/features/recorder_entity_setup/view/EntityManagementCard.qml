@@ -9,7 +9,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property var row
     required property bool shown
 
@@ -17,9 +16,9 @@ Rectangle {
 
     implicitHeight: 68
     radius: 12
-    color: root.theme.surface
+    color: root.Theme.current.surface
     border.width: 1
-    border.color: root.theme.cardBorder
+    border.color: root.Theme.current.cardBorder
     clip: true
 
     RowLayout {
@@ -30,7 +29,7 @@ Rectangle {
         MdiIcon {
             codePoint: 0xF0B58
             size: 24
-            color: root.shown ? root.theme.primary : root.theme.onSurfaceVariant
+            color: root.shown ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
             opacity: root.shown ? 1 : 0.7
         }
         ColumnLayout {
@@ -41,7 +40,7 @@ Rectangle {
                 text: root.row.title
                 font.pixelSize: 16
                 font.weight: Font.Medium
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
                 opacity: root.shown ? 1 : 0.75
             }
@@ -51,7 +50,7 @@ Rectangle {
                 MdiIcon {
                     codePoint: root.row.origin === "cloud" ? 0xF0163 : 0xF0814
                     size: 14
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     objectName: "recorder_entity_setup.management.origin." + root.row.id
@@ -59,7 +58,7 @@ Rectangle {
                     text: root.row.origin === "cloud" && root.row.originLabel.length === 0
                           ? qsTr("Cloud sync") : root.row.originLabel
                     font.pixelSize: 13
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -72,15 +71,15 @@ Rectangle {
             onClicked: root.toggled()
             background: Rectangle {
                 radius: 8
-                color: parent.hovered ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                root.theme.primary.b, 0.1)
+                color: parent.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                root.Theme.current.primary.b, 0.1)
                                       : "transparent"
             }
             contentItem: Label {
                 text: root.shown ? qsTr("Hide") : qsTr("Show")
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: root.theme.primary
+                color: root.Theme.current.primary
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

@@ -8,7 +8,6 @@ import Zavro
 ListView {
     id: root
 
-    required property AppTheme theme
     required property bool shown
 
     signal toggled(string entityId)
@@ -30,7 +29,6 @@ ListView {
             id: card
             width: parent.width
             height: implicitHeight
-            theme: root.theme
             row: cell.row
             shown: root.shown
             onToggled: root.toggled(cell.row.id)

@@ -19,7 +19,6 @@ SettingsScaffold {
 
     component SectionHeader: Label {
         id: header
-        required property AppTheme theme
         required property bool present
         Layout.fillWidth: true
         Layout.leftMargin: 4
@@ -30,7 +29,7 @@ SettingsScaffold {
         font.pixelSize: 12
         font.weight: Font.DemiBold
         font.letterSpacing: 0.8
-        color: header.theme.primary
+        color: header.Theme.current.primary
         topPadding: 8
         bottomPadding: 8
         Behavior on shownHeight {
@@ -52,8 +51,8 @@ SettingsScaffold {
         Layout.topMargin: 48
         visible: !root.teams.loaded
         running: visible
-        palette.dark: root.theme.primary
-        palette.text: root.theme.primary
+        palette.dark: root.Theme.current.primary
+        palette.text: root.Theme.current.primary
     }
     Label {
         objectName: "recorder_entity_setup.management.empty"
@@ -64,7 +63,7 @@ SettingsScaffold {
         wrapMode: Text.WordWrap
         text: qsTr("No teams stored yet. Connect to a box to get started.")
         font.pixelSize: 15
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     ColumnLayout {
@@ -76,7 +75,6 @@ SettingsScaffold {
 
         SectionHeader {
             objectName: "recorder_entity_setup.management.visible_header"
-            theme: root.theme
             present: root.visibleCount > 0
             text: qsTr("Visible (%1)").arg(root.visibleCount).toUpperCase()
         }
@@ -84,7 +82,6 @@ SettingsScaffold {
             objectName: "recorder_entity_setup.management.visible_list"
             Layout.fillWidth: true
             Layout.preferredHeight: contentHeight
-            theme: root.theme
             shown: true
             model: root.teams.visible
             onToggled: entityId => root.teams.toggle(entityId)
@@ -96,11 +93,10 @@ SettingsScaffold {
             Layout.bottomMargin: 8
             visible: root.visibleCount > 0 && root.hiddenCount > 0
             implicitHeight: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
         SectionHeader {
             objectName: "recorder_entity_setup.management.hidden_header"
-            theme: root.theme
             present: root.hiddenCount > 0
             text: qsTr("Hidden (%1)").arg(root.hiddenCount).toUpperCase()
         }
@@ -108,7 +104,6 @@ SettingsScaffold {
             objectName: "recorder_entity_setup.management.hidden_list"
             Layout.fillWidth: true
             Layout.preferredHeight: contentHeight
-            theme: root.theme
             shown: false
             model: root.teams.hidden
             onToggled: entityId => root.teams.toggle(entityId)

@@ -13,7 +13,7 @@ Popup {
     required property RecorderEntitySetupSheetModel model
     required property bool dark
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.dark
     }
 
@@ -27,29 +27,29 @@ Popup {
     width: parent ? Math.min(560, parent.width) : 560
     height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
     padding: 24
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
-    palette.highlight: root.theme.primary
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
+    palette.highlight: root.Theme.current.primary
 
     // Whatever held the keyboard focus before lets go of it.
     onOpened: Qt.callLater(() => { if (root.visible) root.forceActiveFocus() })
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -62,7 +62,7 @@ Popup {
             Layout.fillWidth: true
             text: root.model.firstConnect ? qsTr("Connected to \"%1\"").arg(root.model.boxName)
                                           : qsTr("New team on \"%1\"").arg(root.model.boxName)
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -70,7 +70,7 @@ Popup {
         Label {
             objectName: "recorder_entity_setup.sheet.text"
             Layout.fillWidth: true
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
             text: root.model.firstConnect
                   ? (root.model.count === 1 ? qsTr("One team found — do you want to use it?")
@@ -84,14 +84,12 @@ Popup {
             spacing: 8
             AppButton {
                 objectName: "recorder_entity_setup.sheet.select_all_button"
-                theme: root.theme
                 variant: "text"
                 text: qsTr("Select all")
                 onClicked: root.model.selectAll()
             }
             AppButton {
                 objectName: "recorder_entity_setup.sheet.select_none_button"
-                theme: root.theme
                 variant: "text"
                 text: qsTr("None")
                 onClicked: root.model.selectNone()
@@ -117,14 +115,13 @@ Popup {
                 // Themed: the style's row and box are light in the dark theme.
                 background: Rectangle {
                     radius: 8
-                    color: row.down || row.hovered || row.visualFocus ? root.theme.surfaceVariant
+                    color: row.down || row.hovered || row.visualFocus ? root.Theme.current.surfaceVariant
                                                                       : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 10
                     AppCheckBox {
                         id: tick
-                        theme: root.theme
                         checked: row.ticked
                         onToggled: {
                             checked = Qt.binding(() => row.ticked);
@@ -135,7 +132,7 @@ Popup {
                         Layout.fillWidth: true
                         text: row.modelData.name
                         elide: Text.ElideRight
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                 }
             }
@@ -148,14 +145,12 @@ Popup {
             AppButton {
                 objectName: "recorder_entity_setup.sheet.dismiss_button"
                 visible: !root.model.firstConnect
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Don't show")
                 onClicked: root.model.dismiss()
             }
             AppButton {
                 objectName: "recorder_entity_setup.sheet.confirm_button"
-                theme: root.theme
                 text: qsTr("Apply")
                 onClicked: root.model.apply()
             }

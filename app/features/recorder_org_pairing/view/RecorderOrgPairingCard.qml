@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// Built by the box page for this panel; it builds the cubit for the connected box and
     /// gives the organisation words.
     required property RecorderOrgPairingHost host
@@ -49,7 +48,7 @@ Item {
         spacing: 10
         Label {
             text: root.host.orgsWord
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -63,12 +62,12 @@ Item {
             visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Failure
             text: qsTr("Could not load organizations.")
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Label {
             visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
             text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Repeater {
@@ -80,14 +79,14 @@ Item {
                 MdiIcon {
                     codePoint: 0xF0498
                     size: 20
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
                 Label {
                     objectName: "recorder_org_pairing.org_name." + row.modelData.orgId
                     Layout.fillWidth: true
                     text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 ToolButton {
                     objectName: "recorder_org_pairing.org_remove." + row.modelData.orgId
@@ -96,7 +95,7 @@ Item {
                     contentItem: MdiIcon {
                         codePoint: 0xF09E7
                         size: 20
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     onClicked: {
                         removeDialog.orgId = row.modelData.orgId;
@@ -110,7 +109,6 @@ Item {
         AppButton {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
-            theme: root.theme
             variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
             text: qsTr("Link %1").arg(root.host.orgWord)
@@ -128,7 +126,6 @@ Item {
     ThemedDialog {
         id: codeDialog
         objectName: "recorder_org_pairing.dialog"
-        theme: root.theme
         title: qsTr("Link organization")
         closePolicy: root.cubit !== null && root.cubit.pairing ? Popup.NoAutoClose : Popup.CloseOnEscape
         ColumnLayout {
@@ -138,13 +135,12 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Enter the 6-digit pairing code an admin can give you.")
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             AppTextField {
                 id: codeField
                 objectName: "recorder_org_pairing.dialog.code_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 placeholderText: "______"
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 24
@@ -161,13 +157,12 @@ Item {
                 visible: root.cubit !== null && root.cubit.pairError !== ""
                 text: root.cubit !== null ? root.cubit.pairError : ""
                 wrapMode: Text.WordWrap
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 AppButton {
                     objectName: "recorder_org_pairing.dialog.cancel_button"
-                    theme: root.theme
                     variant: "outlined"
                     text: qsTr("Cancel")
                     enabled: root.cubit === null || !root.cubit.pairing
@@ -175,7 +170,6 @@ Item {
                 }
                 AppButton {
                     objectName: "recorder_org_pairing.dialog.submit_button"
-                    theme: root.theme
                     text: qsTr("Redeem")
                     busy: root.cubit !== null && root.cubit.pairing
                     enabled: root.cubit !== null && !root.cubit.pairing && root.cubit.canRedeem(codeField.text)
@@ -189,7 +183,6 @@ Item {
         id: removeDialog
         property string orgId
         property string label
-        theme: root.theme
         keyPrefix: "recorder_org_pairing.remove_dialog"
         cancelKey: "recorder_org_pairing.remove_dialog.cancel_button"
         confirmKey: "recorder_org_pairing.remove_dialog.confirm_button"

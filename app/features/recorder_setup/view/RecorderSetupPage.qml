@@ -10,14 +10,13 @@ Rectangle {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
     readonly property string step: root.bloc.step
 
     signal closeRequested()
     signal finished()
 
     objectName: "recorder_setup.page"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     ColumnLayout {
         anchors.fill: parent
@@ -26,7 +25,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 56
-            color: root.theme.surface
+            color: root.Theme.current.surface
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -37,14 +36,14 @@ Rectangle {
                     contentItem: MdiIcon {
                         codePoint: 0xF004D
                         size: 24
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                     onClicked: root.closeRequested()
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Set up Zavro box")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                 }
@@ -56,11 +55,11 @@ Rectangle {
             property real value: root.bloc.progress
             Layout.fillWidth: true
             Layout.preferredHeight: 4
-            color: root.theme.surfaceVariant
+            color: root.Theme.current.surfaceVariant
             Rectangle {
                 width: parent.width * parent.value
                 height: parent.height
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
         Item {
@@ -70,26 +69,22 @@ Rectangle {
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "idle" || root.step === "detectingNetwork"
-                theme: root.theme
                 objectName: "recorder_setup.detecting"
                 text: qsTr("Searching for Zavro box...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "scanningNetworks" && !root.bloc.routerPasswordNeeded
-                theme: root.theme
                 text: qsTr("Scanning wifi networks...")
             }
             SetupRouterPassword {
                 anchors.fill: parent
                 visible: root.bloc.routerPasswordNeeded
                 bloc: root.bloc
-                theme: root.theme
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "enteringPassword" && root.bloc.networks.length === 0
-                theme: root.theme
                 objectName: "recorder_setup.loading_networks"
                 text: qsTr("Loading networks...")
             }
@@ -98,7 +93,6 @@ Rectangle {
                 visible: root.step === "enteringPassword" && root.bloc.networks.length > 0
                          && root.bloc.selectedSsid === ""
                 bloc: root.bloc
-                theme: root.theme
             }
             Repeater {
                 // A new screen per chosen network, so its password field starts empty.
@@ -107,25 +101,21 @@ Rectangle {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
                     bloc: root.bloc
-                    theme: root.theme
                 }
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "configuringRouter"
-                theme: root.theme
                 text: qsTr("Configuring router...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "waitingForWan"
-                theme: root.theme
                 text: qsTr("Waiting for router internet connection...")
             }
             SetupStepProgress {
                 anchors.fill: parent
                 visible: root.step === "waitingForProvisioning"
-                theme: root.theme
                 text: qsTr("Setting up Zavro box. This may take a few minutes...")
             }
             Repeater {
@@ -134,25 +124,21 @@ Rectangle {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
                     bloc: root.bloc
-                    theme: root.theme
                 }
             }
             SetupOrgLink {
                 anchors.fill: parent
                 visible: root.step === "awaitingOrgLink"
                 bloc: root.bloc
-                theme: root.theme
             }
             SetupSelectOrgs {
                 anchors.fill: parent
                 visible: root.step === "selectingOrgs"
                 bloc: root.bloc
-                theme: root.theme
             }
             SetupResult {
                 anchors.fill: parent
                 visible: root.step === "done"
-                theme: root.theme
                 success: true
                 title: qsTr("Zavro box is ready!")
                 text: qsTr("Your Zavro box has been set up and is ready to use.")
@@ -161,7 +147,6 @@ Rectangle {
             SetupResult {
                 anchors.fill: parent
                 visible: root.step === "failed"
-                theme: root.theme
                 success: false
                 title: qsTr("Setup failed")
                 text: root.bloc.errorMessage !== "" ? root.bloc.errorMessage

@@ -8,13 +8,11 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
     required property AppRouterController router
 
     RecorderSetupPage {
         anchors.fill: parent
         bloc: root.bloc
-        theme: root.theme
         onCloseRequested: root.router.pop()
         onFinished: root.router.go("/home")
     }

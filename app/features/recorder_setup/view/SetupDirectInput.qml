@@ -8,7 +8,6 @@ Flickable {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     contentHeight: column.implicitHeight + 48
     clip: true
@@ -23,13 +22,13 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF1056
             size: 56
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Welcome to Zavro!")
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -38,18 +37,17 @@ Flickable {
             text: qsTr("Your Zavro box was found and needs setup. Assign a name, an admin email, and a password.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         Label {
             text: qsTr("Zavro box name")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
         AppTextField {
             objectName: "recorder_setup.direct_input.name_field"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("e.g. Main Pitch")
             enabled: !root.bloc.busy
             Component.onCompleted: forceActiveFocus()
@@ -57,13 +55,12 @@ Flickable {
         }
         Label {
             text: qsTr("Admin email (for password reset)")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
         AppTextField {
             objectName: "recorder_setup.direct_input.email_field"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: "coach@example.com"
             inputMethodHints: Qt.ImhEmailCharactersOnly
             enabled: !root.bloc.busy
@@ -71,14 +68,13 @@ Flickable {
         }
         Label {
             text: qsTr("Admin password")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
         SetupPasswordField {
             objectName: "recorder_setup.direct_input.password_field"
             toggleKey: "recorder_setup.direct_input.obscure_toggle"
             Layout.fillWidth: true
-            theme: root.theme
             enabled: !root.bloc.busy
             onTextChanged: root.bloc.setAdminPassword(text)
         }
@@ -88,14 +84,13 @@ Flickable {
             visible: root.bloc.passwordProblem.length > 0
             text: root.bloc.passwordProblem
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
             font.pixelSize: 12
         }
         AppButton {
             objectName: "recorder_setup.direct_input.submit_button"
             Layout.fillWidth: true
             Layout.topMargin: 8
-            theme: root.theme
             text: qsTr("Set up")
             enabled: root.bloc.canSubmitDirect
             busy: root.bloc.busy

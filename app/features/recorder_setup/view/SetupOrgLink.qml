@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -18,7 +17,7 @@ Item {
             Layout.fillWidth: true
             text: qsTr("Zavro box set up successfully!")
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -26,7 +25,7 @@ Item {
             Layout.fillWidth: true
             text: qsTr("Your link code:")
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         Rectangle {
@@ -34,13 +33,13 @@ Item {
             implicitWidth: code.implicitWidth + 48
             implicitHeight: code.implicitHeight + 28
             radius: 12
-            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.12)
+            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.12)
             Label {
                 id: code
                 objectName: "recorder_setup.org_link.code"
                 anchors.centerIn: parent
                 text: root.bloc.linkCode
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.family: "monospace"
                 font.pixelSize: 34
                 font.bold: true
@@ -52,14 +51,13 @@ Item {
             text: qsTr("Enter this code in the Zavro web app to link the box with your organization.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         AppButton {
             objectName: "recorder_setup.org_link.confirm_button"
             Layout.fillWidth: true
             Layout.topMargin: 8
-            theme: root.theme
             text: qsTr("Confirm link")
             // Disabled while the link is asked for, so a second tap sends nothing.
             enabled: !root.bloc.busy

@@ -25,7 +25,7 @@ AppTextField {
         anchors.verticalCenter: parent.verticalCenter
         codePoint: root.leadingCodePoint
         size: 20
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     ToolButton {
@@ -38,7 +38,7 @@ AppTextField {
         contentItem: MdiIcon {
             codePoint: root.hidden ? 0xF0208 : 0xF0209
             size: 20
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         onClicked: root.hidden = !root.hidden
     }

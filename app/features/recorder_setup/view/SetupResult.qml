@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property bool success: true
     property string title
     property string text
@@ -23,13 +22,13 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: root.success ? 0xF05E0 : 0xF0028
             size: 72
-            color: root.success ? root.theme.primary : root.theme.error
+            color: root.success ? root.Theme.current.primary : root.Theme.current.error
         }
         Label {
             Layout.fillWidth: true
             text: root.title
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -38,7 +37,7 @@ Item {
             text: root.text
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         AppButton {
@@ -46,7 +45,6 @@ Item {
                                      : "recorder_setup.failed.retry_button"
             Layout.fillWidth: true
             Layout.topMargin: 8
-            theme: root.theme
             text: root.success ? qsTr("Done") : qsTr("Try again")
             onClicked: root.confirmed()
         }
@@ -54,7 +52,6 @@ Item {
             objectName: "recorder_setup.failed.cancel_button"
             visible: !root.success
             Layout.fillWidth: true
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Cancel")
             onClicked: root.cancelled()

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -19,13 +18,13 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0469
             size: 56
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Router password")
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -34,7 +33,7 @@ Item {
             text: qsTr("Enter the admin password of the GL.iNet travel router. It is kept in this computer's key store.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         SetupPasswordField {
@@ -42,14 +41,12 @@ Item {
             objectName: "recorder_setup.router_password.password_field"
             toggleKey: "recorder_setup.router_password.obscure_toggle"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("Router password")
             onAccepted: if (text.length > 0) root.bloc.submitRouterPassword(text)
         }
         AppButton {
             objectName: "recorder_setup.router_password.submit_button"
             Layout.fillWidth: true
-            theme: root.theme
             enabled: field.text.length > 0
             text: qsTr("Continue")
             onClicked: root.bloc.submitRouterPassword(field.text)

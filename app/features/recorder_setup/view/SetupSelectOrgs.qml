@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     ColumnLayout {
         anchors.fill: parent
@@ -17,7 +16,7 @@ Item {
         spacing: 12
         Label {
             text: qsTr("Connect teams")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -25,7 +24,7 @@ Item {
             Layout.fillWidth: true
             text: qsTr("Pick the teams allowed to use this Zavro box. You can change this any time later.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
         ListView {
@@ -41,7 +40,6 @@ Item {
                 width: ListView.view.width
                 topPadding: 10
                 bottomPadding: 10
-                theme: root.theme
                 text: box.modelData.name
                 checked: box.modelData.selected
                 enabled: !root.bloc.busy
@@ -51,7 +49,6 @@ Item {
         AppButton {
             objectName: "recorder_setup.select_orgs.submit"
             Layout.fillWidth: true
-            theme: root.theme
             text: qsTr("Connect box")
             enabled: root.bloc.canConnectBox
             busy: root.bloc.busy
@@ -60,7 +57,6 @@ Item {
         AppButton {
             objectName: "recorder_setup.select_orgs.use_code_instead"
             Layout.fillWidth: true
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Use a code instead")
             enabled: !root.bloc.busy

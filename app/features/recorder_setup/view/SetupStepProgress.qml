@@ -6,7 +6,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property string text
 
     Column {
@@ -16,15 +15,15 @@ Item {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
         Label {
             width: parent.width
             text: root.text
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
         }
     }

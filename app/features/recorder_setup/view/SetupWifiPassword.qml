@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -16,7 +15,7 @@ Item {
         spacing: 16
         Label {
             text: qsTr("Enter wifi password")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -24,7 +23,7 @@ Item {
             Layout.fillWidth: true
             text: root.bloc.selectedSsid
             elide: Text.ElideRight
-            color: root.theme.primary
+            color: root.Theme.current.primary
             font.pixelSize: 26
             font.weight: Font.DemiBold
         }
@@ -32,7 +31,6 @@ Item {
             objectName: "recorder_setup.wifi_password.password_field"
             toggleKey: "recorder_setup.wifi_password.obscure_toggle"
             Layout.fillWidth: true
-            theme: root.theme
             placeholderText: qsTr("Password")
             focus: true
             Component.onCompleted: forceActiveFocus()
@@ -41,14 +39,12 @@ Item {
         AppButton {
             objectName: "recorder_setup.wifi_password.connect_button"
             Layout.fillWidth: true
-            theme: root.theme
             text: qsTr("Connect")
             onClicked: root.bloc.confirmWifi()
         }
         AppButton {
             objectName: "recorder_setup.wifi_password.pick_another_button"
             Layout.fillWidth: true
-            theme: root.theme
             variant: "outlined"
             text: qsTr("Pick another network")
             onClicked: root.bloc.pickAnotherNetwork()

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property RecorderSetupBloc bloc
-    required property AppTheme theme
 
     function levelLabel(level) {
         return level === 0 ? qsTr("Excellent") : level === 1 ? qsTr("Good")
@@ -23,7 +22,7 @@ Item {
         spacing: 12
         Label {
             text: qsTr("Choose wifi network")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -41,24 +40,24 @@ Item {
                 height: 60
                 background: Rectangle {
                     radius: 10
-                    color: row.pressed || row.hovered ? root.theme.surfaceVariant : root.theme.surface
+                    color: row.pressed || row.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
                 }
                 contentItem: RowLayout {
                     spacing: 14
                     WifiSignalIcon {
                         level: row.modelData.level
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                     Column {
                         Layout.fillWidth: true
                         Label {
                             text: row.modelData.ssid
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             font.pixelSize: 16
                         }
                         Label {
                             text: "Signal: " + root.levelLabel(row.modelData.level)
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 13
                         }
                     }
@@ -66,7 +65,7 @@ Item {
                         visible: row.modelData.encrypted
                         codePoint: 0xF033E
                         size: 18
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
                 onClicked: root.bloc.selectNetwork(row.modelData.ssid)

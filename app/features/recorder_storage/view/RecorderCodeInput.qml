@@ -8,7 +8,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property RecorderStorageCubit cubit
     required property string code
     property bool hasError: false
@@ -62,10 +61,10 @@ Item {
                 width: Math.max(36, (root.width - 40) / 6)
                 height: 56
                 radius: 10
-                color: root.enabled ? root.theme.surface : root.theme.surfaceVariant
+                color: root.enabled ? root.Theme.current.surface : root.Theme.current.surfaceVariant
                 border.width: cell.active ? 2 : 1
-                border.color: root.hasError ? root.theme.error
-                            : cell.active ? root.theme.primary : root.theme.outline
+                border.color: root.hasError ? root.Theme.current.error
+                            : cell.active ? root.Theme.current.primary : root.Theme.current.outline
                 Behavior on border.color {
                     ColorAnimation {
                         duration: 140
@@ -75,7 +74,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: root.code.length > cell.index ? root.code.charAt(cell.index) : ""
-                    color: root.hasError ? root.theme.error : root.theme.onSurface
+                    color: root.hasError ? root.Theme.current.error : root.Theme.current.onSurface
                     font.pixelSize: 24
                     font.weight: Font.DemiBold
                 }

@@ -40,11 +40,10 @@ ThemedDialog {
             Layout.fillWidth: true
             text: qsTr("Enter the 6-digit pairing code.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         RecorderCodeInput {
             Layout.fillWidth: true
-            theme: root.theme
             cubit: root.cubit
             code: root.code
             enabled: !root.cubit.submitting
@@ -58,7 +57,7 @@ ThemedDialog {
             visible: root.cubit.pairFailure !== ""
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.theme.error
+            color: root.Theme.current.error
             text: {
                 const reason = root.cubit.pairFailure;
                 if (reason === "code_not_found") return qsTr("This code does not exist.");
@@ -92,7 +91,6 @@ ThemedDialog {
             AppButton {
                 objectName: "recorder_storage.pair_dialog.submit_button"
                 Layout.alignment: Qt.AlignVCenter
-                theme: root.theme
                 text: qsTr("Redeem")
                 busy: root.cubit.submitting
                 enabled: root.cubit.canSubmit(root.code)

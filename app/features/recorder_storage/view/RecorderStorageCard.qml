@@ -9,17 +9,16 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property RecorderStorageCubit cubit
-    readonly property color accentColor: root.cubit.accent === "error" ? root.theme.error
-                                       : root.cubit.accent === "amber" ? root.theme.warning
-                                       : root.theme.primary
+    readonly property color accentColor: root.cubit.accent === "error" ? root.Theme.current.error
+                                       : root.cubit.accent === "amber" ? root.Theme.current.warning
+                                       : root.Theme.current.primary
 
     objectName: "recorder_storage.card"
     implicitHeight: column.implicitHeight + 32
     radius: 16
-    color: root.theme.surface
-    border.color: root.theme.cardBorder
+    color: root.Theme.current.surface
+    border.color: root.Theme.current.cardBorder
 
     ColumnLayout {
         id: column
@@ -34,17 +33,17 @@ Rectangle {
                 implicitWidth: 32
                 implicitHeight: 32
                 radius: 8
-                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.14)
+                color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.14)
                 MdiIcon {
                     anchors.centerIn: parent
                     codePoint: 0xF0163
                     size: 20
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
             }
             Label {
                 text: qsTr("Cloud storage")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
@@ -66,20 +65,19 @@ Rectangle {
                 MdiIcon {
                     codePoint: 0xF033A
                     size: 20
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("This recorder is not yet connected to cloud storage.")
                     wrapMode: Text.WordWrap
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
             AppButton {
                 objectName: "recorder_storage.pair_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                theme: root.theme
                 text: qsTr("Redeem storage code")
                 onClicked: pairDialog.show()
             }
@@ -95,20 +93,19 @@ Rectangle {
                 MdiIcon {
                     codePoint: 0xF0028
                     size: 20
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Could not load storage information.")
                     wrapMode: Text.WordWrap
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
             AppButton {
                 objectName: "recorder_storage.retry_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Retry")
                 onClicked: root.cubit.reload()
@@ -126,7 +123,7 @@ Rectangle {
                 visible: root.cubit.graceEndsAt !== ""
                 implicitHeight: graceRow.implicitHeight + 16
                 radius: 10
-                color: root.theme.errorContainer
+                color: root.Theme.current.errorContainer
                 RowLayout {
                     id: graceRow
                     anchors.fill: parent
@@ -135,13 +132,13 @@ Rectangle {
                     MdiIcon {
                         codePoint: 0xF0026
                         size: 18
-                        color: root.theme.onErrorContainer
+                        color: root.Theme.current.onErrorContainer
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Grace period until %1").arg(root.cubit.graceEndsAt)
                         wrapMode: Text.WordWrap
-                        color: root.theme.onErrorContainer
+                        color: root.Theme.current.onErrorContainer
                         font.pixelSize: 12
                     }
                 }
@@ -153,7 +150,7 @@ Rectangle {
                     spacing: 2
                     Label {
                         text: qsTr("Used")
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 12
                     }
                     RowLayout {
@@ -162,7 +159,7 @@ Rectangle {
                             objectName: "recorder_storage.used_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: root.cubit.usedText
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             font.pixelSize: 24
                             font.bold: true
                         }
@@ -170,7 +167,7 @@ Rectangle {
                             objectName: "recorder_storage.booked_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: "  / " + root.cubit.bookedText
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 14
                         }
                     }
@@ -196,9 +193,9 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 10
                 radius: 5
-                color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
-                               root.theme.surfaceVariant.b, 0.5)
-                border.color: root.theme.cardBorder
+                color: Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
+                               root.Theme.current.surfaceVariant.b, 0.5)
+                border.color: root.Theme.current.cardBorder
                 Rectangle {
                     width: parent.width * root.cubit.barFill
                     height: parent.height
@@ -212,13 +209,13 @@ Rectangle {
                 MdiIcon {
                     codePoint: root.cubit.overQuota ? 0xF0028 : 0xF05E0
                     size: 18
-                    color: root.cubit.overQuota ? root.theme.error : root.theme.primary
+                    color: root.cubit.overQuota ? root.Theme.current.error : root.Theme.current.primary
                 }
                 Label {
                     objectName: "recorder_storage.free_text"
                     Layout.fillWidth: true
                     text: qsTr("Free: %1").arg(root.cubit.freeText)
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 13
                 }
                 Rectangle {
@@ -227,12 +224,12 @@ Rectangle {
                     implicitWidth: overLabel.implicitWidth + 16
                     implicitHeight: overLabel.implicitHeight + 6
                     radius: height / 2
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     Label {
                         id: overLabel
                         anchors.centerIn: parent
                         text: qsTr("Over quota")
-                        color: root.theme.onError
+                        color: root.Theme.current.onError
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
@@ -242,12 +239,12 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.cubit.sources.length > 0
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             Label {
                 visible: root.cubit.sources.length > 0
                 text: qsTr("Storage sources")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
@@ -262,11 +259,11 @@ Rectangle {
                         implicitWidth: 28
                         implicitHeight: 28
                         radius: 14
-                        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.18)
+                        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.18)
                         Label {
                             anchors.centerIn: parent
                             text: source.modelData.initial
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
@@ -276,12 +273,12 @@ Rectangle {
                         text: source.modelData.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 13
                     }
                     Label {
                         text: source.modelData.hoursText
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 13
                     }
                 }
@@ -290,7 +287,6 @@ Rectangle {
                 objectName: "recorder_storage.add_more_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                theme: root.theme
                 variant: "tonal"
                 text: qsTr("Redeem another code")
                 onClicked: pairDialog.show()
@@ -300,7 +296,6 @@ Rectangle {
 
     RecorderPairDialog {
         id: pairDialog
-        theme: root.theme
         cubit: root.cubit
     }
 }

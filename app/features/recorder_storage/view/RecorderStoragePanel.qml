@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// Built by the box page for this panel, over the App's box state.
     required property RecorderStorageHost host
 
@@ -17,7 +16,7 @@ Item {
         anchors.centerIn: parent
         visible: root.host.cubit === null
         text: qsTr("Not connected")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 12
     }
 
@@ -40,7 +39,6 @@ Item {
                 model: root.host.cubit !== null ? 1 : 0
                 RecorderStorageCard {
                     width: cardHolder.width
-                    theme: root.theme
                     cubit: root.host.cubit
                 }
             }

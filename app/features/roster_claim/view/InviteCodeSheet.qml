@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property AppRouterController router
     /// The code's state, with the hosts it resolves against.
     required property InviteCodeForm form
@@ -43,17 +42,17 @@ Item {
         onClosed: root.form.dismiss()
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -70,13 +69,13 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
             Label {
                 objectName: "roster_claim.invite_code.title"
                 Layout.fillWidth: true
                 text: qsTr("Enter invitation code")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
@@ -84,20 +83,19 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: qsTr("Got an 8-character code from your coach? Enter it here — you can also paste the whole link.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 14
             }
             Label {
                 Layout.topMargin: 6
                 text: qsTr("Code")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 13
             }
             AppTextField {
                 id: codeField
                 objectName: "roster_claim.invite_code.field"
                 Layout.fillWidth: true
-                theme: root.theme
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 font.letterSpacing: 1.5
                 onTextEdited: root.form.edited()
@@ -109,14 +107,13 @@ Item {
                 visible: root.form.errorText.length > 0
                 wrapMode: Text.WordWrap
                 text: root.form.errorText
-                color: root.theme.error
+                color: root.Theme.current.error
                 font.pixelSize: 13
             }
             AppButton {
                 objectName: "roster_claim.invite_code.submit_button"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                theme: root.theme
                 enabled: !root.form.busy
                 busy: root.form.busy
                 text: qsTr("Continue")
@@ -125,7 +122,6 @@ Item {
             AppButton {
                 objectName: "roster_claim.invite_code.cancel_button"
                 Layout.alignment: Qt.AlignHCenter
-                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: sheet.close()

@@ -6,7 +6,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     default property alias content: inner.data
     property real padding: 28
 
@@ -19,17 +18,17 @@ Item {
         radius: 24
         clip: true
         border.width: 1
-        border.color: root.theme.cardBorder
+        border.color: root.Theme.current.cardBorder
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
             GradientStop {
                 position: 1
-                color: Qt.tint(root.theme.surface, Qt.rgba(root.theme.primary.r,
-                                                            root.theme.primary.g,
-                                                            root.theme.primary.b, 0.08))
+                color: Qt.tint(root.Theme.current.surface, Qt.rgba(root.Theme.current.primary.r,
+                                                            root.Theme.current.primary.g,
+                                                            root.Theme.current.primary.b, 0.08))
             }
         }
         // The glows: large, faint circles at two corners (no blur effect module on this Qt).
@@ -42,7 +41,7 @@ Item {
                 width: Math.max(face.width, face.height) * 0.6
                 height: width
                 radius: width / 2
-                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                                modelData.tint)
             }
         }

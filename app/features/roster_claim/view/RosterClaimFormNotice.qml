@@ -6,11 +6,10 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property bool isError
     property string text
 
-    readonly property color accent: root.isError ? root.theme.error : root.theme.primary
+    readonly property color accent: root.isError ? root.Theme.current.error : root.Theme.current.primary
 
     implicitHeight: label.implicitHeight + 20
     radius: 10
@@ -38,7 +37,7 @@ Rectangle {
         anchors.topMargin: 10
         wrapMode: Text.WordWrap
         text: root.text
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 13
     }
 }

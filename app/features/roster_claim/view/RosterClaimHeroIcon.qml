@@ -5,7 +5,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property int codePoint
 
     width: 76
@@ -14,11 +13,11 @@ Rectangle {
     gradient: Gradient {
         GradientStop {
             position: 0
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         GradientStop {
             position: 1
-            color: Qt.darker(root.theme.primary, 1.3)
+            color: Qt.darker(root.Theme.current.primary, 1.3)
         }
     }
     MdiIcon {

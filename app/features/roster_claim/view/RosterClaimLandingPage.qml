@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property RosterClaimLandingHost host
-    required property AppTheme theme
     readonly property RosterClaimCubit cubit: root.host.cubit
     readonly property string kind: root.cubit ? root.cubit.kind : "loading"
 
@@ -18,7 +17,6 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
-        theme: root.theme
     }
 
     Rectangle {
@@ -27,7 +25,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
 
         AbstractButton {
             objectName: "roster_claim.close_button"
@@ -39,12 +37,12 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0156 // close
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             onClicked: root.host.close()
         }
@@ -55,13 +53,13 @@ Item {
             text: qsTr("Join the squad")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -77,8 +75,8 @@ Item {
             anchors.centerIn: parent
             visible: root.kind === "loading" || root.kind === "alreadyJoined"
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
 
         Repeater {
@@ -87,9 +85,8 @@ Item {
                 objectName: "roster_claim.needs_auth"
                 width: body.width
                 height: body.height
-                theme: root.theme
                 codePoint: 0xF0009 // account-circle
-                accent: root.theme.primary
+                accent: root.Theme.current.primary
                 headline: qsTr("Join %1").arg(root.cubit.teamName)
                 message: qsTr("Sign in or create an account to pick your slot in the squad.")
                 buttonKey: "roster_claim.sign_in_button"
@@ -104,7 +101,6 @@ Item {
                 width: body.width
                 height: body.height
                 cubit: root.cubit
-                theme: root.theme
             }
         }
 
@@ -115,7 +111,6 @@ Item {
                 height: body.height
                 cubit: root.cubit
                 host: root.host
-                theme: root.theme
             }
         }
 
@@ -125,11 +120,10 @@ Item {
                 objectName: "roster_claim.success"
                 width: body.width
                 height: body.height
-                theme: root.theme
                 codePoint: root.cubit.successPending ? 0xF051F /* timer-sand */
                                                      : 0xF05E0 /* check-circle */
-                accent: root.cubit.successPending ? root.theme.tertiary
-                                                  : root.theme.successOutline
+                accent: root.cubit.successPending ? root.Theme.current.tertiary
+                                                  : root.Theme.current.successOutline
                 headline: root.cubit.successPending
                           ? qsTr("Your approval was requested")
                           : (root.cubit.successNumber.length > 0
@@ -153,9 +147,8 @@ Item {
                 objectName: "roster_claim.error." + reason
                 width: body.width
                 height: body.height
-                theme: root.theme
                 codePoint: 0xF0028 // alert-circle
-                accent: root.theme.error
+                accent: root.Theme.current.error
                 headline: reason === "tokenInvalid" ? qsTr("Invalid link")
                         : reason === "slotNotFound" ? qsTr("Slot no longer available")
                         : reason === "network" ? qsTr("Connection error")

@@ -8,7 +8,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property int codePoint
     required property color accent
     required property string headline
@@ -42,7 +41,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.headline
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -53,7 +52,7 @@ Item {
             wrapMode: Text.WordWrap
             visible: text.length > 0
             text: root.message
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 15
             lineHeight: 1.2
         }
@@ -62,7 +61,6 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
             Layout.minimumWidth: 200
-            theme: root.theme
             text: root.buttonText
             onClicked: root.activated()
         }

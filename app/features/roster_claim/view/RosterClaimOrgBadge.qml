@@ -6,7 +6,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property string name
     property real maxWidth: 10000
 
@@ -14,7 +13,7 @@ Rectangle {
     implicitWidth: Math.min(row.implicitWidth + 24, root.maxWidth)
     implicitHeight: 30
     radius: 15
-    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.12)
+    color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.12)
 
     Row {
         id: row
@@ -24,14 +23,14 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             codePoint: 0xF0498 // shield
             size: 16
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, root.maxWidth - 46)
             elide: Text.ElideRight
             text: root.name
-            color: root.theme.primary
+            color: root.Theme.current.primary
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }

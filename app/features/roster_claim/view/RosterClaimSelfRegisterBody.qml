@@ -11,7 +11,6 @@ Item {
 
     required property RosterClaimCubit cubit
     required property RosterClaimLandingHost host
-    required property AppTheme theme
     readonly property bool busy: root.cubit.submitting
     readonly property string failure: root.cubit.reason
     property bool nameMissing: false
@@ -51,7 +50,6 @@ Item {
 
         RosterClaimCard {
             id: card
-            theme: root.theme
             width: Math.min(root.width - 48, 520)
             height: form.implicitHeight + 2 * padding
             x: (root.width - width) / 2
@@ -64,13 +62,11 @@ Item {
 
                 RosterClaimHeroIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    theme: root.theme
                     codePoint: 0xF0014 // account-plus
                 }
                 RosterClaimOrgBadge {
                     Layout.alignment: Qt.AlignHCenter
                     maxWidth: form.width
-                    theme: root.theme
                     name: root.cubit.orgName
                 }
                 Label {
@@ -79,21 +75,20 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: qsTr("Become part of %1").arg(root.cubit.teamName)
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
 
                 Label {
                     text: qsTr("Your name")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 AppTextField {
                     id: nameField
                     objectName: "roster_claim.self_register.name_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     enabled: !root.busy
                     text: root.host.userName
                     inputMethodHints: Qt.ImhNoPredictiveText
@@ -104,21 +99,20 @@ Item {
                     objectName: "roster_claim.self_register.name_error"
                     visible: root.nameMissing
                     text: qsTr("Please enter your name.")
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     font.pixelSize: 13
                 }
 
                 Label {
                     Layout.topMargin: 4
                     text: qsTr("Shirt number (optional)")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 AppTextField {
                     id: numberField
                     objectName: "roster_claim.self_register.number_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     enabled: !root.busy
                     inputMethodHints: Qt.ImhDigitsOnly
                     onAccepted: positionField.forceActiveFocus()
@@ -129,14 +123,13 @@ Item {
                     visible: root.cubit.takenNumbers.length > 0
                     wrapMode: Text.WordWrap
                     text: qsTr("Already taken: %1").arg(root.cubit.takenNumbers.join(", "))
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                 }
                 RosterClaimFormNotice {
                     objectName: "roster_claim.self_register.taken_notice"
                     Layout.fillWidth: true
                     visible: root.cubit.isTakenNumber(numberField.text)
-                    theme: root.theme
                     isError: false
                     text: qsTr("#%1 is already taken in this team. You can continue anyway — your coach will sort it out.")
                               .arg(numberField.text.trim())
@@ -145,14 +138,13 @@ Item {
                 Label {
                     Layout.topMargin: 4
                     text: qsTr("Position (optional)")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 AppTextField {
                     id: positionField
                     objectName: "roster_claim.self_register.position_field"
                     Layout.fillWidth: true
-                    theme: root.theme
                     enabled: !root.busy
                     onAccepted: root.submit()
                 }
@@ -162,7 +154,6 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     visible: root.failure.length > 0
-                    theme: root.theme
                     isError: true
                     text: root.failureText()
                 }
@@ -171,7 +162,6 @@ Item {
                     Layout.alignment: Qt.AlignLeft
                     visible: root.failure === "notAuthenticated"
                     enabled: !root.busy
-                    theme: root.theme
                     variant: "outlined"
                     text: qsTr("Sign in")
                     onClicked: root.host.signIn()
@@ -181,7 +171,6 @@ Item {
                     objectName: "roster_claim.self_register.submit_button"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    theme: root.theme
                     enabled: !root.busy
                     busy: root.busy
                     text: qsTr("Add me")
@@ -190,7 +179,6 @@ Item {
                 AppButton {
                     objectName: "roster_claim.self_register.cancel_button"
                     Layout.alignment: Qt.AlignHCenter
-                    theme: root.theme
                     variant: "text"
                     enabled: !root.busy
                     text: "← " + qsTr("Back to the list")

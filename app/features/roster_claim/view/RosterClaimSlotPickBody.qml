@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property RosterClaimCubit cubit
-    required property AppTheme theme
     readonly property string layout: root.cubit.slotPickLayout
     readonly property string hint: root.cubit.selfRegisterHint
     readonly property bool claiming: root.cubit.selectedSlotId.length > 0
@@ -56,7 +55,7 @@ Item {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: qsTr("Pick your slot in %1").arg(root.cubit.teamName)
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
@@ -65,14 +64,13 @@ Item {
                     Layout.bottomMargin: 8
                     text: root.cubit.orgName
                     elide: Text.ElideRight
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 Repeater {
                     model: root.cubit.freeSlots
                     RosterClaimSlotTile {
                         Layout.fillWidth: true
-                        theme: root.theme
                         claiming: root.claiming
                         claimedId: root.cubit.selectedSlotId
                         onPicked: slotId => root.cubit.pickSlot(slotId)
@@ -84,14 +82,14 @@ Item {
                     Layout.bottomMargin: 6
                     visible: root.cubit.selfRegistrationAllowed
                     height: 1
-                    color: root.theme.divider
+                    color: root.Theme.current.divider
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: root.cubit.selfRegistrationAllowed
                     wrapMode: Text.WordWrap
                     text: root.hintText()
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 14
                 }
                 AppButton {
@@ -99,7 +97,6 @@ Item {
                     Layout.alignment: Qt.AlignLeft
                     visible: root.cubit.selfRegistrationAllowed
                     enabled: !root.claiming
-                    theme: root.theme
                     variant: "outlined"
                     // The button's own width leaves no room for its icon.
                     codePoint: 0xF0014 // account-plus
@@ -123,7 +120,6 @@ Item {
             RosterClaimCard {
                 id: card
                 objectName: "roster_claim.invitation"
-                theme: root.theme
                 width: Math.min(root.width - 48, 520)
                 height: invitation.implicitHeight + 2 * padding
                 x: (root.width - width) / 2
@@ -136,13 +132,11 @@ Item {
 
                     RosterClaimHeroIcon {
                         Layout.alignment: Qt.AlignHCenter
-                        theme: root.theme
                         codePoint: 0xF0849 // account-group
                     }
                     RosterClaimOrgBadge {
                         Layout.alignment: Qt.AlignHCenter
                         maxWidth: invitation.width
-                        theme: root.theme
                         name: root.cubit.orgName
                     }
                     Label {
@@ -150,7 +144,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: qsTr("Become part of %1").arg(root.cubit.teamName)
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
                     }
@@ -160,7 +154,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: root.hintText()
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 15
                     }
                     AppButton {
@@ -168,7 +162,6 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
                         Layout.minimumWidth: 240
-                        theme: root.theme
                         codePoint: 0xF0054 // arrow-right
                         text: root.buttonText()
                         onClicked: root.cubit.beginSelfRegister()
@@ -179,11 +172,11 @@ Item {
                         MdiIcon {
                             codePoint: 0xF140B // lightning-bolt
                             size: 16
-                            color: root.theme.tertiary
+                            color: root.Theme.current.tertiary
                         }
                         Label {
                             text: qsTr("Done in under a minute")
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 13
                         }
                     }
@@ -203,7 +196,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xF0687 // inbox
             size: 56
-            color: root.theme.mutedIcon
+            color: root.Theme.current.mutedIcon
         }
         Label {
             Layout.fillWidth: true
@@ -211,7 +204,7 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("There are no free slots in %1 right now. Ask your coach.")
                       .arg(root.cubit.teamName)
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
         }
     }

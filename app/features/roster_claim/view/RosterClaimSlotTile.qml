@@ -9,7 +9,6 @@ AbstractButton {
     id: root
 
     required property var modelData
-    required property AppTheme theme
     required property bool claiming
     required property string claimedId
     readonly property string slotId: root.modelData.slotId
@@ -24,9 +23,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 14
-        color: root.hovered ? root.theme.surfaceVariant : root.theme.surface
+        color: root.hovered ? root.Theme.current.surfaceVariant : root.Theme.current.surface
         border.width: 1
-        border.color: root.isClaimed ? root.theme.primary : root.theme.cardBorder
+        border.color: root.isClaimed ? root.Theme.current.primary : root.Theme.current.cardBorder
     }
     contentItem: Item {
         Rectangle {
@@ -37,12 +36,12 @@ AbstractButton {
             width: 40
             height: 40
             radius: 20
-            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.15)
+            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.15)
             Label {
                 anchors.centerIn: parent
                 visible: root.modelData.number.length > 0
                 text: root.modelData.number
-                color: root.theme.primary
+                color: root.Theme.current.primary
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }
@@ -51,7 +50,7 @@ AbstractButton {
                 visible: root.modelData.number.length === 0
                 codePoint: 0xF0004 // account
                 size: 22
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
         Column {
@@ -65,7 +64,7 @@ AbstractButton {
                 width: parent.width
                 elide: Text.ElideRight
                 text: root.modelData.name.length > 0 ? root.modelData.name : qsTr("Player")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
@@ -74,7 +73,7 @@ AbstractButton {
                 visible: root.modelData.position.length > 0
                 elide: Text.ElideRight
                 text: root.modelData.position
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 13
             }
         }
@@ -89,15 +88,15 @@ AbstractButton {
                 anchors.fill: parent
                 visible: root.isClaimed
                 running: visible
-                palette.dark: root.theme.primary
-                palette.text: root.theme.primary
+                palette.dark: root.Theme.current.primary
+                palette.text: root.Theme.current.primary
             }
             MdiIcon {
                 anchors.centerIn: parent
                 visible: !root.isClaimed
                 codePoint: 0xF0142 // chevron-right
                 size: 24
-                color: root.theme.mutedIcon
+                color: root.Theme.current.mutedIcon
             }
         }
     }

@@ -153,13 +153,13 @@ ContainerStatsCubit::reorderLikePrevious(const std::vector<TagStatEntry> &entrie
     return result;
 }
 
-QString ContainerStatsCubit::status() const
+ContainerStatsCubit::Status ContainerStatsCubit::status() const
 {
     if (std::holds_alternative<LoadableLoading<ContainerStatsView>>(state()))
-        return QStringLiteral("loading");
+        return Status::Loading;
     if (std::holds_alternative<LoadableFailed<ContainerStatsView>>(state()))
-        return QStringLiteral("failed");
-    return QStringLiteral("loaded");
+        return Status::Failed;
+    return Status::Loaded;
 }
 
 QVariantList ContainerStatsCubit::rows() const

@@ -61,13 +61,15 @@ class ContainerStatsCubit : public Cubit<ContainerStatsState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the workspace menus while the statistics panel is open")
-    /// "loading", "failed" or "loaded".
-    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(zavro::ContainerStatsCubit::Status status READ status NOTIFY stateChanged)
     /// Headers and rows, flattened for one list.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
     Q_PROPERTY(QString footnote READ footnote NOTIFY stateChanged)
 public:
+    enum class Status { Loading, Failed, Loaded };
+    Q_ENUM(Status)
+
     static constexpr auto highlightDuration = std::chrono::milliseconds{1500};
 
     /// Nothing happens until both streams have delivered; `categories` only name the groups.
@@ -79,7 +81,7 @@ public:
 
     void close() override;
 
-    QString status() const;
+    Status status() const;
     QVariantList rows() const;
     QString emptyText() const;
     QString footnote() const;

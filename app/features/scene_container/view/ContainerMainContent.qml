@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
 
     /// The video of a session shows only once it is known to be released to the viewer.
     readonly property bool videoShown: root.page.videoGate === "shown"
@@ -26,7 +25,6 @@ Item {
         active: root.page.importedStrip !== null
         sourceComponent: ImportedSessionEventStripView {
             strip: root.page.importedStrip
-            theme: root.theme
         }
     }
 
@@ -58,7 +56,6 @@ Item {
             active: root.videoShown && root.page.usesSessionPlayer && root.page.sessionPlayer !== null
             sourceComponent: SessionMediaPlayer {
                 page: root.page
-                theme: root.theme
             }
         }
 
@@ -90,7 +87,6 @@ Item {
         VignetteBackground {
             anchors.fill: parent
             visible: root.videoShown && !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
-            theme: root.theme
 
             Label {
                 objectName: "container_main_content.no_video"
@@ -98,7 +94,7 @@ Item {
                 width: Math.min(parent.width - 48, 460)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
             }
@@ -108,7 +104,6 @@ Item {
         VignetteBackground {
             anchors.fill: parent
             visible: root.videoShown && root.page.scenePlaybackFailed
-            theme: root.theme
 
             Label {
                 objectName: "container_main_content.scene_playback_failed"
@@ -116,7 +111,7 @@ Item {
                 width: Math.min(parent.width - 48, 460)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 16
                 text: qsTr("Scene playback could not be prepared")
             }
@@ -125,7 +120,6 @@ Item {
         NotReleasedVideoPanel {
             anchors.fill: parent
             visible: root.page.videoGate === "notReleased"
-            theme: root.theme
         }
 
         // The pulsing dot while the box records the session.
@@ -134,7 +128,6 @@ Item {
             SessionRecordingIndicator {
                 x: videoArea.width - width - 20
                 y: 20
-                theme: root.theme
                 recording: root.page.recording
             }
         }

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
     readonly property ContainerMenuController menu: root.page.containerMenu
 
     objectName: "container_main_menu_widget"
@@ -19,7 +18,6 @@ Item {
         objectName: "scene_container.menu.close_button"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8
-        theme: root.theme
         icon: 0xF0156
         label: qsTr("Hide menu")
         onActivated: root.page.menuController.toggleVisibility()
@@ -48,7 +46,6 @@ Item {
                 delegate: SubMenuButton {
                     id: entry
                     required property var row
-                    theme: root.theme
                     objectName: entry.row.key
                     icon: entry.row.icon
                     label: entry.row.label
@@ -67,8 +64,8 @@ Item {
                         anchors.centerIn: parent
                         visible: entry.row.id === "tactics"
                         size: 22
-                        color: entry.row.selected ? root.theme.primary
-                                                  : root.theme.onSurfaceVariant
+                        color: entry.row.selected ? root.Theme.current.primary
+                                                  : root.Theme.current.onSurfaceVariant
                     }
                     onTalkStarted: root.menu.talkStart()
                     onTalkEnded: root.menu.talkEnd()

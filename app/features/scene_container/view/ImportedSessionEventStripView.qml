@@ -8,12 +8,11 @@ Rectangle {
     id: root
 
     required property ImportedSessionEventStrip strip
-    required property AppTheme theme
 
     objectName: "scene_container.inbox_event_strip"
     visible: root.strip.shown
     implicitHeight: root.strip.shown ? column.implicitHeight + 8 : 0
-    color: root.theme.surfaceVariant
+    color: root.Theme.current.surfaceVariant
 
     Column {
         id: column
@@ -34,13 +33,13 @@ Rectangle {
                 width: 16
                 height: 16
                 kind: "info"
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24
                 wrapMode: Text.WordWrap
-                color: root.theme.error
+                color: root.Theme.current.error
                 font.pixelSize: 13
                 text: {
                     switch (root.strip.linkState) {
@@ -82,8 +81,8 @@ Rectangle {
                 onClicked: root.strip.seek(chip.index)
                 background: Rectangle {
                     radius: 8
-                    color: chip.hovered ? Qt.darker(root.theme.surface, 1.04) : root.theme.surface
-                    border.color: root.theme.outline
+                    color: chip.hovered ? Qt.darker(root.Theme.current.surface, 1.04) : root.Theme.current.surface
+                    border.color: root.Theme.current.outline
                 }
                 contentItem: Row {
                     spacing: 6
@@ -92,12 +91,12 @@ Rectangle {
                         width: 16
                         height: 16
                         kind: chip.modelData.boundary ? "flag" : "bolt"
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.label
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 13
                     }
                 }

@@ -6,10 +6,9 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
 
     objectName: "scene_container.player.not_released"
-    color: root.theme.surfaceVariant
+    color: root.Theme.current.surfaceVariant
 
     Column {
         anchors.centerIn: parent
@@ -20,7 +19,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: 0xF033E // lock
             size: 40
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Item {
             width: 1
@@ -31,7 +30,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Video not released")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 16
             font.weight: Font.Medium
         }
@@ -44,7 +43,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Your coach has not released the video of this match to the team yet.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
         }
     }

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property RecordingControlsModel controls
-    required property AppTheme theme
     // The workspace opens the dialog itself, also from the no-source screen, whether or not this
     // row shows.
     property bool hostsDialog: true
@@ -23,7 +22,6 @@ Item {
         y: 4
         width: root.width - 10
         visible: root.controls.disrupted
-        theme: root.theme
         banners: root.controls.banners
     }
 
@@ -38,8 +36,8 @@ Item {
         onClicked: root.controls.openDialog()
         background: Rectangle {
             radius: 8
-            color: button.hovered ? root.theme.surfaceVariant : "transparent"
-            border.color: root.theme.outline
+            color: button.hovered ? root.Theme.current.surfaceVariant : "transparent"
+            border.color: root.Theme.current.outline
         }
         contentItem: Row {
             spacing: 8
@@ -49,13 +47,13 @@ Item {
                 width: 16
                 height: 16
                 kind: "record"
-                color: root.controls.ready ? root.theme.recordingIndicator : root.theme.mutedIcon
+                color: root.controls.ready ? root.Theme.current.recordingIndicator : root.Theme.current.mutedIcon
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Start Recording")
                 font.pixelSize: 14
-                color: root.controls.ready ? root.theme.onSurface : root.theme.mutedIcon
+                color: root.controls.ready ? root.Theme.current.onSurface : root.Theme.current.mutedIcon
             }
         }
     }
@@ -67,7 +65,6 @@ Item {
     }
     ThemedDialog {
         id: bannerStopConfirmation
-        theme: root.theme
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -98,7 +95,6 @@ Item {
         active: root.hostsDialog && root.controls.dialog !== null
         sourceComponent: StartRecordingDialog {
             controller: root.controls.dialog
-            theme: root.theme
             onDismissed: root.controls.dialogClosed()
         }
     }

@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
     /// The header's back button; the route pops or goes home.
     signal leaveRequested
 
@@ -16,13 +15,13 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Item {
         objectName: "SceneContainerPage.loading"
         anchors.fill: parent
-        visible: root.page.status === "loading"
+        visible: root.page.status === SceneContainerPageController.Loading
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -33,8 +32,7 @@ Item {
     VignetteBackground {
         objectName: "SceneContainerPage.error"
         anchors.fill: parent
-        visible: root.page.status === "error"
-        theme: root.theme
+        visible: root.page.status === SceneContainerPageController.Error
 
         Column {
             anchors.centerIn: parent
@@ -46,14 +44,14 @@ Item {
                 width: 48
                 height: 48
                 kind: "error"
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Label {
                 objectName: "SceneContainerPage.error.message"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.errorText
             }
@@ -62,10 +60,9 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.page.status === "ready"
+        active: root.page.status === SceneContainerPageController.Ready
         sourceComponent: SceneContainerReadyView {
             page: root.page
-            theme: root.theme
             onLeaveRequested: root.leaveRequested()
         }
     }

@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
     signal leaveRequested
 
     objectName: "SceneContainerPage.ready"
@@ -51,7 +50,6 @@ Item {
         id: railPanel
         ContainerMenuRail {
             page: root.page
-            theme: root.theme
         }
     }
     Component {
@@ -65,14 +63,12 @@ Item {
         id: readOnlyScenes
         SceneListPanel {
             page: root.page
-            theme: root.theme
         }
     }
     Component {
         id: editableScenes
         SceneMenuPanel {
             menu: root.page.containerMenu.sceneMenu
-            theme: root.theme
             focusChips: root.page.taggingFocus
         }
     }
@@ -80,14 +76,12 @@ Item {
         id: filterPanel
         SceneFilterPanel {
             menu: root.page.containerMenu.sceneMenu
-            theme: root.theme
         }
     }
     Component {
         id: editingPanel
         EventEditPanel {
             menu: root.page.containerMenu.sceneMenu
-            theme: root.theme
         }
     }
     Component {
@@ -95,21 +89,18 @@ Item {
         MediaPanel {
             media: root.page.containerMenu ? root.page.containerMenu.media : null
             recordingControls: root.page.recordingControls
-            theme: root.theme
         }
     }
     Component {
         id: statsPanel
         StatsPanel {
             stats: root.page.containerMenu ? root.page.containerMenu.stats : null
-            theme: root.theme
         }
     }
     Component {
         id: presentationPanel
         PresentationPanel {
             presentation: root.page.containerMenu.presentation
-            theme: root.theme
         }
     }
     Component {
@@ -117,21 +108,18 @@ Item {
         DownloadPanel {
             model: root.page.containerMenu ? root.page.containerMenu.download : null
             page: root.page
-            theme: root.theme
         }
     }
     Component {
         id: sharePanel
         SharePanel {
             menu: root.page.containerMenu
-            theme: root.theme
         }
     }
     Component {
         id: voicePanel
         VoicePanel {
             menu: root.page.containerMenu
-            theme: root.theme
         }
     }
 
@@ -139,7 +127,6 @@ Item {
         id: bars
         anchors.fill: parent
         menu: root.page.menu
-        theme: root.theme
         panels: ({
             "container_main_menu": railPanel, "scene": scenePanel, "scene_filter": filterPanel,
             "event_editing": editingPanel, "media": mediaPanel, "stats": statsPanel,
@@ -150,7 +137,6 @@ Item {
         ContainerMainContent {
             anchors.fill: parent
             page: root.page
-            theme: root.theme
         }
     }
 
@@ -209,7 +195,7 @@ Item {
             width: badgeRow.implicitWidth + 16
             height: badgeRow.implicitHeight + 8
             radius: height / 2
-            color: root.theme.primary
+            color: root.Theme.current.primary
 
             Behavior on opacity {
                 NumberAnimation { duration: 350 }
@@ -247,7 +233,6 @@ Item {
         MenuIconButton {
             objectName: "session.menu.open_menu_button"
             anchors.centerIn: parent
-            theme: root.theme
             icon: 0xF035C
             iconSize: 26
             tint: "white"
@@ -259,7 +244,6 @@ Item {
     TaggingScreenHost {
         anchors.fill: parent
         shown: root.page.sessionMode === "liveTagging"
-        theme: root.theme
         controller: root.page.liveTagging
         matchSetup: root.page.matchSetup
         visible: root.page.taggingHostShown && shown
@@ -273,7 +257,6 @@ Item {
             child: Component {
                 TacticsScreenHost {
                     shown: root.page.sessionMode === "tactics"
-                    theme: root.theme
                     page: root.page
                     visible: root.page.isSession && shown
                 }
@@ -286,7 +269,6 @@ Item {
         active: root.page.recordingControls !== null && root.page.recordingControls.dialog !== null
         sourceComponent: StartRecordingDialog {
             controller: root.page.recordingControls.dialog
-            theme: root.theme
             onDismissed: root.page.recordingControls.dialogClosed()
         }
     }
@@ -298,7 +280,6 @@ Item {
         sourceComponent: Item {
             SceneCreationDialog {
                 flow: root.page.sceneCreation
-                theme: root.theme
             }
         }
     }

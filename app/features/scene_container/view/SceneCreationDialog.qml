@@ -13,19 +13,18 @@ Popup {
     id: root
 
     required property SceneCreationFlow flow
-    required property AppTheme theme
 
     readonly property Item window: root.parent
     readonly property bool wide: root.window.width >= 640 && root.window.height <= root.window.width
     readonly property bool compact: root.window.height < 520
     readonly property bool narrow: root.window.width < 500
-    readonly property bool events: root.flow.mode === "events"
+    readonly property bool events: root.flow.mode === SceneCreationFlow.Events
     readonly property bool widePane: root.wide && root.flow.hasTags
     // The wide pane keeps its height whatever the focus leaves on the board.
     readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104
                                                                    - (root.flow.switcherShown ? 50 : 0)))
     readonly property color signColor: root.flow.durationSign > 0 ? "#34D399"
-                                       : (root.flow.durationSign < 0 ? "#FF6B6B" : root.theme.primary)
+                                       : (root.flow.durationSign < 0 ? "#FF6B6B" : root.Theme.current.primary)
 
     // The optional name; its "done" key does not create the scene.
     component SceneNameField: TextField {
@@ -38,16 +37,16 @@ Popup {
         Keys.onReturnPressed: (event) => event.accepted = true
         Keys.onEnterPressed: (event) => event.accepted = true
         Accessible.name: qsTr("Name")
-        color: root.theme.onSurface
-        placeholderTextColor: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurface
+        placeholderTextColor: root.Theme.current.onSurfaceVariant
         leftPadding: 12
         rightPadding: 12
         implicitHeight: 40
         background: Rectangle {
             radius: 8
-            color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+            color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
             border.width: nameField.activeFocus ? 2 : 1
-            border.color: nameField.activeFocus ? root.theme.primary : root.theme.outline
+            border.color: nameField.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
         }
     }
 
@@ -71,13 +70,13 @@ Popup {
         }
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
 
     background: Rectangle {
         radius: 16
-        color: root.theme.surface
-        border.color: root.theme.cardBorder
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.cardBorder
     }
 
     contentItem: ColumnLayout {
@@ -94,7 +93,7 @@ Popup {
                 onPaint: {
                     const ctx = getContext("2d");
                     ctx.reset();
-                    ctx.strokeStyle = root.theme.primary;
+                    ctx.strokeStyle = root.Theme.current.primary;
                     ctx.lineWidth = 2;
                     ctx.strokeRect(3, 5, 18, 14);
                     ctx.beginPath();
@@ -111,7 +110,7 @@ Popup {
                 text: root.events ? qsTr("Events") : qsTr("New scene")
                 font.pixelSize: 20
                 font.bold: true
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             RoundButton {
                 objectName: "session.tagging_focus.open_from_dialog"
@@ -124,7 +123,7 @@ Popup {
                 ToolTip.text: Accessible.name
                 contentItem: LiveTaggingGlyph {
                     kind: "filter"
-                    color: root.flow.focus.focusSet ? root.theme.primary : root.theme.onSurface
+                    color: root.flow.focus.focusSet ? root.Theme.current.primary : root.Theme.current.onSurface
                 }
                 onClicked: focusSheet.open()
             }
@@ -138,7 +137,7 @@ Popup {
                 ToolTip.text: Accessible.name
                 contentItem: LiveTaggingGlyph {
                     kind: "close"
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.flow.dismiss()
             }
@@ -152,8 +151,8 @@ Popup {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             radius: 20
-            color: root.theme.surfaceVariant
-            border.color: root.theme.outline
+            color: root.Theme.current.surfaceVariant
+            border.color: root.Theme.current.outline
             border.width: 1
             Row {
                 anchors.centerIn: parent
@@ -161,22 +160,20 @@ Popup {
                 LiveTaggingSwitcherSegment {
                     objectName: "session.live_tagging.switcher.events"
                     width: (switcher.width - 10) / 2
-                    theme: root.theme
                     current: root.events
                     labelled: true
                     glyph: "ball"
                     text: qsTr("Events")
-                    onClicked: root.flow.chooseMode("events")
+                    onClicked: root.flow.chooseMode(SceneCreationFlow.Events)
                 }
                 LiveTaggingSwitcherSegment {
                     objectName: "session.live_tagging.switcher.tags"
                     width: (switcher.width - 10) / 2
-                    theme: root.theme
                     current: !root.events
                     labelled: true
                     glyph: "label"
                     text: qsTr("Tags")
-                    onClicked: root.flow.chooseMode("tags")
+                    onClicked: root.flow.chooseMode(SceneCreationFlow.Tags)
                 }
             }
         }
@@ -194,7 +191,6 @@ Popup {
                     required property var modelData
                     required property int index
                     objectName: eventButton.modelData.key
-                    theme: root.theme
                     variant: "tonal"
                     text: eventButton.modelData.label
                     implicitHeight: 44
@@ -234,7 +230,6 @@ Popup {
                 TagSelectionBoard {
                     id: board
                     width: boardScroll.availableWidth
-                    theme: root.theme
                     sections: root.flow.sections
                     onTagToggled: (uuid) => root.flow.toggleTag(uuid)
                     onCategoryToggled: (uuid) => root.flow.toggleCategory(uuid)
@@ -304,7 +299,7 @@ Popup {
                         text: root.flow.durationSign > 0 ? qsTr("After the current point")
                             : (root.flow.durationSign < 0 ? qsTr("Before the current point")
                                                           : qsTr("Pick length via slider or visually"))
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
 
@@ -326,7 +321,7 @@ Popup {
                         Rectangle {
                             anchors.fill: parent
                             radius: 2
-                            color: root.theme.outline
+                            color: root.Theme.current.outline
                             opacity: 0.5
                         }
                         Rectangle {
@@ -346,7 +341,7 @@ Popup {
                         height: 22
                         radius: 11
                         color: root.signColor
-                        border.color: root.theme.surface
+                        border.color: root.Theme.current.surface
                         border.width: 3
                     }
                 }
@@ -361,7 +356,7 @@ Popup {
                             x: slider.leftPadding + 11 + (modelData + 30) / 60 * (slider.availableWidth - 22) - width / 2
                             text: (modelData > 0 ? "+" : "") + modelData + " s"
                             font.pixelSize: 10
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                     }
                 }
@@ -380,7 +375,7 @@ Popup {
                         onClicked: root.flow.create()
                         background: Rectangle {
                             radius: 21
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                             opacity: createButton.pressed ? 0.8 : (createButton.hovered ? 0.92 : 1)
                         }
                         contentItem: Item {
@@ -423,7 +418,7 @@ Popup {
                             text: parent.text
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                             font.bold: true
                         }
                     }
@@ -435,6 +430,5 @@ Popup {
     TaggingFocusSheet {
         id: focusSheet
         focusChips: root.flow.focus
-        theme: root.theme
     }
 }

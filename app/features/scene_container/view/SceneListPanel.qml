@@ -18,7 +18,6 @@ MenuScaffold {
         MenuIconButton {
             objectName: "scene_container.scenes.show_hidden_toggle"
             visible: root.page.hasHiddenTags
-            theme: root.theme
             icon: root.page.hiddenScenesShown ? 0xF0208 : 0xF06D1
             active: root.page.hiddenScenesShown
             tooltip: qsTr("Show hidden scenes")
@@ -38,7 +37,6 @@ MenuScaffold {
             RecordingControls {
                 width: recording.width
                 controls: root.page.recordingControls
-                theme: root.theme
                 hostsDialog: false
             }
         }
@@ -69,8 +67,8 @@ MenuScaffold {
             onClicked: root.page.selectScene(row.sceneId)
 
             background: Rectangle {
-                color: row.highlighted ? root.theme.selectedCardBackground
-                                       : (row.hovered ? root.theme.surfaceVariant : "transparent")
+                color: row.highlighted ? root.Theme.current.selectedCardBackground
+                                       : (row.hovered ? root.Theme.current.surfaceVariant : "transparent")
                 Behavior on color {
                     ColorAnimation { duration: 200 }
                 }
@@ -82,7 +80,7 @@ MenuScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 0xF00C3
                     size: 18
-                    color: row.highlighted ? root.theme.primary : root.theme.onSurfaceVariant
+                    color: row.highlighted ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -95,7 +93,7 @@ MenuScaffold {
                         maximumLineCount: 1
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                     Label {
                         visible: text.length > 0
@@ -104,7 +102,7 @@ MenuScaffold {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 12
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
             }
@@ -115,7 +113,7 @@ MenuScaffold {
             visible: list.count === 0
             text: qsTr("No scenes available.")
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 }

@@ -11,7 +11,6 @@ Popup {
     id: root
 
     required property StartRecordingDialogController controller
-    required property AppTheme theme
     signal dismissed
 
     parent: Overlay.overlay
@@ -23,13 +22,13 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     onClosed: root.dismissed()
-    palette.window: root.theme.surface
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surfaceVariant
-    palette.buttonText: root.theme.onSurface
-    palette.highlight: root.theme.primary
+    palette.window: root.Theme.current.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surfaceVariant
+    palette.buttonText: root.Theme.current.onSurface
+    palette.highlight: root.Theme.current.primary
     palette.highlightedText: "white"
 
     Connections {
@@ -54,8 +53,8 @@ Popup {
     background: Rectangle {
         objectName: "session.start_recording.dialog"
         radius: 12
-        color: root.theme.surface
-        border.color: root.theme.cardBorder
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.cardBorder
     }
 
     contentItem: Item {
@@ -67,21 +66,21 @@ Popup {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 12
-            visible: root.controller.status !== "cameras"
+            visible: root.controller.status !== StartRecordingDialogController.Cameras
             WorkspaceGlyph {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 48
                 height: 48
-                kind: root.controller.status === "notConnected" ? "wifi_off" : "videocam_off"
-                color: root.theme.onSurfaceVariant
+                kind: root.controller.status === StartRecordingDialogController.NotConnected ? "wifi_off" : "videocam_off"
+                color: root.Theme.current.onSurfaceVariant
             }
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 15
-                text: root.controller.status === "notConnected"
+                text: root.controller.status === StartRecordingDialogController.NotConnected
                       ? qsTr("Zavro Box is not connected.") + "\n" + qsTr("Connect to the Box's WiFi to start recording.")
                       : qsTr("No cameras available for recording.")
             }
@@ -91,7 +90,7 @@ Popup {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 12
-            visible: root.controller.status === "cameras"
+            visible: root.controller.status === StartRecordingDialogController.Cameras
 
             Label {
                 objectName: "session.start_recording.free_header"
@@ -101,7 +100,7 @@ Popup {
                       : qsTr("All cameras are currently recording.")
                 font.pixelSize: 13
                 font.bold: true
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
 
             Flow {
@@ -120,12 +119,12 @@ Popup {
                         onClicked: root.controller.selectCamera(chip.modelData.cameraId)
                         background: Rectangle {
                             radius: 8
-                            color: chip.checked ? root.theme.selectedCardBackground : "transparent"
-                            border.color: chip.checked ? root.theme.primary : root.theme.outline
+                            color: chip.checked ? root.Theme.current.selectedCardBackground : "transparent"
+                            border.color: chip.checked ? root.Theme.current.primary : root.Theme.current.outline
                         }
                         contentItem: Label {
                             text: chip.text
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             font.pixelSize: 13
                             leftPadding: 6
                             rightPadding: 6
@@ -187,7 +186,7 @@ Popup {
                     onClicked: root.controller.start()
                     background: Rectangle {
                         radius: 8
-                        color: startButton.enabled ? root.theme.primary : Qt.darker(root.theme.primary, 1.3)
+                        color: startButton.enabled ? root.Theme.current.primary : Qt.darker(root.Theme.current.primary, 1.3)
                     }
                     contentItem: Row {
                         spacing: 8
@@ -222,7 +221,7 @@ Popup {
                 Layout.fillWidth: true
                 height: 1
                 visible: root.controller.busyCameras.length > 0
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             Label {
                 objectName: "session.start_recording.busy_header"
@@ -230,7 +229,7 @@ Popup {
                 text: qsTr("Busy (%1)").arg(root.controller.busyCameras.length)
                 font.pixelSize: 13
                 font.bold: true
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             ListView {
                 id: busyList
@@ -251,8 +250,8 @@ Popup {
                     width: busyList.width
                     height: tileColumn.implicitHeight + 24
                     radius: 8
-                    color: root.theme.eventCardBackground
-                    border.color: root.theme.cardBorder
+                    color: root.Theme.current.eventCardBackground
+                    border.color: root.Theme.current.cardBorder
 
                     Column {
                         id: tileColumn
@@ -272,7 +271,7 @@ Popup {
                             Label {
                                 text: tile.modelData.name
                                 font.bold: true
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                             }
                         }
                         Label {
@@ -286,7 +285,7 @@ Popup {
                         Label {
                             width: parent.width
                             elide: Text.ElideRight
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             text: tile.modelData.hasSession && tile.modelData.title.length > 0
                                   ? qsTr("Session: “%1”").arg(tile.modelData.title)
                                   : qsTr("Other recording")
@@ -294,7 +293,7 @@ Popup {
                         Label {
                             visible: tile.modelData.since.length > 0
                             text: qsTr("Since %1").arg(tile.modelData.since)
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 12
                         }
                         Flow {
@@ -331,7 +330,6 @@ Popup {
 
     ThemedDialog {
         id: startFailure
-        theme: root.theme
         property alias text: startFailureText.text
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -349,7 +347,6 @@ Popup {
 
     ThemedDialog {
         id: stopConfirmation
-        theme: root.theme
         property var cameraId
         property string sessionTitle
         property string since
@@ -382,7 +379,6 @@ Popup {
 
     ThemedDialog {
         id: stopFailure
-        theme: root.theme
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

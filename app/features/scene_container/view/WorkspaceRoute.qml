@@ -9,7 +9,8 @@ Item {
     id: root
 
     required property string location
-    required property AppTheme theme
+    /// The container reference the location names, as the route decoded it.
+    required property string refLocation
     /// "session", "scenes" or "invalid".
     required property string kind
     required property SessionContainerGate gate
@@ -18,12 +19,89 @@ Item {
 
     objectName: "scene_container.route"
 
-    Label {
-        objectName: "scene_container.route.unknown"
-        anchors.centerIn: parent
+    // A page that can show nothing of its container: the App does not open it again at the next
+    // start, and the desktop's back gestures lead out of it (the workspace has its own).
+    readonly property bool deadEnd: root.kind === "invalid"
+                                    || (root.kind === "session" && root.gate !== null
+                                        && (root.gate.view === "denied" || root.gate.view === "deleted"))
+    onDeadEndChanged: if (root.deadEnd) root.exit.cannotShow(root.location)
+    Component.onCompleted: if (root.deadEnd) root.exit.cannotShow(root.location)
+    Shortcut {
+        sequences: ["Escape", StandardKey.Back]
+        enabled: root.deadEnd
+        onActivated: root.exit.leave()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        enabled: root.deadEnd
+        onTapped: root.exit.leave()
+    }
+
+    // A location whose container reference the App cannot read: what it names, why it cannot be
+    // shown, and the way home.
+    Rectangle {
+        objectName: "scene_container.route.invalid_view"
+        anchors.fill: parent
         visible: root.kind === "invalid"
-        text: qsTr("Unknown container: %1").arg(root.location)
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.background
+
+        ToolBar {
+            width: parent.width
+            background: Rectangle {
+                color: root.Theme.current.surface
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: root.Theme.current.divider
+                }
+            }
+            ToolButton {
+                objectName: "scene_container.route.back_button"
+                width: 48
+                height: 48
+                Accessible.name: qsTr("Back")
+                contentItem: WorkspaceGlyph {
+                    kind: "back"
+                    color: root.Theme.current.onSurface
+                }
+                onClicked: root.exit.leave()
+            }
+        }
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 520)
+            spacing: 12
+            MdiIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                codePoint: 0xF02ED // image-broken
+                size: 48
+                color: root.Theme.current.error
+            }
+            Label {
+                objectName: "scene_container.route.unknown"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("Unknown container: %1").arg(root.refLocation)
+                font.pixelSize: 18
+                color: root.Theme.current.onSurface
+            }
+            Label {
+                objectName: "scene_container.route.unknown_reason"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("The link does not name a session, collection or scene list that Zavro can open. It may be incomplete, or the content was removed. Open it again from the team page.")
+                color: root.Theme.current.onSurfaceVariant
+            }
+            AppButton {
+                objectName: "scene_container.route.home_button"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Back to home")
+                onClicked: root.exit.goHome()
+            }
+        }
     }
 
     Loader {
@@ -31,8 +109,8 @@ Item {
         active: root.kind === "session" && root.gate !== null
         sourceComponent: SessionContainerView {
             gate: root.gate
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
+            onHomeRequested: root.exit.goHome()
         }
     }
     Loader {
@@ -40,7 +118,6 @@ Item {
         active: root.kind === "scenes" && root.page !== null
         sourceComponent: SceneContainerPage {
             page: root.page
-            theme: root.theme
             onLeaveRequested: root.exit.leave()
         }
     }

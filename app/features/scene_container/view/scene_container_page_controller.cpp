@@ -1129,13 +1129,13 @@ void SceneContainerPageController::watchCurrentPlayer(QObject *context,
     connect(this, &SceneContainerPageController::changed, context, std::move(changed));
 }
 
-QString SceneContainerPageController::status() const
+SceneContainerPageController::Status SceneContainerPageController::status() const
 {
     if (std::holds_alternative<SceneContainerReady>(state()))
-        return QStringLiteral("ready");
+        return Status::Ready;
     if (std::holds_alternative<SceneContainerError>(state()))
-        return QStringLiteral("error");
-    return QStringLiteral("loading");
+        return Status::Error;
+    return Status::Loading;
 }
 
 QString SceneContainerPageController::errorText() const

@@ -80,7 +80,7 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace route with its container source")
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(zavro::SceneContainerPageController::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
@@ -162,12 +162,15 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_seek_bar_controls.h")
     Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
 public:
+    enum class Status { Loading, Error, Ready };
+    Q_ENUM(Status)
+
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
                                  SceneContainerPageServices services, QObject *parent = nullptr);
     ~SceneContainerPageController() override;
 
-    QString status() const;
+    Status status() const;
     QString errorText() const;
     QString title() const;
     QString subtitle() const;

@@ -1,5 +1,7 @@
 #include "app/features/scene_container/view/scene_creation_flow.h"
 
+#include "app/shared/views/lists/keyed_rows_model.h"
+
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/tagging_focus_chips.h"
@@ -64,6 +66,8 @@ SceneCreationFlow::SceneCreationFlow(SceneCreationFlowServices services, QObject
       })
 {
     Q_ASSERT(m_services.page && m_services.edits && m_services.player);
+    m_sections = std::make_unique<KeyedRowsModel>();
+    connect(this, &SceneCreationFlow::changed, this, [this] { m_sections->setRows(sections()); });
     m_focusChips = std::make_unique<TaggingFocusChips>(*m_services.page);
     // The focus narrows the board while the dialog is open.
     connect(m_services.page, &SessionPageBloc::stateChanged, this, [this] {
@@ -112,13 +116,13 @@ QVariantList SceneCreationFlow::sections() const
     return tagSelectionSections(shownTags(), shownSelection(), {});
 }
 
-QString SceneCreationFlow::mode() const
+SceneCreationFlow::Mode SceneCreationFlow::mode() const
 {
     if (m_eventControls.empty())
-        return QStringLiteral("tags");
+        return Mode::Tags;
     if (!hasTags())
-        return QStringLiteral("events");
-    return m_chosenMode.value_or(QStringLiteral("events"));
+        return Mode::Events;
+    return m_chosenMode.value_or(Mode::Events);
 }
 
 QVariantList SceneCreationFlow::eventButtons() const
@@ -142,10 +146,10 @@ QVariantList SceneCreationFlow::eventButtons() const
     return buttons;
 }
 
-void SceneCreationFlow::chooseMode(const QString &mode)
+void SceneCreationFlow::chooseMode(Mode mode)
 {
-    if (!m_open || !switcherShown() ||
-        (mode != QLatin1String("events") && mode != QLatin1String("tags")) || mode == this->mode())
+    if (!m_open || !switcherShown() || (mode != Mode::Events && mode != Mode::Tags) ||
+        mode == this->mode())
         return;
     m_chosenMode = mode;
     Q_EMIT changed();

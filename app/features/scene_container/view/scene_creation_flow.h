@@ -24,6 +24,7 @@ namespace zavro {
 
 class AuthStateRepository;
 class CreateSessionActionUseCase;
+class KeyedRowsModel;
 class NotificationService;
 class SessionEventModificationBloc;
 class SessionPageBloc;
@@ -94,8 +95,9 @@ class SceneCreationFlow : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the workspace for the session's seek bar")
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
-    /// The tag board of the tags shown (see `tagSelectionSections`).
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    /// The tag board of the tags shown (see `sections`), keyed by category.
+    Q_PROPERTY(zavro::KeyedRowsModel *sections READ sectionRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
     /// The tagging focus the dialog's focus sheet changes.
     Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
@@ -105,14 +107,17 @@ class SceneCreationFlow : public QObject
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     /// -1, 0 or 1: the sign of the chosen length.
     Q_PROPERTY(int durationSign READ durationSign NOTIFY changed)
-    /// "events" (the event buttons) or "tags" (the scene form).
-    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    /// Events (the event buttons) or Tags (the scene form).
+    Q_PROPERTY(zavro::SceneCreationFlow::Mode mode READ mode NOTIFY changed)
     /// Both modes have something to show, so the user chooses.
     Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
     /// One map per event button, in the manifest's order: "label" in the view's language and
     /// "key".
     Q_PROPERTY(QVariantList eventButtons READ eventButtons NOTIFY changed)
 public:
+    enum class Mode { Events, Tags };
+    Q_ENUM(Mode)
+
     static constexpr double longest = 30;
     static constexpr double step = 5;
 
@@ -120,7 +125,9 @@ public:
     ~SceneCreationFlow() override;
 
     bool dialogOpen() const { return m_open; }
+    /// The board's sections (see `tagSelectionSections`).
     QVariantList sections() const;
+    KeyedRowsModel *sectionRows() const { return m_sections.get(); }
     bool hasTags() const { return !shownTags().empty(); }
     TaggingFocusChips *focus() const { return m_focusChips.get(); }
     QString name() const { return m_name; }
@@ -130,7 +137,7 @@ public:
     void setDurationSeconds(double seconds);
     QString durationText() const { return sceneDurationText(m_seconds); }
     int durationSign() const { return m_seconds > 0 ? 1 : (m_seconds < 0 ? -1 : 0); }
-    QString mode() const;
+    Mode mode() const;
     bool switcherShown() const { return !m_eventControls.empty() && hasTags(); }
     QVariantList eventButtons() const;
 
@@ -144,8 +151,8 @@ public:
     Q_INVOKABLE void selectVisually();
     /// Closed by its close button, a tap outside or Escape: nothing is made.
     Q_INVOKABLE void dismiss();
-    /// The switcher's other segment: "events" or "tags"; the choice lasts as long as the dialog.
-    Q_INVOKABLE void chooseMode(const QString &mode);
+    /// The switcher's other segment; the choice lasts as long as the dialog.
+    Q_INVOKABLE void chooseMode(zavro::SceneCreationFlow::Mode mode);
     /// An event button: records its event at the current point.
     Q_INVOKABLE void emitEvent(int index);
 
@@ -180,9 +187,10 @@ private:
     /// The event buttons of the manifest the dialog opened with.
     std::vector<JsonValue> m_eventControls;
     /// The switcher's choice; none until the user chooses.
-    std::optional<QString> m_chosenMode;
+    std::optional<Mode> m_chosenMode;
     ViewLocalizations m_l10n;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
+    std::unique_ptr<KeyedRowsModel> m_sections;
     TaskSet m_tasks;
     ZavroLogger m_log{"SceneCreationFlow"};
 };

@@ -209,13 +209,13 @@ bool StartRecordingDialogController::mayStartOrStop() const
         .isAllowed();
 }
 
-QString StartRecordingDialogController::status() const
+StartRecordingDialogController::Status StartRecordingDialogController::status() const
 {
     if (!std::holds_alternative<BoxDiscoveryConnected>(m_state.discoveryStatus))
-        return QStringLiteral("notConnected");
+        return Status::NotConnected;
     if (m_choice.free.empty() && m_choice.busy.empty())
-        return QStringLiteral("noCameras");
-    return QStringLiteral("cameras");
+        return Status::NoCameras;
+    return Status::Cameras;
 }
 
 QVariantList StartRecordingDialogController::freeCameras() const

@@ -98,8 +98,7 @@ class StartRecordingDialogController : public QObject, public CurrentPlayerSourc
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the workspace for its session")
-    /// "notConnected", "noCameras" or "cameras".
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(zavro::StartRecordingDialogController::Status status READ status NOTIFY changed)
     /// {cameraId, name, selected}, in the box's order.
     Q_PROPERTY(QVariantList freeCameras READ freeCameras NOTIFY changed)
     /// {cameraId, name, disrupted, bannerText, title, hasSession, since, showJump, showStop,
@@ -111,12 +110,15 @@ class StartRecordingDialogController : public QObject, public CurrentPlayerSourc
     Q_PROPERTY(QString previewState READ previewState NOTIFY changed)
     Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
 public:
+    enum class Status { NotConnected, NoCameras, Cameras };
+    Q_ENUM(Status)
+
     StartRecordingDialogController(std::string entityId, std::string sessionId,
                                    StartRecordingDialogServices services,
                                    QObject *parent = nullptr);
     ~StartRecordingDialogController() override;
 
-    QString status() const;
+    Status status() const;
     QVariantList freeCameras() const;
     QVariantList busyCameras() const;
     qint64 selectedCameraId() const { return m_selected.value_or(-1); }

@@ -36,7 +36,7 @@ const ZavroLogger &routeLog()
     return log;
 }
 
-QVariant object(QObject *value)
+QVariant workspaceObject(QObject *value)
 {
     return QVariant::fromValue(value);
 }
@@ -112,6 +112,22 @@ void WorkspaceRouteExit::leave()
         m_router->pop();
     else
         m_router->go(QString::fromStdString(HomeRoute{}.location()));
+}
+
+void WorkspaceRouteExit::goHome()
+{
+    if (m_router)
+        m_router->go(QString::fromStdString(HomeRoute{}.location()));
+}
+
+void WorkspaceRouteExit::cannotShow(const QString &location)
+{
+    // After the caller's binding has settled: going home tears this page down.
+    QPointer<WorkspaceRouteExit> self(this);
+    QTimer::singleShot(0, this, [self, location] {
+        if (self && self->m_router)
+            self->m_router->cannotShow(location);
+    });
 }
 
 void WorkspaceRouteExit::leaveToTeam(const std::string &entityId)
@@ -200,22 +216,23 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
         kind = QStringLiteral("invalid");
     }
     built.properties.insert(QStringLiteral("kind"), kind);
-    built.properties.insert(QStringLiteral("gate"), object(gate));
-    built.properties.insert(QStringLiteral("page"), object(page));
-    built.properties.insert(QStringLiteral("exit"), object(exit.get()));
+    built.properties.insert(QStringLiteral("gate"), workspaceObject(gate));
+    built.properties.insert(QStringLiteral("page"), workspaceObject(page));
+    built.properties.insert(QStringLiteral("exit"), workspaceObject(exit.get()));
     // Last, so that the gate and the page go before the exit their callbacks reach.
     built.owned.push_back(std::move(exit));
     return built;
 }
 
 RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
-                              const std::string &location, QObject *theme)
+                              const std::string &location)
 {
     RoutedPage page;
     page.type = QStringLiteral("WorkspaceRoute");
     page.key = page.type + QLatin1Char('/') + QString::fromStdString(route.refLocation);
     page.properties.insert(QStringLiteral("location"), QString::fromStdString(location));
-    page.properties.insert(QStringLiteral("theme"), object(theme));
+    page.properties.insert(QStringLiteral("refLocation"),
+                           QString::fromStdString(route.refLocation));
     page.containers = [&locator = inputs.locator, router = QPointer(inputs.router), route] {
         return workspaceRouteContainers(locator, router, route);
     };

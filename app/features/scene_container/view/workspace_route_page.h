@@ -31,6 +31,11 @@ public:
 
     /// The header's back button: pops when the router can, else goes home.
     Q_INVOKABLE void leave();
+    /// The way out of a page that cannot show its container.
+    Q_INVOKABLE void goHome();
+    /// The page cannot show the container at `location` to this user: the App does not open it
+    /// again at its next start.
+    Q_INVOKABLE void cannotShow(const QString &location);
     /// A session deleted while open: pops when the router can, else opens its team.
     void leaveToTeam(const std::string &entityId);
     /// Another location of the App, after the caller's own call has returned (it tears the
@@ -65,6 +70,6 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
 /// The scene-container route's page: one page per container ref, so that another ref builds
 /// its containers anew and the same ref at a new location only updates `location`.
 RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
-                              const std::string &location, QObject *theme);
+                              const std::string &location);
 
 } // namespace zavro

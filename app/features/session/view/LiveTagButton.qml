@@ -8,7 +8,6 @@ Rectangle {
     id: root
 
     required property LiveTaggingPageController controller
-    required property AppTheme theme
     required property string tagUuid
     required property string name
     required property bool selected
@@ -41,7 +40,7 @@ Rectangle {
         minimumPixelSize: 9
         font.pixelSize: 17
         font.bold: root.highlighted
-        color: root.highlighted ? root.highlightedText : root.theme.onSurface
+        color: root.highlighted ? root.highlightedText : root.Theme.current.onSurface
     }
 
     Timer {

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property LiveTaggingPageController controller
-    required property AppTheme theme
 
     objectName: "session.live_tagging.board"
 
@@ -26,7 +25,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.sections.count === 0
         text: "Keine Tags verfügbar"
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     Flickable {
@@ -58,7 +57,7 @@ Item {
                     width: column.width
                     height: root.layout.heights[section.index] || 84
                     radius: 10
-                    color: root.tint(section.row.color, root.theme.dark ? 0.16 : 0.12)
+                    color: root.tint(section.row.color, root.Theme.current.dark ? 0.16 : 0.12)
                     border.color: root.tint(section.row.color, 0.35)
 
                     // The header: a bar in the category colour, the name, and while not locked
@@ -90,7 +89,7 @@ Item {
                             elide: Text.ElideRight
                             font.bold: true
                             font.pixelSize: 14
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             id: counter
@@ -102,7 +101,7 @@ Item {
                             width: visible ? implicitWidth : 0
                             text: section.row.selectedCount + "/" + section.row.count
                             font.pixelSize: 13
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         LiveTaggingGlyph {
                             id: icon
@@ -153,7 +152,6 @@ Item {
                                 width: grid.cellWidth
                                 height: grid.cellHeight
                                 controller: root.controller
-                                theme: root.theme
                                 tagUuid: modelData.uuid
                                 name: modelData.name
                                 selected: modelData.selected

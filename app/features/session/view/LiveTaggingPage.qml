@@ -11,12 +11,11 @@ Item {
     id: root
 
     required property LiveTaggingPageController controller
-    required property AppTheme theme
 
     objectName: "session.live_tagging.page"
 
     readonly property bool wide: root.width >= 620
-    readonly property bool onTags: root.controller.surface === "tags"
+    readonly property bool onTags: root.controller.surface === LiveTaggingPageController.Tags
     readonly property bool switcherLabels: root.width >= 520
     readonly property bool switcherCentred: root.width >= 720
     readonly property var durations: [5, 10, 20, 30]
@@ -31,7 +30,6 @@ Item {
     // A round icon button of the top bar with its tooltip; tinted while checked.
     component LiveTaggingIconButton: RoundButton {
         id: iconButton
-        required property AppTheme theme
         property string glyph
         property string tip
         width: 40
@@ -42,8 +40,8 @@ Item {
         ToolTip.text: iconButton.tip
         background: Rectangle {
             radius: 20
-            color: iconButton.checked ? Qt.rgba(iconButton.theme.primary.r, iconButton.theme.primary.g, iconButton.theme.primary.b, 0.18)
-                                      : (iconButton.hovered ? iconButton.theme.surfaceVariant : "transparent")
+            color: iconButton.checked ? Qt.rgba(iconButton.Theme.current.primary.r, iconButton.Theme.current.primary.g, iconButton.Theme.current.primary.b, 0.18)
+                                      : (iconButton.hovered ? iconButton.Theme.current.surfaceVariant : "transparent")
         }
         contentItem: Item {
             LiveTaggingGlyph {
@@ -51,7 +49,7 @@ Item {
                 width: 22
                 height: 22
                 kind: iconButton.glyph
-                color: iconButton.checked ? iconButton.theme.primary : iconButton.theme.onSurface
+                color: iconButton.checked ? iconButton.Theme.current.primary : iconButton.Theme.current.onSurface
             }
         }
     }
@@ -59,15 +57,14 @@ Item {
     // An outlined duration button, or a quick chip filled with the primary colour once chosen.
     component LiveTaggingChoiceButton: AbstractButton {
         id: choice
-        required property AppTheme theme
         property bool chosen: false
         hoverEnabled: true
         background: Rectangle {
             radius: 10
-            color: choice.chosen ? choice.theme.primary
-                 : (choice.pressed ? choice.theme.surfaceVariant : (choice.hovered && choice.enabled ? Qt.rgba(choice.theme.primary.r, choice.theme.primary.g, choice.theme.primary.b, 0.08) : "transparent"))
+            color: choice.chosen ? choice.Theme.current.primary
+                 : (choice.pressed ? choice.Theme.current.surfaceVariant : (choice.hovered && choice.enabled ? Qt.rgba(choice.Theme.current.primary.r, choice.Theme.current.primary.g, choice.Theme.current.primary.b, 0.08) : "transparent"))
             border.width: choice.chosen ? 0 : 1.5
-            border.color: choice.enabled ? choice.theme.primary : choice.theme.outline
+            border.color: choice.enabled ? choice.Theme.current.primary : choice.Theme.current.outline
             opacity: choice.enabled ? 1 : 0.5
         }
         contentItem: Label {
@@ -76,7 +73,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16
             font.bold: true
-            color: choice.chosen ? "white" : (choice.enabled ? choice.theme.primary : choice.theme.onSurfaceVariant)
+            color: choice.chosen ? "white" : (choice.enabled ? choice.Theme.current.primary : choice.Theme.current.onSurfaceVariant)
         }
     }
 
@@ -84,7 +81,6 @@ Item {
     component LiveTaggingStartStopButton: AbstractButton {
         id: startStop
         required property LiveTaggingPageController controller
-        required property AppTheme theme
         readonly property bool running: startStop.controller.running
         width: Math.max(120, startRow.implicitWidth + 32)
         height: 44
@@ -94,7 +90,7 @@ Item {
         onClicked: startStop.controller.startStop()
         background: Rectangle {
             radius: 22
-            color: startStop.running ? startStop.theme.recordingIndicator : startStop.theme.primary
+            color: startStop.running ? startStop.Theme.current.recordingIndicator : startStop.Theme.current.primary
             opacity: startStop.pressed ? 0.8 : 1
             Behavior on color { ColorAnimation { duration: 160 } }
         }
@@ -125,7 +121,6 @@ Item {
     component LiveTaggingClearButton: AbstractButton {
         id: clear
         required property LiveTaggingPageController controller
-        required property AppTheme theme
         enabled: clear.controller.clearEnabled
         hoverEnabled: true
         width: clearRow.implicitWidth + 20
@@ -133,7 +128,7 @@ Item {
         onClicked: clear.controller.clear()
         background: Rectangle {
             radius: 8
-            color: clear.hovered && clear.enabled ? clear.theme.surfaceVariant : "transparent"
+            color: clear.hovered && clear.enabled ? clear.Theme.current.surfaceVariant : "transparent"
         }
         contentItem: Item {
             opacity: clear.enabled ? 1 : 0.45
@@ -146,14 +141,14 @@ Item {
                     width: 18
                     height: 18
                     kind: "refresh"
-                    color: clear.theme.primary
+                    color: clear.Theme.current.primary
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Clear")
                     font.pixelSize: 15
                     font.bold: true
-                    color: clear.theme.primary
+                    color: clear.Theme.current.primary
                 }
             }
         }
@@ -162,7 +157,6 @@ Item {
     // A centred hint with a crossed-out label icon, its title, text and an optional button.
     component LiveTaggingHint: Column {
         id: hint
-        required property AppTheme theme
         property string title
         property string text
         property string buttonKey
@@ -174,7 +168,7 @@ Item {
             width: 40
             height: 40
             kind: "label_off"
-            color: hint.theme.onSurfaceVariant
+            color: hint.Theme.current.onSurfaceVariant
         }
         Label {
             width: parent.width
@@ -183,14 +177,14 @@ Item {
             text: hint.title
             font.pixelSize: 18
             font.bold: true
-            color: hint.theme.onSurface
+            color: hint.Theme.current.onSurface
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: hint.text
-            color: hint.theme.onSurfaceVariant
+            color: hint.Theme.current.onSurfaceVariant
         }
         Button {
             objectName: hint.buttonKey
@@ -204,7 +198,6 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
-        theme: root.theme
     }
 
     BusyIndicator {
@@ -242,7 +235,7 @@ Item {
                     width: 10
                     height: 10
                     radius: 5
-                    color: root.theme.recordingIndicator
+                    color: root.Theme.current.recordingIndicator
                 }
                 Label {
                     id: title
@@ -252,7 +245,7 @@ Item {
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Rectangle {
                     id: badge
@@ -262,7 +255,7 @@ Item {
                     width: badgeText.implicitWidth + 16
                     height: 24
                     radius: 12
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                     Label {
                         id: badgeText
                         anchors.centerIn: parent
@@ -287,8 +280,8 @@ Item {
                 width: segments.implicitWidth + 8
                 height: 40
                 radius: 20
-                color: root.theme.surfaceVariant
-                border.color: root.theme.outline
+                color: root.Theme.current.surfaceVariant
+                border.color: root.Theme.current.outline
                 border.width: 1
 
                 Row {
@@ -297,21 +290,19 @@ Item {
                     spacing: 2
                     LiveTaggingSwitcherSegment {
                         objectName: "session.live_tagging.switcher.tags"
-                        theme: root.theme
                         current: root.onTags
                         labelled: root.switcherLabels
                         glyph: "label"
                         text: qsTr("Tags")
-                        onClicked: root.controller.selectSurface("tags")
+                        onClicked: root.controller.selectSurface(LiveTaggingPageController.Tags)
                     }
                     LiveTaggingSwitcherSegment {
                         objectName: "session.live_tagging.switcher.events"
-                        theme: root.theme
                         current: !root.onTags
                         labelled: root.switcherLabels
                         glyph: "ball"
                         text: qsTr("Events")
-                        onClicked: root.controller.selectSurface("events")
+                        onClicked: root.controller.selectSurface(LiveTaggingPageController.Events)
                     }
                 }
             }
@@ -327,7 +318,6 @@ Item {
                 LiveTaggingIconButton {
                     objectName: "session.live_tagging.help_button"
                     visible: root.controller.hasTags && root.onTags
-                    theme: root.theme
                     glyph: "help"
                     tip: qsTr("Tagging modes")
                     onClicked: helpDialog.open()
@@ -335,7 +325,6 @@ Item {
                 LiveTaggingIconButton {
                     objectName: "session.live_tagging.quick_mode_toggle"
                     visible: root.controller.hasTags && root.onTags
-                    theme: root.theme
                     glyph: root.controller.quickMode ? "bolt_filled" : "bolt"
                     checked: root.controller.quickMode
                     tip: qsTr("Quick Mode")
@@ -343,7 +332,6 @@ Item {
                 }
                 LiveTaggingIconButton {
                     objectName: "session.live_tagging.close_button"
-                    theme: root.theme
                     glyph: "close"
                     tip: qsTr("close")
                     onClicked: root.controller.closePage()
@@ -354,7 +342,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
 
         TaggingFocusChipRow {
@@ -363,7 +351,6 @@ Item {
             Layout.rightMargin: 16
             Layout.topMargin: visible ? 10 : 0
             focusChips: root.controller.focus
-            theme: root.theme
             visible: root.onTags && root.controller.hasTags && root.controller.focus.chips.length > 0
         }
 
@@ -386,21 +373,18 @@ Item {
                     anchors.top: parent.top
                     height: Math.min(implicitHeight, parent.height)
                     bar: root.controller.controlBar
-                    theme: root.theme
                 }
                 HandballTrackingCockpit {
                     anchors.fill: parent
                     visible: root.controller.eventsView === "cockpit"
                     cockpit: root.controller.cockpit
-                    theme: root.theme
                 }
             }
 
             LiveTagSelectionBoard {
                 anchors.fill: parent
-                visible: root.onTags && root.controller.body === "board"
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.Board
                 controller: root.controller
-                theme: root.theme
             }
 
             Rectangle {
@@ -408,18 +392,18 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
-                visible: root.onTags && root.controller.body === "board" && root.controller.selectionHintShown
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.Board && root.controller.selectionHintShown
                 width: hintText.implicitWidth + 20
                 height: 28
                 radius: 14
-                color: root.theme.surface
-                border.color: root.theme.cardBorder
+                color: root.Theme.current.surface
+                border.color: root.Theme.current.cardBorder
                 Label {
                     id: hintText
                     anchors.centerIn: parent
                     text: qsTr("Scene End: %1").arg(root.anchorTime())
                     font.pixelSize: 13
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
 
@@ -427,8 +411,7 @@ Item {
                 objectName: "session.live_tagging.no_tags_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.onTags && root.controller.body === "noTags"
-                theme: root.theme
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.NoTags
                 title: qsTr("No tags defined")
                 text: qsTr("You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.")
             }
@@ -436,8 +419,7 @@ Item {
                 objectName: "session.live_tagging.focus_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.onTags && root.controller.body === "focusHidesAll"
-                theme: root.theme
+                visible: root.onTags && root.controller.body === LiveTaggingPageController.FocusHidesAll
                 title: qsTr("Focus hides every tag")
                 text: qsTr("The selected categories have no tags in this session. You can still create scenes without a tag.")
                 buttonKey: "session.tagging_focus.empty_reset"
@@ -450,7 +432,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
             visible: root.onTags
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
 
         // Action bar.
@@ -482,7 +464,6 @@ Item {
                         objectName: "session.live_tagging.quick_duration_chip." + modelData
                         width: (actionBar.width - 20 - 3 * 8) / 4
                         height: 44
-                        theme: root.theme
                         text: root.durationLabel(modelData)
                         chosen: root.controller.quickDuration === modelData
                         onClicked: root.controller.selectQuickDuration(modelData)
@@ -505,7 +486,6 @@ Item {
                             objectName: "session.live_tagging.duration_button." + modelData
                             width: 72
                             height: 44
-                            theme: root.theme
                             text: root.durationLabel(modelData)
                             enabled: !root.controller.running
                             onClicked: root.controller.pressDuration(modelData)
@@ -515,13 +495,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 1
                         height: 28
-                        color: root.theme.divider
+                        color: root.Theme.current.divider
                     }
                     LiveTaggingStartStopButton {
                         objectName: "session.live_tagging.start_stop_button"
                         anchors.verticalCenter: parent.verticalCenter
                         controller: root.controller
-                        theme: root.theme
                         visible: !root.controller.quickMode && root.wide
                     }
                 }
@@ -531,7 +510,6 @@ Item {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     controller: root.controller
-                    theme: root.theme
                     visible: !root.controller.quickMode && root.wide
                 }
             }
@@ -553,7 +531,6 @@ Item {
                             objectName: "session.live_tagging.duration_button." + modelData
                             width: (parent.width - 3 * 8) / 4
                             height: 44
-                            theme: root.theme
                             text: root.durationLabel(modelData)
                             enabled: !root.controller.running
                             onClicked: root.controller.pressDuration(modelData)
@@ -568,7 +545,6 @@ Item {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         controller: root.controller
-                        theme: root.theme
                         visible: !root.controller.quickMode && !root.wide
                     }
                     LiveTaggingStartStopButton {
@@ -576,7 +552,6 @@ Item {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         controller: root.controller
-                        theme: root.theme
                         visible: !root.controller.quickMode && !root.wide
                     }
                 }
@@ -587,26 +562,25 @@ Item {
     // The page's two dialogs in the app's dialog look.
     component LiveTaggingDialog: Dialog {
         id: dialog
-        required property AppTheme theme
         property string closeKey
         modal: true
         anchors.centerIn: Overlay.overlay
         padding: 24
         topPadding: 12
-        palette.windowText: dialog.theme.onSurface
-        palette.buttonText: dialog.theme.primary
-        palette.button: dialog.theme.surface
+        palette.windowText: dialog.Theme.current.onSurface
+        palette.buttonText: dialog.Theme.current.primary
+        palette.button: dialog.Theme.current.surface
         Overlay.modal: Rectangle {
-            color: Qt.rgba(dialog.theme.scrim.r, dialog.theme.scrim.g, dialog.theme.scrim.b, 0.5)
+            color: Qt.rgba(dialog.Theme.current.scrim.r, dialog.Theme.current.scrim.g, dialog.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
             radius: 20
-            color: dialog.theme.surface
-            border.color: dialog.theme.outline
+            color: dialog.Theme.current.surface
+            border.color: dialog.Theme.current.outline
         }
         header: Label {
             text: dialog.title
-            color: dialog.theme.onSurface
+            color: dialog.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
@@ -628,7 +602,6 @@ Item {
 
     LiveTaggingDialog {
         id: helpDialog
-        theme: root.theme
         closeKey: "session.live_tagging.help_close_button"
         title: qsTr("Tagging modes")
         width: Math.min(root.width - 48, 468)
@@ -650,7 +623,7 @@ Item {
                         Layout.preferredWidth: 22
                         Layout.preferredHeight: 22
                         kind: modelData.glyph
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -659,13 +632,13 @@ Item {
                             Layout.fillWidth: true
                             text: modelData.title
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             Layout.fillWidth: true
                             text: modelData.text
                             wrapMode: Text.WordWrap
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                     }
                 }
@@ -676,7 +649,6 @@ Item {
     // Opened when the session ends; only its button closes it, and live tagging with it.
     LiveTaggingDialog {
         id: endedDialog
-        theme: root.theme
         closeKey: "session.live_tagging.session_ended_close_button"
         closePolicy: Popup.NoAutoClose
         title: qsTr("Live Tagging")
@@ -687,7 +659,7 @@ Item {
             objectName: "session.live_tagging.session_ended_text"
             text: qsTr("The session has ended.")
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
     Component.onCompleted: if (root.controller.sessionEnded) endedDialog.open()

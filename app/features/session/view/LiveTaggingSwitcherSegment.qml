@@ -6,7 +6,6 @@ import Zavro
 // current one is filled and does not react.
 AbstractButton {
     id: segment
-    required property AppTheme theme
     required property bool current
     required property bool labelled
     property string glyph
@@ -17,8 +16,8 @@ AbstractButton {
     Accessible.name: segment.text
     background: Rectangle {
         radius: 16
-        color: segment.current ? segment.theme.primary
-             : (segment.hovered ? Qt.rgba(segment.theme.primary.r, segment.theme.primary.g, segment.theme.primary.b, 0.1) : "transparent")
+        color: segment.current ? segment.Theme.current.primary
+             : (segment.hovered ? Qt.rgba(segment.Theme.current.primary.r, segment.Theme.current.primary.g, segment.Theme.current.primary.b, 0.1) : "transparent")
         Behavior on color { ColorAnimation { duration: 150 } }
     }
     contentItem: Item {
@@ -31,7 +30,7 @@ AbstractButton {
                 width: 18
                 height: 18
                 kind: segment.glyph
-                color: segment.current ? "white" : segment.theme.onSurfaceVariant
+                color: segment.current ? "white" : segment.Theme.current.onSurfaceVariant
             }
             Label {
                 objectName: segment.objectName + "_label"
@@ -40,7 +39,7 @@ AbstractButton {
                 text: segment.text
                 font.pixelSize: 14
                 font.bold: segment.current
-                color: segment.current ? "white" : segment.theme.onSurfaceVariant
+                color: segment.current ? "white" : segment.Theme.current.onSurfaceVariant
             }
         }
     }

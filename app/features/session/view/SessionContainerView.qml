@@ -9,14 +9,15 @@ Item {
     id: root
 
     required property SessionContainerGate gate
-    required property AppTheme theme
     signal leaveRequested
+    /// The way home from a session the user may not open.
+    signal homeRequested
 
     objectName: "session.container_view"
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     BusyIndicator {
@@ -24,6 +25,32 @@ Item {
         anchors.centerIn: parent
         visible: root.gate.view === "waiting"
         running: visible
+    }
+
+    // The way back from a session the user may not open.
+    ToolBar {
+        width: parent.width
+        visible: root.gate.view === "denied"
+        background: Rectangle {
+            color: root.Theme.current.surface
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: root.Theme.current.divider
+            }
+        }
+        ToolButton {
+            objectName: "session.access_denied_view.back_button"
+            width: 48
+            height: 48
+            Accessible.name: qsTr("Back")
+            contentItem: WorkspaceGlyph {
+                kind: "back"
+                color: root.Theme.current.onSurface
+            }
+            onClicked: root.leaveRequested()
+        }
     }
 
     Column {
@@ -38,7 +65,7 @@ Item {
             width: 48
             height: 48
             kind: "lock"
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             width: parent.width
@@ -46,14 +73,20 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("This session has not been released")
             font.pixelSize: 22
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("You can open team videos after your coach approves you and releases this session.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
+        }
+        AppButton {
+            objectName: "session.access_denied_view.home_button"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Back to home")
+            onClicked: root.homeRequested()
         }
     }
 
@@ -65,12 +98,12 @@ Item {
         ToolBar {
             width: parent.width
             background: Rectangle {
-                color: root.theme.surface
+                color: root.Theme.current.surface
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: root.theme.divider
+                    color: root.Theme.current.divider
                 }
             }
             ToolButton {
@@ -80,7 +113,7 @@ Item {
                 Accessible.name: qsTr("Back")
                 contentItem: WorkspaceGlyph {
                     kind: "back"
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.leaveRequested()
             }
@@ -93,13 +126,13 @@ Item {
                 width: 48
                 height: 48
                 kind: "delete"
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("This session has been deleted.")
                 font.pixelSize: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
     }
@@ -109,7 +142,6 @@ Item {
         active: root.gate.view === "workspace" && root.gate.page !== null
         sourceComponent: SceneContainerPage {
             page: root.gate.page
-            theme: root.theme
             onLeaveRequested: root.leaveRequested()
         }
     }

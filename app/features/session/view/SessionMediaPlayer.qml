@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property SceneContainerPageController page
-    required property AppTheme theme
 
     readonly property SessionMediaPlayerController screen: root.page.sessionPlayer
 
@@ -96,7 +95,6 @@ Item {
         visible: root.screen !== null && root.screen.content !== "player"
         screen: root.screen
         liveEdge: root.page.liveEdge
-        theme: root.theme
         recording: root.page.noSourceOffer
         onDetailsRequested: root.page.showFailureDetails()
     }

@@ -11,7 +11,6 @@ Item {
 
     required property SessionMediaPlayerController screen
     required property LiveEdgeCubit liveEdge
-    required property AppTheme theme
     // What the no-source screen of a session still waiting for video offers for recording.
     property NoSourceRecordingOffer recording: null
     signal detailsRequested
@@ -22,7 +21,6 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
-        theme: root.theme
     }
 
     ColumnLayout {
@@ -45,7 +43,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 16
-            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.theme.onSurfaceVariant
+            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.Theme.current.onSurfaceVariant
             text: root.failure ? root.screen.failureText : (root.screen.waitingForVideo ? qsTr("No video available for this session.") : qsTr("No video selected."))
         }
         Label {
@@ -57,7 +55,7 @@ Item {
             wrapMode: Text.WordWrap
             font.pixelSize: 13
             lineHeight: 1.35
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             text: qsTr("This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.")
         }
         Item {
@@ -104,7 +102,7 @@ Item {
             background: Rectangle {
                 radius: 8
                 color: startButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
-                border.color: root.theme.outline
+                border.color: root.Theme.current.outline
             }
             contentItem: Row {
                 spacing: 8
@@ -113,13 +111,13 @@ Item {
                     width: 16
                     height: 16
                     kind: "record"
-                    color: root.theme.recordingIndicator
+                    color: root.Theme.current.recordingIndicator
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Start Recording")
                     font.pixelSize: 14
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
         }

@@ -7,13 +7,12 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property SceneContainerPageController page
     /// The session is in tactics mode.
     property bool shown: false
 
     objectName: "scene_container.tactics_host"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     Repeater {
         model: root.shown && root.page.tactics ? 1 : 0
@@ -21,7 +20,6 @@ Rectangle {
             width: root.width
             height: root.height
             cubit: root.page.tactics
-            theme: root.theme
             onCloseRequested: root.page.leaveTactics()
         }
     }

@@ -8,7 +8,6 @@ Button {
     id: root
 
     required property TaggingFocusChips focusChips
-    required property AppTheme theme
 
     objectName: "session.tagging_focus.open_from_scenes"
     flat: true
@@ -20,12 +19,11 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.bold: true
-        color: root.theme.primary
+        color: root.Theme.current.primary
     }
 
     TaggingFocusSheet {
         id: sheet
         focusChips: root.focusChips
-        theme: root.theme
     }
 }

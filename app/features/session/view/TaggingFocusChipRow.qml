@@ -9,7 +9,6 @@ Flow {
     id: root
 
     required property TaggingFocusChips focusChips
-    required property AppTheme theme
 
     objectName: "session.tagging_focus.chip_row"
     visible: root.focusChips.chips.length > 0
@@ -28,9 +27,9 @@ Flow {
             width: chipLabel.implicitWidth + 28
             radius: 15
             color: chip.modelData.active ? Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.22)
-                                         : (chipArea.containsMouse ? root.theme.surfaceVariant : "transparent")
+                                         : (chipArea.containsMouse ? root.Theme.current.surfaceVariant : "transparent")
             border.width: 1.5
-            border.color: chip.modelData.active ? chip.tone : root.theme.outline
+            border.color: chip.modelData.active ? chip.tone : root.Theme.current.outline
 
             Label {
                 id: chipLabel
@@ -38,7 +37,7 @@ Flow {
                 text: chip.modelData.name
                 font.pixelSize: 13
                 font.bold: chip.modelData.active
-                color: chip.modelData.active ? root.theme.onSurface : root.theme.onSurfaceVariant
+                color: chip.modelData.active ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
             }
             MouseArea {
                 id: chipArea
@@ -57,7 +56,7 @@ Flow {
         visible: root.focusChips.hiddenCount > 0
         text: qsTr("+%1 hidden").arg(root.focusChips.hiddenCount)
         font.pixelSize: 13
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     AbstractButton {
@@ -69,7 +68,7 @@ Flow {
         onClicked: root.focusChips.clear()
         background: Rectangle {
             radius: 15
-            color: reset.hovered ? root.theme.surfaceVariant : "transparent"
+            color: reset.hovered ? root.Theme.current.surfaceVariant : "transparent"
         }
         contentItem: Row {
             id: resetRow
@@ -80,14 +79,14 @@ Flow {
                 width: 16
                 height: 16
                 kind: "filter_off"
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("All categories")
                 font.pixelSize: 13
                 font.bold: true
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
     }

@@ -9,7 +9,6 @@ Popup {
     id: root
 
     required property TaggingFocusChips focusChips
-    required property AppTheme theme
 
     // Over the whole window, at its bottom edge, wherever it is declared.
     parent: Overlay.overlay
@@ -26,19 +25,19 @@ Popup {
     bottomPadding: 28
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         // Square at the window's bottom edge.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -53,14 +52,14 @@ Popup {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 kind: "filter"
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 Layout.fillWidth: true
                 text: qsTr("My tagging focus")
                 font.pixelSize: 18
                 font.bold: true
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             RoundButton {
                 objectName: "session.tagging_focus.sheet_close_button"
@@ -70,7 +69,7 @@ Popup {
                 Accessible.name: qsTr("Close")
                 contentItem: LiveTaggingGlyph {
                     kind: "close"
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.close()
             }
@@ -79,12 +78,11 @@ Popup {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: qsTr("Pick the categories you want to tag. The others are only hidden – tags already assigned stay untouched.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         TaggingFocusChipRow {
             Layout.fillWidth: true
             focusChips: root.focusChips
-            theme: root.theme
         }
     }
 }

@@ -9,21 +9,19 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     /// The session is in live tagging mode.
     property bool shown: false
     property LiveTaggingPageController controller: null
     property MatchSetupLauncher matchSetup: null
 
     objectName: "scene_container.tagging_host"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     Loader {
         anchors.fill: parent
         active: root.matchSetup !== null
         sourceComponent: MatchSetupScreen {
             launcher: root.matchSetup
-            theme: root.theme
         }
     }
 
@@ -32,7 +30,6 @@ Rectangle {
         active: root.controller !== null && root.matchSetup === null
         sourceComponent: LiveTaggingPage {
             controller: root.controller
-            theme: root.theme
         }
     }
 
@@ -45,12 +42,12 @@ Rectangle {
             text: qsTr("Live tagging")
             font.pixelSize: 22
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Live tagging is not available in this version.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 }

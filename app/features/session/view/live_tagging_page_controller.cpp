@@ -193,13 +193,13 @@ bool LiveTaggingPageController::loaded() const
     return m_isLoaded;
 }
 
-QString LiveTaggingPageController::body() const
+LiveTaggingPageController::Body LiveTaggingPageController::body() const
 {
     if (m_available.empty())
-        return QStringLiteral("noTags");
+        return Body::NoTags;
     if (m_tagging.empty())
-        return QStringLiteral("focusHidesAll");
-    return QStringLiteral("board");
+        return Body::FocusHidesAll;
+    return Body::Board;
 }
 
 double LiveTaggingPageController::anchorMs() const
@@ -340,15 +340,15 @@ void LiveTaggingPageController::updateOperatorViews()
                          cockpit ? std::move(log) : std::vector<HandballLogEntry>{});
 }
 
-QString LiveTaggingPageController::surface() const
+LiveTaggingPageController::Surface LiveTaggingPageController::surface() const
 {
     // Without tags there is nothing to tag, without controls no events to record; the user's
     // pick counts only where both exist, and a new page opens on the events.
     if (!hasOperatorControls())
-        return QStringLiteral("tags");
+        return Surface::Tags;
     if (hasTags() && m_pickedEvents == false)
-        return QStringLiteral("tags");
-    return QStringLiteral("events");
+        return Surface::Tags;
+    return Surface::Events;
 }
 
 QString LiveTaggingPageController::eventsView() const
@@ -364,13 +364,13 @@ std::string LiveTaggingPageController::eventOwnerId() const
     return liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId());
 }
 
-void LiveTaggingPageController::selectSurface(const QString &surface)
+void LiveTaggingPageController::selectSurface(Surface surface)
 {
     if (m_disposed || !switcherShown())
         return;
-    if (surface != QLatin1String("tags") && surface != QLatin1String("events"))
+    if (surface != Surface::Tags && surface != Surface::Events)
         return;
-    const bool events = surface == QLatin1String("events");
+    const bool events = surface == Surface::Events;
     if (m_pickedEvents == events)
         return;
     m_pickedEvents = events;

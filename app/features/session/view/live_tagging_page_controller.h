@@ -72,8 +72,8 @@ class LiveTaggingPageController : public QObject
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     /// False until the session page has loaded: the view shows a progress indicator.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    /// "noTags" (the session has none), "focusHidesAll" or "board".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    /// NoTags (the session has none), FocusHidesAll or Board.
+    Q_PROPERTY(zavro::LiveTaggingPageController::Body body READ body NOTIFY changed)
     Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
     Q_PROPERTY(bool quickMode READ quickMode NOTIFY changed)
     /// The length of a quick scene in whole seconds.
@@ -94,9 +94,9 @@ class LiveTaggingPageController : public QObject
     Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
     /// The session ended while the page was open: the view shows the closing dialog.
     Q_PROPERTY(bool sessionEnded READ sessionEnded NOTIFY changed)
-    /// "tags" (the tag board and its action bar) or "events" (the sport engine's operator
+    /// Tags (the tag board and its action bar) or Events (the sport engine's operator
     /// controls, which record match events).
-    Q_PROPERTY(QString surface READ surface NOTIFY changed)
+    Q_PROPERTY(zavro::LiveTaggingPageController::Surface surface READ surface NOTIFY changed)
     /// The switcher between the two surfaces: only for a session with tags and operator controls.
     Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
     /// Which operator view the events surface shows: "cockpit" for a manifest with a line-up
@@ -115,6 +115,11 @@ public:
     static constexpr auto stoppedRunHold = std::chrono::milliseconds{600};
     static constexpr const char *rightLostNoticeId = "live-tagging-right-lost";
 
+    enum class Body { NoTags, FocusHidesAll, Board };
+    Q_ENUM(Body)
+    enum class Surface { Tags, Events };
+    Q_ENUM(Surface)
+
     /// `mayTag` is whether the user may tag in this session now; without it the page closes
     /// after its first frame.
     LiveTaggingPageController(LiveTaggingPageServices services, bool mayTag,
@@ -122,7 +127,7 @@ public:
     ~LiveTaggingPageController() override;
 
     bool loaded() const;
-    QString body() const;
+    Body body() const;
     bool hasTags() const { return !m_available.empty(); }
     bool quickMode() const { return m_quickMode && hasTags(); }
     int quickDuration() const { return m_quickSeconds; }
@@ -141,7 +146,7 @@ public:
     bool sessionEnded() const { return m_sessionEnded; }
     bool mayTag() const { return m_mayTag; }
     bool hasOperatorControls() const { return m_manifest.has_value(); }
-    QString surface() const;
+    Surface surface() const;
     bool switcherShown() const { return hasTags() && hasOperatorControls(); }
     QString eventsView() const;
     OperatorControlBarModel *controlBar() const { return m_controlBar.get(); }
@@ -167,8 +172,8 @@ public:
     /// The close button, and the session-ended dialog's.
     Q_INVOKABLE void closePage();
     Q_INVOKABLE void showAllCategories();
-    /// A tap on a segment of the switcher: "tags" or "events". Remembered while the page lives.
-    Q_INVOKABLE void selectSurface(const QString &surface);
+    /// A tap on a segment of the switcher. Remembered while the page lives.
+    Q_INVOKABLE void selectSurface(zavro::LiveTaggingPageController::Surface surface);
 
     /// The grid of one board section ("columns", "rows") for `count` tags in that space.
     Q_INVOKABLE QVariantMap gridShape(double width, double height, int count) const;

@@ -11,7 +11,6 @@ Rectangle {
     objectName: "settings.about.update_banner"
 
     required property AppUpdateCubit cubit
-    required property AppTheme theme
 
     signal updateRequested
 
@@ -23,10 +22,10 @@ Rectangle {
     Layout.bottomMargin: 8
     implicitHeight: visible ? body.implicitHeight + 32 : 0
     radius: 12
-    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
-                   root.theme.dark ? 0.22 : 0.12)
+    color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
+                   root.Theme.current.dark ? 0.22 : 0.12)
     border.width: 1
-    border.color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.5)
+    border.color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.5)
 
     ColumnLayout {
         id: body
@@ -39,20 +38,20 @@ Rectangle {
             MdiIcon {
                 codePoint: 0xF06B0
                 size: 22
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 text: qsTr("Update available")
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
             font.pixelSize: 14
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             wrapMode: Text.WordWrap
         }
         Label {
@@ -60,9 +59,9 @@ Rectangle {
             visible: root.cubit.notes.length > 0
             text: root.cubit.notes
             textFormat: Text.MarkdownText
-            palette.link: root.theme.primary
+            palette.link: root.Theme.current.primary
             font.pixelSize: 13
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
             maximumLineCount: 6
             elide: Text.ElideRight
@@ -70,7 +69,6 @@ Rectangle {
         AppButton {
             objectName: "settings.about.update_banner_action"
             Layout.alignment: Qt.AlignRight
-            theme: root.theme
             text: qsTr("Update now")
             onClicked: root.updateRequested()
         }

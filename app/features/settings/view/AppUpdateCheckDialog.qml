@@ -32,7 +32,7 @@ ThemedDialog {
             codePoint: root.view === "available" ? 0xF06B0
                      : root.view === "failed" ? 0xF0164 : 0xF05E0
             size: 36
-            color: root.view === "failed" ? root.theme.error : root.theme.primary
+            color: root.view === "failed" ? root.Theme.current.error : root.Theme.current.primary
         }
         RowLayout {
             visible: root.view === "checking"
@@ -41,12 +41,12 @@ ThemedDialog {
                 implicitWidth: 24
                 implicitHeight: 24
                 running: parent.visible
-                palette.dark: root.theme.primary
-                palette.text: root.theme.primary
+                palette.dark: root.Theme.current.primary
+                palette.text: root.Theme.current.primary
             }
             Label {
                 text: qsTr("Checking for updates …")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
         }
         Flickable {
@@ -65,7 +65,7 @@ ThemedDialog {
                     objectName: "settings.about.update_check_dialog.body"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     text: root.view === "available"
                           ? qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
                           : root.view === "failed"
@@ -79,7 +79,7 @@ ThemedDialog {
                     textFormat: Text.MarkdownText
                     wrapMode: Text.WordWrap
                     font.pixelSize: 13
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 RowLayout {
                     visible: root.view === "available"
@@ -89,14 +89,14 @@ ThemedDialog {
                         Layout.alignment: Qt.AlignTop
                         codePoint: 0xF02FD
                         size: 16
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Zavro downloads the update itself, verifies its signature and restarts afterwards.")
                         wrapMode: Text.WordWrap
                         font.pixelSize: 12
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
             }
@@ -112,7 +112,6 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.later"
                 visible: root.view === "available"
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Later")
                 onClicked: root.close()
@@ -120,7 +119,6 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.install"
                 visible: root.view === "available"
-                theme: root.theme
                 text: qsTr("Update now")
                 onClicked: {
                     root.installRequested();
@@ -130,7 +128,6 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.close"
                 visible: root.view === "failed" || root.view === "current"
-                theme: root.theme
                 variant: root.view === "failed" ? "outlined" : "filled"
                 text: qsTr("Close")
                 onClicked: root.close()
@@ -138,7 +135,6 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.retry"
                 visible: root.view === "failed"
-                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.checkNow(true)
             }

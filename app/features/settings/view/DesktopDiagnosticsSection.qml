@@ -11,17 +11,14 @@ ColumnLayout {
     objectName: "settings.about.diagnostics"
 
     required property DiagnosticsSectionModel section
-    required property AppTheme theme
 
     Layout.fillWidth: true
     spacing: 0
     Component.onCompleted: root.section.refresh()
 
     SettingsDivider {
-        theme: root.theme
     }
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("Diagnostics")
     }
     Label {
@@ -30,7 +27,7 @@ ColumnLayout {
         Layout.rightMargin: 16
         text: qsTr("Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.")
         font.pixelSize: 13
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         wrapMode: Text.WordWrap
     }
     Label {
@@ -45,13 +42,12 @@ ColumnLayout {
               : root.section.statusKind === "empty" ? qsTr("No saved logs yet.")
               : qsTr("%1 MB · %2 to %3 (UTC)").arg(root.section.megabytes).arg(root.section.fromDate).arg(root.section.toDate)
         font.pixelSize: 13
-        color: root.section.statusKind === "failed" ? root.theme.error : root.theme.onSurface
+        color: root.section.statusKind === "failed" ? root.Theme.current.error : root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
     SettingsTile {
         objectName: "settings.about.save_diagnostics"
         Layout.topMargin: 4
-        theme: root.theme
         codePoint: root.section.busy ? 0 : 0xF0818
         title: qsTr("Save diagnostics…")
         chevron: false
@@ -64,13 +60,12 @@ ColumnLayout {
             height: 24
             visible: root.section.busy
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
     }
     SettingsTile {
         objectName: "settings.about.open_log_directory"
-        theme: root.theme
         codePoint: 0xF0DCF
         title: qsTr("Open log folder")
         chevron: false
@@ -86,8 +81,8 @@ ColumnLayout {
         text: root.section.directory
         font.pixelSize: 12
         font.family: "monospace"
-        color: root.theme.onSurfaceVariant
-        selectionColor: root.theme.primary
+        color: root.Theme.current.onSurfaceVariant
+        selectionColor: root.Theme.current.primary
         wrapMode: TextEdit.WrapAnywhere
     }
     TextEdit {
@@ -103,8 +98,8 @@ ColumnLayout {
               ? qsTr("Diagnostics saved: %1").arg(root.section.savedPath)
               : qsTr("The action could not be completed. Check the destination and available disk space.")
         font.pixelSize: 13
-        color: root.section.messageKind === "saved" ? root.theme.onSurface : root.theme.error
-        selectionColor: root.theme.primary
+        color: root.section.messageKind === "saved" ? root.Theme.current.onSurface : root.Theme.current.error
+        selectionColor: root.Theme.current.primary
         wrapMode: TextEdit.Wrap
     }
 }

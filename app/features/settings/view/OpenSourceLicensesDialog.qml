@@ -21,7 +21,7 @@ ThemedDialog {
             Layout.fillWidth: true
             text: "Zavro " + root.appVersion
             font.pixelSize: 14
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         ListView {
             Layout.fillWidth: true
@@ -42,12 +42,12 @@ ThemedDialog {
                 Label {
                     Layout.fillWidth: true
                     text: parent.modelData[0]
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 14
                 }
                 Label {
                     text: parent.modelData[1]
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
             }
@@ -60,7 +60,6 @@ ThemedDialog {
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            theme: root.theme
             text: qsTr("Close")
             onClicked: root.close()
         }

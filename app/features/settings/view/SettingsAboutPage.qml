@@ -44,14 +44,14 @@ SettingsScaffold {
             text: "Zavro"
             font.pixelSize: 26
             font.weight: Font.Bold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             objectName: "settings.about.app_version"
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Version %1").arg(root.about.appVersion)
             font.pixelSize: 14
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             objectName: "settings.about.recorder_version"
@@ -59,23 +59,20 @@ SettingsScaffold {
             visible: root.about.recorderVersion.length > 0
             text: qsTr("Recorder version %1").arg(root.about.recorderVersion)
             font.pixelSize: 14
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
     AppUpdateBanner {
         cubit: root.updates
-        theme: root.theme
         onUpdateRequested: root.about.openUpdateFlow()
     }
     SettingsDivider {
-        theme: root.theme
     }
 
     SettingsTile {
         objectName: "settings.about.check_for_updates_tile"
         visible: root.updates.updateChecksActive
-        theme: root.theme
         codePoint: 0xF06B0
         title: qsTr("Check for updates")
         onClicked: {
@@ -88,7 +85,6 @@ SettingsScaffold {
     SettingsSwitchRow {
         switchKey: "settings.about.automatic_updates_toggle"
         visible: root.updates.updateChecksActive
-        theme: root.theme
         codePoint: 0xF06B0
         title: qsTr("Automatic updates")
         subtitle: qsTr("Check for new versions regularly and let you know as soon as one is ready.")
@@ -97,7 +93,6 @@ SettingsScaffold {
     }
     SettingsTile {
         objectName: "settings.about.licenses_tile"
-        theme: root.theme
         codePoint: 0xF09EE
         title: qsTr("Open source licenses")
         onClicked: licenses.open()
@@ -109,10 +104,8 @@ SettingsScaffold {
         Layout.fillWidth: true
         spacing: 0
         SettingsDivider {
-            theme: root.theme
         }
         SettingsSectionHeader {
-            theme: root.theme
             text: qsTr("Diagnostics")
         }
         Label {
@@ -122,7 +115,7 @@ SettingsScaffold {
             Layout.rightMargin: 16
             text: qsTr("The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.")
             font.pixelSize: 13
-            color: root.theme.error
+            color: root.Theme.current.error
             wrapMode: Text.WordWrap
         }
         TextEdit {
@@ -137,8 +130,8 @@ SettingsScaffold {
             text: root.about.logUnavailableReason
             font.pixelSize: 12
             font.family: "monospace"
-            color: root.theme.onSurfaceVariant
-            selectionColor: root.theme.primary
+            color: root.Theme.current.onSurfaceVariant
+            selectionColor: root.Theme.current.primary
             wrapMode: TextEdit.WrapAnywhere
         }
     }
@@ -147,7 +140,6 @@ SettingsScaffold {
         model: root.about.showsDiagnostics && root.diagnostics !== null ? 1 : 0
         DesktopDiagnosticsSection {
             section: root.diagnostics
-            theme: root.theme
         }
     }
 
@@ -157,15 +149,12 @@ SettingsScaffold {
         Layout.fillWidth: true
         spacing: 0
         SettingsDivider {
-            theme: root.theme
         }
         SettingsSectionHeader {
-            theme: root.theme
             text: qsTr("Diagnostics")
         }
         SettingsTile {
             objectName: "settings.about.git_revision_tile"
-            theme: root.theme
             codePoint: 0xF062C
             title: "Git revision"
             subtitle: root.about.gitRevision
@@ -174,14 +163,12 @@ SettingsScaffold {
         }
         SettingsTile {
             objectName: "settings.about.show_logs_tile"
-            theme: root.theme
             codePoint: 0xF0EAF
             title: qsTr("Show Logs")
             onClicked: root.router.push("/log-info")
         }
         SettingsTile {
             objectName: "settings.about.share_database_tile"
-            theme: root.theme
             codePoint: 0xF162C
             title: qsTr("Share Database")
             // This desktop has no share sheet: the tile saves a copy where the user chooses.
@@ -200,13 +187,11 @@ SettingsScaffold {
             id: checkDialog
             cubit: root.updates
             appVersion: root.about.appVersion
-            theme: root.theme
             onInstallRequested: root.about.openUpdateFlow()
         }
         OpenSourceLicensesDialog {
             id: licenses
             appVersion: root.about.appVersion
-            theme: root.theme
         }
     }
 }

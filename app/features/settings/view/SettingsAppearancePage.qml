@@ -18,7 +18,6 @@ SettingsScaffold {
         id: row
         required property string label
         required property int codePoint
-        required property AppTheme theme
         default property alias options: choices.data
         Layout.fillWidth: true
         Layout.leftMargin: 16
@@ -29,13 +28,13 @@ SettingsScaffold {
         MdiIcon {
             codePoint: row.codePoint
             size: 24
-            color: row.theme.onSurfaceVariant
+            color: row.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: row.label
             font.pixelSize: 16
-            color: row.theme.onSurface
+            color: row.Theme.current.onSurface
         }
         Row {
             id: choices
@@ -44,7 +43,6 @@ SettingsScaffold {
     }
 
     ChoiceRow {
-        theme: root.theme
         label: qsTr("Theme")
         codePoint: 0xF0E0C
         Repeater {
@@ -65,7 +63,6 @@ SettingsScaffold {
                 id: option
                 required property var modelData
                 objectName: "settings.appearance.theme." + modelData.mode
-                theme: root.theme
                 selected: root.settings.themeMode === modelData.mode
                 tip: modelData.tip
                 onClicked: if (!selected) root.settings.chooseTheme(modelData.mode)
@@ -73,18 +70,16 @@ SettingsScaffold {
                     anchors.centerIn: parent
                     codePoint: option.modelData.glyph
                     size: 20
-                    color: option.selected ? root.theme.primary : root.theme.onSurfaceVariant
+                    color: option.selected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
                 }
             }
         }
     }
     SettingsDivider {
-        theme: root.theme
         Layout.topMargin: 0
         Layout.bottomMargin: 0
     }
     ChoiceRow {
-        theme: root.theme
         label: qsTr("Language")
         codePoint: 0xF05CA
         Repeater {
@@ -99,7 +94,6 @@ SettingsScaffold {
                 id: language
                 required property var modelData
                 objectName: "settings.appearance.language." + modelData.code
-                theme: root.theme
                 selected: root.settings.language === modelData.code
                 tip: modelData.tip
                 onClicked: if (!selected) root.settings.chooseLanguage(modelData.code)

@@ -8,7 +8,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property string title
     default property alias content: body.data
 
@@ -17,9 +16,9 @@ Rectangle {
     Layout.rightMargin: 16
     implicitHeight: body.implicitHeight + 32
     radius: 12
-    color: root.theme.surfaceVariant
+    color: root.Theme.current.surfaceVariant
     border.width: 1
-    border.color: root.theme.cardBorder
+    border.color: root.Theme.current.cardBorder
 
     ColumnLayout {
         id: body
@@ -33,7 +32,7 @@ Rectangle {
             text: root.title
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
     }
 }

@@ -8,7 +8,6 @@ import Zavro
 AbstractButton {
     id: root
 
-    required property AppTheme theme
     required property bool selected
     property string tip
     default property alias glyph: holder.data
@@ -22,12 +21,12 @@ AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: root.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                       root.theme.primary.b, root.theme.dark ? 0.35 : 0.2)
-                             : root.hovered ? Qt.darker(root.theme.surfaceVariant, root.theme.dark ? 0.85 : 1.06)
-                                            : root.theme.surfaceVariant
+        color: root.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                       root.Theme.current.primary.b, root.Theme.current.dark ? 0.35 : 0.2)
+                             : root.hovered ? Qt.darker(root.Theme.current.surfaceVariant, root.Theme.current.dark ? 0.85 : 1.06)
+                                            : root.Theme.current.surfaceVariant
         border.width: root.selected ? 1 : 0
-        border.color: root.theme.primary
+        border.color: root.Theme.current.primary
         Behavior on color {
             ColorAnimation {
                 duration: 200

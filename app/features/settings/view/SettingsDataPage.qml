@@ -16,12 +16,10 @@ SettingsScaffold {
     title: qsTr("Data usage")
 
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("Data usage")
     }
     SettingsSwitchRow {
         switchKey: "settings.data.playback_on_mobile_toggle"
-        theme: root.theme
         codePoint: 0xF040D
         title: qsTr("Playback on mobile data")
         subtitle: qsTr("Watch videos and livestreams without Wi-Fi. Uses mobile data.")
@@ -30,7 +28,6 @@ SettingsScaffold {
     }
     SettingsSwitchRow {
         switchKey: "settings.data.download_on_mobile_toggle"
-        theme: root.theme
         codePoint: 0xF0B7D
         title: qsTr("Downloads on mobile data")
         subtitle: qsTr("Download recordings without Wi-Fi. Can use a lot of mobile data.")
@@ -38,15 +35,12 @@ SettingsScaffold {
         onChangedTo: value => root.settings.setDownloadOnMobileData(value)
     }
     SettingsDivider {
-        theme: root.theme
     }
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("Downloads")
     }
     SettingsSwitchRow {
         switchKey: "settings.data.auto_download_toggle"
-        theme: root.theme
         codePoint: 0xF0997
         title: qsTr("Auto-download")
         subtitle: qsTr("Pull new recordings onto your device. Otherwise they stream from the cloud on demand.")
@@ -54,14 +48,12 @@ SettingsScaffold {
         onChangedTo: value => root.settings.setAutoDownload(value)
     }
     SettingsDivider {
-        theme: root.theme
     }
     Repeater {
         model: root.budget !== null ? 1 : 0
         StorageBudgetSection {
             cubit: root.budget
             settings: root.settings
-            theme: root.theme
         }
     }
 }

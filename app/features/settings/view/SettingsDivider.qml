@@ -6,7 +6,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.topMargin: 8
@@ -14,5 +13,5 @@ Rectangle {
     Layout.leftMargin: 16
     Layout.rightMargin: 16
     implicitHeight: 1
-    color: root.theme.divider
+    color: root.Theme.current.divider
 }

@@ -63,7 +63,7 @@ SettingsScaffold {
         Layout.bottomMargin: 8
         text: qsTr("Switch off what you don't need — disabled features disappear from the app entirely. This device only.")
         font.pixelSize: 13
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         wrapMode: Text.WordWrap
     }
 
@@ -76,13 +76,11 @@ SettingsScaffold {
             spacing: 0
             SettingsSectionHeader {
                 visible: entry.modelData.header
-                theme: root.theme
                 text: root.categoryTitle(entry.modelData.category)
             }
             SettingsSwitchRow {
                 switchKey: "settings.features.toggle." + entry.modelData.name
                 badgeKey: "settings.features.badge." + entry.modelData.name
-                theme: root.theme
                 title: root.featureTitle(entry.modelData.name)
                 subtitle: root.featureDescription(entry.modelData.name)
                 subtitleSize: 12
@@ -102,8 +100,8 @@ SettingsScaffold {
         onClicked: root.settings.resetFeatures()
         background: Rectangle {
             radius: 8
-            color: parent.hovered ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                            root.theme.primary.b, 0.1)
+            color: parent.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                            root.Theme.current.primary.b, 0.1)
                                   : "transparent"
         }
         contentItem: Row {
@@ -111,14 +109,14 @@ SettingsScaffold {
             MdiIcon {
                 codePoint: 0xF099B
                 size: 20
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Reset to defaults")
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
     }

@@ -15,7 +15,6 @@ SettingsScaffold {
 
     SettingsSwitchRow {
         switchKey: "settings.notifications.in_app_toggle"
-        theme: root.theme
         codePoint: 0xF009C
         title: qsTr("In-app notifications")
         subtitle: qsTr("Show scene and sync events as notifications")

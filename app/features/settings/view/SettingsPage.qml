@@ -15,26 +15,22 @@ SettingsScaffold {
     title: qsTr("Settings")
 
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("Preferences")
     }
     SettingsTile {
         objectName: "settings.hub.appearance_tile"
-        theme: root.theme
         codePoint: 0xF0E0C
         title: qsTr("Appearance")
         onClicked: root.router.push("/settings/appearance")
     }
     SettingsTile {
         objectName: "settings.hub.notifications_tile"
-        theme: root.theme
         codePoint: 0xF009C
         title: qsTr("Notifications")
         onClicked: root.router.push("/settings/notifications")
     }
     SettingsTile {
         objectName: "settings.hub.data_tile"
-        theme: root.theme
         codePoint: 0xF07AF
         title: qsTr("Data usage")
         subtitle: qsTr("Mobile data and auto-download")
@@ -42,7 +38,6 @@ SettingsScaffold {
     }
     SettingsTile {
         objectName: "settings.hub.features_tile"
-        theme: root.theme
         codePoint: 0xF1542
         title: qsTr("Features")
         subtitle: qsTr("Hide features you don't need")
@@ -50,15 +45,12 @@ SettingsScaffold {
     }
 
     SettingsDivider {
-        theme: root.theme
     }
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("Content")
     }
     SettingsTile {
         objectName: "settings.hub.entities_tile"
-        theme: root.theme
         codePoint: 0xF0B58
         title: qsTr("Manage teams")
         subtitle: root.settings && root.settings.hiddenTeams > 0
@@ -68,7 +60,6 @@ SettingsScaffold {
     }
     SettingsTile {
         objectName: "settings.hub.storage_tile"
-        theme: root.theme
         codePoint: 0xF0479
         title: qsTr("Local storage")
         subtitle: qsTr("Manage downloaded recordings and free up space.")
@@ -76,22 +67,18 @@ SettingsScaffold {
     }
 
     SettingsDivider {
-        theme: root.theme
     }
     SettingsSectionHeader {
-        theme: root.theme
         text: qsTr("More")
     }
     SettingsTile {
         objectName: "settings.hub.legal_tile"
-        theme: root.theme
         codePoint: 0xF029B
         title: qsTr("Legal documents")
         onClicked: root.router.push("/settings/legal")
     }
     SettingsTile {
         objectName: "settings.hub.about_tile"
-        theme: root.theme
         codePoint: 0xF02FD
         title: qsTr("About")
         subtitle: qsTr("Version, diagnostics and more")

@@ -9,7 +9,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property AppRouterController router
     required property string title
     /// The back button's key.
@@ -19,7 +18,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Rectangle {
@@ -27,7 +26,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
 
         RowLayout {
@@ -43,7 +42,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -54,7 +53,7 @@ Item {
                 text: root.title
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -62,7 +61,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 

@@ -7,7 +7,6 @@ import Zavro
 Label {
     id: root
 
-    required property AppTheme theme
 
     Layout.fillWidth: true
     Layout.topMargin: 8
@@ -19,6 +18,6 @@ Label {
     font.pixelSize: 13
     font.weight: Font.DemiBold
     font.letterSpacing: 0.4
-    color: root.theme.primary
+    color: root.Theme.current.primary
     elide: Text.ElideRight
 }

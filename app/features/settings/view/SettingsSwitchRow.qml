@@ -10,7 +10,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property string title
     property string subtitle
     property int codePoint: 0
@@ -35,8 +34,8 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 10
-        color: root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                      root.theme.onSurface.b, 0.05)
+        color: root.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                      root.Theme.current.onSurface.b, 0.05)
                             : "transparent"
     }
     contentItem: RowLayout {
@@ -47,7 +46,7 @@ ItemDelegate {
             visible: root.codePoint > 0
             codePoint: root.codePoint
             size: 24
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -61,7 +60,7 @@ ItemDelegate {
                     Layout.fillWidth: root.badge.length === 0
                     text: root.title
                     font.pixelSize: 16
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     elide: Text.ElideRight
                 }
                 Rectangle {
@@ -70,15 +69,15 @@ ItemDelegate {
                     implicitWidth: badgeLabel.implicitWidth + 12
                     implicitHeight: badgeLabel.implicitHeight + 4
                     radius: height / 2
-                    color: Qt.rgba(root.theme.tertiary.r, root.theme.tertiary.g,
-                                   root.theme.tertiary.b, 0.18)
+                    color: Qt.rgba(root.Theme.current.tertiary.r, root.Theme.current.tertiary.g,
+                                   root.Theme.current.tertiary.b, 0.18)
                     Label {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: root.badge
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
-                        color: root.theme.tertiary
+                        color: root.Theme.current.tertiary
                     }
                 }
                 Item {
@@ -91,14 +90,13 @@ ItemDelegate {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 font.pixelSize: root.subtitleSize
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
             }
         }
         AppSwitch {
             objectName: root.switchKey
-            theme: root.theme
             checked: root.value
             // The row's owner decides; the switch shows what it says.
             onToggled: {

@@ -9,7 +9,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property string title
     property string subtitle
     property int codePoint: 0
@@ -26,10 +25,10 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 10
-        color: root.down ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                   root.theme.onSurface.b, 0.12)
-                         : root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                                  root.theme.onSurface.b, 0.06)
+        color: root.down ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                   root.Theme.current.onSurface.b, 0.12)
+                         : root.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                  root.Theme.current.onSurface.b, 0.06)
                                         : "transparent"
     }
     contentItem: RowLayout {
@@ -38,7 +37,7 @@ ItemDelegate {
             visible: root.codePoint > 0
             codePoint: root.codePoint
             size: 24
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -49,7 +48,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: root.title
                 font.pixelSize: 16
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
             Label {
@@ -58,7 +57,7 @@ ItemDelegate {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 font.pixelSize: 13
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
         }
@@ -66,7 +65,7 @@ ItemDelegate {
             visible: root.chevron
             codePoint: 0xF0142
             size: 22
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 }

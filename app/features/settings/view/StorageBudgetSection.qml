@@ -13,7 +13,6 @@ ColumnLayout {
 
     required property StorageBudgetCubit cubit
     required property SettingsController settings
-    required property AppTheme theme
 
     // The value under the user's finger while the slider is dragged.
     property bool dragging: false
@@ -29,7 +28,6 @@ ColumnLayout {
     Component.onDestruction: root.cubit.pause()
 
     SettingsCard {
-        theme: root.theme
         title: qsTr("Storage")
 
         RowLayout {
@@ -41,12 +39,12 @@ ColumnLayout {
                 running: visible
                 implicitWidth: 20
                 implicitHeight: 20
-                palette.dark: root.theme.primary
-                palette.text: root.theme.primary
+                palette.dark: root.Theme.current.primary
+                palette.text: root.Theme.current.primary
             }
             Label {
                 text: qsTr("Checking storage…")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 14
             }
         }
@@ -64,7 +62,7 @@ ColumnLayout {
                       : qsTr("%1 used").arg(root.cubit.usedText)
                 font.pixelSize: 16
                 font.weight: Font.Medium
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             // A plain bar: the Controls progress bar leaks a texture in the view tests.
             Rectangle {
@@ -73,12 +71,12 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: 8
                 radius: 4
-                color: root.theme.background
+                color: root.Theme.current.background
                 Rectangle {
                     width: parent.width * root.cubit.fraction
                     height: parent.height
                     radius: 4
-                    color: root.cubit.overCap ? root.theme.error : root.theme.primary
+                    color: root.cubit.overCap ? root.Theme.current.error : root.Theme.current.primary
                 }
             }
             Label {
@@ -87,7 +85,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: qsTr("You're over the limit — clean up sessions or raise the cap.")
                 font.pixelSize: 12
-                color: root.theme.error
+                color: root.Theme.current.error
                 wrapMode: Text.WordWrap
             }
             GridLayout {
@@ -107,7 +105,7 @@ ColumnLayout {
                         horizontalAlignment: index % 2 === 0 ? Text.AlignLeft : Text.AlignRight
                         text: modelData
                         font.pixelSize: 13
-                        color: index % 2 === 0 ? root.theme.onSurfaceVariant : root.theme.onSurface
+                        color: index % 2 === 0 ? root.Theme.current.onSurfaceVariant : root.Theme.current.onSurface
                     }
                 }
             }
@@ -118,14 +116,14 @@ ColumnLayout {
                       ? qsTr("Free on device: %1").arg(root.cubit.freeText)
                       : qsTr("Free on device: unknown")
                 font.pixelSize: 13
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
 
             Rectangle {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -133,14 +131,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: qsTr("Storage limit")
                     font.pixelSize: 14
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     objectName: "settings.storage_budget.slider_value"
                     text: Math.round(root.slider.value) + " GB"
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
             Slider {
@@ -179,12 +177,12 @@ ColumnLayout {
                     width: capSlider.availableWidth
                     height: 4
                     radius: 2
-                    color: root.theme.background
+                    color: root.Theme.current.background
                     Rectangle {
                         width: capSlider.visualPosition * parent.width
                         height: parent.height
                         radius: 2
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                 }
                 handle: Rectangle {
@@ -194,22 +192,22 @@ ColumnLayout {
                     width: 18
                     height: 18
                     radius: 9
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                     border.width: 2
-                    border.color: root.theme.surface
+                    border.color: root.Theme.current.surface
                 }
             }
             Label {
                 text: qsTr("At least 2 GB")
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
 
             Label {
                 Layout.topMargin: 6
                 text: qsTr("When limit is reached")
                 font.pixelSize: 14
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Repeater {
                 model: [{
@@ -239,13 +237,13 @@ ColumnLayout {
                         radius: 10
                         color: "transparent"
                         border.width: 2
-                        border.color: option.checked ? root.theme.primary : root.theme.onSurfaceVariant
+                        border.color: option.checked ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
                         Rectangle {
                             anchors.centerIn: parent
                             width: 10
                             height: 10
                             radius: 5
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                             visible: option.checked
                         }
                     }
@@ -253,13 +251,13 @@ ColumnLayout {
                         leftPadding: option.indicator.width + 12
                         text: option.text
                         font.pixelSize: 14
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         verticalAlignment: Text.AlignVCenter
                     }
                     background: Rectangle {
                         radius: 8
-                        color: option.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                                        root.theme.onSurface.b, 0.06)
+                        color: option.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                        root.Theme.current.onSurface.b, 0.06)
                                               : "transparent"
                     }
                 }

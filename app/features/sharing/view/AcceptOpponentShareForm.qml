@@ -9,7 +9,6 @@ ScrollView {
     id: root
 
     required property AcceptOpponentShareCubit cubit
-    required property AppTheme theme
 
     implicitHeight: form.implicitHeight
     contentWidth: availableWidth
@@ -24,32 +23,32 @@ ScrollView {
             text: qsTr("Link game")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             Layout.fillWidth: true
             visible: text !== ""
             text: root.cubit ? root.cubit.summary : ""
             wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             visible: text !== ""
             text: root.cubit ? root.cubit.storageEstimate : ""
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
         Label {
             text: qsTr("Your team")
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Repeater {
             model: root.cubit ? root.cubit.entities : []
@@ -67,7 +66,7 @@ ScrollView {
             visible: root.cubit && root.cubit.hasSelectedEntity
             text: qsTr("Target game")
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         BusyIndicator {
             objectName: "sharing.accept.sessions_loading"
@@ -94,7 +93,7 @@ ScrollView {
                     text: qsTr("Suggested")
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
             }
         }
@@ -119,7 +118,6 @@ ScrollView {
             Layout.fillWidth: true
             Layout.topMargin: 12
             Layout.bottomMargin: 8
-            theme: root.theme
             enabled: root.cubit !== null && root.cubit.canSubmit
             text: qsTr("Link")
             onClicked: root.cubit.submit()

@@ -10,9 +10,8 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property AcceptOpponentShareCubit cubit
-    readonly property string phase: root.cubit ? root.cubit.phase : ""
+    readonly property int phase: root.cubit ? root.cubit.phase : -1
 
     signal dismissed()
 
@@ -44,17 +43,17 @@ Item {
             }
         }
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -70,35 +69,34 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
 
             BusyIndicator {
                 objectName: "sharing.accept.submitting"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.margins: 24
-                visible: root.phase === "submitting"
+                visible: root.phase === AcceptOpponentShareCubit.Submitting
                 running: visible
             }
 
             AcceptOpponentShareForm {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: root.phase === "form"
+                visible: root.phase === AcceptOpponentShareCubit.Form
                 cubit: root.cubit
-                theme: root.theme
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                visible: root.phase === "failure"
+                visible: root.phase === AcceptOpponentShareCubit.Failure
                 spacing: 12
                 MdiIcon {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0028 // alert-circle
                     size: 40
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 Label {
                     objectName: root.cubit ? "sharing.accept.failure." + root.cubit.failureKeyId : ""
@@ -106,7 +104,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.cubit ? root.cubit.failureText : ""
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                     font.pixelSize: 15
                 }
                 Button {

@@ -10,7 +10,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     property GuestJoinSheetModel model: null
     readonly property GuestJoinCubit cubit: root.model ? root.model.cubit : null
     readonly property string step: root.cubit ? root.cubit.step : "scanning"
@@ -32,28 +31,27 @@ Popup {
     leftPadding: 20
     rightPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
     component Message: Column {
         id: message
-        required property AppTheme theme
         property int codePoint: 0
         property string text: ""
         property string buttonText: ""
@@ -67,7 +65,7 @@ Popup {
             codePoint: message.codePoint
             size: 36
             color: message.codePoint === 0xF05AA || message.codePoint === 0xF097F
-                   ? message.theme.error : message.theme.onSurfaceVariant
+                   ? message.Theme.current.error : message.Theme.current.onSurfaceVariant
         }
         Label {
             width: parent.width
@@ -75,12 +73,11 @@ Popup {
             wrapMode: Text.WordWrap
             text: message.text
             font.pixelSize: 15
-            color: message.theme.onSurface
+            color: message.Theme.current.onSurface
         }
         AppButton {
             objectName: message.buttonKey
             anchors.horizontalCenter: parent.horizontalCenter
-            theme: message.theme
             text: message.buttonText
             onClicked: message.pressed()
         }
@@ -88,14 +85,13 @@ Popup {
 
     component CopyRow: Rectangle {
         id: row
-        required property AppTheme theme
         property string label: ""
         signal copyRequested(string value)
         property string value: ""
         width: parent ? parent.width : 0
         height: 52
         radius: 10
-        color: row.theme.surfaceVariant
+        color: row.Theme.current.surfaceVariant
         Label {
             id: rowLabel
             anchors.left: parent.left
@@ -105,7 +101,7 @@ Popup {
             text: row.label
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            color: row.theme.onSurfaceVariant
+            color: row.Theme.current.onSurfaceVariant
         }
         TextEdit {
             anchors.left: rowLabel.right
@@ -116,8 +112,8 @@ Popup {
             text: row.value
             font.pixelSize: 16
             font.family: "monospace"
-            color: row.theme.onSurface
-            selectionColor: row.theme.primary
+            color: row.Theme.current.onSurface
+            selectionColor: row.Theme.current.primary
         }
         ToolButton {
             id: copy
@@ -130,7 +126,7 @@ Popup {
             contentItem: MdiIcon {
                 codePoint: 0xF018F // content-copy
                 size: 20
-                color: row.theme.primary
+                color: row.Theme.current.primary
             }
         }
     }
@@ -145,7 +141,7 @@ Popup {
             text: qsTr("Connect live from the pitch")
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
 
         // The scanner.
@@ -159,13 +155,13 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("Scan the code from the opposing coach's app.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Rectangle {
                 width: parent.width
                 height: 280
                 radius: 14
-                color: root.theme.cockpitBackground
+                color: root.Theme.current.cockpitBackground
                 clip: true
                 QrScannerPreview {
                     objectName: "sharing.guest.scan_preview"
@@ -179,14 +175,13 @@ Popup {
                     radius: 16
                     color: "transparent"
                     border.width: 3
-                    border.color: root.theme.primary
+                    border.color: root.Theme.current.primary
                     opacity: 0.8
                 }
             }
             AppButton {
                 objectName: "sharing.guest.scan_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
-                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: root.close()
@@ -195,7 +190,6 @@ Popup {
 
         Message {
             objectName: "sharing.guest.scan_rejected"
-            theme: root.theme
             visible: root.step === "scan_rejected"
             codePoint: 0xF0432 // qrcode
             text: root.cubit && root.cubit.problem === "unsupported_version"
@@ -218,7 +212,7 @@ Popup {
                 text: qsTr("Watch live")
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 visible: text.length > 0
@@ -227,7 +221,7 @@ Popup {
                 elide: Text.ElideRight
                 text: root.cubit ? root.cubit.title : ""
                 font.pixelSize: 15
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Label {
                 width: parent.width
@@ -235,12 +229,11 @@ Popup {
                 wrapMode: Text.WordWrap
                 text: qsTr("Zavro connects you to the WiFi of the opposing Zavro Box. Your internet stays untouched.")
                 font.pixelSize: 13
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppButton {
                 objectName: "sharing.guest.scan_confirm_button"
                 width: parent.width
-                theme: root.theme
                 codePoint: 0xF05A9 // wifi
                 text: qsTr("Connect")
                 onClicked: root.cubit.confirm()
@@ -248,7 +241,6 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.confirm_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
-                theme: root.theme
                 variant: "text"
                 text: qsTr("Cancel")
                 onClicked: root.close()
@@ -269,12 +261,12 @@ Popup {
                     width: 32
                     height: 32
                     running: parent.visible
-                    palette.dark: root.theme.primary
-                    palette.text: root.theme.primary
+                    palette.dark: root.Theme.current.primary
+                    palette.text: root.Theme.current.primary
                 }
                 Label {
                     text: qsTr("Connecting…")
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -291,7 +283,7 @@ Popup {
                 text: qsTr("Please connect manually")
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 width: parent.width
@@ -299,18 +291,16 @@ Popup {
                 wrapMode: Text.WordWrap
                 text: qsTr("Open the WiFi settings and join this network. Zavro keeps looking for the box.")
                 font.pixelSize: 13
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             CopyRow {
                 objectName: "sharing.guest.manual_wifi_name"
-                theme: root.theme
                 onCopyRequested: value => root.model.copy(value)
                 label: qsTr("WiFi")
                 value: root.cubit ? root.cubit.wifiName : ""
             }
             CopyRow {
                 objectName: "sharing.guest.manual_wifi_key"
-                theme: root.theme
                 onCopyRequested: value => root.model.copy(value)
                 label: qsTr("Code")
                 value: root.cubit ? root.cubit.wifiKey : ""
@@ -318,7 +308,6 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.manual_retry_button"
                 width: parent.width
-                theme: root.theme
                 text: qsTr("Try again")
                 onClicked: root.cubit.confirm()
             }
@@ -326,7 +315,6 @@ Popup {
 
         Message {
             objectName: "sharing.guest.join_failed"
-            theme: root.theme
             visible: root.step === "failed"
             readonly property bool expired: root.cubit !== null && root.cubit.problem === "key_expired"
             codePoint: expired ? 0xF097F : 0xF05AA // lock-clock, wifi-off

@@ -8,7 +8,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     property GuestLiveCubit cubit: null
     property bool canPlay: false
 
@@ -27,8 +26,8 @@ Column {
             width: root.width
             height: 64
             radius: 12
-            color: tap.containsMouse && root.canPlay ? root.theme.surfaceVariant : root.theme.surface
-            border.color: root.theme.cardBorder
+            color: tap.containsMouse && root.canPlay ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+            border.color: root.Theme.current.cardBorder
             border.width: 1
 
             MouseArea {
@@ -46,7 +45,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 codePoint: 0xF1720 // broadcast
                 size: 26
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             Column {
                 anchors.left: icon.right
@@ -66,7 +65,7 @@ Column {
                         elide: Text.ElideRight
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                     Rectangle {
                         id: badge
@@ -74,22 +73,22 @@ Column {
                         width: badgeLabel.implicitWidth + 12
                         height: 18
                         radius: 9
-                        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                       root.theme.primary.b, 0.15)
+                        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                       root.Theme.current.primary.b, 0.15)
                         Label {
                             id: badgeLabel
                             anchors.centerIn: parent
                             text: qsTr("Guest")
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
-                            color: root.theme.primary
+                            color: root.Theme.current.primary
                         }
                     }
                 }
                 Label {
                     text: qsTr("Live from the pitch")
                     font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             ToolButton {
@@ -106,7 +105,7 @@ Column {
                 contentItem: MdiIcon {
                     codePoint: 0xF0338 // link-off
                     size: 20
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }

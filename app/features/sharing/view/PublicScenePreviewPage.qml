@@ -11,8 +11,8 @@ Rectangle {
 
     required property PublicScenePreviewController controller
     readonly property ScenePreviewCubit cubit: root.controller.cubit
-    readonly property string phase: root.cubit.phase
-    readonly property bool showsPlayer: root.phase === "playing" || root.phase === "completed"
+    readonly property int phase: root.cubit.phase
+    readonly property bool showsPlayer: root.phase === ScenePreviewCubit.Playing || root.phase === ScenePreviewCubit.Completed
 
     objectName: "sharing.preview.page"
     color: "black"
@@ -20,7 +20,7 @@ Rectangle {
     BusyIndicator {
         objectName: "sharing.preview.loading"
         anchors.centerIn: parent
-        visible: root.phase === "loading"
+        visible: root.phase === ScenePreviewCubit.Loading
         running: visible
         palette.dark: "white"
     }
@@ -71,7 +71,7 @@ Rectangle {
 
     PublicSceneCountdown {
         anchors.fill: parent
-        visible: root.phase === "countdown"
+        visible: root.phase === ScenePreviewCubit.Countdown
         controller: root.controller
     }
 
@@ -79,7 +79,7 @@ Rectangle {
         objectName: "sharing.preview.message"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: root.phase === "failed" || root.phase === "unavailable"
+        visible: root.phase === ScenePreviewCubit.Failed || root.phase === ScenePreviewCubit.Unavailable
         text: root.cubit.messageText
         color: "white"
         font.pixelSize: 16

@@ -11,7 +11,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     property SessionShareContentModel model: null
     property bool showTitle: false
     default property alias releaseControls: releaseSlot.data
@@ -21,7 +20,7 @@ Column {
     readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
     readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true
     readonly property bool offlineShown: root.cubit ? root.cubit.offlineCodeShown : false
-    readonly property string status: root.cubit ? root.cubit.shareStatus : "none"
+    readonly property int status: root.cubit ? root.cubit.shareStatus : SessionShareSheetCubit.ShareStatus.None
 
     function blockerText(blocker) {
         switch (blocker) {
@@ -47,7 +46,7 @@ Column {
         text: qsTr("Share session")
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     // Who to share with.
@@ -56,7 +55,7 @@ Column {
         height: audiences.implicitHeight + 8
         radius: 14
         color: "transparent"
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
         border.width: 1
         Column {
             id: audiences
@@ -78,8 +77,8 @@ Column {
                     width: audiences.width
                     height: 48
                     radius: 10
-                    color: option.chosen ? root.theme.primary
-                                         : (optionTap.containsMouse ? root.theme.surfaceVariant
+                    color: option.chosen ? root.Theme.current.primary
+                                         : (optionTap.containsMouse ? root.Theme.current.surfaceVariant
                                                                     : "transparent")
                     Behavior on color {
                         ColorAnimation {
@@ -100,7 +99,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: option.modelData.icon
                         size: 22
-                        color: option.chosen ? "white" : root.theme.onSurfaceVariant
+                        color: option.chosen ? "white" : root.Theme.current.onSurfaceVariant
                     }
                     Label {
                         anchors.left: optionIcon.right
@@ -109,7 +108,7 @@ Column {
                         text: option.modelData.label
                         font.pixelSize: 15
                         font.weight: option.chosen ? Font.Bold : Font.Normal
-                        color: option.chosen ? "white" : root.theme.onSurface
+                        color: option.chosen ? "white" : root.Theme.current.onSurface
                     }
                     MdiIcon {
                         visible: option.chosen
@@ -147,11 +146,11 @@ Column {
                     width: (parent.width - 8) / 2
                     height: 38
                     radius: 19
-                    color: chip.chosen ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                                 root.theme.primary.b, 0.16)
+                    color: chip.chosen ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                 root.Theme.current.primary.b, 0.16)
                                        : "transparent"
                     border.width: chip.chosen ? 0 : 1
-                    border.color: root.theme.outline
+                    border.color: root.Theme.current.outline
                     Behavior on color {
                         ColorAnimation {
                             duration: 200
@@ -162,7 +161,7 @@ Column {
                         text: chip.modelData.label
                         font.pixelSize: 14
                         font.weight: chip.chosen ? Font.Bold : Font.Normal
-                        color: chip.chosen ? root.theme.primary : root.theme.onSurface
+                        color: chip.chosen ? root.Theme.current.primary : root.Theme.current.onSurface
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -174,7 +173,6 @@ Column {
         }
         AppButton {
             objectName: "sharing.guest.scan_button"
-            theme: root.theme
             variant: "outlined"
             width: parent.width
             codePoint: 0xF0433 // qrcode-scan
@@ -191,7 +189,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         text: root.offlineShown
               ? qsTr("The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.")
               : (root.opponentSelected
@@ -215,72 +213,93 @@ Column {
         // The link of the selected audience.
         Item {
             id: slotBody
-            readonly property string phase: root.cubit ? root.cubit.slotPhase : "idle"
+            readonly property int phase: root.cubit ? root.cubit.slotPhase : SessionShareSheetCubit.SlotPhase.Idle
             visible: !root.offlineShown
             width: parent.width
-            height: slotBody.phase === "idle" ? 0
-                    : (slotBody.phase === "ready" ? readyBody.implicitHeight : 204)
+            height: slotBody.phase === SessionShareSheetCubit.SlotPhase.Idle ? 0
+                    : (slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? readyBody.implicitHeight : 204)
 
             Column {
-                visible: slotBody.phase === "creating"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Creating
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
-                    palette.dark: root.theme.primary
-                    palette.text: root.theme.primary
+                    palette.dark: root.Theme.current.primary
+                    palette.text: root.Theme.current.primary
                 }
                 Label {
                     text: qsTr("Creating link…")
                     font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             Column {
                 objectName: "sharing.session_share.create_failed"
-                visible: slotBody.phase === "failed"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Failed
                 anchors.centerIn: parent
                 spacing: 8
                 MdiIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     codePoint: 0xF05D6 // alert-circle-outline
                     size: 36
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Could not create link")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
+                }
+                Label {
+                    objectName: "sharing.session_share.create_failed_hint"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, slotBody.width - 32)
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: root.cubit ? root.cubit.slotFailureHint : ""
+                    font.pixelSize: 12
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             Column {
                 id: readyBody
-                visible: slotBody.phase === "ready"
+                visible: slotBody.phase === SessionShareSheetCubit.SlotPhase.Ready
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {
                     objectName: "sharing.session_share.url_qr"
-                    visible: root.status === "none" || root.status === "pending"
-                             || root.status === "registered"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.None || root.status === SessionShareSheetCubit.ShareStatus.Pending
+                             || root.status === SessionShareSheetCubit.ShareStatus.Registered
                     anchors.horizontalCenter: parent.horizontalCenter
-                    theme: root.theme
                     text: root.cubit ? root.cubit.slotUrl : ""
                 }
                 Label {
-                    visible: root.status === "failed"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Could not create link")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
+                }
+                Label {
+                    objectName: "sharing.session_share.activation_failed_hint"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Failed
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("The Zavro cloud did not activate this link, so it does not open. Close this window and share again to get a new link.")
+                    font.pixelSize: 12
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Rectangle {
                     id: badge
-                    readonly property color tint: root.status === "failed" ? root.theme.error
-                                                  : (root.status === "pending" ? root.theme.tertiary
-                                                                               : root.theme.onSurfaceVariant)
+                    readonly property color tint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? root.Theme.current.error
+                                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? root.Theme.current.tertiary
+                                                                               : root.Theme.current.onSurfaceVariant)
                     objectName: "sharing.session_share.status_badge"
-                    visible: root.status === "pending" || root.status === "failed"
-                             || root.status === "revoked"
+                    visible: root.status === SessionShareSheetCubit.ShareStatus.Pending || root.status === SessionShareSheetCubit.ShareStatus.Failed
+                             || root.status === SessionShareSheetCubit.ShareStatus.Revoked
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: badgeRow.implicitWidth + 20
                     height: 28
@@ -292,15 +311,15 @@ Column {
                         spacing: 6
                         MdiIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            codePoint: root.status === "failed" ? 0xF05D6
-                                       : (root.status === "pending" ? 0xF0B7E : 0xF0338)
+                            codePoint: root.status === SessionShareSheetCubit.ShareStatus.Failed ? 0xF05D6
+                                       : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? 0xF0B7E : 0xF0338)
                             size: 16
                             color: badge.tint
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.status === "failed" ? qsTr("Activation failed")
-                                  : (root.status === "pending" ? qsTr("Activating …")
+                            text: root.status === SessionShareSheetCubit.ShareStatus.Failed ? qsTr("Activation failed")
+                                  : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? qsTr("Activating …")
                                                                : qsTr("Revoked"))
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -314,31 +333,31 @@ Column {
         // The offline code for the opposing coach's app.
         Item {
             id: localBody
-            readonly property string phase: root.cubit ? root.cubit.localPhase : "idle"
+            readonly property int phase: root.cubit ? root.cubit.localPhase : SessionShareSheetCubit.SlotPhase.Idle
             visible: root.offlineShown
             width: parent.width
-            height: localBody.phase === "ready" ? localReady.implicitHeight : 204
+            height: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready ? localReady.implicitHeight : 204
 
             Column {
-                visible: localBody.phase === "idle" || localBody.phase === "creating"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Idle || localBody.phase === SessionShareSheetCubit.SlotPhase.Creating
                 anchors.centerIn: parent
                 spacing: 10
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
-                    palette.dark: root.theme.primary
-                    palette.text: root.theme.primary
+                    palette.dark: root.Theme.current.primary
+                    palette.text: root.Theme.current.primary
                 }
                 Label {
                     text: qsTr("Preparing the code…")
                     font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             Column {
                 objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlocker
                                                                                   : "unknown")
-                visible: localBody.phase === "failed"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Failed
                 anchors.centerIn: parent
                 width: parent.width - 32
                 spacing: 10
@@ -346,25 +365,24 @@ Column {
                     anchors.horizontalCenter: parent.horizontalCenter
                     codePoint: 0xF02FD // information-outline
                     size: 36
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.blockerText(root.cubit ? root.cubit.localBlocker : "unknown")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
             }
             Column {
                 id: localReady
-                visible: localBody.phase === "ready"
+                visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Ready
                 width: parent.width
                 spacing: 10
                 SessionShareQrCode {
                     objectName: "sharing.session_share.local_qr"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    theme: root.theme
                     text: root.cubit ? root.cubit.localText : ""
                 }
                 Label {
@@ -373,7 +391,7 @@ Column {
                     wrapMode: Text.WordWrap
                     text: qsTr("Readable only by the Zavro app. Hold the code into the other coach's app.")
                     font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
         }
@@ -392,7 +410,6 @@ Column {
         spacing: 8
         AppButton {
             objectName: "sharing.session_share.system_share_button"
-            theme: root.theme
             width: parent.width
             enabled: root.cubit ? root.cubit.actionsEnabled : false
             codePoint: 0xF0497 // share-variant
@@ -401,7 +418,6 @@ Column {
         }
         AppButton {
             objectName: "sharing.session_share.copy_button"
-            theme: root.theme
             variant: "outlined"
             width: parent.width
             enabled: root.cubit ? root.cubit.actionsEnabled : false
@@ -413,7 +429,6 @@ Column {
 
     GuestLiveTiles {
         width: parent.width
-        theme: root.theme
         cubit: root.model ? root.model.guestLive : null
         canPlay: root.model ? root.model.canPlayGuest : false
         onPlay: tileId => root.model.playGuest(tileId)
@@ -422,7 +437,6 @@ Column {
     AppButton {
         objectName: "sharing.session_share.manage_button"
         anchors.horizontalCenter: parent.horizontalCenter
-        theme: root.theme
         variant: "text"
         codePoint: 0xF0339 // link-variant
         text: qsTr("Manage shared links")
@@ -436,13 +450,11 @@ Column {
         id: management
         width: 0
         height: 0
-        theme: root.theme
         cubit: root.model ? root.model.management : null
     }
 
     GuestJoinSheet {
         id: guestJoin
-        theme: root.theme
         model: root.model ? root.model.guestJoin : null
         onDismissed: if (root.model) root.model.closeGuestJoin()
     }

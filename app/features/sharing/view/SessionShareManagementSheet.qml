@@ -10,7 +10,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property SessionShareManagementCubit cubit
     readonly property bool shown: sheet.visible
 
@@ -56,10 +55,10 @@ Item {
         bottomPadding: 12
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
         }
         background: Rectangle {
-            color: root.theme.surface
+            color: root.Theme.current.surface
             radius: 16
             // Square lower corners: the sheet stands on the window's edge.
             Rectangle {
@@ -67,7 +66,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 16
-                color: root.theme.surface
+                color: root.Theme.current.surface
             }
         }
 
@@ -81,7 +80,7 @@ Item {
                 width: 36
                 height: 4
                 radius: 2
-                color: root.theme.outline
+                color: root.Theme.current.outline
             }
             Label {
                 id: heading
@@ -94,7 +93,7 @@ Item {
                 text: qsTr("Manage shared links")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Item {
                 id: body
@@ -118,7 +117,7 @@ Item {
                     wrapMode: Text.WordWrap
                     text: qsTr("The list could not be loaded. Please try again later.")
                     font.pixelSize: 14
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
                     objectName: "sharing.session_share.manage_empty"
@@ -126,7 +125,7 @@ Item {
                     visible: root.cubit !== null && root.cubit.empty
                     text: qsTr("No shared links yet.")
                     font.pixelSize: 14
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 ListView {
                     id: list
@@ -161,8 +160,8 @@ Item {
                         }
                         readonly property color glyphColor: tile.row.kind === "pending"
                                                             && tile.row.status === "failed"
-                                                            ? root.theme.error
-                                                            : root.theme.onSurfaceVariant
+                                                            ? root.Theme.current.error
+                                                            : root.Theme.current.onSurfaceVariant
                         readonly property string title: tile.row.kind === "report"
                                                         ? (tile.row.incoming ? qsTr("Imported events")
                                                                              : qsTr("Events shared with opponent"))
@@ -199,14 +198,14 @@ Item {
                                 elide: Text.ElideRight
                                 text: tile.title
                                 font.pixelSize: 15
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                             }
                             Label {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: tile.subtitle
                                 font.pixelSize: 12
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                             }
                         }
                         Item {
@@ -226,7 +225,7 @@ Item {
                                 contentItem: MdiIcon {
                                     codePoint: 0xF0338
                                     size: 22
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                                 onClicked: confirm.ask(tile.row.shareId)
                             }
@@ -237,9 +236,9 @@ Item {
                                 codePoint: tile.row.reducerCheck === "equivalent" ? 0xF0791
                                          : tile.row.reducerCheck === "divergent" ? 0xF0026 : 0xF051F
                                 size: 22
-                                color: tile.row.reducerCheck === "equivalent" ? root.theme.primary
-                                     : tile.row.reducerCheck === "divergent" ? root.theme.error
-                                     : root.theme.mutedIcon
+                                color: tile.row.reducerCheck === "equivalent" ? root.Theme.current.primary
+                                     : tile.row.reducerCheck === "divergent" ? root.Theme.current.error
+                                     : root.Theme.current.mutedIcon
                                 HoverHandler {
                                     id: checkHover
                                 }
@@ -260,7 +259,6 @@ Item {
     ThemedDialog {
         id: confirm
         objectName: "sharing.session_share.revoke_dialog"
-        theme: root.theme
         property string shareId
 
         function ask(id) {
@@ -274,10 +272,9 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.")
             font.pixelSize: 14
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         footer: CollectionDialogActions {
-            theme: root.theme
             cancelText: qsTr("Cancel")
             confirmText: qsTr("Revoke link")
             cancelKey: "sharing.session_share.revoke_cancel_button"

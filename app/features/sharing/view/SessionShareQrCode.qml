@@ -7,7 +7,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     property string text: ""
 
     // The card is white in both themes: a camera reads dark modules on white.
@@ -15,8 +14,8 @@ Rectangle {
     radius: 12
     implicitWidth: 204
     implicitHeight: 204
-    border.width: root.theme.dark ? 0 : 1
-    border.color: root.theme.outline
+    border.width: root.Theme.current.dark ? 0 : 1
+    border.color: root.Theme.current.outline
 
     QrCodeItem {
         anchors.fill: parent

@@ -10,7 +10,7 @@ Popup {
     required property SessionShareContentModel model
     required property bool dark
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.dark
     }
 
@@ -28,17 +28,17 @@ Popup {
     leftPadding: 20
     rightPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
         // Only the top corners are round: the sheet stands on the window's bottom edge.
         Rectangle {
@@ -46,7 +46,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -55,7 +55,7 @@ Popup {
             width: 36
             height: 4
             radius: 2
-            color: root.theme.outline
+            color: root.Theme.current.outline
         }
     }
 
@@ -68,7 +68,6 @@ Popup {
             id: content
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(480, parent.width)
-            theme: root.theme
             model: root.model
             showTitle: true
         }

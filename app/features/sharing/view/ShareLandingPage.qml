@@ -11,13 +11,11 @@ Item {
     id: root
 
     required property ShareLandingController controller
-    required property AppTheme theme
 
     objectName: "sharing.landing.page"
 
     VignetteBackground {
         anchors.fill: parent
-        theme: root.theme
         visible: root.controller.view !== "public_scene"
 
         Rectangle {
@@ -26,7 +24,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             height: 56
-            color: root.theme.surface
+            color: root.Theme.current.surface
 
             Label {
                 objectName: "sharing.landing.title"
@@ -36,13 +34,13 @@ Item {
                 text: qsTr("Shared with you")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
         }
 
@@ -58,7 +56,7 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Opening link…")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 15
             }
         }
@@ -73,7 +71,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 codePoint: 0xF0338 // link-off
                 size: 56
-                color: root.theme.mutedIcon
+                color: root.Theme.current.mutedIcon
             }
             Label {
                 objectName: "sharing.landing.message." + root.controller.messageKind
@@ -81,7 +79,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: root.controller.messageText
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 16
             }
             AppButton {
@@ -89,7 +87,6 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 visible: root.controller.offersUpdate
-                theme: root.theme
                 text: qsTr("Update now")
                 onClicked: root.controller.openUpdateFlow()
             }
@@ -97,7 +94,6 @@ Item {
                 objectName: "sharing.landing.back_home_button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: root.controller.offersUpdate ? 0 : 8
-                theme: root.theme
                 variant: root.controller.offersUpdate ? "outlined" : "filled"
                 text: qsTr("Back to home")
                 onClicked: root.controller.goHome()
@@ -119,7 +115,6 @@ Item {
     }
 
     AcceptOpponentShareSheet {
-        theme: root.theme
         cubit: root.controller.acceptSheet
         onDismissed: root.controller.closeAcceptSheet()
     }

@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *member(const Json *object, std::string_view key)
+const Json *bindingMember(const Json *object, std::string_view key)
 {
     if (!object || !object->is_object())
         return nullptr;
@@ -22,7 +22,7 @@ const Json *member(const Json *object, std::string_view key)
 
 std::optional<std::string> BindingResolver::stringOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     if (!value || !value->is_string())
         return std::nullopt;
     return value->get<std::string>();
@@ -30,7 +30,7 @@ std::optional<std::string> BindingResolver::stringOf(const Json *object, std::st
 
 std::optional<std::int64_t> BindingResolver::intOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     if (!value || !value->is_number())
         return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -51,7 +51,7 @@ std::optional<std::int64_t> BindingResolver::intOf(const Json *object, std::stri
 
 std::optional<double> BindingResolver::doubleOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     if (!value || !value->is_number())
         return std::nullopt;
     return value->get<double>();
@@ -59,7 +59,7 @@ std::optional<double> BindingResolver::doubleOf(const Json *object, std::string_
 
 std::optional<bool> BindingResolver::boolOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     if (!value || !value->is_boolean())
         return std::nullopt;
     return value->get<bool>();
@@ -67,13 +67,13 @@ std::optional<bool> BindingResolver::boolOf(const Json *object, std::string_view
 
 const Json *BindingResolver::listOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     return value && value->is_array() ? value : nullptr;
 }
 
 const Json *BindingResolver::mapOf(const Json *object, std::string_view key) const
 {
-    const auto *value = member(object, key);
+    const auto *value = bindingMember(object, key);
     return value && value->is_object() ? value : nullptr;
 }
 

@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *member(const Json &object, std::string_view key)
+const Json *formMember(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         return nullptr;
@@ -23,7 +23,7 @@ const Json *member(const Json &object, std::string_view key)
 
 OperatorFieldEntry entryOf(const Json &schema)
 {
-    const auto *input = member(schema, "x-input");
+    const auto *input = formMember(schema, "x-input");
     if (!input || !input->is_string())
         return OperatorFieldEntry::Text;
     const auto &kind = input->get_ref<const std::string &>();
@@ -49,7 +49,7 @@ OperatorFieldEntry entryOf(const Json &schema)
 std::vector<std::string> choicesOf(const Json &schema)
 {
     std::vector<std::string> choices;
-    const auto *values = member(schema, "enum");
+    const auto *values = formMember(schema, "enum");
     if (!values || !values->is_array())
         return choices;
     for (const auto &value : *values) {
@@ -78,27 +78,27 @@ bool isGiven(const OperatorFormValue &value)
 OperatorControlForm OperatorControlForm::of(const Json &control)
 {
     OperatorControlForm form;
-    const auto *id = member(control, "id");
+    const auto *id = formMember(control, "id");
     form.controlId = id && id->is_string() ? id->get<std::string>() : "unknown";
-    const auto *kind = member(control, "kind");
+    const auto *kind = formMember(control, "kind");
     form.kind = kind && kind->is_string() ? kind->get<std::string>() : "emit_action";
-    const auto *schema = member(control, "input_schema");
+    const auto *schema = formMember(control, "input_schema");
     if (!schema || !schema->is_object())
         return form;
-    if (const auto *required = member(*schema, "required"); required && required->is_array()) {
+    if (const auto *required = formMember(*schema, "required"); required && required->is_array()) {
         for (const auto &key : *required) {
             if (key.is_string())
                 form.required.push_back(key.get<std::string>());
         }
     }
-    const auto *properties = member(*schema, "properties");
+    const auto *properties = formMember(*schema, "properties");
     if (!properties || !properties->is_object())
         return form;
     for (const auto &[key, fieldSchema] : properties->items()) {
         OperatorFormField field;
         field.key = key;
         field.entry = entryOf(fieldSchema);
-        if (const auto *title = member(fieldSchema, "title"))
+        if (const auto *title = formMember(fieldSchema, "title"))
             field.title = JsonValue{*title};
         if (field.entry == OperatorFieldEntry::Select)
             field.choices = choicesOf(fieldSchema);

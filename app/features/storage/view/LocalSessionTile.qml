@@ -9,7 +9,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property var row
     required property string dateText
     /// While a deletion runs the button does nothing.
@@ -23,8 +22,8 @@ ItemDelegate {
     bottomPadding: 10
     hoverEnabled: true
     background: Rectangle {
-        color: root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                      root.theme.onSurface.b, 0.04)
+        color: root.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                      root.Theme.current.onSurface.b, 0.04)
                             : "transparent"
     }
     contentItem: RowLayout {
@@ -32,7 +31,7 @@ ItemDelegate {
         MdiIcon {
             codePoint: root.row.complete ? 0xF05E0 : 0xF01DA
             size: 28
-            color: root.row.complete ? root.theme.primary : root.theme.tertiary
+            color: root.row.complete ? root.Theme.current.primary : root.Theme.current.tertiary
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -41,7 +40,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: root.row.title
                 font.pixelSize: 16
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -50,7 +49,7 @@ ItemDelegate {
                 text: root.dateText + " · " + root.row.sizeText + " · "
                       + qsTr("%n video(s)", "", root.row.mediaCount)
                 font.pixelSize: 13
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
@@ -62,7 +61,7 @@ ItemDelegate {
             contentItem: MdiIcon {
                 codePoint: 0xF09E7
                 size: 22
-                color: root.theme.error
+                color: root.Theme.current.error
             }
         }
     }

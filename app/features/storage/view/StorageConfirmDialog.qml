@@ -19,7 +19,7 @@ ThemedDialog {
     contentItem: Label {
         objectName: root.keyPrefix + ".body"
         text: root.body
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         wrapMode: Text.WordWrap
         lineHeight: 1.15
     }
@@ -32,7 +32,6 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: root.keyPrefix + ".cancel_button"
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: {
@@ -42,11 +41,10 @@ ThemedDialog {
             }
             AppButton {
                 objectName: root.keyPrefix + ".confirm_button"
-                theme: root.theme
                 text: root.confirmText
                 background: Rectangle {
                     radius: height / 2
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 onClicked: {
                     root.close();

@@ -12,7 +12,6 @@ Item {
     objectName: "storage.page"
 
     required property StorageCubit cubit
-    required property AppTheme theme
     required property AppRouterController router
 
     property string pendingSessionId
@@ -21,7 +20,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.theme.background
+        color: root.Theme.current.background
     }
 
     Rectangle {
@@ -29,7 +28,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 56
-        color: root.theme.surface
+        color: root.Theme.current.surface
         z: 1
         RowLayout {
             anchors.fill: parent
@@ -43,7 +42,7 @@ Item {
                 contentItem: MdiIcon {
                     codePoint: 0xF004D
                     size: 22
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 onClicked: root.router.pop()
             }
@@ -53,7 +52,7 @@ Item {
                 text: qsTr("Local storage")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -61,7 +60,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
     }
 
@@ -76,8 +75,8 @@ Item {
             anchors.centerIn: parent
             visible: root.cubit.loading
             running: visible
-            palette.dark: root.theme.primary
-            palette.text: root.theme.primary
+            palette.dark: root.Theme.current.primary
+            palette.text: root.Theme.current.primary
         }
         Label {
             objectName: "storage.failure"
@@ -88,7 +87,7 @@ Item {
             visible: root.cubit.failed
             text: root.cubit.failureText.length > 0 ? root.cubit.failureText
                                                      : qsTr("Unknown error")
-            color: root.theme.error
+            color: root.Theme.current.error
         }
 
         ColumnLayout {
@@ -112,20 +111,20 @@ Item {
                     text: root.cubit.totalText
                     font.pixelSize: 30
                     font.weight: Font.Bold
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 Label {
                     objectName: "storage.count"
                     text: root.cubit.count === 0 ? qsTr("No recordings stored locally")
                                                  : qsTr("%n recording(s)", "", root.cubit.count)
                     font.pixelSize: 14
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: root.theme.divider
+                color: root.Theme.current.divider
             }
 
             ListView {
@@ -147,14 +146,13 @@ Item {
                         visible: cell.index > 0
                         width: parent.width
                         height: 1
-                        color: root.theme.divider
+                        color: root.Theme.current.divider
                         opacity: 0.6
                     }
                     LocalSessionTile {
                         id: tile
                         y: cell.index > 0 ? 1 : 0
                         width: parent.width
-                        theme: root.theme
                         row: cell.row
                         dateText: root.cubit.mediumDate(cell.row.date)
                         busy: root.cubit.mutating
@@ -180,7 +178,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     codePoint: 0xF0B7D
                     size: 56
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                     opacity: 0.6
                 }
                 Label {
@@ -194,7 +192,7 @@ Item {
                           ? qsTr("No attributed recordings — but %1 of orphaned data in the cache. Tap \"Delete all\" to reclaim space.").arg(root.cubit.orphanText)
                           : qsTr("No local recordings.\nMark a session for download or enable auto-download.")
                     font.pixelSize: 15
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 Item {
                     Layout.fillHeight: true
@@ -207,8 +205,8 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: orphanRow.implicitHeight + 20
                 radius: 10
-                color: root.theme.surfaceVariant
-                border.color: root.theme.cardBorder
+                color: root.Theme.current.surfaceVariant
+                border.color: root.Theme.current.cardBorder
                 RowLayout {
                     id: orphanRow
                     anchors.fill: parent
@@ -217,13 +215,13 @@ Item {
                     MdiIcon {
                         codePoint: 0xF02FD
                         size: 20
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("%1 of orphaned data without session attribution. Cleared by \"Delete all\".").arg(root.cubit.orphanText)
                         font.pixelSize: 13
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -232,7 +230,6 @@ Item {
             AppButton {
                 objectName: "storage.delete_all_button"
                 Layout.fillWidth: true
-                theme: root.theme
                 variant: "tonal"
                 text: qsTr("Delete all")
                 enabled: !root.cubit.mutating && root.cubit.hasTotal
@@ -247,14 +244,14 @@ Item {
                         MdiIcon {
                             codePoint: 0xF00E2
                             size: 20
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Delete all")
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                     }
                     BusyIndicator {
@@ -272,7 +269,6 @@ Item {
     StorageConfirmDialog {
         id: sessionDialog
         keyPrefix: "storage.delete_session_dialog"
-        theme: root.theme
         title: qsTr("Delete recording?")
         readonly property var entry: root.cubit.entry(root.pendingSessionId)
         body: qsTr("“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.").arg(entry.title || "").arg(entry.sizeText || "")
@@ -284,7 +280,6 @@ Item {
     StorageConfirmDialog {
         id: allDialog
         keyPrefix: "storage.delete_all_dialog"
-        theme: root.theme
         title: qsTr("Delete all local recordings?")
         confirmText: qsTr("Delete permanently")
         body: qsTr("%n recording(s) totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.", "", root.cubit.count).arg(root.cubit.totalText)

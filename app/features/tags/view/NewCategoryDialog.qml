@@ -35,7 +35,7 @@ ThemedDialog {
         }
         Label {
             text: qsTr("Color")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Flow {
@@ -68,7 +68,7 @@ ThemedDialog {
         Label {
             visible: root.choosesScope
             text: qsTr("Visibility")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Row {
@@ -86,8 +86,8 @@ ThemedDialog {
                     height: 36
                     onClicked: root.scope = segment.modelData.scope
                     background: Rectangle {
-                        color: root.scope === segment.modelData.scope ? root.theme.selectedCardBackground : "transparent"
-                        border.color: root.theme.outline
+                        color: root.scope === segment.modelData.scope ? root.Theme.current.selectedCardBackground : "transparent"
+                        border.color: root.Theme.current.outline
                         radius: 6
                     }
                     contentItem: Row {
@@ -98,12 +98,12 @@ ThemedDialog {
                             width: 16
                             height: 16
                             kind: segment.modelData.glyph
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: segment.modelData.label
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                     }
                 }
@@ -113,7 +113,7 @@ ThemedDialog {
             visible: root.choosesScope
             text: root.scope === "entity" ? qsTr("Visible to everyone in the team")
                                           : qsTr("Only for you, usable in every team")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
     }

@@ -10,7 +10,6 @@ Popup {
     id: root
 
     required property TagManagementCubit cubit
-    required property AppTheme theme
     property string definitionId
     property bool busy: false
     property bool editable: true
@@ -51,13 +50,13 @@ Popup {
     padding: 16
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     objectName: "tags.tag_edit.sheet"
-    palette.window: root.theme.surface
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surfaceVariant
-    palette.buttonText: root.theme.onSurface
-    palette.highlight: root.theme.primary
+    palette.window: root.Theme.current.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surfaceVariant
+    palette.buttonText: root.Theme.current.onSurface
+    palette.highlight: root.Theme.current.primary
     palette.highlightedText: "white"
 
     Connections {
@@ -69,14 +68,14 @@ Popup {
     }
 
     background: Rectangle {
-        color: root.theme.surface
+        color: root.Theme.current.surface
         radius: 16
-        border.color: root.theme.cardBorder
+        border.color: root.Theme.current.cardBorder
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 16
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -86,11 +85,11 @@ Popup {
             text: qsTr("Edit tag")
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             text: qsTr("Name")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         TextField {
@@ -103,7 +102,7 @@ Popup {
         }
         Label {
             text: qsTr("Category")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         ComboBox {
@@ -113,14 +112,14 @@ Popup {
             enabled: root.editable
             textRole: "label"
             valueRole: "id"
-            palette.button: root.theme.surfaceVariant
-            palette.buttonText: root.theme.onSurface
-            palette.window: root.theme.surface
-            palette.windowText: root.theme.onSurface
-            palette.text: root.theme.onSurface
-            palette.base: root.theme.surface
+            palette.button: root.Theme.current.surfaceVariant
+            palette.buttonText: root.Theme.current.onSurface
+            palette.window: root.Theme.current.surface
+            palette.windowText: root.Theme.current.onSurface
+            palette.text: root.Theme.current.onSurface
+            palette.base: root.Theme.current.surface
             model: [{ "id": "", "label": qsTr("No category"), "color": "transparent" }].concat(
-                       root.cubit.categories.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
+                       root.cubit.categoryChoices.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
             currentIndex: Math.max(0, indexOfValue(root.categoryId))
             onActivated: root.categoryId = currentValue
             delegate: ItemDelegate {
@@ -174,12 +173,12 @@ Popup {
                         width: 16
                         height: 16
                         kind: "delete"
-                        color: root.theme.error
+                        color: root.Theme.current.error
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Delete")
-                        color: root.theme.error
+                        color: root.Theme.current.error
                     }
                 }
             }
@@ -213,18 +212,17 @@ Popup {
             spacing: 2
             Label {
                 text: row.title
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: row.explanation
                 wrapMode: Text.WordWrap
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
         }
         AppSwitch {
-            theme: root.theme
             id: toggle
             objectName: row.objectName + ".switch"
             enabled: !root.busy && root.editable
@@ -233,7 +231,6 @@ Popup {
 
     ThemedDialog {
         id: deleteConfirmation
-        theme: root.theme
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -11,41 +11,59 @@ Rectangle {
     id: root
 
     required property TagManagementCubit cubit
-    required property AppTheme theme
+    /// Leads back to the page the tags were opened from; none in a test of the page alone.
+    property AppRouterController router: null
 
     objectName: "tags.management.page"
-    color: root.theme.background
+    color: root.Theme.current.background
 
     function tint(hex, alpha) {
         const c = Qt.color(hex)
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 
+    ToolButton {
+        id: back
+        objectName: "tags.management.back_button"
+        x: 8
+        anchors.verticalCenter: title.verticalCenter
+        width: 40
+        height: 40
+        visible: root.router !== null && root.router.canGoBack
+        Accessible.name: qsTr("Back")
+        contentItem: MdiIcon {
+            codePoint: 0xF004D // arrow-left
+            size: 22
+            color: root.Theme.current.onSurface
+        }
+        onClicked: root.router.pop()
+    }
+
     Label {
         id: title
         objectName: "tags.management.title"
-        x: 24
+        x: back.visible ? back.x + back.width + 8 : 24
         y: 16
         text: qsTr("Tags")
         font.pixelSize: 22
         font.bold: true
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: root.cubit.status === "loading"
+        visible: root.cubit.status === TagManagementCubit.Loading
         running: visible
     }
     Label {
         objectName: "tags.management.failure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: root.cubit.status === "failed"
+        visible: root.cubit.status === TagManagementCubit.Failed
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: root.cubit.errorText
-        color: root.theme.error
+        color: root.Theme.current.error
     }
 
     // Nothing to show yet: a tag in a tinted disc and how to begin.
@@ -53,19 +71,19 @@ Rectangle {
         objectName: "tags.management.empty"
         anchors.centerIn: parent
         spacing: 12
-        visible: root.cubit.status === "loaded" && root.cubit.empty
+        visible: root.cubit.status === TagManagementCubit.Loaded && root.cubit.empty
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
             height: 72
             radius: 36
-            color: root.tint(root.theme.primary, 0.12)
+            color: root.tint(root.Theme.current.primary, 0.12)
             WorkspaceGlyph {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
                 kind: "tag"
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
         Label {
@@ -73,13 +91,13 @@ Rectangle {
             text: qsTr("No tags yet")
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Create a category to") + "\n" + qsTr("structure your tags.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -91,7 +109,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 560)
-        visible: root.cubit.status === "loaded" && !root.cubit.empty
+        visible: root.cubit.status === TagManagementCubit.Loaded && !root.cubit.empty
         clip: true
         // Clear of the floating button.
         contentHeight: boardColumn.implicitHeight + 88
@@ -112,10 +130,10 @@ Rectangle {
                 objectName: "tags.management.uncategorized"
                 width: parent.width
                 height: uncategorizedColumn.implicitHeight + 24
-                visible: root.cubit.uncategorized.length > 0
+                visible: root.cubit.uncategorized.count > 0
                 radius: 12
-                color: root.theme.surface
-                border.color: root.theme.cardBorder
+                color: root.Theme.current.surface
+                border.color: root.Theme.current.cardBorder
                 Column {
                     id: uncategorizedColumn
                     x: 16
@@ -129,19 +147,19 @@ Rectangle {
                             width: 18
                             height: 18
                             kind: "inbox"
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Uncategorized")
                             font.pixelSize: 15
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
-                            count: root.cubit.uncategorized.length
-                            tone: root.theme.outline
+                            count: root.cubit.uncategorized.count
+                            tone: root.Theme.current.outline
                         }
                     }
                     Flow {
@@ -150,7 +168,9 @@ Rectangle {
                         Repeater {
                             model: root.cubit.uncategorized
                             delegate: TagChip {
-                                tone: root.theme.outline
+                                required property var row
+                                modelData: row
+                                tone: root.Theme.current.outline
                             }
                         }
                     }
@@ -172,7 +192,7 @@ Rectangle {
         onClicked: newCategory.open()
         background: Rectangle {
             radius: 16
-            color: parent.pressed ? Qt.darker(root.theme.primary, 1.15) : root.theme.primary
+            color: parent.pressed ? Qt.darker(root.Theme.current.primary, 1.15) : root.Theme.current.primary
         }
         contentItem: Row {
             id: fabRow
@@ -207,7 +227,7 @@ Rectangle {
             text: parent.count
             font.pixelSize: 11
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
     }
 
@@ -233,14 +253,14 @@ Rectangle {
         }
         contentItem: Label {
             text: chip.modelData.label
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
     }
 
     component CategoryCard: Rectangle {
         id: card
-        required property var modelData
+        required property var row
         required property int index
         property bool editingName: false
         property bool adding: false
@@ -248,8 +268,8 @@ Rectangle {
         width: board.width
         height: cardColumn.implicitHeight + 24
         radius: 12
-        color: Qt.tint(root.theme.surface, root.tint(card.modelData.color, 0.08))
-        border.color: root.tint(card.modelData.color, 0.25)
+        color: Qt.tint(root.Theme.current.surface, root.tint(card.row.color, 0.08))
+        border.color: root.tint(card.row.color, 0.25)
         opacity: 0
         Component.onCompleted: appear.start()
         SequentialAnimation {
@@ -262,7 +282,7 @@ Rectangle {
             if (!card.editingName)
                 return
             card.editingName = false
-            root.cubit.renameCategory(card.modelData.id, nameEditor.text)
+            root.cubit.renameCategory(card.row.id, nameEditor.text)
         }
         function submitTag() {
             const text = tagInput.text.trim()
@@ -271,7 +291,7 @@ Rectangle {
                 return
             }
             tagInput.text = ""
-            root.cubit.addTag(card.modelData.id, text)
+            root.cubit.addTag(card.row.id, text)
             tagInput.forceActiveFocus()
         }
 
@@ -280,7 +300,7 @@ Rectangle {
             height: parent.height - 2
             y: 1
             radius: 2
-            color: card.modelData.color
+            color: card.row.color
         }
 
         Column {
@@ -294,12 +314,12 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 AbstractButton {
-                    objectName: "tags.management.category.title." + card.modelData.id
+                    objectName: "tags.management.category.title." + card.row.id
                     Layout.fillWidth: true
                     visible: !card.editingName
-                    enabled: card.modelData.editable
+                    enabled: card.row.editable
                     onClicked: {
-                        nameEditor.text = card.modelData.label
+                        nameEditor.text = card.row.label
                         card.editingName = true
                         nameEditor.forceActiveFocus()
                         nameEditor.selectAll()
@@ -309,24 +329,24 @@ Rectangle {
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, cardColumn.width - 180)
-                            text: card.modelData.label
+                            text: card.row.label
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
-                            count: card.modelData.count
-                            tone: card.modelData.color
+                            count: card.row.count
+                            tone: card.row.color
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: card.modelData.isPrivate
+                            visible: card.row.isPrivate
                             width: privateRow.implicitWidth + 12
                             height: 20
                             radius: 10
-                            color: root.theme.surfaceVariant
+                            color: root.Theme.current.surfaceVariant
                             Row {
                                 id: privateRow
                                 anchors.centerIn: parent
@@ -336,13 +356,13 @@ Rectangle {
                                     width: 12
                                     height: 12
                                     kind: "lock"
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("Private")
                                     font.pixelSize: 11
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                             }
                         }
@@ -350,26 +370,26 @@ Rectangle {
                 }
                 TextField {
                     id: nameEditor
-                    objectName: "tags.management.category.name_editor." + card.modelData.id
+                    objectName: "tags.management.category.name_editor." + card.row.id
                     Layout.fillWidth: true
                     visible: card.editingName
                     maximumLength: 40
                     onAccepted: card.saveName()
-                    color: root.theme.onSurface
-                    placeholderTextColor: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurface
+                    placeholderTextColor: root.Theme.current.onSurfaceVariant
                     background: Rectangle {
                         radius: 6
-                        color: root.theme.surface
-                        border.color: root.theme.primary
+                        color: root.Theme.current.surface
+                        border.color: root.Theme.current.primary
                     }
                     onActiveFocusChanged: if (!activeFocus) card.saveName()
                 }
                 ToolButton {
-                    objectName: "tags.management.category.color_button." + card.modelData.id
-                    visible: card.modelData.editable
+                    objectName: "tags.management.category.color_button." + card.row.id
+                    visible: card.row.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Change color")
-                    onClicked: colorPicker.openFor(card.modelData.id, card.modelData.color)
+                    onClicked: colorPicker.openFor(card.row.id, card.row.color)
                     contentItem: Item {
                         implicitWidth: 18
                         implicitHeight: 18
@@ -378,14 +398,14 @@ Rectangle {
                             width: 18
                             height: 18
                             radius: 9
-                            color: card.modelData.color
+                            color: card.row.color
                         }
                     }
                 }
                 ToolButton {
                     id: more
-                    objectName: "tags.management.category.more_menu." + card.modelData.id
-                    visible: card.modelData.editable
+                    objectName: "tags.management.category.more_menu." + card.row.id
+                    visible: card.row.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Options")
                     onClicked: options.open()
@@ -393,21 +413,21 @@ Rectangle {
                         implicitWidth: 20
                         implicitHeight: 20
                         kind: "more"
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                     Menu {
                         id: options
                         y: more.height
-                        palette.window: root.theme.surface
-                        palette.windowText: root.theme.onSurface
-                        palette.base: root.theme.surface
-                        palette.text: root.theme.onSurface
-                        palette.light: root.theme.surfaceVariant
-                        palette.midlight: root.theme.surfaceVariant
+                        palette.window: root.Theme.current.surface
+                        palette.windowText: root.Theme.current.onSurface
+                        palette.base: root.Theme.current.surface
+                        palette.text: root.Theme.current.onSurface
+                        palette.light: root.Theme.current.surfaceVariant
+                        palette.midlight: root.Theme.current.surfaceVariant
                         MenuItem {
                             text: qsTr("Rename")
                             onTriggered: {
-                                nameEditor.text = card.modelData.label
+                                nameEditor.text = card.row.label
                                 card.editingName = true
                                 nameEditor.forceActiveFocus()
                                 nameEditor.selectAll()
@@ -415,14 +435,14 @@ Rectangle {
                         }
                         MenuItem {
                             text: qsTr("Change color")
-                            onTriggered: colorPicker.openFor(card.modelData.id, card.modelData.color)
+                            onTriggered: colorPicker.openFor(card.row.id, card.row.color)
                         }
                         MenuSeparator {}
                         MenuItem {
-                            objectName: "tags.management.category.menu_delete." + card.modelData.id
+                            objectName: "tags.management.category.menu_delete." + card.row.id
                             text: qsTr("Delete")
-                            palette.windowText: root.theme.error
-                            onTriggered: deleteCategory.openFor(card.modelData.id, card.modelData.label)
+                            palette.windowText: root.Theme.current.error
+                            onTriggered: deleteCategory.openFor(card.row.id, card.row.label)
                         }
                     }
                 }
@@ -432,14 +452,14 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 Repeater {
-                    model: card.modelData.tags
+                    model: card.row.tags
                     delegate: TagChip {
-                        tone: card.modelData.color
+                        tone: card.row.color
                     }
                 }
                 AbstractButton {
-                    objectName: "tags.management.category.add_tag_chip." + card.modelData.id
-                    visible: card.modelData.editable && !card.adding
+                    objectName: "tags.management.category.add_tag_chip." + card.row.id
+                    visible: card.row.editable && !card.adding
                     leftPadding: 10
                     rightPadding: 12
                     topPadding: 6
@@ -451,7 +471,7 @@ Rectangle {
                     background: Rectangle {
                         radius: 14
                         color: "transparent"
-                        border.color: root.tint(card.modelData.color, 0.6)
+                        border.color: root.tint(card.row.color, 0.6)
                     }
                     contentItem: Row {
                         spacing: 4
@@ -460,12 +480,12 @@ Rectangle {
                             width: 14
                             height: 14
                             kind: "plus"
-                            color: card.modelData.color
+                            color: card.row.color
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Tag")
-                            color: card.modelData.color
+                            color: card.row.color
                             font.pixelSize: 13
                             font.bold: true
                         }
@@ -473,17 +493,17 @@ Rectangle {
                 }
                 TextField {
                     id: tagInput
-                    objectName: "tags.management.category.add_tag_input." + card.modelData.id
+                    objectName: "tags.management.category.add_tag_input." + card.row.id
                     visible: card.adding
                     width: Math.max(100, Math.min(240, implicitWidth))
                     maximumLength: 80
                     placeholderText: qsTr("Tag name…")
-                    color: root.theme.onSurface
-                    placeholderTextColor: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurface
+                    placeholderTextColor: root.Theme.current.onSurfaceVariant
                     background: Rectangle {
                         radius: 6
-                        color: root.theme.surface
-                        border.color: root.theme.primary
+                        color: root.Theme.current.surface
+                        border.color: root.Theme.current.primary
                     }
                     font.pixelSize: 13
                     onAccepted: card.submitTag()
@@ -503,7 +523,6 @@ Rectangle {
     // The colour picker: the ten palette colours, the current one ringed.
     ThemedDialog {
         id: colorPicker
-        theme: root.theme
         property string categoryId
         property string current
         function openFor(id, color) { categoryId = id; current = color; open() }
@@ -551,7 +570,6 @@ Rectangle {
 
     ThemedDialog {
         id: deleteCategory
-        theme: root.theme
         property string categoryId
         property string label
         function openFor(id, name) { categoryId = id; label = name; open() }
@@ -583,12 +601,10 @@ Rectangle {
     NewCategoryDialog {
         id: newCategory
         cubit: root.cubit
-        theme: root.theme
     }
 
     TagDefinitionEditSheet {
         id: editSheet
         cubit: root.cubit
-        theme: root.theme
     }
 }

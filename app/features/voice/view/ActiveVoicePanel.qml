@@ -12,7 +12,7 @@ MenuScaffold {
 
     required property ActiveVoiceCubit cubit
     readonly property string ptt: root.cubit ? root.cubit.ptt : "disabled"
-    readonly property string phase: root.cubit ? root.cubit.phase : "left"
+    readonly property int phase: root.cubit ? root.cubit.phase : ActiveVoiceCubit.Left
     readonly property var members: root.cubit ? root.cubit.members : []
 
     objectName: "voice.active_panel"
@@ -20,9 +20,9 @@ MenuScaffold {
 
     actions: Rectangle {
         id: chip
-        readonly property color tone: root.phase === "connected" ? root.theme.successOutline
-                                      : root.phase === "left" ? root.theme.mutedIcon
-                                      : root.theme.warning
+        readonly property color tone: root.phase === ActiveVoiceCubit.Connected ? root.Theme.current.successOutline
+                                      : root.phase === ActiveVoiceCubit.Left ? root.Theme.current.mutedIcon
+                                      : root.Theme.current.warning
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: chipLabel.implicitWidth + 16
         height: 22
@@ -32,9 +32,9 @@ MenuScaffold {
             id: chipLabel
             objectName: "voice.active.phase_chip"
             anchors.centerIn: parent
-            text: root.phase === "joining" ? qsTr("Connecting…")
-                : root.phase === "connected" ? qsTr("CONNECTED")
-                : root.phase === "reconnecting" ? qsTr("Disconnected — reconnecting…")
+            text: root.phase === ActiveVoiceCubit.Joining ? qsTr("Connecting…")
+                : root.phase === ActiveVoiceCubit.Connected ? qsTr("CONNECTED")
+                : root.phase === ActiveVoiceCubit.Reconnecting ? qsTr("Disconnected — reconnecting…")
                 : qsTr("Leave")
             font.pixelSize: 11
             font.bold: true
@@ -51,7 +51,7 @@ MenuScaffold {
             objectName: "voice.active.participants"
             text: qsTr("%1 participants").arg(root.members.length)
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
 
         GridView {
@@ -73,16 +73,15 @@ MenuScaffold {
                     anchors.fill: parent
                     anchors.margins: 4
                     radius: 12
-                    color: root.theme.surfaceVariant
+                    color: root.Theme.current.surfaceVariant
                     border.width: cell.modelData.speaking ? 2 : 1
-                    border.color: cell.modelData.speaking ? root.theme.successOutline : root.theme.cardBorder
+                    border.color: cell.modelData.speaking ? root.Theme.current.successOutline : root.Theme.current.cardBorder
                     Column {
                         anchors.centerIn: parent
                         width: parent.width - 16
                         spacing: 6
                         VoiceAvatar {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            theme: root.theme
                             size: 46
                             initials: cell.modelData.initials
                             colorIndex: cell.modelData.colorIndex
@@ -96,7 +95,7 @@ MenuScaffold {
                             text: cell.modelData.self ? qsTr("You") : cell.modelData.name
                             font.pixelSize: 13
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             objectName: "voice.active.member_status." + cell.modelData.peerId
@@ -107,7 +106,7 @@ MenuScaffold {
                             text: cell.selfTalking ? qsTr("speaking now")
                                 : cell.modelData.listenOnly ? qsTr("Listen only") : ""
                             font.pixelSize: 11
-                            color: cell.selfTalking ? root.theme.successOutline : root.theme.onSurfaceVariant
+                            color: cell.selfTalking ? root.Theme.current.successOutline : root.Theme.current.onSurfaceVariant
                         }
                         // The level over the name of who speaks, both centred in the tile.
                         Column {
@@ -135,10 +134,10 @@ MenuScaffold {
                                         width: 4
                                         height: Math.max(2, meter.shown * 15 * meter.factors[index])
                                         radius: 2
-                                        color: Qt.tint(Qt.rgba(root.theme.onSurfaceVariant.r, root.theme.onSurfaceVariant.g,
-                                                               root.theme.onSurfaceVariant.b, 0.35),
-                                                       Qt.rgba(root.theme.successOutline.r, root.theme.successOutline.g,
-                                                               root.theme.successOutline.b, meter.shown))
+                                        color: Qt.tint(Qt.rgba(root.Theme.current.onSurfaceVariant.r, root.Theme.current.onSurfaceVariant.g,
+                                                               root.Theme.current.onSurfaceVariant.b, 0.35),
+                                                       Qt.rgba(root.Theme.current.successOutline.r, root.Theme.current.successOutline.g,
+                                                               root.Theme.current.successOutline.b, meter.shown))
                                     }
                                 }
                             }
@@ -147,7 +146,7 @@ MenuScaffold {
                                 horizontalAlignment: Text.AlignHCenter
                                 text: qsTr("%1 is speaking…").arg(cell.modelData.name)
                                 font.pixelSize: 11
-                                color: root.theme.successOutline
+                                color: root.Theme.current.successOutline
                                 elide: Text.ElideRight
                             }
                         }
@@ -162,7 +161,7 @@ MenuScaffold {
             Layout.fillWidth: true
             implicitHeight: bannerRow.implicitHeight + 20
             radius: 10
-            color: root.theme.errorContainer
+            color: root.Theme.current.errorContainer
             RowLayout {
                 id: bannerRow
                 anchors.fill: parent
@@ -172,18 +171,17 @@ MenuScaffold {
                     // microphone-off
                     codePoint: 0xF036D
                     size: 22
-                    color: root.theme.onErrorContainer
+                    color: root.Theme.current.onErrorContainer
                 }
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: qsTr("Microphone blocked — you can only listen")
                     font.pixelSize: 12
-                    color: root.theme.onErrorContainer
+                    color: root.Theme.current.onErrorContainer
                 }
                 AppButton {
                     objectName: "voice.active.mic_blocked_cta"
-                    theme: root.theme
                     variant: "text"
                     implicitHeight: 34
                     text: root.cubit && root.cubit.micPermission === "permanentlyDenied"
@@ -204,7 +202,6 @@ MenuScaffold {
             spacing: 6
             PttButton {
                 Layout.alignment: Qt.AlignHCenter
-                theme: root.theme
                 ptt: root.ptt
                 onPressTalk: root.cubit.pressTalk()
                 onReleaseTalk: root.cubit.releaseTalk()
@@ -219,7 +216,7 @@ MenuScaffold {
                 text: root.ptt === "locked" ? qsTr("Hands-free on — tap to stop")
                     : qsTr("**Release** to mute · **swipe ↑** to lock").replace(/\*\*/g, "")
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
 
@@ -230,7 +227,6 @@ MenuScaffold {
                 objectName: "voice.active.duck_toggle"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                theme: root.theme
                 variant: "outlined"
                 codePoint: root.cubit && root.cubit.duckVideo ? 0xF057F : 0xF057E // volume low, high
                 text: qsTr("Lower video")
@@ -240,9 +236,8 @@ MenuScaffold {
                 objectName: "voice.active.leave_button"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                theme: root.theme
                 variant: "outlined"
-                textColor: root.theme.error
+                textColor: root.Theme.current.error
                 codePoint: 0xF0156 // close
                 text: qsTr("Leave")
                 onClicked: root.cubit.leaveChannel()

@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     /// "idle", "holding" or "locked" ("disabled" never shows the button).
     property string ptt: "idle"
     readonly property bool talking: root.ptt === "holding" || root.ptt === "locked"

@@ -7,7 +7,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     property string initials: "?"
     property int colorIndex: 0
     property bool speaking: false
@@ -20,7 +19,7 @@ Rectangle {
     radius: root.size / 2
     color: root.avatarColors[Math.abs(root.colorIndex) % 5]
     border.width: root.speaking ? 2.5 : 2
-    border.color: root.speaking ? root.theme.successOutline : root.theme.surfaceVariant
+    border.color: root.speaking ? root.Theme.current.successOutline : root.Theme.current.surfaceVariant
 
     Label {
         anchors.centerIn: parent

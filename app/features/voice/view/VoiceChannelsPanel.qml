@@ -11,7 +11,7 @@ MenuScaffold {
 
     required property VoicePanelModel model
     readonly property VoiceChannelsCubit list: root.model ? root.model.channels : null
-    readonly property string status: root.list ? root.list.status : "loading"
+    readonly property int status: root.list ? root.list.status : VoiceChannelsCubit.Loading
 
     objectName: "voice.sheet"
     title: qsTr("Intercom")
@@ -26,7 +26,7 @@ MenuScaffold {
             width: beta.implicitWidth + 12
             height: 18
             radius: 9
-            color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.18)
+            color: Qt.rgba(root.Theme.current.warning.r, root.Theme.current.warning.g, root.Theme.current.warning.b, 0.18)
             Label {
                 id: beta
                 objectName: "voice.sheet.beta_chip"
@@ -34,7 +34,7 @@ MenuScaffold {
                 text: "BETA"
                 font.pixelSize: 10
                 font.bold: true
-                color: root.theme.warning
+                color: root.Theme.current.warning
             }
         }
     }
@@ -51,7 +51,7 @@ MenuScaffold {
             wrapMode: Text.WordWrap
             text: root.model ? root.model.unavailableText : ""
             font.pixelSize: 13
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Label {
             objectName: "voice.sheet.hint"
@@ -59,11 +59,11 @@ MenuScaffold {
             wrapMode: Text.WordWrap
             text: qsTr("Zavro Box WiFi only · headphones recommended")
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         BusyIndicator {
             objectName: "voice.sheet.loading"
-            visible: root.status === "loading"
+            visible: root.status === VoiceChannelsCubit.Loading
             running: visible
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
@@ -73,17 +73,17 @@ MenuScaffold {
         }
         Label {
             objectName: "voice.sheet.failed"
-            visible: root.status === "failed"
+            visible: root.status === VoiceChannelsCubit.Failed
             Layout.fillWidth: true
             Layout.topMargin: 24
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Could not load channels")
             font.pixelSize: 13
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Flickable {
-            visible: root.status === "loaded"
+            visible: root.status === VoiceChannelsCubit.Loaded
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -101,8 +101,8 @@ MenuScaffold {
                         width: cards.width
                         implicitHeight: cardColumn.implicitHeight + 20
                         radius: 12
-                        color: root.theme.surfaceVariant
-                        border.color: root.theme.cardBorder
+                        color: root.Theme.current.surfaceVariant
+                        border.color: root.Theme.current.cardBorder
                         ColumnLayout {
                             id: cardColumn
                             anchors.fill: parent
@@ -118,7 +118,7 @@ MenuScaffold {
                                     text: card.modelData.name
                                     font.pixelSize: 14
                                     font.bold: true
-                                    color: root.theme.onSurface
+                                    color: root.Theme.current.onSurface
                                 }
                                 Label {
                                     objectName: "voice.sheet.member_count." + card.modelData.channelId
@@ -126,7 +126,7 @@ MenuScaffold {
                                         : card.modelData.memberCount === 1 ? qsTr("1 in channel")
                                         : qsTr("%n in channel", "", card.modelData.memberCount)
                                     font.pixelSize: 12
-                                    color: root.theme.onSurfaceVariant
+                                    color: root.Theme.current.onSurfaceVariant
                                 }
                             }
                             Label {
@@ -138,7 +138,7 @@ MenuScaffold {
                                 text: qsTr("%1 is speaking…").arg(card.modelData.speakingName)
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
-                                color: root.theme.successOutline
+                                color: root.Theme.current.successOutline
                             }
                             // Who is in the channel, with the join button at the end.
                             RowLayout {
@@ -147,7 +147,6 @@ MenuScaffold {
                                 VoiceMemberAvatars {
                                     visible: card.modelData.memberCount > 0
                                     Layout.alignment: Qt.AlignVCenter
-                                    theme: root.theme
                                     members: card.modelData.members
                                 }
                                 Item {
@@ -156,7 +155,6 @@ MenuScaffold {
                                 AppButton {
                                     objectName: "voice.sheet.join_button." + card.modelData.channelId
                                     Layout.alignment: Qt.AlignVCenter
-                                    theme: root.theme
                                     variant: "tonal"
                                     implicitHeight: 32
                                     text: qsTr("Join")
@@ -171,7 +169,6 @@ MenuScaffold {
                     objectName: "voice.sheet.create_channel_button"
                     visible: root.model && root.model.canCreate
                     width: cards.width
-                    theme: root.theme
                     variant: "outlined"
                     implicitHeight: 36
                     codePoint: 0xF0415 // plus
@@ -187,7 +184,6 @@ MenuScaffold {
 
     ThemedDialog {
         id: createDialog
-        theme: root.theme
         width: Math.min(340, parent ? parent.width - 32 : 340)
         padding: 20
         topPadding: 14
@@ -199,13 +195,12 @@ MenuScaffold {
             Label {
                 text: qsTr("Channel name")
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             AppTextField {
                 id: nameField
                 objectName: "voice.sheet.create_channel_name_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 maximumLength: 60
                 onAccepted: confirm.clicked()
             }
@@ -215,7 +210,6 @@ MenuScaffold {
                 spacing: 8
                 AppButton {
                     objectName: "voice.sheet.create_channel_cancel_button"
-                    theme: root.theme
                     variant: "text"
                     implicitHeight: 36
                     text: qsTr("Cancel")
@@ -224,7 +218,6 @@ MenuScaffold {
                 AppButton {
                     id: confirm
                     objectName: "voice.sheet.create_channel_confirm_button"
-                    theme: root.theme
                     implicitHeight: 36
                     text: qsTr("Save")
                     onClicked: {

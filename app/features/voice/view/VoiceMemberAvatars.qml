@@ -7,7 +7,6 @@ import Zavro
 Row {
     id: root
 
-    required property AppTheme theme
     /// Maps with "peerId", "initials", "colorIndex" and "speaking".
     property var members: []
 
@@ -24,7 +23,6 @@ Row {
                 delegate: VoiceAvatar {
                     required property var modelData
                     objectName: "voice.avatars.avatar." + modelData.peerId
-                    theme: root.theme
                     size: 27
                     initials: modelData.initials
                     colorIndex: modelData.colorIndex
@@ -40,6 +38,6 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: "+" + (root.members.length - 4)
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 }

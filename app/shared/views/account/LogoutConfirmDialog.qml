@@ -11,7 +11,6 @@ Dialog {
     objectName: "shared.logout_dialog"
 
     required property LogoutConfirmDialogModel model
-    required property AppTheme theme
 
     readonly property bool unsynced: root.model.unsyncedChanges > 0 || root.model.countFailed
 
@@ -21,12 +20,12 @@ Dialog {
     padding: 24
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.theme.onSurface
-    palette.buttonText: root.theme.primary
-    palette.button: root.theme.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.buttonText: root.Theme.current.primary
+    palette.button: root.Theme.current.surface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
 
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
@@ -45,15 +44,15 @@ Dialog {
 
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         border.width: 1
     }
 
     header: Label {
         objectName: "shared.logout_dialog.title"
         text: qsTr("Logout")
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
         padding: 24
@@ -74,7 +73,7 @@ Dialog {
                 objectName: "shared.logout_dialog.question"
                 Layout.fillWidth: true
                 text: qsTr("Are you sure you want to logout?")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
 
@@ -88,7 +87,7 @@ Dialog {
                     Layout.alignment: Qt.AlignTop
                     text: "⚠"
                     font.pixelSize: 18
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -101,7 +100,7 @@ Dialog {
                                ? qsTr("The changes not synced yet could not be counted.")
                                : qsTr("%n change(s) have not been synced yet.", "", root.model.unsyncedChanges))
                               + " " + qsTr("Signing out deletes them from this device and they will be lost.")
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         wrapMode: Text.WordWrap
                     }
                     Label {
@@ -110,7 +109,7 @@ Dialog {
                         visible: root.model.syncAttempted
                         text: qsTr("Not everything could be synced. Check your connection and try again.")
                         font.pixelSize: 12
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -126,7 +125,7 @@ Dialog {
                 onClicked: root.model.deleteFiles = !root.model.deleteFiles
                 background: Rectangle {
                     radius: 8
-                    color: deleteFiles.hovered ? root.theme.surfaceVariant : "transparent"
+                    color: deleteFiles.hovered ? root.Theme.current.surfaceVariant : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 12
@@ -134,7 +133,6 @@ Dialog {
                     AppCheckBox {
                         objectName: "shared.logout_dialog.delete_files_checkbox.box"
                         Layout.alignment: Qt.AlignTop
-                        theme: root.theme
                         checked: root.model.deleteFiles
                         onToggled: root.model.deleteFiles = checked
                     }
@@ -146,14 +144,14 @@ Dialog {
                             objectName: "shared.logout_dialog.delete_files_checkbox.title"
                             Layout.fillWidth: true
                             text: qsTr("Delete offline videos on this device (%1)").arg(root.model.cacheSizeText)
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             wrapMode: Text.WordWrap
                         }
                         Label {
                             Layout.fillWidth: true
                             text: qsTr("These videos were downloaded to this device for playback without an internet connection.")
                             font.pixelSize: 12
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                             wrapMode: Text.WordWrap
                         }
                     }
@@ -171,15 +169,15 @@ Dialog {
         leftPadding: 16
         rightPadding: 16
         font.weight: Font.DemiBold
-        palette.buttonText: action.strong ? root.theme.error : root.theme.primary
+        palette.buttonText: action.strong ? root.Theme.current.error : root.Theme.current.primary
         background: Rectangle {
             implicitHeight: 36
             radius: 18
-            color: action.down ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                         root.theme.primary.b, 0.16)
+            color: action.down ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                         root.Theme.current.primary.b, 0.16)
                                : (action.hovered && action.enabled
-                                  ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                            root.theme.primary.b, 0.08)
+                                  ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                            root.Theme.current.primary.b, 0.08)
                                   : "transparent")
         }
     }
@@ -206,7 +204,7 @@ Dialog {
                 enabled: !root.model.syncing
                 // The label keeps the button's width while the ring stands in for it.
                 text: qsTr("Sync first")
-                palette.buttonText: root.model.syncing ? "transparent" : root.theme.primary
+                palette.buttonText: root.model.syncing ? "transparent" : root.Theme.current.primary
                 onClicked: root.model.syncFirst()
 
                 ProgressRing {
@@ -215,7 +213,7 @@ Dialog {
                     width: 16
                     height: 16
                     visible: root.model.syncing
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
             }
             DialogAction {

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property UserMenuController controller
-    required property AppTheme theme
     property int menuWidth: 260
 
     implicitWidth: 40
@@ -34,7 +33,7 @@ Item {
                 width: 32
                 height: 32
                 radius: 16
-                color: root.theme.primary
+                color: root.Theme.current.primary
 
                 Label {
                     objectName: "shared.user_menu.initials"
@@ -65,13 +64,13 @@ Item {
                 anchors.fill: parent
                 visible: root.controller.signedIn
                 value: root.controller.connectionProgress
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
         background: Rectangle {
             radius: width / 2
-            color: trigger.down ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g, root.theme.onSurface.b, 0.16)
-                                : (trigger.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g, root.theme.onSurface.b, 0.08)
+            color: trigger.down ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g, root.Theme.current.onSurface.b, 0.16)
+                                : (trigger.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g, root.Theme.current.onSurface.b, 0.08)
                                                    : "transparent")
         }
     }
@@ -82,7 +81,6 @@ Item {
         signal chosen
         objectName: entry.key
         Layout.fillWidth: true
-        theme: root.theme
         onClicked: {
             menu.close();
             entry.chosen();
@@ -100,8 +98,8 @@ Item {
         padding: 6
         background: Rectangle {
             radius: 12
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             border.width: 1
         }
 
@@ -113,14 +111,12 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 visible: root.controller.signedIn
-                theme: root.theme
                 title: root.controller.name
                 subtitle: root.controller.email
             }
             AppMenuDivider {
                 Layout.fillWidth: true
                 visible: root.controller.signedIn
-                theme: root.theme
             }
             Entry {
                 key: "shared.user_menu.my_profile_item"
@@ -152,7 +148,6 @@ Item {
             AppMenuDivider {
                 Layout.fillWidth: true
                 visible: root.controller.signedIn
-                theme: root.theme
             }
             Entry {
                 key: "shared.user_menu.settings_item"
@@ -173,6 +168,5 @@ Item {
     LogoutConfirmDialog {
         parent: Overlay.overlay
         model: root.controller.logoutDialog
-        theme: root.theme
     }
 }

@@ -8,15 +8,14 @@ import Zavro
 AbstractButton {
     id: root
 
-    required property AppTheme theme
     property string variant: "filled"
     property bool busy: false
     /// An icon before the text; 0 shows none.
     property int codePoint: 0
     /// The face of a filled button (a destructive action takes the error colour).
-    property color fillColor: root.theme.primary
-    property color textColor: root.filled ? "white" : (root.textual ? root.theme.primary
-                                                                   : root.theme.onSurface)
+    property color fillColor: root.Theme.current.primary
+    property color textColor: root.filled ? "white" : (root.textual ? root.Theme.current.primary
+                                                                   : root.Theme.current.onSurface)
 
     readonly property bool filled: root.variant === "filled"
     readonly property bool tonal: root.variant === "tonal"
@@ -30,12 +29,12 @@ AbstractButton {
     background: Rectangle {
         radius: root.height / 2
         color: root.filled ? (root.pressed ? Qt.darker(root.fillColor, 1.15) : root.fillColor)
-             : root.tonal ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
-                                    (root.theme.dark ? 0.1 : 0) + (root.pressed ? 0.28 : (root.hovered ? 0.2 : 0.14)))
-             : (root.pressed || (root.textual && root.hovered) ? root.theme.surfaceVariant
+             : root.tonal ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
+                                    (root.Theme.current.dark ? 0.1 : 0) + (root.pressed ? 0.28 : (root.hovered ? 0.2 : 0.14)))
+             : (root.pressed || (root.textual && root.hovered) ? root.Theme.current.surfaceVariant
                                                                : "transparent")
         border.width: root.filled || root.tonal || root.textual ? 0 : 1.5
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
     }
     contentItem: Item {
         implicitWidth: label.implicitWidth + (root.codePoint !== 0 ? 26 : 0)

@@ -8,7 +8,6 @@ import Zavro
 CheckBox {
     id: root
 
-    required property AppTheme theme
 
     padding: 0
     spacing: 12
@@ -19,9 +18,9 @@ CheckBox {
         x: root.leftPadding
         y: root.topPadding + (root.availableHeight - height) / 2
         radius: 4
-        color: root.checked ? root.theme.primary : "transparent"
+        color: root.checked ? root.Theme.current.primary : "transparent"
         border.width: root.checked ? 0 : 2
-        border.color: root.visualFocus ? root.theme.primary : root.theme.onSurfaceVariant
+        border.color: root.visualFocus ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         opacity: root.enabled ? 1 : 0.5
 
         MdiIcon {
@@ -35,7 +34,7 @@ CheckBox {
     contentItem: Label {
         leftPadding: root.indicator.width + (root.text.length > 0 ? root.spacing : 0)
         text: root.text
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         opacity: root.enabled ? 1 : 0.5
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap

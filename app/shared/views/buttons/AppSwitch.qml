@@ -6,7 +6,6 @@ import Zavro
 Switch {
     id: root
 
-    required property AppTheme theme
 
     padding: 0
     // The indicator is the whole switch: without a label the style would make it 0 wide.
@@ -18,9 +17,9 @@ Switch {
         x: root.leftPadding
         anchors.verticalCenter: parent.verticalCenter
         radius: height / 2
-        color: root.checked ? root.theme.primary : root.theme.surfaceVariant
+        color: root.checked ? root.Theme.current.primary : root.Theme.current.surfaceVariant
         border.width: root.checked ? 0 : 1
-        border.color: root.theme.outline
+        border.color: root.Theme.current.outline
         opacity: root.enabled ? 1 : 0.5
         Behavior on color {
             ColorAnimation {
@@ -33,7 +32,7 @@ Switch {
             radius: 9
             anchors.verticalCenter: parent.verticalCenter
             x: root.checked ? parent.width - width - 3 : 3
-            color: root.checked ? "white" : root.theme.onSurfaceVariant
+            color: root.checked ? "white" : root.Theme.current.onSurfaceVariant
             Behavior on x {
                 NumberAnimation {
                     duration: 150

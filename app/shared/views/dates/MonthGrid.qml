@@ -10,7 +10,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     /// "yyyy-MM-dd"; empty limits nothing.
     property string first: ""
     property string last: ""
@@ -40,7 +39,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: 0xF0141
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 opacity: parent.enabled ? 1 : 0.35
             }
             onClicked: grid.goBack()
@@ -52,7 +51,7 @@ ColumnLayout {
             text: grid.title
             font.pixelSize: 16
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         RoundButton {
             objectName: root.keyPrefix + ".next"
@@ -62,7 +61,7 @@ ColumnLayout {
             contentItem: MdiIcon {
                 codePoint: 0xF0142
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 opacity: parent.enabled ? 1 : 0.35
             }
             onClicked: grid.goForward()
@@ -82,7 +81,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
         Repeater {
@@ -97,10 +96,10 @@ ColumnLayout {
                 hoverEnabled: true
                 background: Rectangle {
                     radius: 18
-                    color: cell.modelData.selected ? root.theme.primary
-                         : cell.hovered && cell.enabled ? root.theme.surfaceVariant : "transparent"
+                    color: cell.modelData.selected ? root.Theme.current.primary
+                         : cell.hovered && cell.enabled ? root.Theme.current.surfaceVariant : "transparent"
                     border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
-                    border.color: root.theme.primary
+                    border.color: root.Theme.current.primary
                 }
                 contentItem: Label {
                     text: cell.modelData.day
@@ -108,7 +107,7 @@ ColumnLayout {
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 14
                     font.bold: cell.modelData.selected
-                    color: cell.modelData.selected ? "white" : root.theme.onSurface
+                    color: cell.modelData.selected ? "white" : root.Theme.current.onSurface
                     opacity: !cell.enabled ? 0.3 : cell.modelData.inMonth ? 1 : 0.5
                 }
                 onClicked: {

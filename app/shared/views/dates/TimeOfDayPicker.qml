@@ -7,7 +7,6 @@ import Zavro
 RowLayout {
     id: root
 
-    required property AppTheme theme
     property int hour: 0
     property int minute: 0
     /// Prefix of the element keys of the two boxes.
@@ -17,16 +16,15 @@ RowLayout {
 
     component TwoDigitBox: SpinBox {
         id: box
-        required property AppTheme theme
         editable: true
         wrap: true
         implicitWidth: 120
         font.pixelSize: 20
-        palette.base: box.theme.dark ? box.theme.surfaceVariant : box.theme.surface
-        palette.text: box.theme.onSurface
-        palette.button: box.theme.surfaceVariant
-        palette.buttonText: box.theme.onSurface
-        palette.highlight: box.theme.primary
+        palette.base: box.Theme.current.dark ? box.Theme.current.surfaceVariant : box.Theme.current.surface
+        palette.text: box.Theme.current.onSurface
+        palette.button: box.Theme.current.surfaceVariant
+        palette.buttonText: box.Theme.current.onSurface
+        palette.highlight: box.Theme.current.primary
         textFromValue: function (value) {
             return value < 10 ? "0" + value : String(value);
         }
@@ -41,7 +39,6 @@ RowLayout {
 
     TwoDigitBox {
         objectName: root.keyPrefix + ".hour"
-        theme: root.theme
         from: 0
         to: 23
         value: root.hour
@@ -51,11 +48,10 @@ RowLayout {
         text: ":"
         font.pixelSize: 22
         font.bold: true
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
     TwoDigitBox {
         objectName: root.keyPrefix + ".minute"
-        theme: root.theme
         from: 0
         to: 59
         value: root.minute

@@ -12,7 +12,7 @@ ThemedDialog {
     property bool settingsChosen: false
 
     objectName: "settings.disk_near_full_dialog"
-    theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.dark
     }
     title: qsTr("Storage full")
@@ -20,7 +20,7 @@ ThemedDialog {
 
     contentItem: Label {
         text: qsTr("Device storage is almost full. Use \"Clear storage\" or the system Settings to free space before downloading more videos.")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         wrapMode: Text.WordWrap
         width: Math.min(480, implicitWidth)
     }
@@ -43,7 +43,7 @@ ThemedDialog {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 18
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
             onClicked: {
                 root.settingsChosen = true;

@@ -10,7 +10,6 @@ ColumnLayout {
     id: root
 
     required property SessionDownloadDialogModel model
-    required property AppTheme theme
     /// The keys of the status and percentage labels are this followed by ".status"/".percent".
     required property string keyPrefix
 
@@ -22,14 +21,14 @@ ColumnLayout {
             objectName: root.keyPrefix + ".status"
             Layout.fillWidth: true
             text: root.model ? root.model.statusText : ""
-            color: root.model && !root.model.dimmed ? root.theme.onSurface : root.theme.mutedIcon
+            color: root.model && !root.model.dimmed ? root.Theme.current.onSurface : root.Theme.current.mutedIcon
             font.pixelSize: 12
             elide: Text.ElideRight
         }
         Label {
             objectName: root.keyPrefix + ".percent"
             text: root.model ? root.model.percentText : ""
-            color: root.model && !root.model.dimmed ? root.theme.onSurface : root.theme.mutedIcon
+            color: root.model && !root.model.dimmed ? root.Theme.current.onSurface : root.Theme.current.mutedIcon
             font.pixelSize: 12
         }
     }
@@ -38,9 +37,9 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 4
         radius: 2
-        color: root.theme.dark ? "black" : "white"
-        border.width: root.theme.dark ? 0 : 1
-        border.color: root.theme.outline
+        color: root.Theme.current.dark ? "black" : "white"
+        border.width: root.Theme.current.dark ? 0 : 1
+        border.color: root.Theme.current.outline
         Rectangle {
             width: parent.width * Math.max(0, Math.min(1, root.model ? root.model.fraction : 0))
             height: parent.height

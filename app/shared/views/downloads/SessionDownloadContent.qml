@@ -11,7 +11,6 @@ ColumnLayout {
     id: root
 
     required property SessionDownloadDialogModel model
-    required property AppTheme theme
 
     signal deleteRequested
 
@@ -23,8 +22,8 @@ ColumnLayout {
         text: qsTr("Enable Downloads")
         checked: root.model.downloadEnabled
         enabled: !root.model.deleting
-        palette.windowText: root.theme.onSurface
-        palette.text: root.theme.onSurface
+        palette.windowText: root.Theme.current.onSurface
+        palette.text: root.Theme.current.onSurface
         // The state holder decides; the switch shows what it says.
         onToggled: {
             checked = Qt.binding(() => root.model.downloadEnabled);
@@ -39,13 +38,13 @@ ColumnLayout {
         spacing: 6
         Label {
             text: "☁"
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         Label {
             objectName: "shared.session_download_dialog.connectivity_warning.text"
             Layout.fillWidth: true
             text: root.model.connectivityWarning
-            color: root.theme.error
+            color: root.Theme.current.error
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
@@ -54,7 +53,6 @@ ColumnLayout {
     DownloadOverallProgress {
         Layout.fillWidth: true
         model: root.model
-        theme: root.theme
         keyPrefix: "shared.session_download_dialog"
     }
 
@@ -65,14 +63,14 @@ ColumnLayout {
         text: qsTr("Delete Files")
         leftPadding: root.model.deleting ? 32 : 16
         rightPadding: 16
-        palette.buttonText: root.theme.error
+        palette.buttonText: root.Theme.current.error
         onClicked: root.deleteRequested()
         icon.width: 0
         background: Rectangle {
             implicitHeight: 36
             radius: 18
             color: "transparent"
-            border.color: Qt.rgba(root.theme.error.r, root.theme.error.g, root.theme.error.b, 0.5)
+            border.color: Qt.rgba(root.Theme.current.error.r, root.Theme.current.error.g, root.Theme.current.error.b, 0.5)
         }
         BusyIndicator {
             objectName: "shared.session_download_dialog.delete_files_button.spinner"

@@ -13,11 +13,11 @@ Dialog {
     required property SessionDownloadDialogModel model
     required property bool dark
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.dark
     }
-    readonly property bool loaded: root.model.phase === "loaded"
-    readonly property bool failed: root.model.phase === "failed"
+    readonly property bool loaded: root.model.phase === SessionDownloadDialogModel.Loaded
+    readonly property bool failed: root.model.phase === SessionDownloadDialogModel.Failed
 
     objectName: "shared.session_download_dialog"
     modal: true
@@ -26,18 +26,18 @@ Dialog {
     padding: 24
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.theme.onSurface
-    palette.buttonText: root.theme.primary
-    palette.button: root.theme.surface
+    palette.windowText: root.Theme.current.onSurface
+    palette.buttonText: root.Theme.current.primary
+    palette.button: root.Theme.current.surface
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
 
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         border.width: 1
     }
 
@@ -45,7 +45,7 @@ Dialog {
         visible: root.loaded || root.failed
         objectName: "shared.session_download_dialog.title"
         text: root.failed ? qsTr("Error") : root.model.title
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
         elide: Text.ElideRight
@@ -66,14 +66,13 @@ Dialog {
             Layout.fillWidth: true
             visible: root.failed
             text: root.model.errorMessage
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         SessionDownloadContent {
             Layout.fillWidth: true
             visible: root.loaded
             model: root.model
-            theme: root.theme
             onDeleteRequested: confirmDelete.open()
         }
     }
@@ -99,17 +98,17 @@ Dialog {
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: qsTr("Delete Downloads?")
-        palette.windowText: root.theme.onSurface
-        palette.buttonText: root.theme.primary
-        palette.button: root.theme.surface
+        palette.windowText: root.Theme.current.onSurface
+        palette.buttonText: root.Theme.current.primary
+        palette.button: root.Theme.current.surface
         background: Rectangle {
             radius: 20
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
         }
         contentItem: Label {
             text: qsTr("This will delete all downloaded files for this session.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {

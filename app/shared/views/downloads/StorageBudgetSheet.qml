@@ -13,7 +13,7 @@ Popup {
     required property StorageFullSheetModel model
     required property bool dark
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: root.dark
     }
 
@@ -29,19 +29,19 @@ Popup {
     width: parent ? Math.min(560 + 40, parent.width) : 600
     height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
     padding: 20
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
-    palette.highlight: root.theme.primary
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
+    palette.highlight: root.Theme.current.primary
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
         // Only the top corners are round: the sheet stands on the window's bottom edge.
         Rectangle {
@@ -49,7 +49,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -60,7 +60,7 @@ Popup {
             objectName: "settings.storage_full_sheet.title"
             Layout.fillWidth: true
             text: qsTr("Storage full")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -68,13 +68,13 @@ Popup {
             objectName: "settings.storage_full_sheet.summary"
             Layout.fillWidth: true
             text: root.model.summary
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             wrapMode: Text.WordWrap
         }
         Label {
             Layout.fillWidth: true
             text: qsTr("Cloud copies remain intact.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
 
@@ -89,7 +89,7 @@ Popup {
             Layout.fillWidth: true
             visible: root.model.empty
             text: qsTr("No locally removable sessions available. Raise the limit in Settings.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         ListView {
@@ -105,7 +105,6 @@ Popup {
             delegate: StorageSessionTile {
                 required property var modelData
                 width: ListView.view.width
-                theme: root.theme
                 row: modelData
                 enabled: !root.model.deleting
                 onTicked: (sessionId, value) => root.model.setSelected(sessionId, value)
@@ -117,7 +116,7 @@ Popup {
             Layout.fillWidth: true
             visible: text.length > 0
             text: root.model.selectionText
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         RowLayout {
@@ -142,7 +141,7 @@ Popup {
                 // A label of its own: the "&" of the text is no mnemonic.
                 text: qsTr("Delete selection & download")
                 highlighted: true
-                palette.button: root.theme.primary
+                palette.button: root.Theme.current.primary
                 palette.buttonText: "white"
                 onClicked: root.model.confirm()
                 contentItem: Label {

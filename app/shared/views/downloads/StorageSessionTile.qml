@@ -8,7 +8,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     /// sessionId, title, subtitle, selected.
     required property var row
 
@@ -23,7 +22,6 @@ ItemDelegate {
         spacing: 8
         AppCheckBox {
             objectName: root.objectName + ".checkbox"
-            theme: root.theme
             checked: root.row.selected
             enabled: root.enabled
             onToggled: {
@@ -39,13 +37,13 @@ ItemDelegate {
                 text: root.row.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: root.row.subtitle
                 elide: Text.ElideRight
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
         }

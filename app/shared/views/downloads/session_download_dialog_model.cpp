@@ -83,13 +83,13 @@ void SessionDownloadDialogModel::deleteFiles()
     m_tasks.start(m_container->deleteFiles());
 }
 
-QString SessionDownloadDialogModel::phase() const
+SessionDownloadDialogModel::Phase SessionDownloadDialogModel::phase() const
 {
     if (std::holds_alternative<SessionDownloadLoading>(m_state))
-        return QStringLiteral("loading");
+        return Phase::Loading;
     if (std::holds_alternative<SessionDownloadFailed>(m_state))
-        return QStringLiteral("failed");
-    return QStringLiteral("loaded");
+        return Phase::Failed;
+    return Phase::Loaded;
 }
 
 QString SessionDownloadDialogModel::title() const

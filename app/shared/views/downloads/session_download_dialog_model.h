@@ -31,7 +31,7 @@ class SessionDownloadDialogModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by showSessionDownloadDialog with the session's state holder")
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(zavro::SessionDownloadDialogModel::Phase phase READ phase NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     /// The failure's own message, else the standard text of its kind.
@@ -51,6 +51,9 @@ class SessionDownloadDialogModel : public QObject
     Q_PROPERTY(bool showDeleteButton READ showDeleteButton NOTIFY changed)
     Q_PROPERTY(zavro::DownloadProgressPillsPresenter *pills READ pills CONSTANT)
 public:
+    enum class Phase { Loading, Failed, Loaded };
+    Q_ENUM(Phase)
+
     /// `sheet` may be null (no storage-full sheet in this build): a failure for lack of room is
     /// then only logged. `localizations` gives the catalogue of the moment.
     SessionDownloadDialogModel(std::unique_ptr<SessionDownloadContainer> container,
@@ -75,7 +78,7 @@ public:
     void close();
 
     /// "loading", "failed" or "loaded".
-    QString phase() const;
+    Phase phase() const;
     QString title() const;
     QString errorMessage() const;
     QString failureText() const;

@@ -13,7 +13,7 @@ namespace zavro {
 namespace {
 
 /// Turns the popup's `closed()`, whose class is private to Qt Quick, into a signal to await.
-class SheetClosedRelay : public QObject
+class StorageSheetClosedRelay : public QObject
 {
     Q_OBJECT
 public:
@@ -98,7 +98,7 @@ QCoro::Task<bool> StorageFullSheetView::present(Failure failure)
     QQmlEngine::setObjectOwnership(popup, QQmlEngine::CppOwnership);
     bool freed = false;
     bool settingsWanted = false;
-    SheetClosedRelay relay;
+    StorageSheetClosedRelay relay;
     if (model)
         QObject::connect(model.get(), &StorageFullSheetModel::finished, &relay,
                          [&freed, popup](bool answer) {
@@ -107,9 +107,9 @@ QCoro::Task<bool> StorageFullSheetView::present(Failure failure)
                                  QMetaObject::invokeMethod(popup, "close");
                          });
     QObject::connect(popup, SIGNAL(closed()), &relay, SIGNAL(closed()));
-    QObject::connect(popup, &QObject::destroyed, &relay, &SheetClosedRelay::closed);
+    QObject::connect(popup, &QObject::destroyed, &relay, &StorageSheetClosedRelay::closed);
     QMetaObject::invokeMethod(popup, "open");
-    co_await qCoro(&relay, &SheetClosedRelay::closed);
+    co_await qCoro(&relay, &StorageSheetClosedRelay::closed);
     // The dialog's settings button closes it first; the data settings replace the page after.
     if (popup)
         settingsWanted = popup->property("settingsChosen").toBool();

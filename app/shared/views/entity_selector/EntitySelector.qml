@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property EntitySelectorModel model
-    required property AppTheme theme
     property int menuWidth: 300
 
     visible: root.model.shown
@@ -40,7 +39,7 @@ Item {
         }
         background: Rectangle {
             radius: 8
-            color: trigger.hovered || menu.visible ? root.theme.surfaceVariant : "transparent"
+            color: trigger.hovered || menu.visible ? root.Theme.current.surfaceVariant : "transparent"
         }
         contentItem: RowLayout {
             spacing: 6
@@ -48,7 +47,6 @@ Item {
             SelectedEntityLabel {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 320
-                theme: root.theme
                 hasEntity: root.model.hasSelection
                 name: root.model.selectedName
                 originKind: root.model.selectedOriginKind
@@ -59,7 +57,7 @@ Item {
                 visible: root.model.hasMenu
                 text: "▾"
                 font.pixelSize: 14
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
     }
@@ -75,8 +73,8 @@ Item {
         padding: 6
         background: Rectangle {
             radius: 12
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
             border.width: 1
         }
 
@@ -106,7 +104,6 @@ Item {
 
                 objectName: item.key
                 width: ListView.view.width
-                theme: root.theme
                 glyph: "❖"
                 label: item.name
                 selected: item.isSelected

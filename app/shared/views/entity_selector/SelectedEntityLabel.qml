@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property bool hasEntity
     required property string name
     /// "org", "recorder" or "" for none.
@@ -23,7 +22,7 @@ ColumnLayout {
         text: root.hasEntity ? root.name : qsTr("Select Entity")
         font.pixelSize: 15
         font.weight: Font.Medium
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         elide: Text.ElideRight
         maximumLineCount: 1
     }
@@ -36,13 +35,13 @@ ColumnLayout {
         Label {
             text: root.originKind === "org" ? "⚑" : "◉"
             font.pixelSize: 11
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: root.originText
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             elide: Text.ElideRight
             maximumLineCount: 1
         }

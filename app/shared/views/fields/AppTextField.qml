@@ -6,11 +6,10 @@ import Zavro
 TextField {
     id: root
 
-    required property AppTheme theme
 
-    color: root.theme.onSurface
-    placeholderTextColor: root.theme.onSurfaceVariant
-    selectionColor: root.theme.primary
+    color: root.Theme.current.onSurface
+    placeholderTextColor: root.Theme.current.onSurfaceVariant
+    selectionColor: root.Theme.current.primary
     selectedTextColor: "white"
     leftPadding: 12
     rightPadding: 12
@@ -18,8 +17,8 @@ TextField {
     font.pixelSize: 15
     background: Rectangle {
         radius: 8
-        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+        color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
         border.width: root.activeFocus ? 2 : 1
-        border.color: root.activeFocus ? root.theme.primary : root.theme.outline
+        border.color: root.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
     }
 }

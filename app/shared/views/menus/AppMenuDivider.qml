@@ -5,7 +5,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
 
     implicitHeight: 9
 
@@ -16,6 +15,6 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         height: 1
-        color: root.theme.divider
+        color: root.Theme.current.divider
     }
 }

@@ -7,7 +7,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property string title
     property string subtitle: ""
 
@@ -18,7 +17,7 @@ ColumnLayout {
         text: root.title
         font.pixelSize: 14
         font.weight: Font.DemiBold
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         elide: Text.ElideRight
     }
     Label {
@@ -26,7 +25,7 @@ ColumnLayout {
         visible: root.subtitle !== ""
         text: root.subtitle
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         elide: Text.ElideRight
     }
 }

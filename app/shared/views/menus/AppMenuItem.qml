@@ -8,19 +8,18 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     required property string label
     property string subtitle: ""
     property bool selected: false
     /// A single character drawn as the entry's icon.
     property string glyph: ""
 
-    readonly property color foreground: root.selected ? "white" : root.theme.onSurface
+    readonly property color foreground: root.selected ? "white" : root.Theme.current.onSurface
 
     implicitHeight: root.subtitle === "" ? 40 : 52
     background: Rectangle {
         radius: 6
-        color: root.selected ? root.theme.primary : (root.hovered ? root.theme.surfaceVariant : "transparent")
+        color: root.selected ? root.Theme.current.primary : (root.hovered ? root.Theme.current.surfaceVariant : "transparent")
     }
     contentItem: RowLayout {
         spacing: 12
@@ -30,7 +29,7 @@ ItemDelegate {
             horizontalAlignment: Text.AlignHCenter
             text: root.glyph
             font.pixelSize: 16
-            color: root.selected ? root.foreground : root.theme.onSurfaceVariant
+            color: root.selected ? root.foreground : root.Theme.current.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -49,7 +48,7 @@ ItemDelegate {
                 visible: root.subtitle !== ""
                 text: root.subtitle
                 font.pixelSize: 12
-                color: root.selected ? root.foreground : root.theme.onSurfaceVariant
+                color: root.selected ? root.foreground : root.Theme.current.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }

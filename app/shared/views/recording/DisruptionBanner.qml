@@ -10,7 +10,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property RecordingDisruptionBanners banners
     required property var cameraId
     required property string bannerKey
@@ -21,14 +20,14 @@ Rectangle {
     required property bool showRetry
     required property bool showStop
 
-    readonly property color foreground: root.failed ? root.theme.onErrorContainer : "white"
+    readonly property color foreground: root.failed ? root.Theme.current.onErrorContainer : "white"
     readonly property bool hasButtons: root.showRetry || root.showStop
     readonly property bool wide: root.width >= 360
 
     objectName: root.bannerKey
     implicitHeight: layout.implicitHeight + 16
     radius: 8
-    color: root.failed ? root.theme.errorContainer : root.theme.noticeWarning
+    color: root.failed ? root.Theme.current.errorContainer : root.Theme.current.noticeWarning
 
     GridLayout {
         id: layout

@@ -6,7 +6,6 @@ import Zavro
 Column {
     id: root
 
-    required property AppTheme theme
     required property RecordingDisruptionBanners banners
 
     spacing: 4
@@ -17,7 +16,6 @@ Column {
 
         delegate: DisruptionBanner {
             width: root.width
-            theme: root.theme
             banners: root.banners
         }
     }

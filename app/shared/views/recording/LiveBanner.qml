@@ -3,11 +3,10 @@ import Zavro
 
 // "LIVE" across the top-left corner while the session is live by its schedule.
 CornerRibbon {
-    required property AppTheme theme
     required property LiveFlag live
 
     objectName: "shared.recording.live_banner"
     visible: live.live
     text: qsTr("LIVE")
-    color: theme.liveBanner
+    color: Theme.current.liveBanner
 }

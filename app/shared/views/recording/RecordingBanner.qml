@@ -6,14 +6,13 @@ import Zavro
 CornerRibbon {
     id: root
 
-    required property AppTheme theme
     required property SessionRecordingState recording
 
     objectName: "shared.recording.rec_banner"
     rightCorner: true
     visible: root.recording.live
     text: qsTr("REC")
-    color: root.theme.recordingIndicator
+    color: root.Theme.current.recordingIndicator
 
     SequentialAnimation on opacity {
         running: root.visible

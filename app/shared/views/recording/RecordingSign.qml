@@ -6,9 +6,8 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     /// The badge colour; the pulsing dot's by default.
-    property color badgeColor: root.theme.recordingIndicator
+    property color badgeColor: root.Theme.current.recordingIndicator
 
     objectName: "shared.recording.sign"
     implicitWidth: label.implicitWidth + 8

@@ -5,7 +5,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property SessionRecordingState recording
 
     objectName: "scene_container.recording.indicator"
@@ -13,7 +12,7 @@ Rectangle {
     width: 10
     height: 10
     radius: 5
-    color: root.theme.recordingIndicator
+    color: root.Theme.current.recordingIndicator
     border.width: 1
     border.color: Qt.rgba(0, 0, 0, 0.15)
     Accessible.role: Accessible.Indicator

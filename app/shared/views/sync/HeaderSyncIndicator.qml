@@ -6,7 +6,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     required property SyncProgressIndicator sync
 
     implicitWidth: root.sync.shown ? 20 : 0
@@ -17,7 +16,7 @@ Item {
         anchors.fill: parent
         visible: root.sync.shown
         value: root.sync.fraction
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         ToolTip.visible: hover.hovered
         ToolTip.text: root.sync.tooltip
 

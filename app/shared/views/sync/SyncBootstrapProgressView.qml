@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property SyncProgressIndicator sync
 
     objectName: "shared.sync_bootstrap.progress"
@@ -22,7 +21,7 @@ ColumnLayout {
         implicitHeight: 4
         radius: 2
         clip: true
-        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.2)
+        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.2)
 
         Rectangle {
             id: fill
@@ -32,7 +31,7 @@ ColumnLayout {
             width: fill.indeterminate ? track.width * 0.3 : track.width * Math.max(0, root.sync.fraction)
             height: track.height
             radius: 2
-            color: root.theme.primary
+            color: root.Theme.current.primary
 
             NumberAnimation on sweep {
                 running: fill.indeterminate && root.visible
@@ -50,6 +49,6 @@ ColumnLayout {
         wrapMode: Text.Wrap
         text: root.sync.text
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 }

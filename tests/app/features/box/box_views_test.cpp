@@ -136,8 +136,8 @@ protected:
             " height: 660\n visible: true\n" +
             types +
             " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-            " Rectangle { anchors.fill: parent; color: host.theme.background }\n" +
+            " Theme.current: AppTheme { dark: host.dark }\n"
+            " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n" +
             content + "\n}\n";
         QQmlComponent component(&m_engine);
         component.setData(qml, QUrl(QStringLiteral("qrc:/box_views_test.qml")));
@@ -152,7 +152,7 @@ protected:
     }
     void showPage(bool dark = false)
     {
-        show("BoxInfoPage { anchors.fill: parent; controller: host.page; theme: host.theme }",
+        show("BoxInfoPage { anchors.fill: parent; controller: host.page }",
              {{"page", QVariant::fromValue(m_page.get())}},
              " required property BoxPageController page\n", dark);
     }
@@ -338,9 +338,9 @@ TEST_F(BoxViewsTest, TheStatusButtonShowsEachLinkStateInBothLanguages)
             show("Column { x: 24; y: 24; spacing: 14\n"
                  " Repeater { model: host.blocs\n"
                  "  delegate: Row { id: row; required property var modelData; spacing: 16\n"
-                 "   BoxStatusButton { bloc: row.modelData; theme: host.theme }\n"
+                 "   BoxStatusButton { bloc: row.modelData }\n"
                  "   Text { anchors.verticalCenter: parent.verticalCenter; color: "
-                 "host.theme.onSurface; font.pixelSize: 14\n"
+                 "host.Theme.current.onSurface; font.pixelSize: 14\n"
                  "    text: parent.children[0].tooltipText + (parent.children[0].enabled ? '' : "
                  "'  (disabled)') } } } }",
                  {{"blocs", blocs}}, " required property var blocs\n", dark);

@@ -30,8 +30,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-BoxCamera camera(std::int64_t id, BoxCameraStatus status = BoxCameraStatus::Ready,
-                 std::string stream = "rtsp://127.0.0.1:9/main")
+BoxCamera pageCamera(std::int64_t id, BoxCameraStatus status = BoxCameraStatus::Ready,
+                     std::string stream = "rtsp://127.0.0.1:9/main")
 {
     BoxCamera c;
     c.id = id;
@@ -44,7 +44,7 @@ BoxCamera camera(std::int64_t id, BoxCameraStatus status = BoxCameraStatus::Read
     return c;
 }
 
-BoxRecording recording(std::string uuid, std::int64_t cameraId, BoxRecordingType type)
+BoxRecording pageRecording(std::string uuid, std::int64_t cameraId, BoxRecordingType type)
 {
     BoxRecording r;
     r.uuid = std::move(uuid);
@@ -144,7 +144,7 @@ protected:
 TEST_F(ZavroBoxPageBlocTest, SelectsAndPreviewsTheFirstReadyCamera)
 {
     m_link.info->answers.push_back(BoxInfo{"box-a", "1", 1, 1});
-    list({camera(1, BoxCameraStatus::Offline), camera(2), camera(3)});
+    list({pageCamera(1, BoxCameraStatus::Offline), pageCamera(2), pageCamera(3)});
     m_link.connect("box-a");
     open();
     EXPECT_EQ(m_page->state().selection, BoxSelection(BoxCameraSelected{2}));
@@ -160,7 +160,7 @@ TEST_F(ZavroBoxPageBlocTest, SelectsAndPreviewsTheFirstReadyCamera)
 
 TEST_F(ZavroBoxPageBlocTest, WithoutAReadyCameraNothingIsSelectedOrLoaded)
 {
-    list({camera(1, BoxCameraStatus::Offline)});
+    list({pageCamera(1, BoxCameraStatus::Offline)});
     m_link.connect("box-a");
     open();
     EXPECT_EQ(m_page->state().selection, BoxSelection(BoxNoSelection{}));
@@ -170,8 +170,8 @@ TEST_F(ZavroBoxPageBlocTest, WithoutAReadyCameraNothingIsSelectedOrLoaded)
 
 TEST_F(ZavroBoxPageBlocTest, LoadsLiveRecordingsWithBothSourcesAndFinishedOnesOnDemandOnly)
 {
-    list({camera(1)}, {recording("rec-live", 1, BoxRecordingType::Live),
-                       recording("rec-done", 1, BoxRecordingType::Finished)});
+    list({pageCamera(1)}, {pageRecording("rec-live", 1, BoxRecordingType::Live),
+                           pageRecording("rec-done", 1, BoxRecordingType::Finished)});
     m_link.connect("box-a");
     open();
     // The camera's live recording plays through the proxy, on demand and live.
@@ -201,26 +201,26 @@ TEST_F(ZavroBoxPageBlocTest, LoadsLiveRecordingsWithBothSourcesAndFinishedOnesOn
 
 TEST_F(ZavroBoxPageBlocTest, LosingTheBoxClearsTheSelectionAndReconnectingChoosesAgain)
 {
-    list({camera(1), camera(2)});
+    list({pageCamera(1), pageCamera(2)});
     m_link.connect("box-a");
     open();
     m_page->selectCamera(2);
     EXPECT_EQ(m_page->state().selectionKey(), "cam:2");
     // A kept selection survives changes of the box state.
-    list({camera(1), camera(2), camera(3)});
+    list({pageCamera(1), pageCamera(2), pageCamera(3)});
     EXPECT_EQ(m_page->state().selectionKey(), "cam:2");
 
     m_link.status->subject.add(BoxDiscoveryNotFound{});
     EXPECT_EQ(m_page->state().selection, BoxSelection(BoxNoSelection{}));
     EXPECT_TRUE(m_page->state().cameras.empty());
-    list({camera(1), camera(2)});
+    list({pageCamera(1), pageCamera(2)});
     m_link.connect("box-a");
     EXPECT_EQ(m_page->state().selectionKey(), "cam:1");
 }
 
 TEST_F(ZavroBoxPageBlocTest, ACameraWithoutAnRtspStreamFailsWithItsIdInTheDetails)
 {
-    list({camera(7, BoxCameraStatus::Ready, "http://127.0.0.1:9/stream")});
+    list({pageCamera(7, BoxCameraStatus::Ready, "http://127.0.0.1:9/stream")});
     m_link.connect("box-a");
     open();
     ASSERT_TRUE(m_page->previewRefused());
@@ -230,14 +230,14 @@ TEST_F(ZavroBoxPageBlocTest, ACameraWithoutAnRtspStreamFailsWithItsIdInTheDetail
     EXPECT_FALSE(loaded()) << "nothing is opened";
     // The next load starts clean.
     m_link.cameras->subject.add(std::vector<BoxCamera>{
-        camera(7, BoxCameraStatus::Ready, "http://127.0.0.1:9/stream"), camera(8)});
+        pageCamera(7, BoxCameraStatus::Ready, "http://127.0.0.1:9/stream"), pageCamera(8)});
     m_page->selectCamera(8);
     EXPECT_FALSE(m_page->previewRefused());
 }
 
 TEST_F(ZavroBoxPageBlocTest, ANewPlayerGetsTheSelectionAndTheOldOneIsLeftAlone)
 {
-    list({camera(1)}, {recording("rec-done", 1, BoxRecordingType::Finished)});
+    list({pageCamera(1)}, {pageRecording("rec-done", 1, BoxRecordingType::Finished)});
     m_link.connect("box-a");
     open();
     m_page->selectRecording("rec-done");
@@ -293,12 +293,12 @@ TEST(BoxRecordingCard, OffersWhatTheRecordingAndTheRightsAllow)
 
 TEST_F(ZavroBoxPageBlocTest, OneHandleHoldsEveryListedRecordingAndGoesWhenThePageCloses)
 {
-    auto silent = recording("rec-silent", 1, BoxRecordingType::Finished);
+    auto silent = pageRecording("rec-silent", 1, BoxRecordingType::Finished);
     silent.url.clear();
     silent.urlVod.clear();
-    list({camera(1, BoxCameraStatus::Offline)},
-         {recording("rec-a", 1, BoxRecordingType::Finished),
-          recording("rec-live", 1, BoxRecordingType::Live), silent});
+    list({pageCamera(1, BoxCameraStatus::Offline)},
+         {pageRecording("rec-a", 1, BoxRecordingType::Finished),
+          pageRecording("rec-live", 1, BoxRecordingType::Live), silent});
     m_link.connect("box-a");
     openThroughHandles();
 
@@ -333,8 +333,8 @@ TEST_F(ZavroBoxPageBlocTest, OneHandleHoldsEveryListedRecordingAndGoesWhenThePag
 
 TEST_F(ZavroBoxPageBlocTest, OnlyTheLatestLoadReachesThePlayer)
 {
-    list({camera(2)}, {recording("rec-a", 1, BoxRecordingType::Finished),
-                       recording("rec-b", 1, BoxRecordingType::Finished)});
+    list({pageCamera(2)}, {pageRecording("rec-a", 1, BoxRecordingType::Finished),
+                           pageRecording("rec-b", 1, BoxRecordingType::Finished)});
     m_link.connect("box-a");
     openThroughHandles();
     // The ready camera without a live recording shows its preview in the player itself.
@@ -359,8 +359,8 @@ TEST_F(ZavroBoxPageBlocTest, OnlyTheLatestLoadReachesThePlayer)
 
 TEST_F(ZavroBoxPageBlocTest, TheViewportFollowsTheVideoSizeButNotZeroOrARepeat)
 {
-    list({camera(1, BoxCameraStatus::Offline)},
-         {recording("rec-done", 1, BoxRecordingType::Finished)});
+    list({pageCamera(1, BoxCameraStatus::Offline)},
+         {pageRecording("rec-done", 1, BoxRecordingType::Finished)});
     m_link.connect("box-a");
     open();
     m_page->selectRecording("rec-done");

@@ -77,8 +77,8 @@ protected:
     void showRouter(bool dark)
     {
         show("router_settings_view_test", "RouterSettingsController controller",
-             " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-             "  RouterSettingsPage { anchors.fill: parent; theme: host.theme;"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+             "  RouterSettingsPage { anchors.fill: parent; "
              " controller: host.controller } }",
              m_router.get(), dark, 1100);
     }
@@ -180,8 +180,8 @@ TEST_F(BoxConfigViewsTest, TheBoxSettingsPageShowsItsFieldsAndTheUpdateHint)
         language(code);
         for (const bool dark : {false, true}) {
             show("box_settings_view_test", "BoxSettingsCubit cubit",
-                 " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-                 "  BoxSettingsPage { anchors.fill: parent; theme: host.theme;"
+                 " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+                 "  BoxSettingsPage { anchors.fill: parent; "
                  " cubit: host.cubit } }",
                  m_settings.get(), dark);
             EXPECT_EQ(item("box_config.box.name_field")->property("text").toString(), "Hauptplatz");
@@ -231,9 +231,9 @@ TEST_F(BoxConfigViewsTest, TheStorageCardShowsUseAndRedeemsACode)
         language(code);
         for (const bool dark : {false, true}) {
             show("storage_card_view_test", "RecorderStorageCubit cubit",
-                 " Rectangle { anchors.fill: parent; color: host.theme.background\n"
+                 " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
                  "  RecorderStorageCard { x: 12; y: 12; width: parent.width - 24;"
-                 " theme: host.theme; cubit: host.cubit } }",
+                 " cubit: host.cubit } }",
                  m_storage.get(), dark, 620);
             EXPECT_TRUE(shows("recorder-storage-grace-banner"));
             EXPECT_TRUE(shows("recorder-storage-overage-badge"));
@@ -244,9 +244,9 @@ TEST_F(BoxConfigViewsTest, TheStorageCardShowsUseAndRedeemsACode)
     }
     language("de");
     show("storage_card_view_test", "RecorderStorageCubit cubit",
-         " Rectangle { anchors.fill: parent; color: host.theme.background\n"
+         " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
          "  RecorderStorageCard { x: 12; y: 12; width: parent.width - 24;"
-         " theme: host.theme; cubit: host.cubit } }",
+         " cubit: host.cubit } }",
          m_storage.get(), false, 620);
     click("recorder_storage.add_more_button");
     ASSERT_TRUE(runUntil([&] { return shows("recorder_storage.pair_dialog.code_field"); }, 5s));
@@ -255,9 +255,9 @@ TEST_F(BoxConfigViewsTest, TheStorageCardShowsUseAndRedeemsACode)
     click("recorder_storage.pair_dialog.cancel_button");
     ASSERT_TRUE(runUntil([&] { return !shows("recorder_storage.pair_dialog.code_field"); }, 5s));
     show("storage_card_view_test", "RecorderStorageCubit cubit",
-         " Rectangle { anchors.fill: parent; color: host.theme.background\n"
+         " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
          "  RecorderStorageCard { x: 12; y: 12; width: parent.width - 24;"
-         " theme: host.theme; cubit: host.cubit } }",
+         " cubit: host.cubit } }",
          m_storage.get(), true, 620);
     click("recorder_storage.add_more_button");
     ASSERT_TRUE(runUntil([&] { return shows("recorder_storage.pair_dialog.code_field"); }, 5s));

@@ -48,7 +48,7 @@ TEST(RouterApWifiRules, TheNameAndPasswordRulesHoldAtTheirEdges)
     };
     for (const auto &c : ssids) {
         SCOPED_TRACE(c.mode + std::string(" ") + c.ssid.toStdString());
-        EXPECT_EQ(apSsidAllowed(QString::fromLatin1(c.mode), c.ssid), c.allowed);
+        EXPECT_EQ(apSsidAllowed(routerModeOf(c.mode), c.ssid), c.allowed);
     }
     struct PasswordCase
     {
@@ -232,7 +232,7 @@ TEST(RouterSettingsController, ThePromptHidesTheOtherSectionsAndTheyComeBackAnew
     link.box.settings().scan = Json::parse(R"([{"ssid": "Cafe", "signal": -60}])");
     RouterSettingsController page(link.link());
     ASSERT_TRUE(runUntil([&] { return !page.loading() && page.ap() && page.guest(); }, 10s));
-    EXPECT_EQ(page.mode(), "glinet");
+    EXPECT_EQ(page.mode(), RouterMode::Glinet);
     ASSERT_TRUE(runUntil([&] { return !page.uplink()->scanning(); }, 10s));
     const int apReads = link.box.peer().requestCount("/api/admin/wifi");
     const auto *firstAp = page.ap();

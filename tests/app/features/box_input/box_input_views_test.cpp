@@ -95,11 +95,12 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"box_input_view_test", 460, 700, "BoxInputPageModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.background;"
-             " BoxInputPanel { anchors.fill: parent; theme: host.theme; model: host.model } }"},
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background;"
+             " BoxInputPanel { anchors.fill: parent; model: host.model } }"},
             {{"model", QVariant::fromValue(m_input.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(runUntil([&] { return m_input->phase() == "loaded"; }, 10s));
+        ASSERT_TRUE(
+            runUntil([&] { return m_input->phase() == BoxInputPageModel::Phase::Loaded; }, 10s));
         QTest::qWait(200);
     }
     void shoot(const char *name, const char *language, bool dark = false)
@@ -253,11 +254,11 @@ TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
         SCOPED_TRACE(std::string(language) + (dark ? " dark" : ""));
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window =
-            createTestWindow(m_engine,
-                             {"team_sheet_view_test", 700, 560, "bool unused",
-                              " Rectangle { anchors.fill: parent; color: host.theme.background }"},
-                             {{"unused", true}, {"dark", dark}});
+        m_window = createTestWindow(
+            m_engine,
+            {"team_sheet_view_test", 700, 560, "bool unused",
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }"},
+            {{"unused", true}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         RecorderEntitySetupTrigger trigger;
         trigger.kind = RecorderEntitySetupTrigger::Kind::FirstConnect;
@@ -349,8 +350,8 @@ TEST_F(BoxInputViewTest, TheTeamsPanelCreatesAClubByItsKeys)
         m_window = createTestWindow(
             m_engine,
             {"box_teams_view_test", 420, 560, "BoxTeamsModel teams",
-             " Rectangle { anchors.fill: parent; color: host.theme.background;"
-             " BoxTeamsPanel { anchors.fill: parent; theme: host.theme; model: host.teams } }"},
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background;"
+             " BoxTeamsPanel { anchors.fill: parent; model: host.teams } }"},
             {{"teams", QVariant::fromValue(m_teams.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         ASSERT_TRUE(runUntil([&] { return shows("recorder_setup.entities_menu.list"); }, 5s));

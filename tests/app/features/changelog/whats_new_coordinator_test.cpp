@@ -22,7 +22,7 @@ ChangelogEntry notes(const std::string &version)
 }
 
 /// The cloud's changelog: one scripted answer, every asked version recorded.
-class FakeChangelog final : public ChangelogRepository
+class WhatsNewChangelog final : public ChangelogRepository
 {
 public:
     QCoro::Task<Result<ChangelogEntry>> getByVersion(std::string version) override
@@ -58,7 +58,7 @@ protected:
         co_return answer;
     }
 
-    std::shared_ptr<FakeChangelog> m_changelog = std::make_shared<FakeChangelog>();
+    std::shared_ptr<WhatsNewChangelog> m_changelog = std::make_shared<WhatsNewChangelog>();
     std::shared_ptr<InMemoryKeyValueStore> m_store = std::make_shared<InMemoryKeyValueStore>();
     std::vector<std::pair<ChangelogEntry, std::string>> shown;
     bool presenterAnswers = true;

@@ -37,7 +37,7 @@ EntitySession sessionAt(std::string id, std::chrono::minutes startOffset, std::s
     return s;
 }
 
-Entity team(std::string id)
+Entity entityTeam(std::string id)
 {
     Entity e;
     e.id = std::move(id);
@@ -197,7 +197,7 @@ protected:
     }
 
     std::chrono::system_clock::time_point now = t0;
-    BehaviorSubject<Result<Entity>> entity{Result<Entity>(team("entity_lions"))};
+    BehaviorSubject<Result<Entity>> entity{Result<Entity>(entityTeam("entity_lions"))};
     BehaviorSubject<Result<std::vector<EntitySceneContainer>>> sessions{
         Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{})};
     BehaviorSubject<Result<std::int64_t>> inboxCount{Result<std::int64_t>(std::int64_t{0})};
@@ -258,7 +258,7 @@ TEST_F(EntityPageBlocTest, BuildsTheTilesAndTypeFiltersFromEveryStream)
     // A selected filter survives an update; one whose type went away disappears and its toggle
     // changes nothing.
     page.add(EntityPageTypeFilterToggled{"training"});
-    auto changed = team("entity_lions");
+    auto changed = entityTeam("entity_lions");
     changed.sceneContainerTypeConfigs.erase("game");
     entity.add(changed);
     const TypeFilters kept = {{"training", {"Trainings", true}}};
@@ -270,7 +270,7 @@ TEST_F(EntityPageBlocTest, BuildsTheTilesAndTypeFiltersFromEveryStream)
 
 TEST_F(EntityPageBlocTest, TheInboxShowsItsSharedCardOnlyWithItems)
 {
-    entity.add(team("entity_inbox_local"));
+    entity.add(entityTeam("entity_inbox_local"));
     auto &page = open("entity_inbox_local");
     EXPECT_EQ(itemIds(page.state()), std::vector<std::string>{"AddSceneContainer"});
     inboxCount.add(std::int64_t{3});
@@ -316,7 +316,7 @@ TEST_F(EntityPageBlocTest, FailuresEndLoadingKeepTheTilesAndStaySilentForNotFoun
     EXPECT_FALSE(page.state().isLoading);
     EXPECT_EQ(page.state().sceneContainers, tiles);
 
-    entity.add(team("entity_lions"));
+    entity.add(entityTeam("entity_lions"));
     sessions.add(Failure::unknown("disk"));
     ASSERT_EQ(failures->seen.size(), 1u);
     EXPECT_EQ(failures->seen[0].kind(), FailureKind::Unknown);

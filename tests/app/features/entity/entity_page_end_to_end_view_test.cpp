@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *e2eTeam = "team_1";
 
 /// The App as `make run` starts it, over a temporary database seeded with a team and its
 /// sessions, signed in as the team's coach; the root view in an offscreen window.
@@ -52,7 +52,7 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = e2eTeam;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
         session.entityMemberships.push_back(membership);
@@ -63,7 +63,7 @@ protected:
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
         ServiceReplacements::replace<EntityVisibilityRepository>(
             m_locator,
-            std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{team}));
+            std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{e2eTeam}));
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -73,8 +73,8 @@ protected:
         initialise(m_locator);
 
         auto documents = m_locator.get<DocumentRepository>();
-        DocumentBuilder entity(team, "entity");
-        entity.entity(team).field("name", "Lions").field("sportSlug", "handball");
+        DocumentBuilder entity(e2eTeam, "entity");
+        entity.entity(e2eTeam).field("name", "Lions").field("sportSlug", "handball");
         ASSERT_TRUE(runTask(documents->upsertDocument(entity.build())).ok());
         const auto now = QDateTime::currentDateTimeUtc();
         const struct
@@ -88,10 +88,10 @@ protected:
                         {"session_cccccccccccc", "Tuesday", "training", 5}};
         for (const auto &s : sessions) {
             DocumentBuilder document(s.id, "session");
-            document.entity(team)
+            document.entity(e2eTeam)
                 .field("title", s.title)
-                .field("entityId", team)
-                .field("homeEntityId", team)
+                .field("entityId", e2eTeam)
+                .field("homeEntityId", e2eTeam)
                 .field("sessionType", s.type)
                 .field("scheduledStart",
                        now.addSecs(-3600 * s.hoursAgo).toString(Qt::ISODate).toStdString());
@@ -125,7 +125,7 @@ protected:
 TEST_F(EntityPageEndToEndTest, HomeForwardsToTheTeamPageWhoseGridOpensASessionsWorkspace)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    const QString teamLocation = QStringLiteral("/home/entities/%1").arg(team);
+    const QString teamLocation = QStringLiteral("/home/entities/%1").arg(e2eTeam);
     ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == teamLocation; }, 30s))
         << m_app->router()->location().toStdString();
     ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));

@@ -40,12 +40,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team-1";
+constexpr const char *pageTeam = "team-1";
 
 Entity lions()
 {
     Entity e;
-    e.id = team;
+    e.id = pageTeam;
     e.name = "Lions";
     e.sportSlug = "handball";
     e.sceneContainerTypeConfigs = {{"game", {0xFF1565C0u, {}, true, "Matches"}},
@@ -72,7 +72,7 @@ PermissionContext memberWith(MemberRole role)
     PermissionContext context;
     context.userId = "user-7";
     EntityMembership membership;
-    membership.entityId = team;
+    membership.entityId = pageTeam;
     membership.roles = {role};
     context.memberships.push_back(membership);
     return context;
@@ -128,7 +128,7 @@ protected:
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         Collection tactics;
         tactics.id = "c1";
-        tactics.entityId = team;
+        tactics.entityId = pageTeam;
         tactics.title = "Set pieces";
         m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{tactics}));
         m_sessions.add(Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{
@@ -179,17 +179,17 @@ protected:
         return s;
     }
 
-    void show(const char *language, bool dark, int width = 900, const char *entityId = team)
+    void show(const char *language, bool dark, int width = 900, const char *entityId = pageTeam)
     {
         closeTestWindow(m_window);
         m_host.reset();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_host = std::make_unique<EntityPageController>(entityId, services());
-        m_window = createTestWindow(
-            m_engine,
-            {"entity_page_view_test", width, 640, "EntityPageController page",
-             " EntityPage { anchors.fill: parent; controller: host.page; theme: host.theme }"},
-            {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"entity_page_view_test", width, 640, "EntityPageController page",
+                              " EntityPage { anchors.fill: parent; controller: host.page }"},
+                             {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
     }
@@ -278,11 +278,11 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
     // A trainers' static collection and a dynamic one released to the players.
     Collection setPieces;
     setPieces.id = "c1";
-    setPieces.entityId = team;
+    setPieces.entityId = pageTeam;
     setPieces.title = "Set pieces";
     Collection goals;
     goals.id = "c2";
-    goals.entityId = team;
+    goals.entityId = pageTeam;
     goals.title = "All goals";
     goals.type = CollectionType::Dynamic;
     goals.visibility = CollectionVisibility::Players;

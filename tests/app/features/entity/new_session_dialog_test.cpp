@@ -8,7 +8,7 @@ using namespace zavro;
 
 namespace {
 
-const AppLocalizations &english()
+const AppLocalizations &dialogEnglish()
 {
     static const auto texts = loadAppLocalizations("en").value();
     return *texts;
@@ -76,7 +76,7 @@ TEST(NewSessionDialog, OffersTheFilterableTypesInOrderAndSelectsTheFirst)
         {"collection", config("Collections", false)},
         {"game", config("Games", true)},
         {"training", config("Trainings", true)}};
-    NewSessionDialogModel dialog(newSessionTypes(configs), false, {}, english(),
+    NewSessionDialogModel dialog(newSessionTypes(configs), false, {}, dialogEnglish(),
                                  localAt(2025, 3, 5, 10, 0));
     ASSERT_EQ(dialog.types().size(), 3);
     EXPECT_EQ(dialog.types()[0].toMap().value("key").toString(), "game");
@@ -90,7 +90,7 @@ TEST(NewSessionDialog, OffersTheFilterableTypesInOrderAndSelectsTheFirst)
 TEST(NewSessionDialog, TheDefaultTemplateIsSelectedAndASingleOneWithoutAsking)
 {
     NewSessionDialogModel two(gameTrainingAnalysis(), false,
-                              {option("t1", false), option("t2", true)}, english(),
+                              {option("t1", false), option("t2", true)}, dialogEnglish(),
                               localAt(2025, 3, 5, 10, 0));
     EXPECT_TRUE(two.showTemplatePicker());
     EXPECT_EQ(two.selectedTemplateId(), "t2");
@@ -100,14 +100,14 @@ TEST(NewSessionDialog, TheDefaultTemplateIsSelectedAndASingleOneWithoutAsking)
     two.setSelectedTemplateId("nope");
     EXPECT_EQ(two.selectedTemplateId(), "t2");
 
-    NewSessionDialogModel one(gameTrainingAnalysis(), false, {option("t1", false)}, english(),
+    NewSessionDialogModel one(gameTrainingAnalysis(), false, {option("t1", false)}, dialogEnglish(),
                               localAt(2025, 3, 5, 10, 0));
     EXPECT_FALSE(one.showTemplatePicker());
     one.setName("Derby");
     ASSERT_TRUE(one.result());
     EXPECT_EQ(one.result()->sportModeId, std::optional<std::string>("t1"));
 
-    NewSessionDialogModel none(gameTrainingAnalysis(), false, {}, english(),
+    NewSessionDialogModel none(gameTrainingAnalysis(), false, {}, dialogEnglish(),
                                localAt(2025, 3, 5, 10, 0));
     none.setName("Derby");
     EXPECT_EQ(none.result()->sportModeId, std::nullopt);
@@ -115,7 +115,7 @@ TEST(NewSessionDialog, TheDefaultTemplateIsSelectedAndASingleOneWithoutAsking)
 
 TEST(NewSessionDialog, AnAnalysisIsNamedAfterBothTeamsAndOtherTypesKeepOnlyTheirTitle)
 {
-    NewSessionDialogModel dialog(gameTrainingAnalysis(), true, {}, english(),
+    NewSessionDialogModel dialog(gameTrainingAnalysis(), true, {}, dialogEnglish(),
                                  localAt(2025, 3, 5, 14, 52));
     dialog.setName("   ");
     EXPECT_FALSE(dialog.canSave()) << "a blank title cannot be saved";
@@ -147,7 +147,7 @@ TEST(NewSessionDialog, AnAnalysisIsNamedAfterBothTeamsAndOtherTypesKeepOnlyTheir
 
 TEST(NewSessionDialog, DateHourAndMinuteTakeOnlyValidChoices)
 {
-    NewSessionDialogModel dialog(gameTrainingAnalysis(), false, {}, english(),
+    NewSessionDialogModel dialog(gameTrainingAnalysis(), false, {}, dialogEnglish(),
                                  localAt(2025, 3, 5, 14, 52));
     dialog.setHour(24);
     dialog.setMinute(20);

@@ -17,12 +17,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team-1";
-constexpr const char *session = "session-1";
+constexpr const char *actionsTeam = "team-1";
+constexpr const char *actionsSession = "session-1";
 
 PermissionContext trainer()
 {
-    return memberOf(team, {MemberRole::Trainer});
+    return memberOf(actionsTeam, {MemberRole::Trainer});
 }
 
 /// Allows everything, so that the sheet offers delete while the use case may still refuse.
@@ -69,8 +69,8 @@ protected:
 
     std::unique_ptr<SessionActionsModel> model(bool recording = false)
     {
-        return std::make_unique<SessionActionsModel>(team, session, "Cup final", recording,
-                                                     services());
+        return std::make_unique<SessionActionsModel>(actionsTeam, actionsSession, "Cup final",
+                                                     recording, services());
     }
 
     std::set<std::string> pendingNow()
@@ -117,7 +117,7 @@ protected:
 TEST_F(SessionActionsTest, TheTilesFollowTheRightsOfTheUserAndTheirChanges)
 {
     PermissionContext boxAdmin;
-    boxAdmin.boxAdminEntities = {team};
+    boxAdmin.boxAdminEntities = {actionsTeam};
     const struct
     {
         const char *who;
@@ -126,7 +126,7 @@ TEST_F(SessionActionsTest, TheTilesFollowTheRightsOfTheUserAndTheirChanges)
         bool remove;
     } cases[] = {
         {"a trainer", trainer(), true, true},
-        {"a player", memberOf(team, {MemberRole::Spieler}), false, false},
+        {"a player", memberOf(actionsTeam, {MemberRole::Spieler}), false, false},
         {"a trainer of another team", memberOf("team-2", {MemberRole::Trainer}), false, false},
         {"the box admin of the team", boxAdmin, false, true},
     };
@@ -143,7 +143,7 @@ TEST_F(SessionActionsTest, TheTilesFollowTheRightsOfTheUserAndTheirChanges)
     auto sheet = model();
     int changes = 0;
     QObject::connect(sheet.get(), &SessionActionsModel::rightsChanged, [&changes] { ++changes; });
-    m_contextChanges.add(memberOf(team, {MemberRole::Spieler}));
+    m_contextChanges.add(memberOf(actionsTeam, {MemberRole::Spieler}));
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(sheet->canShare());
     EXPECT_FALSE(sheet->canDelete());
@@ -157,7 +157,7 @@ TEST_F(SessionActionsTest, ShareAndManageDownloadsCloseTheSheetBeforeTheyOpenThe
                      [&](SessionActionsModel::Outcome o) { outcomes.push_back(o); });
     sheet->share();
     EXPECT_EQ(outcomes, std::vector{SessionActionsModel::Outcome::Closed});
-    EXPECT_EQ(m_shared, std::vector<std::string>{session});
+    EXPECT_EQ(m_shared, std::vector<std::string>{actionsSession});
     EXPECT_TRUE(pendingNow().empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(SessionActionsTest, ADeletionShowsItsTenSecondUndoNoticeAndClosingTheNoti
     sheet->deleteConfirmed();
     EXPECT_TRUE(runUntil([&] { return sheet->outcome().has_value(); }));
     EXPECT_EQ(sheet->outcome(), SessionActionsModel::Outcome::Deleted);
-    EXPECT_EQ(pendingNow(), std::set<std::string>{session});
+    EXPECT_EQ(pendingNow(), std::set<std::string>{actionsSession});
 
     const auto *spec = notice("session-deleted-session-1");
     ASSERT_NE(spec, nullptr);
@@ -190,7 +190,7 @@ TEST_F(SessionActionsTest, ADeletionShowsItsTenSecondUndoNoticeAndClosingTheNoti
     // The notice runs out: the deletion is written at once, not only when its own window ends.
     m_noticeTimers->advance(10s);
     EXPECT_TRUE(runUntil([&] { return !m_commits.empty(); }));
-    EXPECT_EQ(m_commits, std::vector<std::string>{session});
+    EXPECT_EQ(m_commits, std::vector<std::string>{actionsSession});
     EXPECT_EQ(notice("session-deleted-session-1"), nullptr);
     m_deletionTimers->advance(10s);
     QCoreApplication::processEvents();
@@ -215,7 +215,7 @@ TEST_F(SessionActionsTest, UndoKeepsTheSessionAndDismissingWritesTheDeletion)
     ASSERT_TRUE(runUntil([&] { return again->outcome().has_value(); }));
     m_centre->dismiss("session-deleted-session-1");
     EXPECT_TRUE(runUntil([&] { return !m_commits.empty(); }));
-    EXPECT_EQ(m_commits, std::vector<std::string>{session});
+    EXPECT_EQ(m_commits, std::vector<std::string>{actionsSession});
 }
 
 TEST_F(SessionActionsTest, AnUndoAfterTheDeletionWasWrittenSaysSoInsteadOfPretending)
@@ -236,10 +236,10 @@ TEST_F(SessionActionsTest, AnUndoAfterTheDeletionWasWrittenSaysSoInsteadOfPreten
 TEST_F(SessionActionsTest, ARefusedSchedulingReportsTheFailureAndShowsNoUndoNotice)
 {
     // The sheet offers delete, but the use case holds the user to the real rights.
-    m_contexts.context = memberOf(team, {MemberRole::Spieler});
+    m_contexts.context = memberOf(actionsTeam, {MemberRole::Spieler});
     auto s = services();
     s.permissions = std::make_shared<AllowingPermissions>();
-    SessionActionsModel sheet(team, session, "Cup final", false, s);
+    SessionActionsModel sheet(actionsTeam, actionsSession, "Cup final", false, s);
     ASSERT_TRUE(sheet.canDelete());
     sheet.deleteConfirmed();
     ASSERT_TRUE(runUntil([&] { return sheet.outcome().has_value(); }));

@@ -25,15 +25,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team-1";
-constexpr const char *session = "session-1";
+constexpr const char *actionsViewTeam = "team-1";
+constexpr const char *actionsViewSession = "session-1";
 
 PermissionContext memberOf(std::set<MemberRole> roles)
 {
     PermissionContext context;
     context.userId = "user-7";
     EntityMembership membership;
-    membership.entityId = team;
+    membership.entityId = actionsViewTeam;
     membership.roles = std::move(roles);
     context.memberships.push_back(membership);
     return context;
@@ -88,14 +88,14 @@ protected:
         services.noticeSteps = {m_cancel, m_commit};
         services.notices = m_centre;
         services.openShareSheet = [](QQuickItem *, std::string, bool) {};
-        m_actions =
-            std::make_unique<SessionActionsModel>(team, session, "Cup final", recording, services);
+        m_actions = std::make_unique<SessionActionsModel>(actionsViewTeam, actionsViewSession,
+                                                          "Cup final", recording, services);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window = createTestWindow(
             m_engine,
             {"session_actions_view_test", 640, 420, "SessionActionsModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-             "  SessionActionsSheet { id: sheet; theme: host.theme; model: host.model }\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+             "  SessionActionsSheet { id: sheet; model: host.model }\n"
              "  Component.onCompleted: sheet.open() }"},
             {{"model", QVariant::fromValue(m_actions.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
@@ -107,13 +107,13 @@ protected:
         SessionTransferServices services;
         services.watchUpload = [this](std::string) { return m_upload.stream(); };
         services.watchDownload = [this](std::string) { return m_download.stream(); };
-        m_transfer = std::make_unique<SessionTransferModel>(session, services);
+        m_transfer = std::make_unique<SessionTransferModel>(actionsViewSession, services);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window = createTestWindow(
             m_engine,
             {"session_transfer_view_test", 640, 420, "SessionTransferModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.background\n"
-             "  SessionTransferStatusSheet { id: sheet; theme: host.theme; model: host.model }\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background\n"
+             "  SessionTransferStatusSheet { id: sheet; model: host.model }\n"
              "  Component.onCompleted: sheet.open() }"},
             {{"model", QVariant::fromValue(m_transfer.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
@@ -229,7 +229,7 @@ TEST_F(SessionActionsViewTest, CancellingTheDeleteDialogKeepsTheSheetAndConfirmi
     click("session.deletion_dialog.confirm_button");
     EXPECT_TRUE(runUntil([&] { return m_actions->outcome().has_value(); }));
     EXPECT_EQ(m_actions->outcome(), SessionActionsModel::Outcome::Deleted);
-    EXPECT_EQ(pendingNow(), std::set<std::string>{session});
+    EXPECT_EQ(pendingNow(), std::set<std::string>{actionsViewSession});
     EXPECT_TRUE(runUntil([&] { return !shows("entity.session_actions.delete_tile"); }));
     const auto visible = m_centre->visible();
     ASSERT_EQ(visible.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(SessionActionsViewTest, TheTransferSheetShowsBothSectionsLiveInBothLangua
         upload.progress = 0.424;
         m_upload.add(Result<std::optional<UploadProgress>>(upload));
         SessionDownloadProgress download;
-        download.sessionId = session;
+        download.sessionId = actionsViewSession;
         download.status = DownloadStatus::Downloading;
         MediaDownloadProgress media;
         media.mediaId = "m1";

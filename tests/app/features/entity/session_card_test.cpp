@@ -18,13 +18,13 @@ using Clock = std::chrono::system_clock;
 
 namespace {
 
-Clock::time_point at(const char *iso)
+Clock::time_point cardAt(const char *iso)
 {
     return parseIsoTime(iso)->time;
 }
 
-EntitySession sessionWith(std::optional<std::string> thumbnail,
-                          std::optional<std::string> cacheKey = std::nullopt)
+EntitySession cardSessionWith(std::optional<std::string> thumbnail,
+                              std::optional<std::string> cacheKey = std::nullopt)
 {
     EntitySession s;
     s.uuid = "s1";
@@ -46,7 +46,7 @@ EntitySceneContainerConfig gameConfig()
     return config;
 }
 
-const AppLocalizations &english()
+const AppLocalizations &cardEnglish()
 {
     static const auto texts = loadAppLocalizations("en").value();
     return *texts;
@@ -78,30 +78,30 @@ TEST(SessionCardThumbnail, TheSessionsPictureWinsThenTheTypesDefaultForTheLocale
         SessionThumbnailChoice expected;
     } cases[] = {
         {"own picture with its key",
-         sessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
+         cardSessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
          gameConfig(),
          "de",
          {"https://cdn.example/t.jpg?sig=1", "v1:official"}},
         {"default for German, never with a key",
-         sessionWith(std::nullopt, "v1:official"),
+         cardSessionWith(std::nullopt, "v1:official"),
          gameConfig(),
          "de",
          {"https://cdn.example/game_de.jpg", std::nullopt}},
         {"default for the US locale",
-         sessionWith(std::nullopt),
+         cardSessionWith(std::nullopt),
          gameConfig(),
          "en_US",
          {"https://cdn.example/game_en.jpg", std::nullopt}},
-        {"no entry for the locale", sessionWith(std::nullopt), gameConfig(), "fr", {}},
-        {"no configuration", sessionWith(std::nullopt), std::nullopt, "de", {}},
+        {"no entry for the locale", cardSessionWith(std::nullopt), gameConfig(), "fr", {}},
+        {"no configuration", cardSessionWith(std::nullopt), std::nullopt, "de", {}},
         {"plain http from elsewhere",
-         sessionWith("http://cdn.example/t.jpg", "k"),
+         cardSessionWith("http://cdn.example/t.jpg", "k"),
          gameConfig(),
          "de",
          {}},
-        {"a file on this device", sessionWith("file:///etc/passwd"), gameConfig(), "de", {}},
-        {"a data picture", sessionWith("data:image/png;base64,AAAA"), gameConfig(), "de", {}},
-        {"not a URL at all", sessionWith("::::"), gameConfig(), "de", {}},
+        {"a file on this device", cardSessionWith("file:///etc/passwd"), gameConfig(), "de", {}},
+        {"a data picture", cardSessionWith("data:image/png;base64,AAAA"), gameConfig(), "de", {}},
+        {"not a URL at all", cardSessionWith("::::"), gameConfig(), "de", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +111,7 @@ TEST(SessionCardThumbnail, TheSessionsPictureWinsThenTheTypesDefaultForTheLocale
 
 TEST(SessionCardThumbnail, PlainHttpLoadsOnlyFromTheConnectedBox)
 {
-    const auto session = sessionWith("http://192.168.4.1:8080/thumb/s1.jpg", "v1:initial");
+    const auto session = cardSessionWith("http://192.168.4.1:8080/thumb/s1.jpg", "v1:initial");
     EXPECT_EQ(
         SessionCardThumbnail::choose(session, std::nullopt, "de", std::string("192.168.4.1")).url,
         session.thumbnail);
@@ -138,15 +138,15 @@ TEST(SessionCardThumbnail, ASignedQueryStringIsNeverTheStorageKey)
 
 TEST(SessionCategoryLabel, NamesTheThreeTypesAndFallsBackToTheDisplayName)
 {
-    EXPECT_EQ(sessionCategoryLabel(english(), "game", "x"), "Matches");
-    EXPECT_EQ(sessionCategoryLabel(english(), "training", "x"), "Trainings");
-    EXPECT_EQ(sessionCategoryLabel(english(), "analysis", "x"), "Analyses");
-    EXPECT_EQ(sessionCategoryLabel(english(), "scouting", "Scouting"), "Scouting");
+    EXPECT_EQ(sessionCategoryLabel(cardEnglish(), "game", "x"), "Matches");
+    EXPECT_EQ(sessionCategoryLabel(cardEnglish(), "training", "x"), "Trainings");
+    EXPECT_EQ(sessionCategoryLabel(cardEnglish(), "analysis", "x"), "Analyses");
+    EXPECT_EQ(sessionCategoryLabel(cardEnglish(), "scouting", "Scouting"), "Scouting");
 }
 
 TEST(CoveredDurationBadge, CountsTheUnionOfTheIntervalsOnce)
 {
-    const auto now = at("2026-03-01T12:00:00Z");
+    const auto now = cardAt("2026-03-01T12:00:00Z");
     const struct
     {
         const char *name;
@@ -154,36 +154,36 @@ TEST(CoveredDurationBadge, CountsTheUnionOfTheIntervalsOnce)
         std::optional<QString> text;
     } cases[] = {
         {"overlapping",
-         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T10:30:00Z")},
-          {at("2026-03-01T10:20:00Z"), at("2026-03-01T11:10:00Z")}},
+         {{cardAt("2026-03-01T10:00:00Z"), cardAt("2026-03-01T10:30:00Z")},
+          {cardAt("2026-03-01T10:20:00Z"), cardAt("2026-03-01T11:10:00Z")}},
          QStringLiteral("1h10m")},
         {"forty seconds",
-         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T10:00:40Z")}},
+         {{cardAt("2026-03-01T10:00:00Z"), cardAt("2026-03-01T10:00:40Z")}},
          QStringLiteral("<1m")},
         {"whole hours",
-         {{at("2026-03-01T08:00:00Z"), at("2026-03-01T10:00:00Z")}},
+         {{cardAt("2026-03-01T08:00:00Z"), cardAt("2026-03-01T10:00:00Z")}},
          QStringLiteral("2h")},
         {"an end before the start",
-         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T09:00:00Z")}},
+         {{cardAt("2026-03-01T10:00:00Z"), cardAt("2026-03-01T09:00:00Z")}},
          std::nullopt},
         {"none", {}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(coveredDurationText(english(), c.intervals, now), c.text);
+        EXPECT_EQ(coveredDurationText(cardEnglish(), c.intervals, now), c.text);
     }
 }
 
 TEST(CoveredDurationBadge, AnOpenRecordingGrowsWithEachThirtySecondTick)
 {
-    auto now = at("2026-03-01T10:59:00Z");
+    auto now = cardAt("2026-03-01T10:59:00Z");
     auto timers = std::make_shared<ManualTimerSource>();
     SessionCardServices services;
-    services.localizations = []() -> const AppLocalizations & { return english(); };
+    services.localizations = []() -> const AppLocalizations & { return cardEnglish(); };
     services.clock = [&now] { return now; };
     services.timers = timers;
-    auto session = sessionWith(std::nullopt);
-    session.videoIntervals = {{at("2026-03-01T10:00:00Z"), std::nullopt}};
+    auto session = cardSessionWith(std::nullopt);
+    session.videoIntervals = {{cardAt("2026-03-01T10:00:00Z"), std::nullopt}};
     SessionCardModel card("team-1", session, std::nullopt, services);
     int changes = 0;
     QObject::connect(&card, &SessionCardModel::textsChanged, [&changes] { ++changes; });
@@ -199,7 +199,7 @@ TEST(CoveredDurationBadge, AnOpenRecordingGrowsWithEachThirtySecondTick)
     EXPECT_EQ(card.badgeText(), "1h");
 
     // Once the recording has ended the badge stops ticking.
-    card.setVideoIntervals({{at("2026-03-01T10:00:00Z"), at("2026-03-01T11:00:00Z")}});
+    card.setVideoIntervals({{cardAt("2026-03-01T10:00:00Z"), cardAt("2026-03-01T11:00:00Z")}});
     const int afterEnd = changes;
     now += 5min;
     timers->advance(5min);
@@ -209,11 +209,11 @@ TEST(CoveredDurationBadge, AnOpenRecordingGrowsWithEachThirtySecondTick)
 
 TEST(SessionCardModel, TitleBandRelevanceAndWorkspaceLocation)
 {
-    const auto now = at("2026-03-01T12:00:00Z");
+    const auto now = cardAt("2026-03-01T12:00:00Z");
     SessionCardServices services;
-    services.localizations = []() -> const AppLocalizations & { return english(); };
+    services.localizations = []() -> const AppLocalizations & { return cardEnglish(); };
     services.clock = [now] { return now; };
-    auto session = sessionWith(std::nullopt);
+    auto session = cardSessionWith(std::nullopt);
     session.opponentName = "Tigers";
     session.startTime = now - 30h;
     SessionCardModel grey("team 1", session, gameConfig(), services);
@@ -245,7 +245,8 @@ TEST(SessionCardModel, APictureThatFailsShowsTheDefault)
         asked.emplace_back(url, key);
         return fetched.stream();
     };
-    SessionCardModel card("team-1", sessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
+    SessionCardModel card("team-1",
+                          cardSessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
                           std::nullopt, services);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().second, "v1:official");
@@ -276,7 +277,7 @@ SessionDownloadProgress downloadOf(DownloadStatus status, std::chrono::milliseco
     return p;
 }
 
-QCoro::Task<Result<bool>> answer(bool marked)
+QCoro::Task<Result<bool>> cardAnswer(bool marked)
 {
     co_return marked;
 }
@@ -315,7 +316,7 @@ TEST(SessionTransferIndicators, TheDownloadIndicatorFollowsMarkAndProgress)
         SessionTransferServices services;
         services.watchDownload = [&progress](std::string) { return progress.stream(); };
         const bool marked = c.marked;
-        services.isMarked = [marked](std::string) { return answer(marked); };
+        services.isMarked = [marked](std::string) { return cardAnswer(marked); };
         SessionTransferModel model("s1", services);
         QCoreApplication::processEvents();
         const auto indicator = model.downloadIndicator();

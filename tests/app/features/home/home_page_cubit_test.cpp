@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Entity team(const std::string &id)
+Entity homeTeam(const std::string &id)
 {
     return Entity{.id = id, .name = id};
 }
@@ -46,17 +46,17 @@ TEST(HomeBody, TheFirstRowWhoseConditionHoldsDecides)
     };
     const Case cases[] = {
         {"1: a box that needs set-up wins over teams",
-         {.entities = {team("a")}, .signedIn = true, .box = needsSetup},
+         {.entities = {homeTeam("a")}, .signedIn = true, .box = needsSetup},
          HomeBody::CommunitySetup},
         {"2: a community box needing the admin wins over a parked account and teams",
-         {.entities = {team("a")}, .box = communityAuth, .parked = parked},
+         {.entities = {homeTeam("a")}, .box = communityAuth, .parked = parked},
          HomeBody::BoxNeedsAuth},
         {"3: signed out with a parked account, a pro box asking",
          {.box = proAuth, .parked = parked},
          HomeBody::ParkedAccount},
         {"4: signed out at a pro box", {.box = proBox}, HomeBody::ProModeLogin},
         {"4: a pro box asking while signed in gives the normal rows",
-         {.entities = {team("a")}, .signedIn = true, .box = proAuth},
+         {.entities = {homeTeam("a")}, .signedIn = true, .box = proAuth},
          HomeBody::ForwardToEntity},
         {"5: pending roster before a running first sync",
          {.signedIn = true, .box = notFound, .initialSyncRunning = true, .rosterPending = true},
@@ -73,7 +73,9 @@ TEST(HomeBody, TheFirstRowWhoseConditionHoldsDecides)
         {"7: a connected box offering two teams",
          {.signedIn = true, .box = offering},
          HomeBody::ChooseEntities},
-        {"8: teams forward", {.entities = {team("a")}, .box = notFound}, HomeBody::ForwardToEntity},
+        {"8: teams forward",
+         {.entities = {homeTeam("a")}, .box = notFound},
+         HomeBody::ForwardToEntity},
         {"9: unknown box status regardless of the grace",
          {.withinDiscoveryGrace = false},
          HomeBody::ConnectingToBox},
@@ -89,9 +91,10 @@ TEST(HomeBody, TheFirstRowWhoseConditionHoldsDecides)
 
 TEST(HomeBody, ForwardsToTheFirstTeamThatIsNeitherPersonalNorTheInbox)
 {
-    EXPECT_EQ(forwardTarget({team("personal"), team("a"), team("entity_inbox_local")}, "personal"),
+    EXPECT_EQ(forwardTarget({homeTeam("personal"), homeTeam("a"), homeTeam("entity_inbox_local")},
+                            "personal"),
               "a");
-    EXPECT_EQ(forwardTarget({team("entity_inbox_local")}, std::nullopt), "entity_inbox_local");
+    EXPECT_EQ(forwardTarget({homeTeam("entity_inbox_local")}, std::nullopt), "entity_inbox_local");
     EXPECT_EQ(forwardTarget({}, std::nullopt), std::nullopt);
 }
 
@@ -154,23 +157,23 @@ protected:
 TEST_F(HomePageCubitTest, ABoxNotFoundConnectsFor12SecondsAfterStartAndAgainAfterASignIn)
 {
     auto cubit = make();
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(11'999ms);
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(1ms);
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
     EXPECT_FALSE(cubit->signedIn());
 
     signIn();
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
     m_timers->advance(12s);
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
     // Staying signed in opens no new grace.
     signIn();
-    EXPECT_EQ(cubit->body(), "no_entities");
+    EXPECT_EQ(cubit->body(), HomeBody::NoEntities);
 
     m_box.add(BoxDiscoveryUnknown{});
-    EXPECT_EQ(cubit->body(), "connecting_to_box");
+    EXPECT_EQ(cubit->body(), HomeBody::ConnectingToBox);
 }
 
 TEST_F(HomePageCubitTest, ForwardsOnceTheListHasATeamAndNamesItsLocation)
@@ -179,9 +182,10 @@ TEST_F(HomePageCubitTest, ForwardsOnceTheListHasATeamAndNamesItsLocation)
     EXPECT_TRUE(cubit->forwardLocation().isEmpty());
     ServerAuthSession session;
     session.personalEntityId = "personal";
-    m_app.add(AppRunning{AuthState{session},
-                         {team("personal"), team("A team"), team("entity_inbox_local")}});
-    EXPECT_EQ(cubit->body(), "forward_to_entity");
+    m_app.add(
+        AppRunning{AuthState{session},
+                   {homeTeam("personal"), homeTeam("A team"), homeTeam("entity_inbox_local")}});
+    EXPECT_EQ(cubit->body(), HomeBody::ForwardToEntity);
     EXPECT_EQ(cubit->forwardLocation(), "/home/entities/A%20team");
     // A failing entity list leaves the running state: the signed-out rows with no team.
     m_app.add(AppError{"boom"});
@@ -199,7 +203,7 @@ TEST_F(HomePageCubitTest, DiscardingAsksFirstAndAdminSignInOpensTheBoxPage)
 
     m_box.add(BoxDiscoveryNotFound{});
     m_parked.add(HomeParkedAccount{"lea@example.test", 2});
-    EXPECT_EQ(cubit->body(), "parked_account");
+    EXPECT_EQ(cubit->body(), HomeBody::ParkedAccount);
     cubit->discardParkedAccount();
     m_actions->confirms = true;
     cubit->discardParkedAccount();

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Entity team(const std::string &id)
+Entity homeViewTeam(const std::string &id)
 {
     return Entity{.id = id, .name = id};
 }
@@ -83,13 +83,13 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"home_page_view_test", 900, 640, "HomePageCubit cubit",
-             " property AppRouterController router: AppRouterController {}\n"
-             " HomePage { anchors.fill: parent; cubit: host.cubit; theme: host.theme;"
-             " router: host.router }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"home_page_view_test", 900, 640, "HomePageCubit cubit",
+                              " property AppRouterController router: AppRouterController {}\n"
+                              " HomePage { anchors.fill: parent; cubit: host.cubit; "
+                              " router: host.router }"},
+                             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         router()->go(QStringLiteral("/home"));
         QTest::qWait(400);
@@ -138,7 +138,7 @@ protected:
                              {"collection_list_view_test", 900, 640, "CollectionListCubit cubit",
                               " property AppRouterController router: AppRouterController {}\n"
                               " CollectionListPage { anchors.fill: parent; cubit: host.cubit;"
-                              " theme: host.theme; router: host.router }"},
+                              " router: host.router }"},
                              {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
@@ -170,8 +170,9 @@ TEST_F(HomeViewTest, ForwardsOnlyWhileTheRouterShowsHomeAndThenToTheFirstRealTea
     ServerAuthSession session;
     session.userId = "user";
     session.personalEntityId = "personal";
-    m_app.add(
-        AppRunning{AuthState{session}, {team("personal"), team("A"), team("entity_inbox_local")}});
+    m_app.add(AppRunning{
+        AuthState{session},
+        {homeViewTeam("personal"), homeViewTeam("A"), homeViewTeam("entity_inbox_local")}});
     QTest::qWait(500);
     EXPECT_EQ(router()->location(), "/home/entities/other/collections");
 
@@ -320,8 +321,8 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
         m_window = createTestWindow(
             m_engine,
             {"add_to_collection_view_test", 900, 640, "CollectionListCubit cubit",
-             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-             " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; theme: host.theme;"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; "
              " collections: host.cubit }\n"
              " Component.onCompleted: sheet.show(\"team\", \"scene_1\")"},
             {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});

@@ -139,7 +139,7 @@ TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
     LegalDocumentCubit cubit(LegalDocumentType::Privacy, "de",
                              std::make_shared<LegalDocumentsApi>(cloud.baseUrl()));
     cubit.load();
-    ASSERT_TRUE(runUntil([&] { return cubit.status() == QStringLiteral("loaded"); }, 5s));
+    ASSERT_TRUE(runUntil([&] { return cubit.status() == LegalDocumentCubit::Status::Loaded; }, 5s));
     const QString html = cubit.bodyHtml(QColor(QStringLiteral("#ff0000")));
     EXPECT_TRUE(html.contains(QStringLiteral("https://zavro.app/privacy")));
     EXPECT_TRUE(html.contains(QStringLiteral("#ff0000")));

@@ -54,15 +54,14 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window =
-            createTestWindow(m_engine,
-                             {"legal_list_view_test", 720, 560, "AppRouterController router",
-                              " property LegalDocumentsCatalog catalog\n"
-                              " LegalDocumentsPage { anchors.fill: parent; theme: host.theme;"
-                              " router: host.router; catalog: host.catalog }"},
-                             {{"router", QVariant::fromValue(&m_router)},
-                              {"catalog", QVariant::fromValue(&m_catalog)},
-                              {"dark", dark}});
+        m_window = createTestWindow(m_engine,
+                                    {"legal_list_view_test", 720, 560, "AppRouterController router",
+                                     " property LegalDocumentsCatalog catalog\n"
+                                     " LegalDocumentsPage { anchors.fill: parent; "
+                                     " router: host.router; catalog: host.catalog }"},
+                                    {{"router", QVariant::fromValue(&m_router)},
+                                     {"catalog", QVariant::fromValue(&m_catalog)},
+                                     {"dark", dark}});
         ASSERT_TRUE(m_window);
     }
     void showDocument(const char *language, bool dark, LegalDocumentType type)
@@ -78,13 +77,14 @@ protected:
                 return true;
             });
         m_cubit->load();
-        m_window = createTestWindow(
-            m_engine,
-            {"legal_document_view_test", 720, 560, "LegalDocumentCubit cubit",
-             " LegalDocumentPage { anchors.fill: parent; theme: host.theme; cubit: host.cubit }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"legal_document_view_test", 720, 560, "LegalDocumentCubit cubit",
+                              " LegalDocumentPage { anchors.fill: parent; cubit: host.cubit }"},
+                             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(runUntil([&] { return m_cubit->status() != QStringLiteral("loading"); }, 5s));
+        ASSERT_TRUE(
+            runUntil([&] { return m_cubit->status() != LegalDocumentCubit::Status::Loading; }, 5s));
         QTest::qWait(100);
     }
     /// The page the App's factory builds for `route`, which needs no service of the App.
@@ -93,14 +93,14 @@ protected:
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
         ServiceLocator none;
-        const auto page = PageFactory({none, &m_router}).build(route, routeLocation(route), {});
+        const auto page = PageFactory({none, &m_router}).build(route, routeLocation(route));
         ASSERT_EQ(page.type, QStringLiteral("LegalUnknownDocumentPage"));
         EXPECT_FALSE(page.containers);
         const auto slug = page.properties.value(QStringLiteral("slug")).toString();
         m_window = createTestWindow(
             m_engine,
             {"legal_route_view_test", 720, 400, "AppRouterController router",
-             " LegalUnknownDocumentPage { anchors.fill: parent; theme: host.theme;"
+             " LegalUnknownDocumentPage { anchors.fill: parent; "
              " router: host.router; slug: \"" +
                  slug.toUtf8() + "\" }"},
             {{"router", page.properties.value(QStringLiteral("router"))}, {"dark", false}});
@@ -176,7 +176,8 @@ TEST_F(LegalPagesViewTest, AMissingDocumentShowsTheRetryWhichFetchesAgain)
     const int asked = m_cloud.requestCount("/api/v1/legal/dpa");
     m_cloud.scriptJson("/api/v1/legal/dpa", 200, R"({"markdown":"Vertrag"})");
     click(QStringLiteral("legal.document.retry_button"));
-    ASSERT_TRUE(runUntil([&] { return m_cubit->status() == QStringLiteral("loaded"); }, 5s));
+    ASSERT_TRUE(
+        runUntil([&] { return m_cubit->status() == LegalDocumentCubit::Status::Loaded; }, 5s));
     EXPECT_EQ(m_cloud.requestCount("/api/v1/legal/dpa"), asked + 1);
     QTest::qWait(50);
     EXPECT_FALSE(shows(QStringLiteral("legal.document.effective_from")))

@@ -41,7 +41,7 @@ protected:
     bool m_discard = false;
 };
 
-ServerAuthSession session()
+ServerAuthSession accountSession()
 {
     ServerAuthSession out;
     out.token = "cloud";
@@ -110,7 +110,7 @@ TEST_F(AccountSheetCubitTest, AnInvalidFormSendsNothingAndShowsItsMessages)
 
 TEST_F(AccountSheetCubitTest, SignUpSendsTrimmedFieldsAndTheLanguageThenExchanges)
 {
-    m_server->exchangeAnswer = [](const std::string &, bool) { return session(); };
+    m_server->exchangeAnswer = [](const std::string &, bool) { return accountSession(); };
     auto cubit = make(AccountMode::signUp);
     QSignalSpy finished(cubit.get(), &AccountSheetCubit::finished);
     cubit->setDisplayName(QStringLiteral("  Jo Coach "));
@@ -178,7 +178,7 @@ TEST_F(AccountSheetCubitTest, AParkedAccountIsKeptOrGivenUpAsTheUserAnswers)
     m_server->exchangeAnswer = [](const std::string &, bool discard) -> Result<ServerAuthSession> {
         if (!discard)
             return Failure::parkedAccountChanges("Anna", 5);
-        return session();
+        return accountSession();
     };
     auto cubit = make(AccountMode::signIn);
     QSignalSpy finished(cubit.get(), &AccountSheetCubit::finished);
@@ -207,7 +207,7 @@ TEST_F(AccountSheetCubitTest, AClosedSheetDropsALateAnswer)
     QSignalSpy finished(cubit.get(), &AccountSheetCubit::finished);
     m_server->exchangeAnswer = [&](const std::string &, bool) {
         cubit->close();
-        return session();
+        return accountSession();
     };
     cubit->setEmail(QStringLiteral("jo@club.de"));
     cubit->setPassword(QStringLiteral("x"));

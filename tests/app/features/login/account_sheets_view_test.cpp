@@ -78,13 +78,13 @@ protected:
         m_sheets->dismissAccountSheet();
         m_language = language;
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window =
-            createTestWindow(m_engine,
-                             {"account_sheets_view_test", 800, 720, "AccountSheets sheets",
-                              " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-                              " AccountSheetsLayer { anchors.fill: parent; sheets: host.sheets; "
-                              "theme: host.theme }"},
-                             {{"sheets", QVariant::fromValue(m_sheets.get())}, {"dark", dark}});
+        m_window = createTestWindow(
+            m_engine,
+            {"account_sheets_view_test", 800, 720, "AccountSheets sheets",
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " AccountSheetsLayer { anchors.fill: parent; sheets: host.sheets; "
+             " }"},
+            {{"sheets", QVariant::fromValue(m_sheets.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         m_result.reset();
         QCoro::connect(m_sheets->show(mode), m_sheets.get(),

@@ -18,7 +18,7 @@ using std::chrono::system_clock;
 
 const system_clock::time_point startTime = system_clock::time_point(1'900'000'000s);
 
-std::string base64Url(const std::string &text)
+std::string jwtBase64Url(const std::string &text)
 {
     return QByteArray::fromStdString(text)
         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
@@ -27,7 +27,7 @@ std::string base64Url(const std::string &text)
 
 std::string jwtWithClaims(const std::string &claims)
 {
-    return base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + base64Url(claims) + ".c2ln";
+    return jwtBase64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + jwtBase64Url(claims) + ".c2ln";
 }
 
 std::string jwtExpiringAt(system_clock::time_point expiry, const std::string &subject = "u1")
@@ -38,7 +38,7 @@ std::string jwtExpiringAt(system_clock::time_point expiry, const std::string &su
                          "}");
 }
 
-ServerAuthSession sessionWith(std::string token)
+ServerAuthSession jwtSessionWith(std::string token)
 {
     ServerAuthSession session;
     session.token = std::move(token);
@@ -63,7 +63,7 @@ protected:
     system_clock::time_point now() const { return startTime + m_timers->elapsed(); }
     void signInExpiringIn(std::chrono::seconds left)
     {
-        m_auth->setSession(sessionWith(jwtExpiringAt(now() + left)));
+        m_auth->setSession(jwtSessionWith(jwtExpiringAt(now() + left)));
     }
     /// The refresh stores a session whose token runs for `left` more, as the real one does.
     void refreshesTo(std::chrono::seconds left)
@@ -71,7 +71,7 @@ protected:
         m_server->reestablish = [this,
                                  left]() -> QCoro::Task<Result<std::optional<ServerAuthSession>>> {
             auto session =
-                sessionWith(jwtExpiringAt(now() + left, "u1-" + std::to_string(++m_rotations)));
+                jwtSessionWith(jwtExpiringAt(now() + left, "u1-" + std::to_string(++m_rotations)));
             m_auth->setSession(session);
             co_return std::optional(session);
         };
@@ -131,7 +131,7 @@ TEST_F(JwtRefreshSchedulerTest, AFailedOrFruitlessRefreshRetriesEveryThirtySecon
     const std::string token = m_auth->current()->session.token;
     // The cloud cannot be reached: the session layer answers with the unchanged session.
     m_server->reestablish = [token]() -> QCoro::Task<Result<std::optional<ServerAuthSession>>> {
-        co_return std::optional(sessionWith(token));
+        co_return std::optional(jwtSessionWith(token));
     };
     m_timers->advance(300s);
     EXPECT_EQ(m_server->reestablishCalls(), 1);
@@ -183,7 +183,7 @@ TEST_F(JwtRefreshSchedulerTest, SigningOutCancelsThePlannedRefreshAndTheRetry)
 
 TEST_F(JwtRefreshSchedulerTest, ATokenWithoutAnIntegerExpiryPlansNothing)
 {
-    m_auth->setSession(sessionWith("header.payload"));
+    m_auth->setSession(jwtSessionWith("header.payload"));
     auto refresh = scheduler();
     refresh->start();
     EXPECT_EQ(refresh->pendingDelay(), std::nullopt);
@@ -207,7 +207,7 @@ TEST(JwtExpiry, ReadsOnlyAnIntegerExpClaimOfThreeSegments)
         {"padded", withPayload(QByteArray(R"({"exp":1900000600})").toBase64()), 1900000600},
         // "???" and "~~~" need "/" and "+", the characters the url alphabet replaces.
         {"standard alphabet", withPayload(QByteArray(R"({"s":"???~~~","exp":5})").toBase64()), 5},
-        {"two segments", "e30." + base64Url(R"({"exp":5})"), std::nullopt},
+        {"two segments", "e30." + jwtBase64Url(R"({"exp":5})"), std::nullopt},
         {"four segments", jwtWithClaims(R"({"exp":5})") + ".x", std::nullopt},
         {"real number", jwtWithClaims(R"({"exp":1900000600.5})"), std::nullopt},
         {"text", jwtWithClaims(R"({"exp":"1900000600"})"), std::nullopt},

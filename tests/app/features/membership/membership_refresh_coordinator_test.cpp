@@ -19,9 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::system_clock;
 
-const system_clock::time_point startTime = system_clock::time_point(1'900'000'000s);
+const system_clock::time_point refreshStartTime = system_clock::time_point(1'900'000'000s);
 
-ServerAuthSession sessionWith(std::string token)
+ServerAuthSession membershipSessionWith(std::string token)
 {
     ServerAuthSession session;
     session.token = std::move(token);
@@ -34,7 +34,7 @@ class MembershipRefreshCoordinatorTest : public ::testing::Test
 protected:
     MembershipRefreshCoordinatorTest()
     {
-        m_auth->setSession(sessionWith("token-0"));
+        m_auth->setSession(membershipSessionWith("token-0"));
         // By default a refresh stores a rotated token, as the real session layer does.
         m_server->reestablish = [this]() -> QCoro::Task<Result<std::optional<ServerAuthSession>>> {
             m_steps.push_back("reestablish");
@@ -45,7 +45,7 @@ protected:
             if (m_unchanged)
                 co_return m_auth->current() ? std::optional(m_auth->current()->session)
                                             : std::nullopt;
-            auto session = sessionWith("token-" + std::to_string(++m_rotations));
+            auto session = membershipSessionWith("token-" + std::to_string(++m_rotations));
             m_auth->setSession(session);
             co_return std::optional(session);
         };
@@ -62,7 +62,7 @@ protected:
         };
         m_coordinator = std::make_unique<MembershipRefreshCoordinator>(
             m_auth, m_server, std::move(operations), m_timers,
-            [timers = m_timers] { return startTime + timers->elapsed(); });
+            [timers = m_timers] { return refreshStartTime + timers->elapsed(); });
         m_logs = LogHub::instance().records().listen([this](const LogRecord &record) {
             if (record.key == "MembershipRefreshCoordinator")
                 m_logLines.push_back(record.message);
@@ -242,7 +242,7 @@ TEST_F(MembershipRefreshCoordinatorTest, WhileSignedOutEveryRequestIsIgnored)
     EXPECT_TRUE(m_steps.empty());
 
     // A timer armed while signed in starts nothing once the user signed out.
-    m_auth->setSession(sessionWith("token-0"));
+    m_auth->setSession(membershipSessionWith("token-0"));
     m_coordinator->refreshNow("reverb_membership_added");
     m_auth->setSession(std::nullopt);
     m_timers->advance(250ms);
@@ -255,7 +255,7 @@ struct RefresherCalls
     std::vector<std::string> afterReconnect;
 };
 
-RejectedLocalDocument refused(std::string id, std::int64_t changes)
+RejectedLocalDocument membershipRefused(std::string id, std::int64_t changes)
 {
     RejectedLocalDocument document;
     document.documentId = std::move(id);
@@ -268,7 +268,7 @@ RejectedLocalDocument refused(std::string id, std::int64_t changes)
 TEST(PermissionRejectionRefresher, AsksOnlyWhenRefusedChangesGrowAfterTheFirstList)
 {
     BehaviorSubject<std::vector<RejectedLocalDocument>> rejections(
-        std::vector{refused("a", 4), refused("b", 3)});
+        std::vector{membershipRefused("a", 4), membershipRefused("b", 3)});
     StreamController<std::string> requests;
     RefresherCalls calls;
     std::vector<std::string> logs;
@@ -284,15 +284,16 @@ TEST(PermissionRejectionRefresher, AsksOnlyWhenRefusedChangesGrowAfterTheFirstLi
     refresher.start();
     EXPECT_TRUE(calls.now.empty());
 
-    rejections.add({refused("a", 4), refused("b", 3), refused("c", 2)});
+    rejections.add(
+        {membershipRefused("a", 4), membershipRefused("b", 3), membershipRefused("c", 2)});
     EXPECT_EQ(calls.now, std::vector<std::string>{"sync_write_forbidden"});
     EXPECT_NE(std::find(logs.begin(), logs.end(),
                         "peer refused 2 own change(s) for missing permission — refreshing the JWT"),
               logs.end());
     // A discarded document lowers the total; the next growth counts from there.
-    rejections.add({refused("a", 4)});
+    rejections.add({membershipRefused("a", 4)});
     EXPECT_EQ(calls.now.size(), 1u);
-    rejections.add({refused("a", 6)});
+    rejections.add({membershipRefused("a", 6)});
     EXPECT_EQ(calls.now.size(), 2u);
 
     requests.add("refused_changes_on_reconnect");

@@ -30,12 +30,12 @@ const char *mySlots = R"({"data":[
     {"id":"s2","entityId":"e2","approvalState":"approved"},
     {"id":"p1","entityId":"e3","approvalState":"pending_approval"}]})";
 
-std::chrono::system_clock::time_point at(std::int64_t millis)
+std::chrono::system_clock::time_point highlightsAt(std::int64_t millis)
 {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(millis));
 }
 
-DocumentBuilder scene(const std::string &id, const std::vector<std::string> &slots)
+DocumentBuilder highlightsScene(const std::string &id, const std::vector<std::string> &slots)
 {
     DocumentBuilder builder(id, "scene");
     builder.set("roster_slot_ids", slots);
@@ -122,24 +122,26 @@ TEST_F(MyHighlightsCubitTest, ListsTheScenesThatTagAnApprovedSlotNewestFirst)
     write(DocumentBuilder("gone", "session").entity("e1").flag("deleted", true));
     write(DocumentBuilder("own", "session").entity("personal"));
     // Case by case: what the list keeps, and what it leaves out.
-    write(scene("tagged", {"s1"})
+    write(highlightsScene("tagged", {"s1"})
               .entity("e1")
               .parent("live")
               .field("title", "Tor")
               .field("notes", "Schöner Abschluss")
               .field("timestamp", "2024-03-02T10:00:00Z"));
-    write(scene("two-slots", {"x", "s2", "s1"})
+    write(highlightsScene("two-slots", {"x", "s2", "s1"})
               .entity("e2")
               .parent("live")
               .field("timestamp", "2024-03-03T10:00:00Z"));
-    write(scene("no-time", {"s1"}).entity("e1").parent("live"));
-    write(scene("no-entity", {"s2"}).parent("live").field("timestamp", "2024-03-01T12:00:00Z"));
-    write(scene("deleted", {"s1"}).parent("live").flag("deleted", true));
-    write(scene("of-deleted-session", {"s1"}).entity("e1").parent("gone"));
-    write(scene("pending-only", {"p1"}).entity("e3").parent("live"));
-    write(scene("untagged", {}).entity("e1").parent("live"));
-    write(scene("personal-team", {"s1"}).entity("personal"));
-    write(scene("personal-session", {"s1"}).parent("own"));
+    write(highlightsScene("no-time", {"s1"}).entity("e1").parent("live"));
+    write(highlightsScene("no-entity", {"s2"})
+              .parent("live")
+              .field("timestamp", "2024-03-01T12:00:00Z"));
+    write(highlightsScene("deleted", {"s1"}).parent("live").flag("deleted", true));
+    write(highlightsScene("of-deleted-session", {"s1"}).entity("e1").parent("gone"));
+    write(highlightsScene("pending-only", {"p1"}).entity("e3").parent("live"));
+    write(highlightsScene("untagged", {}).entity("e1").parent("live"));
+    write(highlightsScene("personal-team", {"s1"}).entity("personal"));
+    write(highlightsScene("personal-session", {"s1"}).parent("own"));
 
     auto &cubit = open();
     ASSERT_TRUE(runUntil([&] { return !shownIds().empty(); }));
@@ -155,7 +157,7 @@ TEST_F(MyHighlightsCubitTest, ListsTheScenesThatTagAnApprovedSlotNewestFirst)
     EXPECT_EQ(shown("two-slots").matchingSlot->id, "s2");
     // The team line is the scene's own team, not its session's.
     EXPECT_EQ(shown("no-entity").entityName, "");
-    EXPECT_EQ(shown("no-time").timestamp, at(DocumentBuilder::createdMillis));
+    EXPECT_EQ(shown("no-time").timestamp, highlightsAt(DocumentBuilder::createdMillis));
 }
 
 TEST_F(MyHighlightsCubitTest, ASyncedSceneThatTagsTheUserAppearsWithoutAnyAction)
@@ -165,7 +167,7 @@ TEST_F(MyHighlightsCubitTest, ASyncedSceneThatTagsTheUserAppearsWithoutAnyAction
     ASSERT_TRUE(
         runUntil([&] { return std::holds_alternative<MyHighlightsLoaded>(m_cubit->state()); }));
     EXPECT_TRUE(shownIds().empty());
-    const CrdtDocument synced = scene("synced", {"s1"})
+    const CrdtDocument synced = highlightsScene("synced", {"s1"})
                                     .entity("e1")
                                     .parent("live")
                                     .field("timestamp", "2024-03-05T10:00:00Z");
@@ -180,7 +182,7 @@ TEST_F(MyHighlightsCubitTest, ASyncedSceneThatTagsTheUserAppearsWithoutAnyAction
 
 TEST_F(MyHighlightsCubitTest, WithoutApprovedSlotsOrSlotsTheListIsEmptyAtOnce)
 {
-    write(scene("tagged", {"p1"}).entity("e3"));
+    write(highlightsScene("tagged", {"p1"}).entity("e3"));
     for (const auto &answer :
          {std::pair{200, R"({"data":[{"id":"p1","approvalState":"pending_approval"}]})"},
           std::pair{503, "{}"}}) {
@@ -197,7 +199,7 @@ TEST_F(MyHighlightsCubitTest, APersonalTeamKnownOnlyLaterStillLeavesItsScenesOut
 {
     m_personal.add(std::nullopt);
     write(DocumentBuilder("own", "session").entity("personal"));
-    write(scene("mine", {"s1"}).parent("own").field("timestamp", "2024-03-05T10:00:00Z"));
+    write(highlightsScene("mine", {"s1"}).parent("own").field("timestamp", "2024-03-05T10:00:00Z"));
     open();
     ASSERT_TRUE(runUntil([&] { return shownIds() == std::vector<std::string>{"mine"}; }));
     m_personal.add(std::string("personal"));

@@ -14,13 +14,13 @@
 namespace zavro::test {
 namespace {
 
-const std::string slotsPath = "/api/v1/persons/me/roster-slots";
+const std::string profileSlotsPath = "/api/v1/persons/me/roster-slots";
 const char *threeSlots = R"({"data":[
     {"id":"s1","entityId":"e1","entityName":"A-Jugend","approvalState":"approved"},
     {"id":"s2","entityId":"e2","entityName":"B-Jugend","approvalState":"pending_approval"},
     {"id":"s3","entityId":"e3","approvalState":"rejected"}]})";
 
-std::vector<std::string> idsOf(const MyProfileState &state)
+std::vector<std::string> profileIds(const MyProfileState &state)
 {
     std::vector<std::string> ids;
     if (const auto *loaded = std::get_if<MyProfileLoaded>(&state))
@@ -45,7 +45,7 @@ protected:
                                                        ++rosterRefreshes;
                                                        co_return;
                                                    });
-        m_cloud.scriptJson(slotsPath, 200, threeSlots);
+        m_cloud.scriptJson(profileSlotsPath, 200, threeSlots);
     }
     ~MyProfileCubitTest() override
     {
@@ -69,8 +69,8 @@ protected:
 TEST_F(MyProfileCubitTest, LoadsTheSlotsOrTellsTheReason)
 {
     runTask(m_cubit->load());
-    EXPECT_EQ(idsOf(m_cubit->state()), (std::vector<std::string>{"s1", "s2", "s3"}));
-    m_cloud.script(slotsPath, FakeReply{502});
+    EXPECT_EQ(profileIds(m_cubit->state()), (std::vector<std::string>{"s1", "s2", "s3"}));
+    m_cloud.script(profileSlotsPath, FakeReply{502});
     runTask(m_cubit->refresh());
     const MyProfileState failed = MyProfileErrorState{RosterClaimErrorReason::network};
     EXPECT_EQ(m_cubit->state(), failed);
@@ -90,7 +90,7 @@ TEST_F(MyProfileCubitTest, AnUnlinkMarksItsTileAndRemovesTheSlotAndRefreshesTheA
     EXPECT_EQ(std::get<MyProfileLoaded>(m_cubit->state()).unlinkInFlightSlotId, "s2");
     m_cloud.releaseHeld();
     ASSERT_TRUE(runUntil([&] { return rosterRefreshes == 1; }));
-    EXPECT_EQ(idsOf(m_cubit->state()), (std::vector<std::string>{"s1", "s3"}));
+    EXPECT_EQ(profileIds(m_cubit->state()), (std::vector<std::string>{"s1", "s3"}));
     EXPECT_FALSE(std::get<MyProfileLoaded>(m_cubit->state()).unlinkInFlightSlotId);
     EXPECT_EQ(m_cloud.requests().back().headers.at("authorization"), "Bearer access-1");
 }
@@ -110,7 +110,7 @@ TEST_F(MyProfileCubitTest, AFailedUnlinkLeavesTheListAndTheAppsSlotsAsTheyWere)
 
 TEST_F(MyProfileCubitTest, UnlinkingTheOnlySlotLeavesAnEmptyList)
 {
-    m_cloud.scriptJson(slotsPath, 200, R"({"data":[{"id":"only","entityId":"e1"}]})");
+    m_cloud.scriptJson(profileSlotsPath, 200, R"({"data":[{"id":"only","entityId":"e1"}]})");
     runTask(m_cubit->load());
     m_cloud.scriptJson("/api/v1/roster-slots/only/unlink", 200, "{}");
     runTask(m_cubit->unlink(slot(0)));

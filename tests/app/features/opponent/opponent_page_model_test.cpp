@@ -14,8 +14,8 @@ namespace {
 // 2025-12-16 18:05:00 UTC.
 const auto evening = std::chrono::system_clock::time_point(1'765'908'300s);
 
-SessionV2 session(std::string id, SessionType type, std::optional<std::string> home,
-                  std::optional<std::string> away)
+SessionV2 opponentSession(std::string id, SessionType type, std::optional<std::string> home,
+                          std::optional<std::string> away)
 {
     SessionV2 s;
     s.id = id;
@@ -26,7 +26,7 @@ SessionV2 session(std::string id, SessionType type, std::optional<std::string> h
     return s;
 }
 
-SceneV2 scene(std::string id, std::string sessionId, std::chrono::seconds offset)
+SceneV2 opponentScene(std::string id, std::string sessionId, std::chrono::seconds offset)
 {
     SceneV2 s;
     s.id = std::move(id);
@@ -72,17 +72,17 @@ private:
 
 TEST(OpponentPageContent, OnlyGamesWithTheOpponentAtHomeOrAwayCountAndTheirLiveScenesShow)
 {
-    auto away = session("away", SessionType::Game, "team", "lions");
-    away.scenes = {scene("a1", "away", 10s), scene("a2", "away", 30s)};
+    auto away = opponentSession("away", SessionType::Game, "team", "lions");
+    away.scenes = {opponentScene("a1", "away", 10s), opponentScene("a2", "away", 30s)};
     away.scenes[1].deleted = true;
-    auto home = session("home", SessionType::Game, "lions", "team");
-    home.scenes = {scene("h1", "home", 20s), scene("h0", "home", -5s)};
-    auto training = session("training", SessionType::Training, "team", "lions");
-    training.scenes = {scene("t1", "training", 40s)};
-    auto analysis = session("analysis", SessionType::Analysis, "team", "lions");
-    analysis.scenes = {scene("x1", "analysis", 50s)};
-    auto otherOpponent = session("other", SessionType::Game, "team", "tigers");
-    otherOpponent.scenes = {scene("o1", "other", 60s)};
+    auto home = opponentSession("home", SessionType::Game, "lions", "team");
+    home.scenes = {opponentScene("h1", "home", 20s), opponentScene("h0", "home", -5s)};
+    auto training = opponentSession("training", SessionType::Training, "team", "lions");
+    training.scenes = {opponentScene("t1", "training", 40s)};
+    auto analysis = opponentSession("analysis", SessionType::Analysis, "team", "lions");
+    analysis.scenes = {opponentScene("x1", "analysis", 50s)};
+    auto otherOpponent = opponentSession("other", SessionType::Game, "team", "tigers");
+    otherOpponent.scenes = {opponentScene("o1", "other", 60s)};
 
     const auto content =
         opponentPageContentOf({away, training, home, analysis, otherOpponent}, "lions");
@@ -95,12 +95,13 @@ TEST(OpponentPageContent, OnlyGamesWithTheOpponentAtHomeOrAwayCountAndTheirLiveS
 TEST(OpponentPageContent, NoGamesAndGamesWithoutScenesAreTwoEmptyStates)
 {
     EXPECT_EQ(opponentPageContentOf({}, "lions").body, OpponentPageContent::Body::NoGames);
-    EXPECT_EQ(
-        opponentPageContentOf({session("t", SessionType::Training, "team", "lions")}, "lions").body,
-        OpponentPageContent::Body::NoGames);
+    EXPECT_EQ(opponentPageContentOf({opponentSession("t", SessionType::Training, "team", "lions")},
+                                    "lions")
+                  .body,
+              OpponentPageContent::Body::NoGames);
 
-    auto game = session("g", SessionType::Game, "team", "lions");
-    auto onlyDeleted = scene("d", "g", 0s);
+    auto game = opponentSession("g", SessionType::Game, "team", "lions");
+    auto onlyDeleted = opponentScene("d", "g", 0s);
     onlyDeleted.deleted = true;
     game.scenes = {onlyDeleted};
     const auto content = opponentPageContentOf({game}, "lions");
@@ -156,8 +157,8 @@ TEST(OpponentPageContent, EachRowShowsTitleOrStoredTimeGameSecondsAndThreeTags)
     // Far from UTC, so that a conversion to local time would show.
     LocalZone chatham("Pacific/Chatham");
     for (const auto &c : cases) {
-        auto game = session("g", SessionType::Game, "team", "lions");
-        auto s = scene("s", c.sessionRef, 0s);
+        auto game = opponentSession("g", SessionType::Game, "team", "lions");
+        auto s = opponentScene("s", c.sessionRef, 0s);
         s.title = c.title;
         s.duration = c.duration;
         s.tagIds = c.tags;

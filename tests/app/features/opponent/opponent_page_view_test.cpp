@@ -79,11 +79,11 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"opponent_page_view_test", 900, 600, "OpponentPageCubit cubit",
-             " OpponentPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"opponent_page_view_test", 900, 600, "OpponentPageCubit cubit",
+                              " OpponentPage { anchors.fill: parent; cubit: host.cubit }"},
+                             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
     }

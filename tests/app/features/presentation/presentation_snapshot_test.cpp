@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const auto sentAt = std::chrono::system_clock::time_point{1'700'000'000'000ms};
+const auto snapshotSentAt = std::chrono::system_clock::time_point{1'700'000'000'000ms};
 const std::string boundUrl = "http://127.0.0.1:8249/playback/v1/h1/t1/archive/manifest.m3u8";
 
 PresentationSnapshot unboundSnapshot()
@@ -27,7 +27,7 @@ PresentationSnapshot unboundSnapshot()
     snapshot.video.vodUrl = "https://cloud.example/v/video-1.m3u8?sig=abc";
     snapshot.video.liveUrl = "http://192.168.4.1/live/video-1.m3u8";
     snapshot.video.requestHeaders = {{"Authorization", "Bearer t"}, {"X-Box", "1"}};
-    snapshot.video.startTime = sentAt - 3600s;
+    snapshot.video.startTime = snapshotSentAt - 3600s;
     snapshot.video.timelineScale = 1.5;
     snapshot.video.latency = 800ms;
     snapshot.position = 12'345ms;
@@ -54,12 +54,12 @@ PresentationSnapshot boundSnapshot()
 
 QVariantMap boundWire()
 {
-    return PresentationSnapshotEnvelope::wire(boundSnapshot(), 7, sentAt);
+    return PresentationSnapshotEnvelope::wire(boundSnapshot(), 7, snapshotSentAt);
 }
 
 QVariantMap unboundWire()
 {
-    return PresentationSnapshotEnvelope::wire(unboundSnapshot(), 7, sentAt);
+    return PresentationSnapshotEnvelope::wire(unboundSnapshot(), 7, snapshotSentAt);
 }
 
 // Changes one entry of the "video" map.
@@ -206,7 +206,7 @@ TEST(PresentationSnapshotEnvelope, ReadsEveryValueByItsRuleAndFallsBackOnTheRest
          [](const auto &e) { return !e.snapshot.video.startTime; }},
         {"a start time with an offset", unboundWire,
          [](QVariantMap &m) { setVideo(m, "startTime", "2023-11-14T23:13:20+01:00"); },
-         [](const auto &e) { return e.snapshot.video.startTime == sentAt; }},
+         [](const auto &e) { return e.snapshot.video.startTime == snapshotSentAt; }},
         {"headers keep their text entries", unboundWire,
          [](QVariantMap &m) {
              setVideo(m, "httpHeaders", QVariantMap{{"A", "1"}, {"B", 2}});
@@ -225,7 +225,7 @@ TEST(PresentationSnapshotEnvelope, ReadsEveryValueByItsRuleAndFallsBackOnTheRest
         {"a revision as text is 0", unboundWire, [](QVariantMap &m) { m["revision"] = "7"; },
          [](const auto &e) { return e.revision == 0; }},
         {"the send time", unboundWire, [](QVariantMap &) {},
-         [](const auto &e) { return e.sentAt == sentAt; }},
+         [](const auto &e) { return e.sentAt == snapshotSentAt; }},
         {"a NaN width is 0", unboundWire, [nan](QVariantMap &m) { setVideo(m, "width", nan); },
          [](const auto &e) { return e.snapshot.video.size.width == 0; }},
     };
@@ -251,7 +251,7 @@ TEST(PresentationSnapshot, SurvivesItsOwnMapFormInBothKinds)
     EXPECT_FALSE(boundMap.value("video").toMap().contains("httpHeaders"));
     const auto envelope = PresentationSnapshotEnvelope::fromMap(boundMap);
     ASSERT_TRUE(envelope);
-    EXPECT_EQ(*envelope, (PresentationSnapshotEnvelope{7, sentAt, boundSnapshot()}));
+    EXPECT_EQ(*envelope, (PresentationSnapshotEnvelope{7, snapshotSentAt, boundSnapshot()}));
 
     // Only a snapshot with both a handle and a generation is bound.
     auto halfBound = unbound;
@@ -283,7 +283,7 @@ TEST(PresentationSnapshot, PlaybackEndpointFormNamesTheMirrorAndItsHandle)
 
     // The mirror takes what the main instance sends.
     const auto received = PresentationSnapshotEnvelope::fromMap(
-        PresentationSnapshotEnvelope::wire(endpoint, 1, sentAt));
+        PresentationSnapshotEnvelope::wire(endpoint, 1, snapshotSentAt));
     ASSERT_TRUE(received);
     EXPECT_EQ(received->snapshot, endpoint);
 }
@@ -297,8 +297,8 @@ TEST(PresentationSnapshot, SignatureIgnoresPlaybackStateButNotTheSource)
     moved.playbackSpeed = 2;
     moved.viewport = {};
     EXPECT_EQ(moved.videoSignature(), base.videoSignature());
-    EXPECT_EQ(base.videoSignature(),
-              "video-1|" + boundUrl + "|null|" + formatIsoTimeUtc(sentAt - 3600s) + "|h1|3");
+    EXPECT_EQ(base.videoSignature(), "video-1|" + boundUrl + "|null|" +
+                                         formatIsoTimeUtc(snapshotSentAt - 3600s) + "|h1|3");
 }
 
 TEST(PresentationSnapshotEnvelope, ReadsOnlyCallsWhoseArgumentsAreAMap)

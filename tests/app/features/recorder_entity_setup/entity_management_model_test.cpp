@@ -14,9 +14,9 @@ namespace {
 
 using S = EntityVisibilityStatus;
 
-EntityVisibilityRecord team(const std::string &id, S status,
-                            std::optional<std::string> box = std::nullopt,
-                            std::optional<std::string> name = std::nullopt)
+EntityVisibilityRecord managedTeam(const std::string &id, S status,
+                                   std::optional<std::string> box = std::nullopt,
+                                   std::optional<std::string> name = std::nullopt)
 {
     return EntityVisibilityRecord{.entityId = id,
                                   .status = status,
@@ -66,7 +66,8 @@ TEST(EntityManagementModel, APendingToggleSurvivesAStaleUpdateUntilOneCarriesThe
     services.visibility = store;
     EntityManagementModel model(services);
     EXPECT_FALSE(model.loaded());
-    store->publish({team("a", S::Visible), team("b", S::Visible), team("c", S::Hidden)});
+    store->publish(
+        {managedTeam("a", S::Visible), managedTeam("b", S::Visible), managedTeam("c", S::Hidden)});
     ASSERT_TRUE(model.loaded());
     EXPECT_EQ(ids(model.visibleRecords()), (Ids{"a", "b"}));
     EXPECT_EQ(ids(model.hiddenRecords()), (Ids{"c"}));
@@ -79,10 +80,12 @@ TEST(EntityManagementModel, APendingToggleSurvivesAStaleUpdateUntilOneCarriesThe
 
     // An update from before the write still says visible: the card stays hidden, and the mark
     // is cleared by it.
-    store->publish({team("a", S::Visible), team("b", S::Visible), team("c", S::Hidden)});
+    store->publish(
+        {managedTeam("a", S::Visible), managedTeam("b", S::Visible), managedTeam("c", S::Hidden)});
     EXPECT_EQ(ids(model.hiddenRecords()), (Ids{"a", "c"}));
     // The next one is believed: the write failed, so the card goes back.
-    store->publish({team("a", S::Visible), team("b", S::Visible), team("c", S::Hidden)});
+    store->publish(
+        {managedTeam("a", S::Visible), managedTeam("b", S::Visible), managedTeam("c", S::Hidden)});
     EXPECT_EQ(ids(model.visibleRecords()), (Ids{"b", "a"}));
     EXPECT_EQ(ids(model.hiddenRecords()), (Ids{"c"}));
 }
@@ -93,11 +96,13 @@ TEST(EntityManagementModel, UpdatesMoveAndRemoveCardsButAddNone)
     EntityManagementServices services;
     services.visibility = store;
     EntityManagementModel model(services);
-    store->publish({team("a", S::Visible), team("b", S::Hidden), team("c", S::Hidden)});
+    store->publish(
+        {managedTeam("a", S::Visible), managedTeam("b", S::Hidden), managedTeam("c", S::Hidden)});
 
     // Changed elsewhere: a hidden team goes to the end of the shown ones, a shown one to the
     // top of the hidden ones; a deleted record goes; a new one waits for the next visit.
-    store->publish({team("c", S::Visible), team("a", S::Hidden), team("new", S::Visible)});
+    store->publish({managedTeam("c", S::Visible), managedTeam("a", S::Hidden),
+                    managedTeam("new", S::Visible)});
     EXPECT_EQ(ids(model.visibleRecords()), (Ids{"c"}));
     EXPECT_EQ(ids(model.hiddenRecords()), (Ids{"a"}));
 
@@ -118,8 +123,8 @@ TEST(EntityManagementModel, CardsNameTheBoxOrTheCloudTheyCameFrom)
     services.boxStatus = box.stream();
     services.orgName = "SV Musterstadt";
     EntityManagementModel model(services);
-    store->publish({team("a", S::Visible, "rec-1"), team("b", S::Visible),
-                    team("c", S::Hidden, std::nullopt, std::string())});
+    store->publish({managedTeam("a", S::Visible, "rec-1"), managedTeam("b", S::Visible),
+                    managedTeam("c", S::Hidden, std::nullopt, std::string())});
     const auto row = [&](int index) { return model.visibleRows()->rows()[index].toMap(); };
     EXPECT_EQ(row(0)["originLabel"].toString(), "rec-1");
     EXPECT_EQ(row(1)["origin"].toString(), "cloud");

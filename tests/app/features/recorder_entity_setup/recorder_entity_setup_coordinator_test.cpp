@@ -17,7 +17,7 @@
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
-using Kind = RecorderEntitySetupTrigger::Kind;
+using TriggerKind = RecorderEntitySetupTrigger::Kind;
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(RecorderEntitySetupCoordinatorTest, AsksOncePerConnectionAndAgainAfterADi
 
     send(connected("box-1", {"t1", "t2"}));
     ASSERT_EQ(m_triggers.size(), 1u);
-    EXPECT_EQ(m_triggers[0].kind, Kind::FirstConnect);
+    EXPECT_EQ(m_triggers[0].kind, TriggerKind::FirstConnect);
     EXPECT_EQ(ids(m_triggers[0]), (std::vector<std::string>{"t1", "t2"}));
     EXPECT_EQ(m_triggers[0].recorderName, "Halle");
     m_coordinator->sheetClosed("box-1");
@@ -130,7 +130,7 @@ TEST_F(RecorderEntitySetupCoordinatorTest, AsksOncePerConnectionAndAgainAfterADi
     send(BoxDiscoveryNotFound{});
     send(connected("box-1", {"t1", "t2"}));
     ASSERT_EQ(m_triggers.size(), 2u);
-    EXPECT_EQ(m_triggers[1].kind, Kind::NewEntities) << "the box is known now";
+    EXPECT_EQ(m_triggers[1].kind, TriggerKind::NewEntities) << "the box is known now";
 }
 
 TEST_F(RecorderEntitySetupCoordinatorTest, DeletedTeamsAreNeverOfferedAndDecidedOnesNotAgain)
@@ -159,32 +159,47 @@ TEST_F(RecorderEntitySetupCoordinatorTest, TheTriggerKindFollowsTheBoxAndTheReme
         bool knownBox;
         std::optional<std::string> user;
         const char *remembered;
-        std::optional<Kind> expected;
+        std::optional<TriggerKind> expected;
         std::vector<std::string> offered;
     };
     const Case cases[] = {
-        {"new box, nothing remembered", false, "user-1", nullptr, Kind::FirstConnect, {"t1", "t2"}},
+        {"new box, nothing remembered",
+         false,
+         "user-1",
+         nullptr,
+         TriggerKind::FirstConnect,
+         {"t1", "t2"}},
         {"new box, nobody signed in",
          false,
          std::nullopt,
          nullptr,
-         Kind::FirstConnect,
+         TriggerKind::FirstConnect,
          {"t1", "t2"}},
-        {"known box", true, "user-1", nullptr, Kind::NewEntities, {"t1", "t2"}},
+        {"known box", true, "user-1", nullptr, TriggerKind::NewEntities, {"t1", "t2"}},
         {"an answer for another team of the box",
          false,
          "user-1",
          R"({"old": "hidden"})",
-         Kind::NewEntities,
+         TriggerKind::NewEntities,
          {"t1", "t2"}},
-        {"one team remembered", false, "user-1", R"({"t1": "hidden"})", Kind::NewEntities, {"t2"}},
+        {"one team remembered",
+         false,
+         "user-1",
+         R"({"t1": "hidden"})",
+         TriggerKind::NewEntities,
+         {"t2"}},
         {"every team remembered: no sheet",
          false,
          "user-1",
          R"({"t1": "hidden", "t2": "Visible"})",
          std::nullopt,
          {}},
-        {"unreadable memory", false, "user-1", R"(["t1"])", Kind::FirstConnect, {"t1", "t2"}},
+        {"unreadable memory",
+         false,
+         "user-1",
+         R"(["t1"])",
+         TriggerKind::FirstConnect,
+         {"t1", "t2"}},
     };
     for (const auto &c : cases) {
         auto visibility = std::make_shared<FakeEntityVisibilityRepository>();
@@ -284,7 +299,7 @@ TEST_F(RecorderEntitySetupCoordinatorTest, ManualOffersIgnoreDecisionsAndRespect
 
     runTask(m_coordinator->triggerManually(), 5s);
     ASSERT_EQ(m_triggers.size(), 1u);
-    EXPECT_EQ(m_triggers[0].kind, Kind::FirstConnect);
+    EXPECT_EQ(m_triggers[0].kind, TriggerKind::FirstConnect);
     EXPECT_EQ(ids(m_triggers[0]), (std::vector<std::string>{"t1", "t2"}));
     runTask(m_coordinator->triggerManually(), 5s);
     EXPECT_EQ(m_triggers.size(), 1u) << "the sheet for the box is still open";

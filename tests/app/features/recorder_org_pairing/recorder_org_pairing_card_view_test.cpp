@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::shared_ptr<HttpClient> clientOf(const std::string &baseUrl)
+std::shared_ptr<HttpClient> cardClientOf(const std::string &baseUrl)
 {
     HttpClientOptions options;
     options.baseUrl = baseUrl;
@@ -42,7 +42,7 @@ protected:
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
         m_cubit = std::make_unique<RecorderOrgPairingCubit>(std::make_shared<RecorderOrgPairingApi>(
-            clientOf(m_cloud.baseUrl()), clientOf(m_box.baseUrl())));
+            cardClientOf(m_cloud.baseUrl()), cardClientOf(m_box.baseUrl())));
         m_cubit->setNoticeCenter(m_notices);
     }
     /// Whether a snack bar with `message` is on screen.
@@ -65,7 +65,7 @@ protected:
             m_engine,
             {"recorder_org_pairing_card_view_test", 420, 420,
              "RecorderOrgPairingCubit cubit\n required property RecorderOrgPairingHost words",
-             "RecorderOrgPairingCard { anchors.fill: parent; theme: host.theme;"
+             "RecorderOrgPairingCard { anchors.fill: parent; "
              " host: host.words; cubit: host.cubit }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())},
              {"words", QVariant::fromValue(&m_words)},

@@ -40,7 +40,7 @@ public:
     std::vector<std::vector<std::string>> calls;
 };
 
-class FailureRecorder final : public TypedNotificationPresenter<FailureNotification>
+class SetupFailureRecorder final : public TypedNotificationPresenter<FailureNotification>
 {
 public:
     std::vector<std::string> texts;
@@ -172,7 +172,7 @@ protected:
     std::shared_ptr<InMemorySecureStore> m_secure = std::make_shared<InMemorySecureStore>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<RecordingConnect> m_connect = std::make_shared<RecordingConnect>();
-    std::shared_ptr<FailureRecorder> m_failures = std::make_shared<FailureRecorder>();
+    std::shared_ptr<SetupFailureRecorder> m_failures = std::make_shared<SetupFailureRecorder>();
     std::shared_ptr<NotificationService> m_notifications;
     BehaviorSubject<std::optional<MembershipHint>> m_membership{std::optional<MembershipHint>{}};
     std::vector<Pin> m_pins;

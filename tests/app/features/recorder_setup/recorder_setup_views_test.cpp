@@ -92,11 +92,11 @@ protected:
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"recorder_setup_view_test", 900, 680, "RecorderSetupBloc bloc",
-             " RecorderSetupPage { anchors.fill: parent; bloc: host.bloc; theme: host.theme }"},
-            {{"bloc", QVariant::fromValue(m_bloc.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"recorder_setup_view_test", 900, 680, "RecorderSetupBloc bloc",
+                              " RecorderSetupPage { anchors.fill: parent; bloc: host.bloc }"},
+                             {{"bloc", QVariant::fromValue(m_bloc.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
     }
@@ -302,12 +302,12 @@ protected:
         services.hideNotice = [] {};
         m_admin = std::make_unique<BoxAdminAuthController>(std::move(services));
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"box_admin_auth_view_test", 900, 680, "BoxAdminAuthController controller",
-             " BoxAdminAuthDialog { anchors.fill: parent; theme: host.theme;"
-             " controller: host.controller }"},
-            {{"controller", QVariant::fromValue(m_admin.get())}});
+        m_window = createTestWindow(m_engine,
+                                    {"box_admin_auth_view_test", 900, 680,
+                                     "BoxAdminAuthController controller",
+                                     " BoxAdminAuthDialog { anchors.fill: parent; "
+                                     " controller: host.controller }"},
+                                    {{"controller", QVariant::fromValue(m_admin.get())}});
         ASSERT_TRUE(m_window);
         m_closed.clear();
         QObject::connect(m_admin.get(), &BoxAdminAuthController::closed, m_admin.get(),

@@ -13,7 +13,7 @@ using namespace zavro::test;
 
 namespace {
 
-QCoro::Task<RescueActionResult> runDirectly(RescueAction action)
+QCoro::Task<RescueActionResult> cubitRunDirectly(RescueAction action)
 {
     co_return co_await action();
 }
@@ -26,7 +26,7 @@ protected:
     {
         EXPECT_TRUE(m_translator.setLanguage(language).ok());
         return std::make_unique<SplashRescueCubit>(SplashRescueSetup{
-            RescueReason::InitDiskFull, data(), m_log, runDirectly, std::move(language),
+            RescueReason::InitDiskFull, data(), m_log, cubitRunDirectly, std::move(language),
             [this](std::exception_ptr e) { m_errors.push_back(e); }});
     }
     static bool counting(const SplashRescueState &state)

@@ -13,7 +13,7 @@ namespace zavro::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Ids = std::optional<std::set<std::string>>;
+using ClaimIds = std::optional<std::set<std::string>>;
 
 const char *kindOf(const RosterClaimState &state)
 {
@@ -37,7 +37,7 @@ protected:
         if (!m_cubit) {
             RosterClaimCollaborators collaborators;
             collaborators.isAuthenticated = [this] { return signedIn; };
-            collaborators.loadClaimedEntityIds = [this]() -> QCoro::Task<Ids> {
+            collaborators.loadClaimedEntityIds = [this]() -> QCoro::Task<ClaimIds> {
                 ++claimedLoads;
                 if (claimedThrows)
                     throw std::runtime_error("roster slots unreadable");
@@ -77,7 +77,7 @@ protected:
 
     ClaimTestCloud m_world;
     bool signedIn = true;
-    Ids claimed = std::set<std::string>{};
+    ClaimIds claimed = std::set<std::string>{};
     bool claimedThrows = false;
     int claimedLoads = 0;
     int refreshes = 0;
@@ -96,7 +96,7 @@ TEST(RosterClaimStart, DecidesTheFirstStateFromThePreviewAndTheUsersSlots)
         const char *name;
         int status;
         bool signedIn;
-        Ids claimed;
+        ClaimIds claimed;
         bool claimedThrows;
         const char *kind;
         std::optional<RosterClaimErrorReason> reason;
@@ -119,7 +119,7 @@ TEST(RosterClaimStart, DecidesTheFirstStateFromThePreviewAndTheUsersSlots)
                                claimPreviewJson({claimSlotJson("s1", "Lea", "7")}));
         RosterClaimCollaborators collaborators;
         collaborators.isAuthenticated = [&] { return c.signedIn; };
-        collaborators.loadClaimedEntityIds = [&]() -> QCoro::Task<Ids> {
+        collaborators.loadClaimedEntityIds = [&]() -> QCoro::Task<ClaimIds> {
             if (c.claimedThrows)
                 throw std::runtime_error("roster slots unreadable");
             auto copy = c.claimed;

@@ -91,7 +91,7 @@ protected:
             createTestWindow(m_engine,
                              {"roster_claim_view_test", 760, 640, "RosterClaimLandingHost claim",
                               " RosterClaimLandingPage { anchors.fill: parent; host: host.claim; "
-                              "theme: host.theme }"},
+                              " }"},
                              {{"claim", QVariant::fromValue(m_host.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         if (!awaitPreview)
@@ -312,13 +312,13 @@ TEST_F(RosterClaimViewsTest, TheProfileShowsEachApprovalAndConfirmsAnUnlink)
                                                      m_world.api);
         runTask(m_profile->load());
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"my_profile_view_test", 760, 640, "MyProfileCubit cubit",
-             " property AppRouterController router: AppRouterController {}\n"
-             " MyProfilePage { anchors.fill: parent; cubit: host.cubit; theme: host.theme;"
-             " router: host.router }"},
-            {{"cubit", QVariant::fromValue(m_profile.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"my_profile_view_test", 760, 640, "MyProfileCubit cubit",
+                              " property AppRouterController router: AppRouterController {}\n"
+                              " MyProfilePage { anchors.fill: parent; cubit: host.cubit; "
+                              " router: host.router }"},
+                             {{"cubit", QVariant::fromValue(m_profile.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(150);
         EXPECT_EQ(textOf(QStringLiteral("my_profile.slot_tile.badge.s3")),
@@ -434,7 +434,7 @@ TEST_F(RosterClaimViewsTest, TheHighlightsListTheTaggedScenesAndEmphasiseTheNoti
                 m_engine,
                 {"my_highlights_view_test", 760, 560, "MyHighlightsCubit cubit",
                  " property AppRouterController router: AppRouterController {}\n"
-                 " MyHighlightsPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme;"
+                 " MyHighlightsPage { anchors.fill: parent; cubit: host.cubit; "
                  " router: host.router; emphasisedScene: \"scene_1\" }"},
                 {{"cubit", QVariant::fromValue(m_highlights.get())}, {"dark", dark}});
             ASSERT_TRUE(m_window);
@@ -464,10 +464,11 @@ TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimO
         m_window = createTestWindow(
             m_engine,
             {"invite_code_view_test", 760, 640, "AppRouterController router",
-             QByteArray(" Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-                        " InviteCodeSheet { objectName: \"invite_sheet\"; anchors.fill: parent;"
-                        " theme: host.theme; router: host.router;"
-                        " form: InviteCodeForm { landingBaseUrl: \"") +
+             QByteArray(
+                 " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+                 " InviteCodeSheet { objectName: \"invite_sheet\"; anchors.fill: parent;"
+                 " router: host.router;"
+                 " form: InviteCodeForm { landingBaseUrl: \"") +
                  landing.toUtf8() + "\"; shortLinkBaseUrl: \"" +
                  QByteArray::fromStdString(links.baseUrl()) + "\" } }"},
             {{"router", QVariant::fromValue(&m_router)}, {"dark", dark}});

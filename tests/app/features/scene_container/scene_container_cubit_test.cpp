@@ -7,7 +7,7 @@
 namespace zavro {
 namespace {
 
-ContainerScene scene(const std::string &id, std::set<std::string> tags = {})
+ContainerScene containerScene(const std::string &id, std::set<std::string> tags = {})
 {
     ContainerScene s;
     s.id = id;
@@ -23,7 +23,7 @@ SceneTagDefinition definition(const std::string &id, bool shown)
     return d;
 }
 
-std::vector<std::string> idsOf(const std::vector<ContainerScene> &scenes)
+std::vector<std::string> containerIds(const std::vector<ContainerScene> &scenes)
 {
     std::vector<std::string> ids;
     for (const auto &s : scenes)
@@ -63,7 +63,7 @@ TEST_F(SceneContainerCubitTest, AHeaderBeforeTheScenesWaitsForTheFirstList)
     header.title = "Derby";
     source.headers.add(header);
     EXPECT_TRUE(std::holds_alternative<SceneContainerLoading>(cubit->state()));
-    source.scenes.add(std::vector{scene("s1"), scene("s2")});
+    source.scenes.add(std::vector{containerScene("s1"), containerScene("s2")});
     EXPECT_EQ(ready().header, header);
     EXPECT_EQ(ready().selectedSceneId, "s1");
     source.headers.add(Failure::notFound("gone"));
@@ -73,21 +73,22 @@ TEST_F(SceneContainerCubitTest, AHeaderBeforeTheScenesWaitsForTheFirstList)
 TEST_F(SceneContainerCubitTest, HidesScenesWhoseTagsAreAllHiddenButKeepsAPinnedSelection)
 {
     makeCubit();
-    source.scenes.add(
-        std::vector{scene("s1", {"t-hidden"}), scene("s2", {"t-hidden", "t-ok"}), scene("s3")});
+    source.scenes.add(std::vector{containerScene("s1", {"t-hidden"}),
+                                  containerScene("s2", {"t-hidden", "t-ok"}),
+                                  containerScene("s3")});
     EXPECT_EQ(ready().selectedSceneId, "s1");
     definitions.add({definition("t-hidden", false), definition("t-ok", true)});
-    EXPECT_EQ(idsOf(ready().visibleScenes), (std::vector<std::string>{"s2", "s3"}));
+    EXPECT_EQ(containerIds(ready().visibleScenes), (std::vector<std::string>{"s2", "s3"}));
     EXPECT_EQ(ready().selectedSceneId, "s2") << "an unpinned hidden selection moves on";
     EXPECT_TRUE(ready().hasHiddenTags);
 
     cubit->selectScene("s1");
-    EXPECT_EQ(idsOf(ready().visibleScenes), (std::vector<std::string>{"s1", "s2", "s3"}));
-    source.scenes.add(std::vector{scene("s1", {"t-hidden"}), scene("s3")});
+    EXPECT_EQ(containerIds(ready().visibleScenes), (std::vector<std::string>{"s1", "s2", "s3"}));
+    source.scenes.add(std::vector{containerScene("s1", {"t-hidden"}), containerScene("s3")});
     EXPECT_EQ(ready().selectedSceneId, "s1") << "a pinned selection survives updates";
     ASSERT_TRUE(ready().selectedScene());
 
-    source.scenes.add(std::vector{scene("s3")});
+    source.scenes.add(std::vector{containerScene("s3")});
     EXPECT_EQ(ready().selectedSceneId, "s3") << "a vanished selection falls to the first";
 
     cubit->toggleHiddenScenes();
@@ -98,13 +99,13 @@ TEST_F(SceneContainerCubitTest, WithoutTagFilterEverySceneIsListedButTheSelectio
 {
     source.capabilities.allowsTagFilter = false;
     makeCubit();
-    source.scenes.add(std::vector{scene("s1", {"t"}), scene("s2")});
+    source.scenes.add(std::vector{containerScene("s1", {"t"}), containerScene("s2")});
     definitions.add({definition("t", false)});
-    EXPECT_EQ(idsOf(ready().visibleScenes), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(containerIds(ready().visibleScenes), (std::vector<std::string>{"s1", "s2"}));
     cubit->selectScene("s2");
-    source.scenes.add(std::vector{scene("s1", {"t"}), scene("s2", {"t"})});
+    source.scenes.add(std::vector{containerScene("s1", {"t"}), containerScene("s2", {"t"})});
     EXPECT_EQ(ready().selectedSceneId, "s2") << "a pinned selection stays";
-    source.scenes.add(std::vector{scene("s0"), scene("s2", {"t"})});
+    source.scenes.add(std::vector{containerScene("s0"), containerScene("s2", {"t"})});
     EXPECT_EQ(ready().selectedSceneId, "s2");
 }
 
@@ -114,7 +115,7 @@ TEST_F(SceneContainerCubitTest, AStreamErrorShowsTheFailureUntilTheNextList)
     cubit->selectScene("s1");
     EXPECT_TRUE(std::holds_alternative<SceneContainerLoading>(cubit->state()))
         << "nothing to select before ready";
-    source.scenes.add(std::vector{scene("s1"), scene("s2")});
+    source.scenes.add(std::vector{containerScene("s1"), containerScene("s2")});
     cubit->selectScene("s2");
     cubit->selectScene("unknown");
     EXPECT_EQ(ready().selectedSceneId, "s2");
@@ -122,7 +123,7 @@ TEST_F(SceneContainerCubitTest, AStreamErrorShowsTheFailureUntilTheNextList)
     source.scenes.add(failure);
     ASSERT_TRUE(std::holds_alternative<SceneContainerError>(cubit->state()));
     EXPECT_TRUE(std::get<SceneContainerError>(cubit->state()).failure.isSameAs(failure));
-    source.scenes.add(std::vector{scene("s1"), scene("s2")});
+    source.scenes.add(std::vector{containerScene("s1"), containerScene("s2")});
     EXPECT_EQ(ready().selectedSceneId, "s2");
     cubit->close();
     EXPECT_FALSE(source.scenes.hasListener());

@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using Clock = std::chrono::system_clock;
 
-const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+const auto liveEdgeSessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
 
-Media camera(const std::string &uuid, bool live)
+Media liveEdgeCamera(const std::string &uuid, bool live)
 {
     Media m;
     m.uuid = uuid;
-    m.startTime = sessionStart;
+    m.startTime = liveEdgeSessionStart;
     m.isLive = live;
     m.duration = 100s;
     m.format =
@@ -29,8 +29,8 @@ Media camera(const std::string &uuid, bool live)
 
 TEST(LiveEdgeState, ALiveVideoIsAtTheEdgeWithinFiveSecondsOfItsDuration)
 {
-    const auto live = camera("m-live", true);
-    const auto recorded = camera("m-rec", false);
+    const auto live = liveEdgeCamera("m-live", true);
+    const auto recorded = liveEdgeCamera("m-rec", false);
     struct Case
     {
         const char *name;
@@ -71,7 +71,7 @@ TEST(LiveEdgeCubit, FollowsThePlayerAndThePageAndAsksForTheLiveEdge)
     services.position = &position;
     services.watchSession = [&sessions] { return sessions.stream(); };
     services.timers = std::make_shared<ManualTimerSource>();
-    services.clock = [] { return sessionStart + 10min; };
+    services.clock = [] { return liveEdgeSessionStart + 10min; };
     SessionPageBloc page("entity_1", "session_1", std::move(services));
     StreamController<std::chrono::milliseconds> durations;
     StreamController<bool> showsLive;
@@ -80,9 +80,9 @@ TEST(LiveEdgeCubit, FollowsThePlayerAndThePageAndAsksForTheLiveEdge)
 
     Session session;
     session.sessionId = "session_1";
-    session.startTime = sessionStart;
+    session.startTime = liveEdgeSessionStart;
     session.expectedDurationMinutes = 90;
-    session.media = {camera("m-live", true)};
+    session.media = {liveEdgeCamera("m-live", true)};
     sessions.add(session);
     ASSERT_TRUE(cubit.state().edgeTarget);
     EXPECT_FALSE(cubit.atEdge()) << "no duration yet";

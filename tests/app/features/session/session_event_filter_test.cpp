@@ -11,17 +11,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-TagCategory category(const std::string &uuid)
+TagCategory filterCategory(const std::string &uuid)
 {
     return TagCategory{uuid, "Category " + uuid, 0xff000000, true, std::nullopt};
 }
 
-Tag tag(const std::string &uuid, const std::string &categoryUuid)
+Tag filterTag(const std::string &uuid, const std::string &categoryUuid)
 {
-    return Tag{uuid, "Tag " + uuid, category(categoryUuid), std::nullopt};
+    return Tag{uuid, "Tag " + uuid, filterCategory(categoryUuid), std::nullopt};
 }
 
-Scene scene(const std::string &uuid, std::vector<Tag> tags, bool favorite = false)
+Scene filterScene(const std::string &uuid, std::vector<Tag> tags, bool favorite = false)
 {
     Scene s;
     s.uuid = uuid;
@@ -31,8 +31,8 @@ Scene scene(const std::string &uuid, std::vector<Tag> tags, bool favorite = fals
     return s;
 }
 
-SessionAction action(const std::string &uuid, const std::string &type,
-                     Clock::time_point at = Clock::time_point{})
+SessionAction filterAction(const std::string &uuid, const std::string &type,
+                           Clock::time_point at = Clock::time_point{})
 {
     SessionAction a;
     a.uuid = uuid;
@@ -51,13 +51,14 @@ std::vector<std::string> uuidsOf(const FilterResult &result)
 
 TEST(SessionEventFilter, ListsWhatTheFilterFocusAndHiddenTagsAllow)
 {
-    const auto a1 = tag("a1", "A"), a2 = tag("a2", "A"), b1 = tag("b1", "B"), h = tag("h", "H");
+    const auto a1 = filterTag("a1", "A"), a2 = filterTag("a2", "A"), b1 = filterTag("b1", "B"),
+               h = filterTag("h", "H");
     Session session;
     session.hiddenSceneListTagIds = {"h"};
-    session.events = {scene("s-a2b1", {a2, b1}), scene("s-a1", {a1}),
-                      scene("s-hidden", {h}),    scene("s-hidden-and-b", {h, b1}),
-                      scene("s-none", {}),       scene("s-fav", {a1, b1}, true),
-                      action("act", "SHOT")};
+    session.events = {filterScene("s-a2b1", {a2, b1}), filterScene("s-a1", {a1}),
+                      filterScene("s-hidden", {h}),    filterScene("s-hidden-and-b", {h, b1}),
+                      filterScene("s-none", {}),       filterScene("s-fav", {a1, b1}, true),
+                      filterAction("act", "SHOT")};
 
     struct Case
     {
@@ -130,7 +131,7 @@ TEST(SessionEventFilter, ListsWhatTheFilterFocusAndHiddenTagsAllow)
 TEST(SessionPageLoaded, SharesOneFilterResultUntilSessionFilterOrSelectionChange)
 {
     auto session = std::make_shared<Session>();
-    session->events = {scene("s1", {}), scene("s2", {})};
+    session->events = {filterScene("s1", {}), filterScene("s2", {})};
     SessionPageLoaded state(SessionPageMode::Media, session, SessionEventFilter{});
     const FilterResult *first = &state.filteredEvents();
     const auto copy = state;
@@ -144,7 +145,7 @@ TEST(SessionPageLoaded, SharesOneFilterResultUntilSessionFilterOrSelectionChange
         << "the original state still answers for its own filter";
 
     auto replaced = std::make_shared<Session>(*session);
-    replaced->events.push_back(scene("s3", {}));
+    replaced->events.push_back(filterScene("s3", {}));
     auto updated = state;
     updated.setSession(replaced);
     EXPECT_EQ(updated.filteredEvents().events.size(), 3u);
@@ -156,8 +157,9 @@ TEST(SessionPageLoaded, PeriodInfoCountsThePeriodStartsUpToTheMoment)
         return Clock::time_point{} + std::chrono::hours{h} + std::chrono::minutes{m};
     };
     auto session = std::make_shared<Session>();
-    session->events = {action("p1", "PERIOD_START", at(10, 0)), action("x", "SHOT", at(10, 5)),
-                       action("p2", "PERIOD_START", at(10, 50))};
+    session->events = {filterAction("p1", "PERIOD_START", at(10, 0)),
+                       filterAction("x", "SHOT", at(10, 5)),
+                       filterAction("p2", "PERIOD_START", at(10, 50))};
     const SessionPageLoaded state(SessionPageMode::Media, session, SessionEventFilter{});
     EXPECT_EQ(state.periodInfo(at(9, 55)), std::pair(0, at(10, 0)));
     EXPECT_EQ(state.periodInfo(at(10, 20)), std::pair(1, at(10, 0)));

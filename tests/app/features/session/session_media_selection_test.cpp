@@ -10,7 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-Media media(const std::string &uuid, bool live = false, std::optional<std::string> camera = {})
+Media selectionMedia(const std::string &uuid, bool live = false,
+                     std::optional<std::string> camera = {})
 {
     Media m;
     m.uuid = uuid;
@@ -41,12 +42,13 @@ TEST(ArchiveSourceOf, TurnsALivePlaylistIntoItsArchiveAndLeavesOthers)
 
 TEST(SelectLiveEdgeMedia, KeepsTheCameraWhenItsLiveStreamIsReplaced)
 {
-    const auto previous = media("m-old", true, " 2 ");
-    const std::vector<Media> list{media("m-a", true, "1"), media("m-z", true, "2"),
-                                  media("m-recorded", false, "2")};
+    const auto previous = selectionMedia("m-old", true, " 2 ");
+    const std::vector<Media> list{selectionMedia("m-a", true, "1"),
+                                  selectionMedia("m-z", true, "2"),
+                                  selectionMedia("m-recorded", false, "2")};
     EXPECT_EQ(selectLiveEdgeMedia(list, previous)->uuid, "m-z");
     EXPECT_EQ(selectLiveEdgeMedia(list, std::nullopt)->uuid, "m-a");
-    EXPECT_FALSE(selectLiveEdgeMedia({media("m-recorded")}, std::nullopt));
+    EXPECT_FALSE(selectLiveEdgeMedia({selectionMedia("m-recorded")}, std::nullopt));
 }
 
 TEST(SelectBoxLiveMedia, ChoosesTheCodecByItsNameAndSkipsOtherSessions)
@@ -77,13 +79,13 @@ TEST(SelectBoxLiveMedia, ChoosesTheCodecByItsNameAndSkipsOtherSessions)
 
 TEST(MergeBoxMediaIntoSession, AFinishedSessionVideoOnlyGainsLengthAndRecordingId)
 {
-    auto finished = media("m1");
+    auto finished = selectionMedia("m1");
     finished.duration = 10min;
-    auto fromBox = media("m1");
+    auto fromBox = selectionMedia("m1");
     fromBox.duration = 12min;
     fromBox.recordingId = "rec-1";
     fromBox.name = "Box name";
-    const auto extra = media("m9");
+    const auto extra = selectionMedia("m9");
     const auto merged = mergeBoxMediaIntoSession({finished}, {fromBox, extra});
     ASSERT_EQ(merged.size(), 2u);
     auto expected = finished;
@@ -92,11 +94,11 @@ TEST(MergeBoxMediaIntoSession, AFinishedSessionVideoOnlyGainsLengthAndRecordingI
     EXPECT_EQ(merged[0], expected);
     EXPECT_EQ(merged[1].uuid, "m9");
 
-    auto recording = media("m2");
+    auto recording = selectionMedia("m2");
     recording.isRecording = true;
     recording.name = "Session name";
     recording.format->remoteUrls = {{"http://cloud/m2.m3u8", MediaSource::Server}};
-    auto boxRecording = media("m2", true);
+    auto boxRecording = selectionMedia("m2", true);
     boxRecording.format->remoteUrls = {{"http://box/m2.m3u8", MediaSource::Recorder}};
     const auto live = mergeBoxMediaIntoSession({recording}, {boxRecording});
     ASSERT_EQ(live.size(), 1u);
@@ -111,15 +113,15 @@ TEST(SelectInitialMedia, PrefersTheLiveEdgeThenTheVideoCoveringTheStartThenTheLo
 {
     Session session;
     session.startTime = Clock::time_point{} + 10h;
-    auto covering = media("m-b");
+    auto covering = selectionMedia("m-b");
     covering.duration = 5min;
-    auto longer = media("m-a");
+    auto longer = selectionMedia("m-a");
     longer.startTime = session.startTime + 1h;
     longer.duration = 50min;
-    session.media = {longer, covering, media("m-live", true)};
+    session.media = {longer, covering, selectionMedia("m-live", true)};
     EXPECT_EQ(selectInitialMedia(session, true)->uuid, "m-live");
     EXPECT_EQ(selectInitialMedia(session, false)->uuid, "m-b");
-    session.media = {longer, media("m-c")};
+    session.media = {longer, selectionMedia("m-c")};
     EXPECT_EQ(selectInitialMedia(session, false)->uuid, "m-a");
     session.media.clear();
     EXPECT_FALSE(selectInitialMedia(session, false));

@@ -32,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+const auto pageBlocSessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
 
 /// Keeps the failures and the last-category notices that reach the notification service.
 class FailureLog : public NotificationPresenter
@@ -108,7 +108,7 @@ Media recorded(const std::string &uuid, std::chrono::minutes duration = 30min)
 {
     Media m;
     m.uuid = uuid;
-    m.startTime = sessionStart;
+    m.startTime = pageBlocSessionStart;
     m.duration = duration;
     m.size = {1920, 1080};
     m.format = MediaFormat{"HlsHevc",
@@ -124,11 +124,11 @@ std::int64_t seqOf(const SessionPlaybackIntent &intent)
     return std::visit([](const auto &i) { return i.seq; }, intent);
 }
 
-Session sessionWith(std::vector<Media> media)
+Session pageBlocSessionWith(std::vector<Media> media)
 {
     Session s;
     s.sessionId = "session_1";
-    s.startTime = sessionStart;
+    s.startTime = pageBlocSessionStart;
     s.media = std::move(media);
     return s;
 }
@@ -163,7 +163,7 @@ protected:
         services.playbackGateway =
             mode == PlaybackArchitectureMode::RegistryV2 ? &gateway : nullptr;
         services.timers = timers;
-        services.clock = [] { return sessionStart + 48h; };
+        services.clock = [] { return pageBlocSessionStart + 48h; };
         services.lifecycle = &lifecycle;
         services.guestResolver = &guestResolver;
         services.guestSource = [this](const GuestLiveRef &ref, const GuestLiveStream &) {
@@ -227,8 +227,8 @@ TEST_F(SessionPageBlocTest, TheFirstSessionValueSelectsAndLoadsTheVideoCoveringT
 {
     makeBloc();
     auto late = recorded("m-a");
-    late.startTime = sessionStart + 10min;
-    sessions.add(sessionWith({late, recorded("m-b")}));
+    late.startTime = pageBlocSessionStart + 10min;
+    sessions.add(pageBlocSessionWith({late, recorded("m-b")}));
     const auto *load = intent<PlaybackLoad>();
     ASSERT_TRUE(load);
     EXPECT_EQ(load->seq, 1);
@@ -241,7 +241,7 @@ TEST_F(SessionPageBlocTest, TheFirstSessionValueSelectsAndLoadsTheVideoCoveringT
     EXPECT_EQ(loaded().viewportIntent->mode, ViewMode::Autozoom);
 
     // An update that changes nothing of the selection keeps the instruction as it was.
-    sessions.add(sessionWith({late, recorded("m-b")}));
+    sessions.add(pageBlocSessionWith({late, recorded("m-b")}));
     EXPECT_EQ(intent<PlaybackLoad>()->seq, 1);
 }
 
@@ -251,7 +251,7 @@ TEST_F(SessionPageBlocTest, AnUnknownSessionThatLoadsLaterSelectsItsVideoThen)
     const auto failure = Failure::notFound("Session not found");
     sessions.add(failure);
     ASSERT_TRUE(std::holds_alternative<SessionPageUnknown>(bloc->state()));
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     ASSERT_TRUE(intent<PlaybackLoad>());
     EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-a");
 }
@@ -263,7 +263,7 @@ TEST_F(SessionPageBlocTest, OnlyTheNewestOfTwoQuickSelectionsPublishesItsLoad)
     test::Gate slowA;
     openGates.push_back(&slowA);
     gateway.gates["m-a"] = &slowA;
-    sessions.add(sessionWith({a, b}));
+    sessions.add(pageBlocSessionWith({a, b}));
     select(b);
     ASSERT_TRUE(intent<PlaybackLoad>());
     EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-b");
@@ -291,7 +291,7 @@ TEST_F(SessionPageBlocTest, WithoutAGatewayTheRegistryPathShowsTheFailure)
     services.architecture = PlaybackArchitectureDecision{PlaybackArchitectureMode::RegistryV2};
     services.timers = timers;
     bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     ASSERT_TRUE(intent<PlaybackSetFailure>());
     EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback gateway"});
 }
@@ -299,7 +299,7 @@ TEST_F(SessionPageBlocTest, WithoutAGatewayTheRegistryPathShowsTheFailure)
 TEST_F(SessionPageBlocTest, ReconnectsAfterTwoFiveTenAndTwentySecondsCountingEachFailureOnce)
 {
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     const auto refreshesAfter = [&](std::chrono::milliseconds wait) {
         const auto before = online.refreshes.size();
         timers->advance(wait - 1ms);
@@ -335,7 +335,7 @@ TEST_F(SessionPageBlocTest, ReconnectsAfterTwoFiveTenAndTwentySecondsCountingEac
 TEST_F(SessionPageBlocTest, ThirtySecondsOfHealthyPlaybackResetTheCount)
 {
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     server.m_failures.add({Failure::network("gone"), "m-a"});
     timers->advance(2s);
     server.m_failures.add({Failure::network("gone"), "m-a"});
@@ -351,7 +351,7 @@ TEST_F(SessionPageBlocTest, ThirtySecondsOfHealthyPlaybackResetTheCount)
 TEST_F(SessionPageBlocTest, FailuresOfAnotherVideoOrOfAuthorisationDoNotReconnect)
 {
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a"), recorded("m-b")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a"), recorded("m-b")}));
     const auto seq = intent<PlaybackLoad>()->seq;
     server.m_failures.add({Failure::network("other camera"), "m-other"});
     EXPECT_EQ(intent<PlaybackLoad>()->seq, seq) << "another player's failure is not shown here";
@@ -369,7 +369,7 @@ TEST_F(SessionPageBlocTest, ARecordedVideoOnMobileDataIsRefusedWhenTheSettingsSa
     noMobile.allowPlaybackOnMobileData = false;
     settings.settings.add(noMobile);
     connectivity.status.add(ConnectivityStatus::MobileData);
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     EXPECT_FALSE(loaded().lastIntent);
     EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback"});
 }
@@ -382,12 +382,12 @@ TEST_F(SessionPageBlocTest, AStartInsideTheLastTwoSecondsOfAnOfflineCopyMovesBef
     online.set(offline);
     const auto media = recorded("m-a", 20min);
     server.offlineViews["m-a"] = 10min;
-    sessions.add(sessionWith({media}));
-    select(media, sessionStart + 9min + 59s);
+    sessions.add(pageBlocSessionWith({media}));
+    select(media, pageBlocSessionStart + 9min + 59s);
     EXPECT_EQ(intent<PlaybackLoad>()->seekDuration,
               std::optional<std::chrono::microseconds>(9min + 58s));
     server.offlineViews["m-a"] = 1s;
-    select(media, sessionStart + 5min);
+    select(media, pageBlocSessionStart + 5min);
     EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(0));
 }
 
@@ -399,7 +399,7 @@ TEST_F(SessionPageBlocTest, SwitchingFromLiveToTheRecordingKeepsTheSessionMoment
     live.isLive = true;
     live.isStatic = false;
     live.format->liveUrl = "http://127.0.0.1:7000/m-cam/live.m3u8";
-    sessions.add(sessionWith({live}));
+    sessions.add(pageBlocSessionWith({live}));
     auto recording = recorded("m-cam", 20min);
     select(recording);
     EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(20min))
@@ -432,12 +432,12 @@ TEST_F(SessionPageBlocTest, NewAddressesOfTheSelectedCameraArePlayedFromTheSameM
             SCOPED_TRACE(mode == PlaybackArchitectureMode::Legacy ? "legacy" : "registry");
             log.position = 7min;
             makeBloc(mode);
-            sessions.add(sessionWith({recorded("m-a"), recorded("m-b")}));
+            sessions.add(pageBlocSessionWith({recorded("m-a"), recorded("m-b")}));
             ASSERT_EQ(loaded().selectedMedia->uuid, "m-a");
             const auto seq = loaded().lastIntent ? seqOf(*loaded().lastIntent) : 0;
             auto moved = recorded("m-a");
             c.change(*moved.format);
-            sessions.add(sessionWith({moved, recorded("m-b")}));
+            sessions.add(pageBlocSessionWith({moved, recorded("m-b")}));
 
             EXPECT_EQ(loaded().selectedMedia->format, moved.format)
                 << "the page still holds the old addresses";
@@ -457,7 +457,7 @@ TEST_F(SessionPageBlocTest, NewAddressesOfTheSelectedCameraArePlayedFromTheSameM
 
             // The same addresses again change nothing.
             const auto settled = seqOf(*loaded().lastIntent);
-            sessions.add(sessionWith({moved, recorded("m-b")}));
+            sessions.add(pageBlocSessionWith({moved, recorded("m-b")}));
             EXPECT_EQ(seqOf(*loaded().lastIntent), settled);
             bloc->close();
             bloc = nullptr;
@@ -468,7 +468,7 @@ TEST_F(SessionPageBlocTest, NewAddressesOfTheSelectedCameraArePlayedFromTheSameM
 TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
 {
     makeBloc();
-    auto session = sessionWith({recorded("m-a")});
+    auto session = pageBlocSessionWith({recorded("m-a")});
     const TagCategory a{"cat-a", "A", 0, true, std::nullopt},
         b{"cat-b", "B", 0, true, std::nullopt};
     session.availableTags = {Tag{"t-a", "a", a, std::nullopt}, Tag{"t-b", "b", b, std::nullopt}};
@@ -503,7 +503,7 @@ TEST_F(SessionPageBlocTest, ModesPauseAndResumeWithNumberedInstructions)
 {
     log.playing = true;
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     const auto first = intent<PlaybackLoad>()->seq;
     bloc->add(SessionPageLiveTaggingToggled{true});
     EXPECT_EQ(loaded().mode, SessionPageMode::LiveTagging);
@@ -522,11 +522,11 @@ TEST_F(SessionPageBlocTest, SelectingAScenePlaysItWhereItIsAndASecondTapDeselect
 {
     makeBloc();
     auto other = recorded("m-z");
-    other.startTime = sessionStart + 40min;
-    sessions.add(sessionWith({recorded("m-a"), other}));
+    other.startTime = pageBlocSessionStart + 40min;
+    sessions.add(pageBlocSessionWith({recorded("m-a"), other}));
     Scene inA;
     inA.uuid = "scene_a";
-    inA.startTime = sessionStart + 5min;
+    inA.startTime = pageBlocSessionStart + 5min;
     bloc->add(SessionPageEventSelected{inA});
     ASSERT_TRUE(intent<PlaybackSeek>());
     EXPECT_EQ(intent<PlaybackSeek>()->target, std::chrono::microseconds(5min));
@@ -535,7 +535,7 @@ TEST_F(SessionPageBlocTest, SelectingAScenePlaysItWhereItIsAndASecondTapDeselect
 
     Scene inZ;
     inZ.uuid = "scene_z";
-    inZ.startTime = sessionStart + 45min;
+    inZ.startTime = pageBlocSessionStart + 45min;
     bloc->add(SessionPageEventSelected{inZ});
     ASSERT_TRUE(intent<PlaybackLoad>()) << "a scene only another camera covers switches to it";
     EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-z");
@@ -546,7 +546,7 @@ TEST_F(SessionPageBlocTest, SelectingAScenePlaysItWhereItIsAndASecondTapDeselect
 
     Scene nowhere;
     nowhere.uuid = "scene_far";
-    nowhere.startTime = sessionStart + 5h;
+    nowhere.startTime = pageBlocSessionStart + 5h;
     bloc->add(SessionPageEventSelected{nowhere});
     ASSERT_EQ(presented->failures.size(), 1u);
     EXPECT_EQ(presented->failures[0].kind(), FailureKind::ScenePlaybackUnavailable);
@@ -555,7 +555,7 @@ TEST_F(SessionPageBlocTest, SelectingAScenePlaysItWhereItIsAndASecondTapDeselect
 TEST_F(SessionPageBlocTest, CloseLeavesNoSubscriptionTimerOrOpenSubject)
 {
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     server.m_failures.add({Failure::network("gone"), "m-a"});
     EXPECT_GT(timers->activeTimers(), 0u);
     bloc->close();
@@ -598,9 +598,9 @@ TEST_F(SessionPageBlocTest, AContinuationIsOnlyForTheSelectedTrackAndDroppedOnce
     first.cameraId = "cam";
     auto second = recorded("m-2", 10min);
     second.cameraId = "cam";
-    second.startTime = sessionStart + 10min;
+    second.startTime = pageBlocSessionStart + 10min;
     second.continuationOf = "m-1";
-    sessions.add(sessionWith({first, second}));
+    sessions.add(pageBlocSessionWith({first, second}));
     ASSERT_EQ(loaded().selectedMedia->uuid, "m-1");
     const auto end = bloc->continuationAfter("m-2");
     EXPECT_EQ(end.status, ChainContinuationStatus::End);
@@ -635,12 +635,12 @@ TEST_F(SessionPageBlocTest, ACompletedDownloadRevivesAFailedPlayerOnce)
     services.downloadProgress = &progress;
     services.downloadPriority = &priority;
     services.timers = timers;
-    auto now = sessionStart + 48h;
+    auto now = pageBlocSessionStart + 48h;
     services.clock = [&now] { return now; };
     bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
     auto media = recorded("m-a");
     media.isStatic = false;
-    sessions.add(sessionWith({media}));
+    sessions.add(pageBlocSessionWith({media}));
 
     // Positions every 100 ms reach the download engine at most once per 2 s.
     for (int i = 0; i < 50; ++i) {
@@ -672,10 +672,10 @@ TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
     offline.network = ConnectivityStatus::Offline;
     online.set(offline);
     server.offlineViews["m-a"] = 8min;
-    sessions.add(sessionWith({recorded("m-a", 20min)}));
+    sessions.add(pageBlocSessionWith({recorded("m-a", 20min)}));
     Scene late;
     late.uuid = "scene_late";
-    late.startTime = sessionStart + 12min;
+    late.startTime = pageBlocSessionStart + 12min;
     bloc->add(SessionPageEventSelected{late});
     ASSERT_EQ(presented->failures.size(), 1u);
     const auto *details = presented->failures[0].detailsAs<ScenePlaybackUnavailableDetails>();
@@ -694,7 +694,7 @@ TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
 
     Scene early;
     early.uuid = "scene_early";
-    early.startTime = sessionStart + 3min;
+    early.startTime = pageBlocSessionStart + 3min;
     bloc->add(SessionPageEventSelected{early});
     ASSERT_TRUE(intent<PlaybackLoad>()) << "the local copy opens as its own variant";
     EXPECT_EQ(intent<PlaybackLoad>()->video.vodUrl, "http://127.0.0.1:7000/m-a/HlsHevc/proxy");
@@ -711,7 +711,7 @@ TEST_F(SessionPageBlocTest, MobileDataPausesARecordedVideoThatPlays)
 {
     log.playing = true;
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     auto noMobile = settings.current();
     noMobile.allowPlaybackOnMobileData = false;
     settings.settings.add(noMobile);
@@ -733,7 +733,7 @@ TEST_F(SessionPageBlocTest, ALiveVideoWhoseBoxIsOutOfReachHasNoLiveSourceOnTheLe
         live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
         online.set(FakeOnlineStateRepository::online(
             ConnectedRecorderInfo{"box", "http://127.0.0.1:8080"}));
-        sessions.add(sessionWith({live}));
+        sessions.add(pageBlocSessionWith({live}));
         ASSERT_EQ(loaded().selectedMedia->uuid, "m-live");
         EXPECT_FALSE(loaded().liveSourceUnavailable);
         online.set(FakeOnlineStateRepository::online());
@@ -765,7 +765,7 @@ TEST_F(SessionPageBlocTest, ASeekPastTheArchiveReachableWithoutLiveSourceIsNamed
     live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
     live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
     online.set(FakeOnlineStateRepository::online());
-    sessions.add(sessionWith({live}));
+    sessions.add(pageBlocSessionWith({live}));
     ASSERT_TRUE(loaded().liveSourceUnavailable);
     struct Case
     {
@@ -807,10 +807,10 @@ TEST_F(SessionPageBlocTest, TheSceneDecisionIsLoggedWithHostsOnly)
     resolution.selectedUrl = "https://cdn.invalid/m-a/vod.m3u8?Signature=secret&Key-Pair-Id=k";
     resolution.reason = "cloud-only";
     resolutions["m-a"] = resolution;
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     Scene scene;
     scene.uuid = "scene_1";
-    scene.startTime = sessionStart + 1min;
+    scene.startTime = pageBlocSessionStart + 1min;
     test::LogCapture capture;
     bloc->add(SessionPageEventSelected{scene});
     std::string line;
@@ -830,7 +830,7 @@ TEST_F(SessionPageBlocTest, TheStateAsJsonNamesItsFieldsAndNoUrl)
 {
     makeBloc();
     EXPECT_EQ(sessionPageStateJson(bloc->state()).value("state", ""), "SessionPageInitial");
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     const auto json = sessionPageStateJson(bloc->state());
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it)
@@ -852,13 +852,13 @@ TEST_F(SessionPageBlocTest, AGuestBoxStreamOpensThroughTheRegistryOnly)
     stream.recordingId = "guest-rec";
     stream.name = "Away camera";
     stream.isLive = true;
-    stream.startTime = sessionStart;
+    stream.startTime = pageBlocSessionStart;
     stream.width = 1280;
     stream.height = 720;
     stream.playlistUrl = "http://127.0.0.1:9000/live.m3u8";
 
     makeBloc();
-    sessions.add(sessionWith({recorded("m-a")}));
+    sessions.add(pageBlocSessionWith({recorded("m-a")}));
     bloc->requestGuestPlayback(ref);
     EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Guest playback"});
     EXPECT_TRUE(guestResolver.asked.empty());
@@ -885,7 +885,7 @@ TEST_F(SessionPageBlocTest, AGuestBoxStreamOpensThroughTheRegistryOnly)
         guestSourceThrows = c.sourceThrows;
         bloc = nullptr;
         makeBloc(PlaybackArchitectureMode::RegistryV2);
-        sessions.add(sessionWith({recorded("m-a")}));
+        sessions.add(pageBlocSessionWith({recorded("m-a")}));
         ASSERT_TRUE(test::runUntil([&] { return intent<PlaybackLoad>() != nullptr; }));
         bloc->requestGuestPlayback(ref);
         ASSERT_TRUE(test::runUntil([&] {
@@ -916,7 +916,7 @@ Scene menuScene(const char *id, std::chrono::seconds at, std::chrono::seconds le
 {
     Scene s;
     s.uuid = id;
-    s.startTime = sessionStart + at;
+    s.startTime = pageBlocSessionStart + at;
     s.duration = length;
     return s;
 }
@@ -936,7 +936,7 @@ TEST_F(SessionPageBlocTest, TheSceneMenuMarksTheSceneUnderTheScaledPlayheadOnIts
     // The video runs at half the session's pace: 6 s into it is 12 s into the session.
     auto media = recorded("m-a");
     media.timelineScale = 2.0;
-    auto session = sessionWith({media});
+    auto session = pageBlocSessionWith({media});
     session.events = {menuScene("a", 10s, 5s), menuScene("b", 30s, 2s)};
     sessions.add(session);
     select(media);
@@ -953,10 +953,10 @@ TEST_F(SessionPageBlocTest, TheSceneMenuMarksTheSceneUnderTheScaledPlayheadOnIts
 
     player.publishPosition(6s);
     player.publishPosition(20s); // inside the same 50 ms: dropped
-    EXPECT_EQ(menu.currentTime(), sessionStart)
+    EXPECT_EQ(menu.currentTime(), pageBlocSessionStart)
         << "the player's position at the start; nothing passes before the window ends";
     timers->advance(50ms);
-    EXPECT_EQ(menu.currentTime(), sessionStart + 12s);
+    EXPECT_EQ(menu.currentTime(), pageBlocSessionStart + 12s);
     EXPECT_EQ(menu.highlights().value("a").toDouble(), 1.0) << "the card uses the scaled time";
     EXPECT_EQ(rowIds(*menu.rows()), "a b") << "inside a: no current-time card";
     EXPECT_EQ(scrolls.size(), 1u) << "the list follows to the passed scene";

@@ -11,9 +11,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-const auto kickOff = Clock::time_point{} + std::chrono::hours{24 * 365 * 54 + 18};
+const auto overlayKickOff = Clock::time_point{} + std::chrono::hours{24 * 365 * 54 + 18};
 
-Scene scene(const std::string &uuid, Clock::time_point at, std::vector<Tag> tags = {})
+Scene overlayScene(const std::string &uuid, Clock::time_point at, std::vector<Tag> tags = {})
 {
     Scene s;
     s.uuid = uuid;
@@ -23,7 +23,7 @@ Scene scene(const std::string &uuid, Clock::time_point at, std::vector<Tag> tags
     return s;
 }
 
-Tag tag(const std::string &name, std::uint32_t color)
+Tag overlayTag(const std::string &name, std::uint32_t color)
 {
     Tag t;
     t.uuid = "tag_" + name;
@@ -40,9 +40,10 @@ SessionPageLoaded loaded()
     SessionAction throwIn;
     throwIn.uuid = "action_1";
     throwIn.eventType = "THROW_IN";
-    throwIn.startTime = kickOff + 20s;
-    session->events = {scene("scene_goal", kickOff + 10s, {tag("Tor", 0xFFE53935)}), throwIn,
-                       scene("scene_plain", kickOff + 30s)};
+    throwIn.startTime = overlayKickOff + 20s;
+    session->events = {
+        overlayScene("scene_goal", overlayKickOff + 10s, {overlayTag("Tor", 0xFFE53935)}), throwIn,
+        overlayScene("scene_plain", overlayKickOff + 30s)};
     return SessionPageLoaded(SessionPageMode::Media, session, SessionEventFilter{});
 }
 
@@ -58,9 +59,10 @@ TEST(SessionSeekBarOverlays, EveryListedEventGetsAnIconAndTheEditedSceneItsSpan)
         std::uint32_t colour;
     };
     const Expected expected[] = {
-        {"scene_goal", kickOff + 10s, "bookmark.svg", 0xB3E53935}, // the tag's colour, see-through
-        {"action_1", kickOff + 20s, "watch_later.svg", 0xB3FFFFFF},
-        {"scene_plain", kickOff + 30s, "bookmark.svg", 0xB3FFFFFF},
+        {"scene_goal", overlayKickOff + 10s, "bookmark.svg",
+         0xB3E53935}, // the tag's colour, see-through
+        {"action_1", overlayKickOff + 20s, "watch_later.svg", 0xB3FFFFFF},
+        {"scene_plain", overlayKickOff + 30s, "bookmark.svg", 0xB3FFFFFF},
     };
     for (std::size_t i = 0; i < icons.size(); ++i) {
         SCOPED_TRACE(expected[i].id);
@@ -81,8 +83,8 @@ TEST(SessionSeekBarOverlays, EveryListedEventGetsAnIconAndTheEditedSceneItsSpan)
     const auto *marker = std::get_if<SeekBarOverlayMarker>(&items.back());
     ASSERT_NE(marker, nullptr) << "the span is drawn last, over the icons";
     EXPECT_EQ(marker->id, "scene_goal_marker");
-    EXPECT_EQ(marker->start, kickOff + 10s);
-    EXPECT_EQ(marker->end, kickOff + 14s);
+    EXPECT_EQ(marker->start, overlayKickOff + 10s);
+    EXPECT_EQ(marker->end, overlayKickOff + 14s);
     EXPECT_EQ(marker->argb, 0xFFE53935u);
 
     // A selected session action is edited without a span; a page that is not loaded has nothing.

@@ -39,8 +39,8 @@ namespace {
 
 constexpr std::int64_t mib = 1048576;
 
-LocalSessionEntry recording(const std::string &id, const std::string &title, std::int64_t bytes,
-                            int videos, bool complete)
+LocalSessionEntry settingsRecording(const std::string &id, const std::string &title,
+                                    std::int64_t bytes, int videos, bool complete)
 {
     using namespace std::chrono;
     return LocalSessionEntry{.sessionId = id,
@@ -169,7 +169,7 @@ protected:
     }
     void showStorage(bool dark = false)
     {
-        show(" StoragePage { anchors.fill: parent; cubit: host.subject; theme: host.theme;"
+        show(" StoragePage { anchors.fill: parent; cubit: host.subject; "
              " router: host.router }",
              {{"subject", QVariant::fromValue(m_storageCubit.get())}}, dark, "/storage");
     }
@@ -218,7 +218,7 @@ protected:
         show(" SettingsAboutPage { anchors.fill: parent; settings: host.settings;"
              " about: host.subject; updates: host.second; diagnostics: host.third;"
              " updateChecks: host.fourth;"
-             " theme: host.theme; router: host.router }",
+             " router: host.router }",
              {{"subject", QVariant::fromValue(m_about.get())},
               {"second", QVariant::fromValue(m_updates.get())},
               {"third", QVariant::fromValue(m_diagnostics.get())},
@@ -254,8 +254,8 @@ protected:
 
 TEST_F(SettingsAreaViewTest, TheStoragePageListsDeletesAfterConfirmingAndCountsOrphans)
 {
-    m_storage->entries = {recording("s1", "Heimspiel gegen TSV", 820 * mib, 2, true),
-                          recording("s2", "Training Dienstag", 310 * mib, 1, false)};
+    m_storage->entries = {settingsRecording("s1", "Heimspiel gegen TSV", 820 * mib, 2, true),
+                          settingsRecording("s2", "Training Dienstag", 310 * mib, 1, false)};
     m_storage->total = 1200 * mib;
     makeStorage();
     language("de");
@@ -302,9 +302,10 @@ TEST_F(SettingsAreaViewTest, OnlyOrphanedDataStillOffersDeleteAll)
 
 TEST_F(SettingsAreaViewTest, TheStoragePageReadsWellInBothLanguagesAndThemes)
 {
-    m_storage->entries = {recording("s1", "Heimspiel gegen TSV Altstadt", 820 * mib, 2, true),
-                          recording("s2", "Training Dienstag", 310 * mib, 1, false),
-                          recording("s3", "Auswärtsspiel beim FC Nord", 1400 * mib, 3, true)};
+    m_storage->entries = {
+        settingsRecording("s1", "Heimspiel gegen TSV Altstadt", 820 * mib, 2, true),
+        settingsRecording("s2", "Training Dienstag", 310 * mib, 1, false),
+        settingsRecording("s3", "Auswärtsspiel beim FC Nord", 1400 * mib, 3, true)};
     m_storage->total = 2600 * mib;
     for (const char *code : {"de", "en"})
         for (const bool dark : {false, true}) {
@@ -462,7 +463,7 @@ TEST_F(SettingsAreaViewTest, TeamManagementMovesCardsAndReadsWell)
         for (const bool dark : {false, true}) {
             language(code);
             show(" EntityManagementPage { anchors.fill: parent; teams: host.subject;"
-                 " theme: host.theme; router: host.router }",
+                 " router: host.router }",
                  {{"subject", QVariant::fromValue(&model)}}, dark, "/settings/entities");
             shoot("team_management", dark);
         }
@@ -494,7 +495,7 @@ TEST_F(SettingsAreaViewTest, TheReleaseNotesDialogReadsWell)
             language(code);
             show(QByteArray(" Item { anchors.fill: parent; WhatsNewDialog { dialog: host.subject;"
                             " language: \"") +
-                     code + "\"; theme: host.theme } }",
+                     code + "\" } }",
                  {{"subject", QVariant::fromValue(&model)}}, dark);
             auto presenting = model.present(notes, "2.5.0");
             ASSERT_TRUE(runUntil([&] { return shows("changelog.dialog.close_button"); }));

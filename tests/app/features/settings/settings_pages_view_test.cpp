@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::int64_t gib = 1073741824;
 
-EntityVisibilityRecord team(const std::string &id, EntityVisibilityStatus status)
+EntityVisibilityRecord settingsTeam(const std::string &id, EntityVisibilityStatus status)
 {
     return EntityVisibilityRecord{.entityId = id, .status = status, .displayNameCache = id};
 }
@@ -71,18 +71,18 @@ protected:
               const QByteArray &extra = {})
     {
         closeTestWindow(m_window);
-        m_window = createTestWindow(
-            m_engine,
-            {"settings_pages_view_test", 860, 720, "SettingsController settings",
-             " property AppRouterController router: AppRouterController {}\n"
-             " property StorageBudgetCubit budget: null\n " +
-                 QByteArray(page) +
-                 " { anchors.fill: parent; settings: host.settings; theme: host.theme;"
-                 " router: host.router " +
-                 extra + " }"},
-            {{"settings", QVariant::fromValue(m_controller.get())},
-             {"dark", dark},
-             {"budget", QVariant::fromValue(m_budget.get())}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"settings_pages_view_test", 860, 720, "SettingsController settings",
+                              " property AppRouterController router: AppRouterController {}\n"
+                              " property StorageBudgetCubit budget: null\n " +
+                                  QByteArray(page) +
+                                  " { anchors.fill: parent; settings: host.settings; "
+                                  " router: host.router " +
+                                  extra + " }"},
+                             {{"settings", QVariant::fromValue(m_controller.get())},
+                              {"dark", dark},
+                              {"budget", QVariant::fromValue(m_budget.get())}});
         ASSERT_TRUE(m_window);
         router()->go(QStringLiteral("/home"));
         router()->push(QString::fromLatin1(location));
@@ -157,15 +157,17 @@ TEST_F(SettingsPagesViewTest, ManageTeamsCountsTheHiddenTeamsInBothLanguages)
         const char *subtitle;
     };
     const Case cases[] = {
-        {AppLanguage::De, {team("a", S::Visible)}, ""},
-        {AppLanguage::De, {team("a", S::Visible), team("b", S::Hidden)}, "1 ausgeblendet"},
+        {AppLanguage::De, {settingsTeam("a", S::Visible)}, ""},
         {AppLanguage::De,
-         {team("a", S::Hidden), team("b", S::Hidden), team("c", S::Hidden)},
+         {settingsTeam("a", S::Visible), settingsTeam("b", S::Hidden)},
+         "1 ausgeblendet"},
+        {AppLanguage::De,
+         {settingsTeam("a", S::Hidden), settingsTeam("b", S::Hidden), settingsTeam("c", S::Hidden)},
          "3 ausgeblendet"},
         {AppLanguage::En, {}, ""},
-        {AppLanguage::En, {team("b", S::Hidden)}, "1 hidden"},
+        {AppLanguage::En, {settingsTeam("b", S::Hidden)}, "1 hidden"},
         {AppLanguage::En,
-         {team("a", S::Hidden), team("b", S::Hidden), team("c", S::Hidden)},
+         {settingsTeam("a", S::Hidden), settingsTeam("b", S::Hidden), settingsTeam("c", S::Hidden)},
          "3 hidden"},
     };
     show("SettingsPage", "/settings");
@@ -314,7 +316,7 @@ TEST_F(SettingsPagesViewTest, TheBudgetSliderRunsToWhatTheDiskAllowsAndStoresThe
 TEST_F(SettingsPagesViewTest, ThePagesReadWellInBothThemes)
 {
     using S = EntityVisibilityStatus;
-    m_visibility->setRecords({team("a", S::Hidden), team("b", S::Hidden)});
+    m_visibility->setRecords({settingsTeam("a", S::Hidden), settingsTeam("b", S::Hidden)});
     StorageBudget budget;
     budget.capBytes = 30 * gib;
     budget.floorBytes = 2 * gib;

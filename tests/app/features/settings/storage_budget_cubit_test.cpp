@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int64_t gib = 1073741824;
 
-StorageBudget budgetOf(std::int64_t usedGib, std::optional<std::int64_t> freeBytes)
+StorageBudget storageBudgetOf(std::int64_t usedGib, std::optional<std::int64_t> freeBytes)
 {
     StorageBudget budget;
     budget.capBytes = 30 * gib;
@@ -38,18 +38,26 @@ TEST(StorageBudgetSlider, RunsFromTwoToWhatTheDiskAllowsInWholeGigabytes)
         StorageBudgetSlider expected;
     };
     const Case cases[] = {
-        {"10 used and 40 free", budgetOf(10, 40 * gib), 30, std::nullopt, {48, 30, 46}},
+        {"10 used and 40 free", storageBudgetOf(10, 40 * gib), 30, std::nullopt, {48, 30, 46}},
         {"a stored cap above the maximum shows at it",
-         budgetOf(10, 40 * gib),
+         storageBudgetOf(10, 40 * gib),
          90,
          std::nullopt,
          {48, 48, 46}},
-        {"nearly full", budgetOf(1, gib / 2), 30, std::nullopt, {2, 2, 1}},
-        {"free space unknown", budgetOf(10, std::nullopt), 30, std::nullopt, {200, 30, 198}},
-        {"a huge disk stops at 200", budgetOf(0, 4000 * gib), 30, std::nullopt, {200, 30, 198}},
-        {"the drag wins while it lasts", budgetOf(10, 40 * gib), 30, 7.6, {48, 7.6, 46}},
-        {"a drag below the minimum", budgetOf(10, 40 * gib), 30, 0.5, {48, 2, 46}},
-        {"a stored cap below the minimum", budgetOf(10, 40 * gib), 1, std::nullopt, {48, 2, 46}},
+        {"nearly full", storageBudgetOf(1, gib / 2), 30, std::nullopt, {2, 2, 1}},
+        {"free space unknown", storageBudgetOf(10, std::nullopt), 30, std::nullopt, {200, 30, 198}},
+        {"a huge disk stops at 200",
+         storageBudgetOf(0, 4000 * gib),
+         30,
+         std::nullopt,
+         {200, 30, 198}},
+        {"the drag wins while it lasts", storageBudgetOf(10, 40 * gib), 30, 7.6, {48, 7.6, 46}},
+        {"a drag below the minimum", storageBudgetOf(10, 40 * gib), 30, 0.5, {48, 2, 46}},
+        {"a stored cap below the minimum",
+         storageBudgetOf(10, 40 * gib),
+         1,
+         std::nullopt,
+         {48, 2, 46}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,12 +73,12 @@ TEST(StorageBudgetCubit, RefreshesWhenOpenedAndEveryFiveSecondsUntilClosed)
     EXPECT_TRUE(std::holds_alternative<LoadableLoading<StorageBudget>>(cubit.state()));
     EXPECT_TRUE(repository->reasons.empty());
 
-    repository->nextRefreshes = {budgetOf(3, 10 * gib)};
+    repository->nextRefreshes = {storageBudgetOf(3, 10 * gib)};
     cubit.open();
     cubit.open();
     EXPECT_EQ(repository->reasons, std::vector<std::string>{"settings_open"});
     EXPECT_EQ(cubit.state(),
-              StorageBudgetState(LoadableLoaded<StorageBudget>{budgetOf(3, 10 * gib)}));
+              StorageBudgetState(LoadableLoaded<StorageBudget>{storageBudgetOf(3, 10 * gib)}));
 
     timers->advance(4900ms);
     EXPECT_EQ(repository->reasons.size(), 1u);
@@ -95,7 +103,7 @@ TEST(StorageBudgetCubit, RefreshesWhenOpenedAndEveryFiveSecondsUntilClosed)
 TEST(StorageBudgetCubit, StartsFromTheCurrentBudgetAndMarksABudgetOverItsCap)
 {
     auto repository = std::make_shared<FakeStorageBudgetRepository>();
-    repository->publish(budgetOf(12, std::nullopt));
+    repository->publish(storageBudgetOf(12, std::nullopt));
     StorageBudgetCubit cubit(repository, std::make_shared<ManualTimerSource>());
     ASSERT_TRUE(cubit.loaded());
     EXPECT_EQ(cubit.usedText(), "12.0 GB");
@@ -105,7 +113,7 @@ TEST(StorageBudgetCubit, StartsFromTheCurrentBudgetAndMarksABudgetOverItsCap)
     EXPECT_FALSE(cubit.overCap());
 
     // Over the cap: downloads and database above it.
-    repository->publish(budgetOf(31, 100 * gib));
+    repository->publish(storageBudgetOf(31, 100 * gib));
     EXPECT_TRUE(cubit.overCap());
     EXPECT_DOUBLE_EQ(cubit.fraction(), 1.0);
     EXPECT_EQ(cubit.freeText(), "100 GB");

@@ -24,7 +24,7 @@ namespace {
 
 // A well-formed share token: 43 base64url characters.
 const std::string token = "tok_" + std::string(39, 'A');
-const std::string acceptPath = "/api/v1/session-shares/" + token + "/accept";
+const std::string shareAcceptPath = "/api/v1/session-shares/" + token + "/accept";
 
 SessionV2 game(std::string id, std::string title, system_clock::time_point start,
                std::optional<std::string> fixture = std::nullopt)
@@ -85,7 +85,7 @@ protected:
     nlohmann::json lastAcceptBody() const
     {
         for (auto it = m_cloud.requests().rbegin(); it != m_cloud.requests().rend(); ++it)
-            if (it->path() == acceptPath)
+            if (it->path() == shareAcceptPath)
                 return nlohmann::json::parse(it->body.toStdString());
         return nullptr;
     }
@@ -157,7 +157,7 @@ TEST_F(AcceptOpponentShareTest, GamesMoreThanThreeWholeDaysAwayAreNotOffered)
 
 TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBody)
 {
-    m_cloud.scriptJson(acceptPath, 200,
+    m_cloud.scriptJson(shareAcceptPath, 200,
                        R"({"data":{"id":"link_1","status":"active","target_session_id":"g1"}})");
     auto sheet = cubit({{"team_a", "A"}});
     ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
@@ -165,7 +165,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     // An existing game with the switch off: "none".
     sheet->selectExistingSession("g1");
     sheet->submit();
-    ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody(),
               nlohmann::json::parse(R"({"target_entity_id":"team_a","target_session_id":"g1",
                                         "events_snapshot":"none"})"));
@@ -178,7 +179,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     second->selectExistingSession("g1");
     second->setIncludeEvents(true);
     second->submit();
-    ASSERT_TRUE(runUntil([&] { return second->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return second->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody()["events_snapshot"], "auto");
 
     // A new game: no target game and always "auto", whatever the switch showed before.
@@ -189,7 +191,8 @@ TEST_F(AcceptOpponentShareTest, TheEventsChoiceAndTheTargetGameShapeTheRequestBo
     third->selectNewSession();
     EXPECT_FALSE(third->showsIncludeEvents());
     third->submit();
-    ASSERT_TRUE(runUntil([&] { return third->phase() == u"success"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return third->phase() == AcceptOpponentShareCubit::Phase::Success; }));
     EXPECT_EQ(lastAcceptBody(),
               nlohmann::json::parse(R"({"target_entity_id":"team_a","events_snapshot":"auto"})"));
 }
@@ -222,25 +225,26 @@ TEST_F(AcceptOpponentShareTest, EachRefusalShowsItsTextAndKeyAndBackKeepsTheForm
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
-        m_cloud.scriptJson(acceptPath, c.status, c.body);
+        m_cloud.scriptJson(shareAcceptPath, c.status, c.body);
         auto sheet = cubit({{"team_a", "A"}});
         ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
         sheet->selectExistingSession("g1");
         sheet->setIncludeEvents(true);
         sheet->submit();
         EXPECT_FALSE(sheet->canSubmit()) << "no second submit while one is on its way";
-        ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"failure"; }));
+        ASSERT_TRUE(
+            runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Failure; }));
         EXPECT_EQ(sheet->failureKeyId().toStdString(), c.keyId);
         EXPECT_EQ(sheet->failureText().toStdString(), c.text);
         const auto formBefore = sheet->state();
         sheet->backToForm();
-        EXPECT_EQ(sheet->phase(), u"form");
+        EXPECT_EQ(sheet->phase(), AcceptOpponentShareCubit::Phase::Form);
         EXPECT_EQ(sheet->state().selectedSessionId, "g1");
         EXPECT_TRUE(sheet->state().includeEvents);
         EXPECT_EQ(sheet->state().failure, std::nullopt);
         (void)formBefore;
     }
-    EXPECT_EQ(m_cloud.requestCount(acceptPath), 10);
+    EXPECT_EQ(m_cloud.requestCount(shareAcceptPath), 10);
 }
 
 TEST_F(AcceptOpponentShareTest, NoCloudAtAllIsATransportFailure)
@@ -257,7 +261,8 @@ TEST_F(AcceptOpponentShareTest, NoCloudAtAllIsATransportFailure)
     ASSERT_TRUE(runUntil([&] { return !sheet->state().loadingSessions; }));
     sheet->selectNewSession();
     sheet->submit();
-    ASSERT_TRUE(runUntil([&] { return sheet->phase() == u"failure"; }, seconds{20}));
+    ASSERT_TRUE(runUntil([&] { return sheet->phase() == AcceptOpponentShareCubit::Phase::Failure; },
+                         seconds{20}));
     EXPECT_EQ(sheet->failureKeyId(), u"transport");
     ASSERT_TRUE(sheet->state().failure.has_value());
     EXPECT_TRUE(sheet->state().failure->transportFailure.has_value());

@@ -13,7 +13,7 @@ using zavro::test::runUntil;
 
 namespace {
 
-OpponentLocalPayload payload(std::string ssid = "Opp-WiFi")
+OpponentLocalPayload guestPayload(std::string ssid = "Opp-WiFi")
 {
     return {std::move(ssid), "guest-key-1",        "10.0.0.5:8080", "box-session-1",
             "opp-token",     std::string("Derby"), std::nullopt};
@@ -46,17 +46,17 @@ TEST_F(GuestJoinCubitTest, AForeignCodeKeepsScanningAndTheFirstValidCodeWins)
     EXPECT_FALSE(m_cubit->onScanned("https://example.org/not-ours"));
     EXPECT_FALSE(m_cubit->onScanned(R"({"app":"other","v":1})"));
     EXPECT_EQ(m_cubit->state(), GuestJoinState(GuestJoinScanning{}));
-    EXPECT_TRUE(m_cubit->onScanned(payload().encode()));
-    EXPECT_EQ(m_cubit->state(), GuestJoinState(GuestJoinConfirming{payload()}));
+    EXPECT_TRUE(m_cubit->onScanned(guestPayload().encode()));
+    EXPECT_EQ(m_cubit->state(), GuestJoinState(GuestJoinConfirming{guestPayload()}));
     EXPECT_EQ(m_cubit->title(), "Derby");
     // A second code of the same capture no longer counts.
-    EXPECT_FALSE(m_cubit->onScanned(payload("Other").encode()));
-    EXPECT_EQ(m_cubit->state(), GuestJoinState(GuestJoinConfirming{payload()}));
+    EXPECT_FALSE(m_cubit->onScanned(guestPayload("Other").encode()));
+    EXPECT_EQ(m_cubit->state(), GuestJoinState(GuestJoinConfirming{guestPayload()}));
 }
 
 TEST_F(GuestJoinCubitTest, RejectedCodesSayWhyAndGoBackToTheScanner)
 {
-    auto newer = payload().encode();
+    auto newer = guestPayload().encode();
     newer.replace(newer.find(R"("v":1)"), 5, R"("v":2)");
     EXPECT_TRUE(m_cubit->onScanned(newer));
     EXPECT_EQ(m_cubit->problem(), "unsupported_version");
@@ -95,7 +95,7 @@ TEST_F(GuestJoinCubitTest, EveryOutcomeLeadsToItsView)
         m_cubit->backToScanning();
         m_resolver->answer = c.answer;
         m_wifi->answer = c.wifi;
-        ASSERT_TRUE(m_cubit->onScanned(payload().encode()));
+        ASSERT_TRUE(m_cubit->onScanned(guestPayload().encode()));
         m_cubit->confirm();
         ASSERT_TRUE(settled());
         EXPECT_EQ(m_cubit->step(), c.step);
@@ -107,7 +107,7 @@ TEST_F(GuestJoinCubitTest, EveryOutcomeLeadsToItsView)
 
 TEST_F(GuestJoinCubitTest, TheManualViewRetriesWithTheSamePayloadAndAnExpiredKeyRescans)
 {
-    ASSERT_TRUE(m_cubit->onScanned(payload().encode()));
+    ASSERT_TRUE(m_cubit->onScanned(guestPayload().encode()));
     m_cubit->confirm();
     ASSERT_TRUE(settled());
     ASSERT_EQ(m_cubit->step(), "manual_wifi");

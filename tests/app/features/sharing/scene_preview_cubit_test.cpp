@@ -31,7 +31,7 @@ using namespace std::chrono;
 
 namespace {
 
-QByteArray fixture(const QString &name)
+QByteArray previewFixture(const QString &name)
 {
     QFile file(QStringLiteral(ZAVRO_FIXTURES_DIR "/video_player/hls/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -79,7 +79,8 @@ public:
         m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
             const auto path = QString::fromStdString(request.path());
             if (path == u"/v/vod.m3u8")
-                return reply(fixture(QStringLiteral("playlist.m3u8")), "application/x-mpegurl");
+                return reply(previewFixture(QStringLiteral("playlist.m3u8")),
+                             "application/x-mpegurl");
             if (path == u"/v/index.m3u8")
                 return reply(growingPlaylist(), "application/x-mpegurl");
             static const QRegularExpression segment(
@@ -87,12 +88,13 @@ public:
             const auto match = segment.match(path);
             if (match.hasMatch())
                 return reply(
-                    fixture(QStringLiteral("segment_%1.ts").arg(match.captured(1).toInt() % 3)),
+                    previewFixture(
+                        QStringLiteral("segment_%1.ts").arg(match.captured(1).toInt() % 3)),
                     "video/mp2t");
             static const QRegularExpression plain(QStringLiteral("^/v/(segment_\\d\\.ts)$"));
             const auto fixed = plain.match(path);
             if (fixed.hasMatch())
-                return reply(fixture(fixed.captured(1)), "video/mp2t");
+                return reply(previewFixture(fixed.captured(1)), "video/mp2t");
             return FakeReply{.status = 404};
         };
     }
@@ -220,9 +222,11 @@ protected:
 TEST_F(ScenePreviewPlayback, AFinishedRecordingPlaysTheSceneFromItsStartAndStopsAtItsEnd)
 {
     startPreview("/v/vod.m3u8", 0.5, 1.5);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"playing"; }, seconds{20}));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == ScenePreviewCubit::Phase::Playing; },
+                         seconds{20}));
     EXPECT_FALSE(m_cubit->live());
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"completed"; }, seconds{20}))
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == ScenePreviewCubit::Phase::Completed; },
+                         seconds{20}))
         << m_player->position().count();
     EXPECT_GE(m_player->position(), milliseconds{1900});
     spin(milliseconds{500});
@@ -235,7 +239,8 @@ TEST_F(ScenePreviewPlayback, AFinishedRecordingPlaysTheSceneFromItsStartAndStops
 TEST_F(ScenePreviewPlayback, AMissingPlaylistIsUnavailableWithoutOpeningThePlayer)
 {
     startPreview("/v/missing.m3u8", 0, 1);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"unavailable"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return m_cubit->phase() == ScenePreviewCubit::Phase::Unavailable; }));
     EXPECT_EQ(m_cubit->state(),
               ScenePreviewState{ScenePreviewUnavailable{ScenePreviewUnavailableReason::NotFound}});
     EXPECT_EQ(m_cubit->messageText(),
@@ -249,10 +254,11 @@ TEST_F(ScenePreviewPlayback, ALiveStreamShortOfTheSceneCountsDownAndThenPlaysOn)
     startPreview("/v/index.m3u8", 600, 20);
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() > 0; }, seconds{20}))
         << "the settle wait after the live load";
-    EXPECT_EQ(m_cubit->phase(), u"loading");
+    EXPECT_EQ(m_cubit->phase(), ScenePreviewCubit::Phase::Loading);
     m_timers->advance(milliseconds{800});
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"countdown"; }, seconds{5}))
-        << m_cubit->phase().toStdString() << " at " << m_player->position().count() << " ms";
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == ScenePreviewCubit::Phase::Countdown; },
+                         seconds{5}))
+        << static_cast<int>(m_cubit->phase()) << " at " << m_player->position().count() << " ms";
     const auto first = std::get<ScenePreviewCountdown>(m_cubit->state()).remaining;
     EXPECT_EQ(first, milliseconds{600'000} - m_player->position());
     ASSERT_TRUE(runUntil([&] { return !m_player->isPlaying(); }, seconds{5}))
@@ -275,7 +281,7 @@ TEST_F(ScenePreviewPlayback, ALiveStreamShortOfTheSceneCountsDownAndThenPlaysOn)
     // inside the window comes.
     m_timers->advance(seconds{1});
     ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{10}));
-    EXPECT_EQ(m_cubit->phase(), u"countdown");
+    EXPECT_EQ(m_cubit->phase(), ScenePreviewCubit::Phase::Countdown);
     EXPECT_LT(m_player->position(), seconds{600});
 }
 
@@ -284,8 +290,9 @@ TEST_F(ScenePreviewPlayback, ALiveStreamThatFinishesSwapsToTheRecordingAtTheSame
     startPreview("/v/index.m3u8", 0, 600);
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() > 0; }, seconds{20}));
     m_timers->advance(milliseconds{800});
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"playing"; }, seconds{5}))
-        << m_cubit->phase().toStdString();
+    ASSERT_TRUE(
+        runUntil([&] { return m_cubit->phase() == ScenePreviewCubit::Phase::Playing; }, seconds{5}))
+        << static_cast<int>(m_cubit->phase());
     EXPECT_TRUE(m_cubit->live());
     ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{20}));
     spin(milliseconds{1000});
@@ -295,8 +302,9 @@ TEST_F(ScenePreviewPlayback, ALiveStreamThatFinishesSwapsToTheRecordingAtTheSame
     ASSERT_TRUE(runUntil([&] { return m_probeTimers->activeTimers() > 0; }));
     const auto before = m_player->position();
     m_probeTimers->advance(seconds{10});
-    ASSERT_TRUE(
-        runUntil([&] { return !m_cubit->live() && m_cubit->phase() == u"playing"; }, seconds{20}));
+    ASSERT_TRUE(runUntil(
+        [&] { return !m_cubit->live() && m_cubit->phase() == ScenePreviewCubit::Phase::Playing; },
+        seconds{20}));
     ASSERT_TRUE(m_player->value().video.has_value());
     EXPECT_FALSE(m_player->value().video->isLive());
     ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{20}));

@@ -101,8 +101,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"session_share_content_view_test", 560, 860, "SessionShareContentModel model",
-             " Rectangle { anchors.fill: parent; color: host.theme.surface }\n"
-             " SessionShareContent { x: 40; y: 24; width: 480; theme: host.theme;"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.surface }\n"
+             " SessionShareContent { x: 40; y: 24; width: 480; "
              " model: host.model; showTitle: true }"},
             {{"model", QVariant::fromValue(model)}, {"dark", dark}});
         ASSERT_TRUE(m_window);
@@ -179,7 +179,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     m_device.box->connectTo(m_box.baseUrl());
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
     auto *cubit = m_model->cubit();
-    ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
     for (const bool dark : {false, true}) {
         show(m_model.get(), "de", dark);
         const QString theme = dark ? "dark" : "light";
@@ -192,7 +193,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
         shoot("session_share_opponent_link_de_" + theme);
 
         click("sharing.session_share.mode_with_app_segment");
-        ASSERT_TRUE(runUntil([&] { return cubit->localPhase() == "ready"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->localPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
         QTest::qWait(300);
         ASSERT_TRUE(shows("sharing.session_share.local_qr"));
         EXPECT_FALSE(shows("sharing.session_share.copy_button"));
@@ -202,7 +204,8 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
         shoot("session_share_opponent_offline_de_" + theme);
 
         click("sharing.session_share.viewer_segment");
-        ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
         QTest::qWait(300);
         EXPECT_TRUE(shows("sharing.session_share.status_badge")) << "a pending share activates";
         EXPECT_FALSE(shows("sharing.guest.scan_button"));
@@ -233,6 +236,51 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     EXPECT_FALSE(shows("sharing.session_share.url_qr"));
     EXPECT_FALSE(findItem(*m_window, "sharing.session_share.copy_button")->isEnabled());
     shoot("session_share_viewer_revoked_de_light");
+}
+
+TEST_F(SessionShareContentViewTest, AFailedLinkAndAFailedActivationSayWhatTheUserCanDo)
+{
+    // A link that could not be made: the headline, then what to do about its failure.
+    m_device.outbox->failEnqueueWith = Failure::unknown("disk I/O error");
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    auto *cubit = m_model->cubit();
+    for (const char *language : {"de", "en"}) {
+        show(m_model.get(), language, true);
+        if (cubit->selectedName() != "viewer")
+            click("sharing.session_share.viewer_segment");
+        ASSERT_TRUE(runUntil(
+            [&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Failed; }));
+        QTest::qWait(300);
+        ASSERT_TRUE(shows("sharing.session_share.create_failed_hint"));
+        EXPECT_EQ(
+            findItem(*m_window, "sharing.session_share.create_failed_hint")
+                ->property("text")
+                .toString()
+                .toStdString(),
+            std::string(std::string(language) == "de" ? "Versuche es erneut." : "Try again."));
+        shoot(QStringLiteral("81-5-share-link-failed-") + language);
+    }
+
+    // A link the cloud did not activate: why it does not open, and how to get a new one.
+    m_device.outbox->failEnqueueWith.reset();
+    m_model = std::make_unique<SessionShareContentModel>("session_2", m_device.services());
+    cubit = m_model->cubit();
+    show(m_model.get(), "de", true);
+    click("sharing.session_share.viewer_segment");
+    ASSERT_TRUE(
+        runUntil([&] { return cubit->slotPhase() == SessionShareSheetCubit::SlotPhase::Ready; }));
+    auto failed = m_device.outbox->enqueued.at(0);
+    failed.status = SessionShareOutboxStatus::Failed;
+    m_device.outbox->publish({failed});
+    ASSERT_TRUE(runUntil(
+        [&] { return cubit->shareStatus() == SessionShareSheetCubit::ShareStatus::Failed; }));
+    for (const char *language : {"de", "en"}) {
+        show(m_model.get(), language, true);
+        EXPECT_TRUE(shows("sharing.session_share.status_badge"));
+        EXPECT_TRUE(shows("sharing.session_share.activation_failed_hint"));
+        EXPECT_FALSE(shows("sharing.session_share.url_qr"));
+        shoot(QStringLiteral("81-5-share-activation-failed-") + language);
+    }
 }
 
 TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingCopiesTheLinkInstead)
@@ -285,7 +333,9 @@ TEST_F(SessionShareContentViewTest, ASecondDeviceScansTheShownCodeJoinsTheBoxAnd
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
     show(m_model.get(), "de", false);
     click("sharing.session_share.mode_with_app_segment");
-    ASSERT_TRUE(runUntil([&] { return m_model->cubit()->localPhase() == "ready"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return m_model->cubit()->localPhase() == SessionShareSheetCubit::SlotPhase::Ready;
+    }));
     QTest::qWait(300);
     auto *qr = findItem(*m_window, "sharing.session_share.local_qr");
     ASSERT_TRUE(qr);

@@ -57,8 +57,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"session_share_management_view_test", 720, 640, "SessionShareManagementCubit cubit",
-             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-             " SessionShareManagementSheet { id: sheet; theme: host.theme; cubit: host.cubit }\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " SessionShareManagementSheet { id: sheet; cubit: host.cubit }\n"
              " Component.onCompleted: sheet.show()"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);

@@ -50,7 +50,7 @@ TEST_F(SessionShareSheetCubitTest, AFreshSheetDerivesTheOpponentLinkAndLeavesThe
     EXPECT_EQ(state.opponent.shortUrl->rfind("https://zavro.example/share/session?v=1&share=", 0),
               0u);
     EXPECT_FALSE(state.opponent.share);
-    EXPECT_EQ(cubit->shareStatus(), "none");
+    EXPECT_EQ(cubit->shareStatus(), SessionShareSheetCubit::ShareStatus::None);
     EXPECT_TRUE(cubit->actionsEnabled());
     EXPECT_EQ(cubit->slotUrl().toStdString(), *state.opponent.shortUrl);
     EXPECT_TRUE(m_outbox->enqueued.empty());
@@ -64,7 +64,7 @@ TEST_F(SessionShareSheetCubitTest, ASecondViewerTapDuringCreationMakesOneShare)
     cubit->select(SessionShareAudience::Viewer);
     cubit->select(SessionShareAudience::Viewer);
     EXPECT_EQ(cubit->state().viewer.phase, ShareSlotPhase::creating);
-    EXPECT_EQ(cubit->slotPhase(), "creating");
+    EXPECT_EQ(cubit->slotPhase(), SessionShareSheetCubit::SlotPhase::Creating);
     EXPECT_FALSE(cubit->actionsEnabled());
     m_outbox->releaseEnqueue();
     ASSERT_TRUE(runUntil([&] { return cubit->state().viewer.phase == ShareSlotPhase::ready; }));
@@ -74,7 +74,7 @@ TEST_F(SessionShareSheetCubitTest, ASecondViewerTapDuringCreationMakesOneShare)
               std::optional(std::string(shortBase) + "/" + m_outbox->enqueued[0].shortCode));
     EXPECT_EQ(viewer.share->audience, SessionShareAudience::Viewer);
     EXPECT_EQ(viewer.share->expiresPreset, SessionShareExpiresPreset::Default);
-    EXPECT_EQ(cubit->shareStatus(), "pending");
+    EXPECT_EQ(cubit->shareStatus(), SessionShareSheetCubit::ShareStatus::Pending);
     EXPECT_TRUE(cubit->actionsEnabled());
 
     // Back and forth only changes the selection.
@@ -102,13 +102,15 @@ TEST_F(SessionShareSheetCubitTest, TheViewerSlotFollowsItsOwnShareThroughTheOutb
     mine.status = SessionShareOutboxStatus::Registered;
     mine.shortCode = "ROTATED1";
     m_outbox->publish({other, mine});
-    ASSERT_TRUE(runUntil([&] { return cubit->shareStatus() == "registered"; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return cubit->shareStatus() == SessionShareSheetCubit::ShareStatus::Registered; }));
     EXPECT_EQ(cubit->slotUrl().toStdString(), std::string(shortBase) + "/ROTATED1");
     EXPECT_TRUE(cubit->actionsEnabled());
 
     mine.status = SessionShareOutboxStatus::Revoked;
     m_outbox->publish({mine});
-    ASSERT_TRUE(runUntil([&] { return cubit->shareStatus() == "revoked"; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return cubit->shareStatus() == SessionShareSheetCubit::ShareStatus::Revoked; }));
     EXPECT_FALSE(cubit->actionsEnabled());
     cubit->close();
 }

@@ -107,7 +107,7 @@ TEST_F(ShareCubitTest, AReadyLinkGoesToTheClipboardWithItsNoticeAndTheCubitIsIdl
     EXPECT_EQ(m_seen, (std::vector<std::size_t>{1, 2, 0}));
 }
 
-TEST_F(ShareCubitTest, AnyRefusalIsShownAsTheFailureNoticeAndNothingIsCopied)
+TEST_F(ShareCubitTest, ARefusalSaysTheLinkFailedAndWhatTheUserCanDoAndNothingIsCopied)
 {
     m_use->answer = Failure::unauthorized();
     m_cubit.createLink(payload());
@@ -115,7 +115,9 @@ TEST_F(ShareCubitTest, AnyRefusalIsShownAsTheFailureNoticeAndNothingIsCopied)
 
     EXPECT_EQ(m_seen, (std::vector<std::size_t>{1, 3, 0}));
     EXPECT_TRUE(m_clipboard.empty());
-    EXPECT_EQ(noticeTexts(), std::vector<std::string>{"Could not create link/3000"});
+    EXPECT_EQ(noticeTexts(),
+              std::vector<std::string>{"Could not create link. Your sign-in has expired. Sign in "
+                                       "again and try again./3000"});
 }
 
 TEST_F(ShareCubitTest, AResultAfterTheMenuClosedChangesNothing)

@@ -124,7 +124,7 @@ protected:
             m_engine,
             {"share_landing_view_test", 800, 720, "ShareLandingController controller",
              " ShareLandingPage { anchors.fill: parent; controller: host.controller;"
-             " theme: host.theme }"},
+             "  }"},
             {{"controller", QVariant::fromValue(m_controller.get())}, {"dark", false}});
         ASSERT_TRUE(m_window);
     }

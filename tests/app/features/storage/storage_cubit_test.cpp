@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-LocalSessionEntry entry(const std::string &id, std::int64_t bytes)
+LocalSessionEntry storageEntry(const std::string &id, std::int64_t bytes)
 {
     return LocalSessionEntry{.sessionId = id,
                              .title = "Game " + id,
@@ -40,10 +40,10 @@ TEST(StorageData, OrphanedBytesAreWhatNoEntryAccountsForAndNeverNegative)
     const Case cases[] = {
         {{}, 0, 0},
         {{}, 5000, 5000},
-        {{entry("a", 1000), entry("b", 2000)}, 3500, 500},
-        {{entry("a", 1000), entry("b", 2000)}, 3000, 0},
+        {{storageEntry("a", 1000), storageEntry("b", 2000)}, 3500, 500},
+        {{storageEntry("a", 1000), storageEntry("b", 2000)}, 3000, 0},
         // The entries claim more than the folder holds (files went meanwhile).
-        {{entry("a", 4000)}, 3000, 0},
+        {{storageEntry("a", 4000)}, 3000, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ((StorageData{c.entries, c.total}).orphanBytes(), c.orphans) << c.total;
@@ -52,7 +52,7 @@ TEST(StorageData, OrphanedBytesAreWhatNoEntryAccountsForAndNeverNegative)
 TEST(StorageCubit, CombinesTheListWithTheTotalAndShowsAStreamFailure)
 {
     auto storage = std::make_shared<FakeLocalStorage>();
-    storage->entries = {entry("a", 1024), entry("b", 2048)};
+    storage->entries = {storageEntry("a", 1024), storageEntry("b", 2048)};
     storage->total = 4096;
     StorageCubit cubit(storage->services());
     EXPECT_TRUE(cubit.loading());
@@ -73,7 +73,7 @@ TEST(StorageCubit, CombinesTheListWithTheTotalAndShowsAStreamFailure)
 TEST(StorageCubit, AFailingTotalCountsAsNothingSoNothingCanBeDeletedAtOnce)
 {
     auto storage = std::make_shared<FakeLocalStorage>();
-    storage->entries = {entry("a", 1024)};
+    storage->entries = {storageEntry("a", 1024)};
     storage->totalFails = true;
     StorageCubit cubit(storage->services());
     cubit.start();
@@ -86,7 +86,7 @@ TEST(StorageCubit, AFailingTotalCountsAsNothingSoNothingCanBeDeletedAtOnce)
 TEST(StorageCubit, IgnoresADeletionWhileOneRunsAndRereadsTheListAfterwards)
 {
     auto storage = std::make_shared<FakeLocalStorage>();
-    storage->entries = {entry("a", 1000), entry("b", 2000)};
+    storage->entries = {storageEntry("a", 1000), storageEntry("b", 2000)};
     storage->total = 3000;
     StorageCubit cubit(storage->services());
     cubit.start();
@@ -102,7 +102,7 @@ TEST(StorageCubit, IgnoresADeletionWhileOneRunsAndRereadsTheListAfterwards)
     EXPECT_EQ(storage->deleted, std::vector<std::string>{"a"});
     EXPECT_EQ(storage->deleteAllCalls, 0);
     // The deletion emitted nothing: the page read the list afresh.
-    EXPECT_EQ(*loadedData(cubit), (StorageData{{entry("b", 2000)}, 2000}));
+    EXPECT_EQ(*loadedData(cubit), (StorageData{{storageEntry("b", 2000)}, 2000}));
 
     auto all = cubit.deleteAll();
     runTask(std::move(all));

@@ -199,7 +199,7 @@ TEST_F(TacticsBoardCubitTest, DefaultsSeedASessionWithoutBoardsOnceAndDeletedBoa
 {
     writeEntity(twoDefaults());
     auto &cubit = open();
-    EXPECT_EQ(cubit.status(), "loading");
+    EXPECT_EQ(cubit.status(), TacticsBoardCubit::Status::Loading);
     ASSERT_TRUE(loadedWith(2));
     const auto &seeded = view();
     EXPECT_EQ(seeded.boards[0].id, seedTacticsBoardId("session-1", "kickoff"));
@@ -233,7 +233,7 @@ TEST_F(TacticsBoardCubitTest, ALateEntityDocumentSeedsAndABoardThatExistsPrevent
     auto &cubit = open();
     ASSERT_TRUE(loadedWith(0));
     EXPECT_FALSE(view().hasEntityDefaults);
-    EXPECT_EQ(cubit.status(), "loaded");
+    EXPECT_EQ(cubit.status(), TacticsBoardCubit::Status::Loaded);
     writeEntity(twoDefaults());
     ASSERT_TRUE(loadedWith(2));
     EXPECT_EQ(view().boards[1].title, "Pressing");

@@ -21,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QImageReader>
+#include <QJSValue>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -108,7 +110,7 @@ protected:
              // (The repeater sits in an item of its own, which goes whole with the window.)
              " Item { anchors.fill: parent\n Repeater { model: host.contentItem.width === 1100"
              " && host.contentItem.height === 760 ? 1 : 0\n TacticsBoardCanvas { width: 1100;"
-             " height: 760; cubit: host.cubit; theme: host.theme } } }"},
+             " height: 760; cubit: host.cubit } } }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(500);
@@ -200,6 +202,37 @@ TEST_F(TacticsBoardViewTest, APaletteTapMakesADraftThatSaveAndResetEndAndUnsafeP
     EXPECT_TRUE(item("tactics.background.placeholder")->isVisible());
     EXPECT_FALSE(item("tactics.background.image")->isVisible());
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("tactics_board_unsafe_background_de")));
+}
+
+TEST_F(TacticsBoardViewTest, TheBoardBarKeepsItsChipsWhileTheDraftAndTheSelectionChange)
+{
+    show("de", false);
+    const auto selected = [](const QQuickItem &chip) {
+        const QVariant row = chip.property("row");
+        if (row.metaType() == QMetaType::fromType<QJSValue>())
+            return qvariant_cast<QJSValue>(row).property("selected").toBool();
+        return row.toMap().value("selected").toBool();
+    };
+    const QPointer<QQuickItem> first = item("tactics.board_tile.a");
+    const QPointer<QQuickItem> second = item("tactics.board_tile.b");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(selected(*first));
+    EXPECT_FALSE(selected(*second));
+
+    // Every draft step is a new state; the bar's rows stay as they were.
+    click("tactics.figure_palette.away");
+    ASSERT_TRUE(m_cubit->hasUnsavedDraft());
+    click("tactics.reset_button");
+    ASSERT_TRUE(runUntil([&] { return !m_cubit->hasUnsavedDraft(); }, 5s));
+    EXPECT_EQ(item("tactics.board_tile.a"), first.data());
+
+    // A new selection changes the two chips in place.
+    click("tactics.board_tile.b");
+    ASSERT_TRUE(runUntil([&] { return second && selected(*second); }, 5s));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(selected(*first));
+    EXPECT_EQ(item("tactics.board_tile.a"), first.data());
+    EXPECT_EQ(item("tactics.board_tile.b"), second.data());
 }
 
 TEST_F(TacticsBoardViewTest, TheBackgroundSheetListsNoneTheSportsPicturesAndTheTeamsOwn)
@@ -431,7 +464,7 @@ TEST(TacticsFormationIcon, DrawsTenRoundedSquaresInItsColourAtItsSize)
         auto window = createTestWindow(
             engine,
             {"formation_icon_test", 96, 96, "color iconColor",
-             " Rectangle { anchors.fill: parent; color: host.theme.surface\n"
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.surface\n"
              "  FormationIcon { objectName: \"icon\"; size: 96; color: host.iconColor } }"},
             {{"iconColor", QColor(dark ? "#e3f2fd" : "#c62828")}, {"dark", dark}});
         ASSERT_TRUE(window);

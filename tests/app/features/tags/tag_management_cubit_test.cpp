@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *managementTeam = "team_1";
 
 SceneTagCategory category(std::string id, std::string label, TagDefinitionScope scope,
                           std::string owner = "coach_2")
@@ -37,14 +37,15 @@ SceneTagCategory category(std::string id, std::string label, TagDefinitionScope 
     c.color = "#10b981";
     c.scope = scope;
     if (scope == TagDefinitionScope::Entity)
-        c.entityId = team;
+        c.entityId = managementTeam;
     c.ownerId = std::move(owner);
     return c;
 }
 
-SceneTagDefinition tag(std::string id, std::string label, std::optional<std::string> categoryId,
-                       TagDefinitionScope scope = TagDefinitionScope::Entity,
-                       std::string owner = "coach_2")
+SceneTagDefinition managementTag(std::string id, std::string label,
+                                 std::optional<std::string> categoryId,
+                                 TagDefinitionScope scope = TagDefinitionScope::Entity,
+                                 std::string owner = "coach_2")
 {
     SceneTagDefinition d;
     d.id = std::move(id);
@@ -52,17 +53,17 @@ SceneTagDefinition tag(std::string id, std::string label, std::optional<std::str
     d.categoryId = std::move(categoryId);
     d.scope = scope;
     if (scope == TagDefinitionScope::Entity)
-        d.entityId = team;
+        d.entityId = managementTeam;
     d.ownerId = std::move(owner);
     return d;
 }
 
-PermissionContext user(bool teamAdmin)
+PermissionContext managementUser(bool teamAdmin)
 {
     PermissionContext context;
     context.userId = "user_1";
     EntityMembership membership;
-    membership.entityId = team;
+    membership.entityId = managementTeam;
     membership.roles = {teamAdmin ? MemberRole::Trainer : MemberRole::Spieler};
     context.memberships.push_back(membership);
     return context;
@@ -80,9 +81,9 @@ protected:
         m_categories.all.add({category("c_team", "Offensive", TagDefinitionScope::Entity),
                               category("c_mine", "Meine", TagDefinitionScope::Private, "user_1")});
         m_definitions.all.add(
-            {tag("d_1", "Konter", "c_team"), tag("d_2", "Ecke", "c_team"),
-             tag("d_3", "Notiz", std::nullopt),
-             tag("d_4", "Merken", "c_mine", TagDefinitionScope::Private, "user_1")});
+            {managementTag("d_1", "Konter", "c_team"), managementTag("d_2", "Ecke", "c_team"),
+             managementTag("d_3", "Notiz", std::nullopt),
+             managementTag("d_4", "Merken", "c_mine", TagDefinitionScope::Private, "user_1")});
     }
 
     std::unique_ptr<TagManagementCubit> open(std::string entityId, bool teamAdmin = true,
@@ -99,7 +100,7 @@ protected:
         s.updateDefinition = std::make_shared<UpdateSceneTagDefinitionUseCase>(m_definitions);
         s.deleteDefinition = std::make_shared<DeleteSceneTagDefinitionUseCase>(m_definitions);
         s.permissions = std::make_shared<FixedPermissionContextSource>(
-            signedIn ? user(teamAdmin) : PermissionContext::empty());
+            signedIn ? managementUser(teamAdmin) : PermissionContext::empty());
         s.reportRefusal = [this](std::string text) { m_refusals.push_back(std::move(text)); };
         return std::make_unique<TagManagementCubit>(std::move(entityId), std::move(s));
     }
@@ -131,29 +132,32 @@ TEST(TagManagementRights, TeamItemsNeedATeamOrBoxAdminAndPrivateOnesTheirOwner)
         std::string owner;
         bool editable;
     };
-    auto boxAdmin = user(false);
-    boxAdmin.boxAdminEntities = {team};
-    auto signedOut = user(true);
+    auto boxAdmin = managementUser(false);
+    boxAdmin.boxAdminEntities = {managementTeam};
+    auto signedOut = managementUser(true);
     signedOut.userId.reset();
     const Case cases[] = {
-        {"a trainer edits the team's", user(true), TagDefinitionScope::Entity, "coach_2", true},
-        {"a player does not", user(false), TagDefinitionScope::Entity, "coach_2", false},
+        {"a trainer edits the team's", managementUser(true), TagDefinitionScope::Entity, "coach_2",
+         true},
+        {"a player does not", managementUser(false), TagDefinitionScope::Entity, "coach_2", false},
         {"a box admin of the team does", boxAdmin, TagDefinitionScope::Entity, "coach_2", true},
-        {"the owner edits a private one", user(false), TagDefinitionScope::Private, "user_1", true},
-        {"a trainer not someone else's private one", user(true), TagDefinitionScope::Private,
-         "coach_2", false},
+        {"the owner edits a private one", managementUser(false), TagDefinitionScope::Private,
+         "user_1", true},
+        {"a trainer not someone else's private one", managementUser(true),
+         TagDefinitionScope::Private, "coach_2", false},
         {"nobody signed out", signedOut, TagDefinitionScope::Entity, "coach_2", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(mayEditTagItem(c.context, c.scope, std::string(team), c.owner), c.editable);
+        EXPECT_EQ(mayEditTagItem(c.context, c.scope, std::string(managementTeam), c.owner),
+                  c.editable);
     }
 }
 
 TEST_F(TagManagementCubitTest, ATeamPageShowsTheTeamsCategoriesThenThePrivateOnesWithTheirTags)
 {
-    auto page = open(team);
-    ASSERT_EQ(page->status(), "loaded");
+    auto page = open(managementTeam);
+    ASSERT_EQ(page->status(), TagManagementCubit::Status::Loaded);
     const auto cards = page->categories();
     EXPECT_EQ(labelsOf(cards), (std::vector<std::string>{"Offensive", "Meine"}));
     EXPECT_EQ(labelsOf(cards[0].toMap()["tags"].toList()),
@@ -172,7 +176,7 @@ TEST_F(TagManagementCubitTest, ATeamPageShowsTheTeamsCategoriesThenThePrivateOne
 
 TEST_F(TagManagementCubitTest, RenamesAndRecoloursOnlyWithAChange)
 {
-    auto page = open(team);
+    auto page = open(managementTeam);
     struct Step
     {
         const char *name;
@@ -205,7 +209,7 @@ TEST_F(TagManagementCubitTest, RenamesAndRecoloursOnlyWithAChange)
 
 TEST_F(TagManagementCubitTest, DeletingACategoryKeepsItsTagsUncategorised)
 {
-    auto page = open(team);
+    auto page = open(managementTeam);
     page->deleteCategory("c_team");
     ASSERT_TRUE(runUntil([&] { return page->categories().size() == 1; }));
     EXPECT_EQ(labelsOf(page->uncategorized()),
@@ -214,7 +218,7 @@ TEST_F(TagManagementCubitTest, DeletingACategoryKeepsItsTagsUncategorised)
 
 TEST_F(TagManagementCubitTest, NewTagsAndCategoriesTakeTheScopeTheyBelongTo)
 {
-    auto page = open(team);
+    auto page = open(managementTeam);
     // A tag typed into the private category of a team page stays private, without a team.
     page->addTag("c_mine", "  Später  ");
     page->addTag("c_team", "Pressing");
@@ -229,7 +233,7 @@ TEST_F(TagManagementCubitTest, NewTagsAndCategoriesTakeTheScopeTheyBelongTo)
     EXPECT_EQ(own.sortOrder, 1) << "after the one tag the card shows";
     const auto &shared = m_definitions.saves[1];
     EXPECT_EQ(shared.scope, TagDefinitionScope::Entity);
-    EXPECT_EQ(shared.entityId, std::optional<std::string>(team));
+    EXPECT_EQ(shared.entityId, std::optional<std::string>(managementTeam));
     EXPECT_EQ(shared.sortOrder, 2);
 
     EXPECT_FALSE(page->createCategory("   ", "#0ea5e9", "entity")) << "a blank name stays";
@@ -241,7 +245,7 @@ TEST_F(TagManagementCubitTest, NewTagsAndCategoriesTakeTheScopeTheyBelongTo)
 
 TEST_F(TagManagementCubitTest, AMemberWhoIsNoAdminChangesOnlyWhatIsTheirs)
 {
-    auto page = open(team, false);
+    auto page = open(managementTeam, false);
     const auto cards = page->categories();
     EXPECT_FALSE(cards[0].toMap()["editable"].toBool());
     EXPECT_TRUE(cards[1].toMap()["editable"].toBool());
@@ -267,7 +271,7 @@ TEST_F(TagManagementCubitTest, AMemberWhoIsNoAdminChangesOnlyWhatIsTheirs)
 
 TEST_F(TagManagementCubitTest, AReadOnlyPageOffersNoNewCategoryAndReportsARefusedOne)
 {
-    auto readOnly = open(team, true, false);
+    auto readOnly = open(managementTeam, true, false);
     EXPECT_FALSE(readOnly->mayCreateCategory());
     EXPECT_TRUE(readOnly->createCategory("Ideen", "#ec4899", "entity")) << "the dialog closes";
     settle();
@@ -275,13 +279,13 @@ TEST_F(TagManagementCubitTest, AReadOnlyPageOffersNoNewCategoryAndReportsARefuse
     EXPECT_EQ(m_refusals, (std::vector<std::string>{
                               "This category was not created: you can only read the tags here."}));
 
-    auto member = open(team, false);
+    auto member = open(managementTeam, false);
     EXPECT_TRUE(member->mayCreateCategory()) << "a private category is always theirs to make";
 }
 
 TEST_F(TagManagementCubitTest, TheEditSheetSavesMovesAndDeletesATag)
 {
-    auto page = open(team);
+    auto page = open(managementTeam);
     QSignalSpy written(page.get(), &TagManagementCubit::definitionWritten);
     EXPECT_FALSE(page->saveDefinition("d_1", "  ", "c_team", true, true)) << "blank: nothing";
     EXPECT_TRUE(page->saveDefinition("d_1", " Gegenstoß ", "", false, false));
@@ -319,11 +323,11 @@ TEST_F(TagManagementCubitTest, AFailingWatchShowsItsFailureUntilTheNextValue)
     s.watchCategories = std::make_shared<WatchTagCategoriesUseCase>(categories);
     s.watchDefinitions = std::make_shared<WatchSceneTagDefinitionsUseCase>(m_definitions);
     TagManagementCubit page("", std::move(s));
-    EXPECT_EQ(page.status(), "loading");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Loading);
     broken.addError(std::make_exception_ptr(Failure::network("no database")));
-    EXPECT_EQ(page.status(), "failed");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Failed);
     EXPECT_EQ(page.errorText(), "no database");
     broken.add({});
-    EXPECT_EQ(page.status(), "loaded");
+    EXPECT_EQ(page.status(), TagManagementCubit::Status::Loaded);
     EXPECT_TRUE(page.empty()) << "a tag of a category not listed shows in no card";
 }

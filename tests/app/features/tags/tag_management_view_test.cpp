@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *tagViewTeam = "team_1";
 
 /// The tag page of a team whose coach is signed in, over in-memory tag documents.
 class TagManagementViewTest : public testing::Test
@@ -46,7 +46,7 @@ protected:
         offense.id = "c_1";
         offense.label = "Offensive";
         offense.color = "#0ea5e9";
-        offense.entityId = team;
+        offense.entityId = tagViewTeam;
         offense.ownerId = "user_1";
         SceneTagCategory mine = offense;
         mine.id = "c_2";
@@ -64,7 +64,7 @@ protected:
             d.label = label;
             if (std::string(category).size())
                 d.categoryId = category;
-            d.entityId = team;
+            d.entityId = tagViewTeam;
             d.ownerId = "user_1";
             tags.push_back(d);
         }
@@ -72,7 +72,7 @@ protected:
         PermissionContext coach;
         coach.userId = "user_1";
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = tagViewTeam;
         membership.roles = {MemberRole::Trainer};
         coach.memberships.push_back(membership);
         TagManagementServices s;
@@ -87,7 +87,7 @@ protected:
         s.deleteDefinition = std::make_shared<DeleteSceneTagDefinitionUseCase>(m_definitions);
         s.permissions = std::make_shared<FixedPermissionContextSource>(coach);
         m_services = s;
-        m_cubit = std::make_unique<TagManagementCubit>(team, std::move(s));
+        m_cubit = std::make_unique<TagManagementCubit>(tagViewTeam, std::move(s));
     }
     void TearDown() override
     {
@@ -99,11 +99,11 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"tag_management_view_test", 900, 720, "TagManagementCubit cubit",
-             " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"tag_management_view_test", 900, 720, "TagManagementCubit cubit",
+                              " TagManagementPage { anchors.fill: parent; cubit: host.cubit }"},
+                             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(700);
     }
@@ -202,7 +202,7 @@ TEST_F(TagManagementViewTest, AReadOnlyPageOffersNoNewCategory)
     services.permissions =
         std::make_shared<FixedPermissionContextSource>(PermissionContext::empty());
     m_cubit->close();
-    m_cubit = std::make_unique<TagManagementCubit>(team, std::move(services));
+    m_cubit = std::make_unique<TagManagementCubit>(tagViewTeam, std::move(services));
     for (const char *language : {"de", "en"}) {
         SCOPED_TRACE(language);
         show(language, false);

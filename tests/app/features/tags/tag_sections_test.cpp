@@ -10,12 +10,13 @@ using namespace zavro;
 
 namespace {
 
-TagCategory category(std::string uuid, std::string name, std::optional<std::string> type = {})
+TagCategory sectionsCategory(std::string uuid, std::string name,
+                             std::optional<std::string> type = {})
 {
     return TagCategory{std::move(uuid), std::move(name), 0xff2196f3, true, std::move(type)};
 }
 
-Tag tag(std::string uuid, std::string name, TagCategory of)
+Tag sectionsTag(std::string uuid, std::string name, TagCategory of)
 {
     return Tag{std::move(uuid), std::move(name), std::move(of), std::nullopt};
 }
@@ -60,17 +61,18 @@ TEST(TagSections, ComparesNamesWithDigitRunsByValue)
 
 TEST(TagSections, GroupsByWholeCategoryInCategoryOrderWithNamesInNaturalOrder)
 {
-    const auto plays = category("c-plays", "Plays");
-    const auto custom = category("c-custom", "Mine", "custom");
-    const auto defence = category("c-def", "Defence", "defence");
+    const auto plays = sectionsCategory("c-plays", "Plays");
+    const auto custom = sectionsCategory("c-custom", "Mine", "custom");
+    const auto defence = sectionsCategory("c-def", "Defence", "defence");
     // The same uuid in another colour is another category as far as the board can tell.
     auto recoloured = plays;
     recoloured.color = 0xffff0000;
 
     const std::vector<Tag> tags = {
-        tag("t1", "Tag 10", plays),  tag("t2", "Block", defence), tag("t3", "tag 1", plays),
-        tag("t4", "Own", custom),    tag("t5", "Tag 2", plays),   tag("t6", "Red", recoloured),
-        tag("t7", "Steal", defence),
+        sectionsTag("t1", "Tag 10", plays),  sectionsTag("t2", "Block", defence),
+        sectionsTag("t3", "tag 1", plays),   sectionsTag("t4", "Own", custom),
+        sectionsTag("t5", "Tag 2", plays),   sectionsTag("t6", "Red", recoloured),
+        sectionsTag("t7", "Steal", defence),
     };
     const auto sections = tagSectionsOf(tags);
 

@@ -14,7 +14,7 @@ namespace {
 const TagCategory attack{"c_attack", "Angriff", 0xffe53935, true, std::nullopt};
 const TagCategory keeper{"c_keeper", "Torwart", 0xfffdd835, true, std::nullopt};
 
-Tag tag(std::string uuid, std::string name, const TagCategory &of = attack)
+Tag selectionTag(std::string uuid, std::string name, const TagCategory &of = attack)
 {
     return Tag{std::move(uuid), std::move(name), of, std::nullopt};
 }
@@ -31,10 +31,10 @@ std::vector<std::string> uuids(const std::vector<Tag> &tags)
 
 TEST(TagSelection, EveryTapMakesANewSelectionThatKeepsWhatTheBoardDoesNotShow)
 {
-    const auto a = tag("a", "Tor");
-    const auto b = tag("b", "Torschuss");
-    const auto c = tag("c", "Konter");
-    const auto elsewhere = tag("x", "Parade", keeper);
+    const auto a = selectionTag("a", "Tor");
+    const auto b = selectionTag("b", "Torschuss");
+    const auto c = selectionTag("c", "Konter");
+    const auto elsewhere = selectionTag("x", "Parade", keeper);
     const std::vector<Tag> category{a, b, c};
     struct Case
     {
@@ -64,11 +64,12 @@ TEST(TagSelection, SectionsFollowTheCategoryAndNameOrderWithTheirMarks)
 {
     // Equal in every value: one section, even as separate copies.
     const auto attackCopy = attack;
-    const std::vector<Tag> tags{tag("t10", "Tag 10"), tag("free", "Free kick left", attackCopy),
-                                tag("gk", "Abstoß", keeper), tag("t2", "Tag 2"),
-                                tag("t1", "tag 1")};
-    const auto sections =
-        tagSelectionSections(tags, {tag("t2", "Tag 2"), tag("gk", "Abstoß")}, {"t10"});
+    const std::vector<Tag> tags{selectionTag("t10", "Tag 10"),
+                                selectionTag("free", "Free kick left", attackCopy),
+                                selectionTag("gk", "Abstoß", keeper), selectionTag("t2", "Tag 2"),
+                                selectionTag("t1", "tag 1")};
+    const auto sections = tagSelectionSections(
+        tags, {selectionTag("t2", "Tag 2"), selectionTag("gk", "Abstoß")}, {"t10"});
     ASSERT_EQ(sections.size(), 2);
     const auto first = sections[0].toMap();
     EXPECT_EQ(first["uuid"].toString(), "c_attack");

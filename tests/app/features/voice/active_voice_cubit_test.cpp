@@ -61,7 +61,7 @@ public:
     int settingsOpened = 0;
 };
 
-void settle()
+void voiceSettle()
 {
     for (int i = 0; i < 30; ++i)
         QCoreApplication::processEvents();
@@ -79,7 +79,7 @@ protected:
     {
         if (m_cubit)
             runTask(m_cubit->closeChannel());
-        settle();
+        voiceSettle();
     }
     std::shared_ptr<WebRtcVoiceEngine> engine()
     {
@@ -109,18 +109,18 @@ protected:
     {
         m_cubit = std::make_shared<ActiveVoiceCubit>(deps());
         runTask(m_cubit->join());
-        settle();
+        voiceSettle();
     }
     const ActiveVoiceState &state() const { return m_cubit->state(); }
     void event(VoiceEvent e)
     {
         m_transport->eventStream.add(e);
-        settle();
+        voiceSettle();
     }
     void advance(std::chrono::milliseconds by)
     {
         m_clock->advance(by);
-        settle();
+        voiceSettle();
     }
 
     std::shared_ptr<FakeVoiceTransport> m_transport = std::make_shared<FakeVoiceTransport>();
@@ -140,7 +140,7 @@ TEST_F(ActiveVoiceCubitTest, JoinsListenOnlyThenUpgradesToSpeaking)
     m_cubit = std::make_shared<ActiveVoiceCubit>(deps());
     auto sub = m_cubit->states().listen([&](const ActiveVoiceState &s) { states.push_back(s); });
     runTask(m_cubit->join());
-    settle();
+    voiceSettle();
 
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front().phase, VoiceConnectionPhase::Connected);
@@ -175,7 +175,7 @@ TEST_F(ActiveVoiceCubitTest, ADeniedOrFailingPermissionKeepsTheMemberListening)
     m_permissions->microphone = VoicePermissionFacility::Outcome::Limited;
     m_permissions->failNotifications = true;
     m_cubit->retryMicPermission();
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().ptt, PttState::Idle);
     EXPECT_EQ(state().micPermission, MicPermission::Granted);
 
@@ -213,13 +213,13 @@ TEST_F(ActiveVoiceCubitTest, LeavingWhileTheJoinIsOnItsWaySendsTheLeaveOnceItIsA
     ASSERT_TRUE(runUntil([&] { return m_transport->heldJoins.size() == 1; }));
     auto leaving = m_cubit->leave();
     running.start(std::move(leaving));
-    settle();
+    voiceSettle();
     EXPECT_TRUE(m_transport->callsStartingWith("leave").empty()) << "no member token yet";
     m_transport->releaseJoins();
     ASSERT_TRUE(runUntil([&] { return !m_transport->callsStartingWith("leave").empty(); }));
     EXPECT_EQ(m_transport->callsStartingWith("leave"),
               std::vector<std::string>{"leave ch-1 token-1"});
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Left);
     // The listen-only member never upgrades to speaking once it left.
     EXPECT_EQ(m_transport->callsStartingWith("join"),
@@ -241,7 +241,7 @@ TEST_F(ActiveVoiceCubitTest, PushToTalkAndRemoteControl)
     m_cubit->unlockTalk();
     EXPECT_EQ(state().ptt, PttState::Idle);
     EXPECT_FALSE(track->isEnabled);
-    settle();
+    voiceSettle();
     EXPECT_EQ(speaking(),
               (std::vector<std::string>{"speaking ch-1 token-1 on", "speaking ch-1 token-1 off"}));
 
@@ -296,7 +296,7 @@ TEST_F(ActiveVoiceCubitTest, SwitchingTheFeatureOffLeaves)
 {
     joined();
     m_features->on.add(false);
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Left);
     EXPECT_TRUE(m_cubit->engine()->isDisposed());
 }
@@ -305,7 +305,7 @@ TEST_F(ActiveVoiceCubitTest, ALostBoxReconnectsAndAHeartbeatFailureRejoins)
 {
     joined();
     m_transport->ready.add(false);
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Reconnecting);
     EXPECT_EQ(m_cubit->engine()->peerCount(), 0u);
     // A heartbeat during the outage tries again and stays reconnecting.
@@ -315,7 +315,7 @@ TEST_F(ActiveVoiceCubitTest, ALostBoxReconnectsAndAHeartbeatFailureRejoins)
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Reconnecting);
     m_transport->heartbeatFailure.reset();
     m_transport->ready.add(true);
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Connected);
     EXPECT_EQ(state().ptt, PttState::Idle);
     EXPECT_EQ(m_transport->callsStartingWith("join").back(), "join ch-1 Ben talk token-1");
@@ -336,18 +336,18 @@ TEST_F(ActiveVoiceCubitTest, AReJoinStartedBeforeALaterLossGivesUp)
 {
     joined();
     m_transport->ready.add(false);
-    settle();
+    voiceSettle();
     m_transport->holdJoins = true;
     m_transport->ready.add(true);
-    settle();
+    voiceSettle();
     ASSERT_EQ(m_transport->heldJoins.size(), 1u);
     m_transport->ready.add(false);
-    settle();
+    voiceSettle();
     const int generation = m_cubit->reconnectGeneration();
     m_transport->joinAnswer = VoiceJoinResult{"peer-b", "token-9", {}, 99};
     m_transport->holdJoins = false;
     m_transport->releaseJoins();
-    settle();
+    voiceSettle();
     EXPECT_EQ(state().phase, VoiceConnectionPhase::Reconnecting);
     EXPECT_NE(state().rev, 99);
     EXPECT_EQ(m_cubit->reconnectGeneration(), generation);
@@ -371,12 +371,12 @@ protected:
     ~ActiveVoiceSessionTest() override
     {
         runTask(m_session->shutdown());
-        settle();
+        voiceSettle();
     }
     std::shared_ptr<ActiveVoiceCubit> start(std::string channel, std::string session)
     {
         auto cubit = runTask(m_session->start(channel, channel, "Ben", {}, session));
-        settle();
+        voiceSettle();
         return cubit;
     }
 
@@ -399,10 +399,10 @@ TEST_F(ActiveVoiceSessionTest, ASecondStartLeavesTheFirstChannel)
     EXPECT_EQ(m_session->activeChannel()->state().channelId, "ch-2");
 
     m_session->leaveIfSession("s2");
-    settle();
+    voiceSettle();
     EXPECT_EQ(m_session->activeCubit(), second);
     m_session->leaveIfSession("s1");
-    settle();
+    voiceSettle();
     EXPECT_EQ(m_session->activeCubit(), nullptr);
     EXPECT_FALSE(m_session->backgroundNetworkHeld());
     EXPECT_EQ(m_changed, 4);
@@ -425,7 +425,7 @@ TEST_F(ActiveVoiceSessionTest, AChannelThatEndsByItselfIsCleanedUp)
 {
     m_transport->joinAnswer = Failure::network("box away");
     auto cubit = start("ch-1", "s1");
-    settle();
+    voiceSettle();
     EXPECT_EQ(cubit->state().phase, VoiceConnectionPhase::Left);
     EXPECT_EQ(m_session->activeCubit(), nullptr);
     EXPECT_EQ(m_session->activeChannel(), nullptr);

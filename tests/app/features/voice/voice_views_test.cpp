@@ -110,8 +110,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"voice_active_view_test", 380, 640, "ActiveVoiceCubit cubit",
-             " Rectangle { anchors.fill: parent; color: host.theme.background;"
-             " ActiveVoicePanel { anchors.fill: parent; theme: host.theme; cubit: host.cubit } }"},
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background;"
+             " ActiveVoicePanel { anchors.fill: parent; cubit: host.cubit } }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
@@ -136,14 +136,15 @@ protected:
             std::make_shared<FakeAuthStateRepository>());
         m_model = std::make_unique<VoicePanelModel>(VoicePanelModel::servicesFrom(*m_locator));
         m_model->show(QStringLiteral("channels"), "s1", "team-a", std::string("box-1"));
-        ASSERT_TRUE(runUntil([&] { return m_model->channels()->status() == "loaded"; }));
-        m_window =
-            createTestWindow(m_engine,
-                             {"voice_sheet_view_test", 380, 640, "VoicePanelModel model",
-                              " Rectangle { anchors.fill: parent; color: host.theme.background;"
-                              " VoiceChannelsPanel { anchors.fill: parent; theme: host.theme; "
-                              "model: host.model } }"},
-                             {{"model", QVariant::fromValue(m_model.get())}, {"dark", dark}});
+        ASSERT_TRUE(runUntil(
+            [&] { return m_model->channels()->status() == VoiceChannelsCubit::Status::Loaded; }));
+        m_window = createTestWindow(
+            m_engine,
+            {"voice_sheet_view_test", 380, 640, "VoicePanelModel model",
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background;"
+             " VoiceChannelsPanel { anchors.fill: parent; "
+             "model: host.model } }"},
+            {{"model", QVariant::fromValue(m_model.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
     }
@@ -216,7 +217,7 @@ TEST_F(VoiceViewsTest, PushToTalkHoldsLocksByDragAndReleases)
 
     const auto leave = centreOf("voice.active.leave_button");
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, leave);
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phaseName() == "left"; }));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == ActiveVoiceCubit::Phase::Left; }));
 }
 
 TEST_F(VoiceViewsTest, WithoutTheMicrophoneTheBannerAsksForIt)

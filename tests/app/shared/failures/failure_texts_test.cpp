@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Failure scene(ScenePlaybackUnavailableReason reason,
-              std::optional<std::chrono::milliseconds> until = std::nullopt)
+Failure failureScene(ScenePlaybackUnavailableReason reason,
+                     std::optional<std::chrono::milliseconds> until = std::nullopt)
 {
     return Failure::scenePlaybackUnavailable(reason, 95s, until);
 }
@@ -32,33 +32,35 @@ TEST(FailureTexts, EveryKindAndReasonHasItsGermanAndEnglishText)
         const char *english;
     };
     const Case cases[] = {
-        {scene(S::OutsideKnownTime), "Diese Szene liegt außerhalb der bekannten Videozeit.",
+        {failureScene(S::OutsideKnownTime), "Diese Szene liegt außerhalb der bekannten Videozeit.",
          "This scene is outside the known video timeline."},
-        {scene(S::NotDownloaded), "Diese Szene wurde nicht auf dieses Gerät heruntergeladen.",
+        {failureScene(S::NotDownloaded),
+         "Diese Szene wurde nicht auf dieses Gerät heruntergeladen.",
          "This scene has not been downloaded to this device."},
-        {scene(S::LocalRangeEndsAt, 3h + 2min + 5s),
+        {failureScene(S::LocalRangeEndsAt, 3h + 2min + 5s),
          "Die lokale Kopie reicht bis 3:02:05; die Szene beginnt bei 01:35.",
          "The local copy ends at 3:02:05; the scene starts at 01:35."},
-        {scene(S::LocalRangeEndsAt),
+        {failureScene(S::LocalRangeEndsAt),
          "Die lokale Kopie reicht bis --:--; die Szene beginnt bei 01:35.",
          "The local copy ends at --:--; the scene starts at 01:35."},
-        {scene(S::ArchiveUpdating), "Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.",
+        {failureScene(S::ArchiveUpdating),
+         "Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.",
          "The recording is still live. The local archive is being updated."},
-        {scene(S::MissingSegments),
+        {failureScene(S::MissingSegments),
          "Die lokale Playlist ist vorhanden, aber benötigte Videosegmente fehlen oder sind "
          "beschädigt.",
          "The local playlist is present, but required video segments are missing or damaged."},
-        {scene(S::LegacyDownload),
+        {failureScene(S::LegacyDownload),
          "Dieser Download stammt aus einer älteren App-Version und ist möglicherweise "
          "unvollständig.",
          "This download was created by an older app version and may be incomplete."},
-        {scene(S::SourceUnreachable),
+        {failureScene(S::SourceUnreachable),
          "Die Zavro Box ist nicht erreichbar. Das Video kann gerade nicht geladen werden.",
          "The Zavro Box is not reachable. The video cannot be loaded right now."},
-        {scene(S::SourceUnreachable, 0ms),
+        {failureScene(S::SourceUnreachable, 0ms),
          "Die Zavro Box ist nicht erreichbar. Das Video kann gerade nicht geladen werden.",
          "The Zavro Box is not reachable. The video cannot be loaded right now."},
-        {scene(S::SourceUnreachable, 95s),
+        {failureScene(S::SourceUnreachable, 95s),
          "Die Zavro Box ist nicht erreichbar. Das Video ist bis 01:35 verfügbar.",
          "The Zavro Box is not reachable. The video is available up to 01:35."},
         {Failure::downloadSourceNotReady(),
@@ -151,6 +153,66 @@ TEST(FailureTexts, TheFailuresOwnMessageComesFirst)
     ASSERT_TRUE(en.ok());
     EXPECT_EQ(failureMessage(Failure::network("Socket closed"), **en), "Socket closed");
     EXPECT_EQ(failureMessage(Failure::network(), **en), "Network Error");
+}
+
+TEST(FailureTexts, TheNextStepFollowsTheKindAndThePeerItMet)
+{
+    struct Case
+    {
+        Failure failure;
+        FailurePeer peer;
+        const char *german;
+        const char *english;
+    };
+    const Case cases[] = {
+        {Failure::network(), FailurePeer::Box,
+         "Die Zavro Box hat nicht geantwortet. Prüfe, ob dieses Gerät im WLAN der Box ist, und "
+         "versuche es erneut.",
+         "The Zavro Box did not answer. Check that this device is in the box's Wi-Fi and try "
+         "again."},
+        {Failure::network(), FailurePeer::Cloud,
+         "Die Zavro Cloud ist nicht erreichbar. Prüfe die Internetverbindung und versuche es "
+         "erneut.",
+         "The Zavro cloud could not be reached. Check the internet connection and try again."},
+        {Failure::unauthorized(), FailurePeer::Box,
+         "Die Zavro Box hat die Anmeldung nicht angenommen. Melde dich als Box-Admin an und "
+         "versuche es erneut.",
+         "The Zavro Box did not accept the sign-in. Sign in to the box as admin and try again."},
+        {Failure::unauthorized(), FailurePeer::Cloud,
+         "Deine Anmeldung ist abgelaufen. Melde dich erneut an und versuche es noch einmal.",
+         "Your sign-in has expired. Sign in again and try again."},
+        {Failure::server(503, "Service Unavailable"), FailurePeer::Cloud,
+         "Die Zavro Cloud hat gerade ein Problem. Versuche es in ein paar Minuten erneut.",
+         "The Zavro cloud has a problem right now. Try again in a few minutes."},
+        {Failure::noDownloadSource(), FailurePeer::Cloud,
+         "Zavro startet den Download von selbst, sobald die Box oder die Cloud antwortet. Prüfe "
+         "bis dahin die Verbindung.",
+         "Zavro starts the download by itself as soon as the box or the cloud answers. Check the "
+         "connection in the meantime."},
+        {Failure::unknown("boom"), FailurePeer::Box, "Versuche es erneut.", "Try again."},
+    };
+    const auto de = loadAppLocalizations("de");
+    const auto en = loadAppLocalizations("en");
+    ASSERT_TRUE(de.ok() && en.ok());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failure.toString());
+        EXPECT_EQ(failureNextStep(c.failure, c.peer, de->get()), c.german);
+        EXPECT_EQ(failureNextStep(c.failure, c.peer, en->get()), c.english);
+    }
+}
+
+TEST(FailureTexts, AStoppedRecordingTheBoxNoLongerKnowsSaysItMayHaveEnded)
+{
+    const auto de = loadAppLocalizations("de");
+    ASSERT_TRUE(de.ok());
+    EXPECT_EQ(failedOperationText(FailedOperation::StopRecording,
+                                  Failure::notFound("recording not found"), de->get()),
+              "Die Aufnahme konnte nicht gestoppt werden. Die Zavro Box kennt sie nicht mehr; "
+              "vielleicht ist sie schon beendet. Sieh in den Aufnahmen der Box nach, ob sie noch "
+              "läuft.");
+    EXPECT_EQ(failedOperationText(FailedOperation::StopRecording, Failure::network(), de->get()),
+              "Die Aufnahme konnte nicht gestoppt werden. Die Zavro Box hat nicht geantwortet. "
+              "Prüfe, ob dieses Gerät im WLAN der Box ist, und versuche es erneut.");
 }
 
 TEST(FailureTexts, PositionsReadAsMinutesOrHours)

@@ -12,7 +12,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-std::unique_ptr<AppLocalizations> catalogue(const char *language)
+std::unique_ptr<AppLocalizations> labelsCatalogue(const char *language)
 {
     auto l10n = loadAppLocalizations(language);
     EXPECT_TRUE(l10n.ok()) << language;
@@ -50,14 +50,14 @@ TEST(SessionActionLabels, DescribesWithBuiltInTextsAndDefaultRolesInBothLanguage
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.type);
-        const auto l10n = catalogue(c.language);
+        const auto l10n = labelsCatalogue(c.language);
         EXPECT_EQ(SessionActionLabels(*l10n).describe(c.type, c.party), c.expected);
     }
 }
 
 TEST(SessionActionLabels, ThemeNamesWinUnlessTheyOnlyNameTheRole)
 {
-    const auto en = catalogue("en");
+    const auto en = labelsCatalogue("en");
     const auto manifest = [](const char *name) {
         return json{
             {"theme", {{"parties", json::array({{{"partyId", "p1"}, {"displayName", name}}})}}}};
@@ -87,8 +87,8 @@ TEST(SessionActionLabels, ThemeNamesWinUnlessTheyOnlyNameTheRole)
 
 TEST(SessionActionLabels, DefinitionLabelsAreLocalisedAndMalformedOnesFallThrough)
 {
-    const auto en = catalogue("en");
-    const auto de = catalogue("de");
+    const auto en = labelsCatalogue("en");
+    const auto de = labelsCatalogue("de");
     const json definition{
         {"vocabulary",
          {{"events", json::array({{{"type", "GOAL"}, {"label", {{"fr", "But"}, {"de", "Treffer"}}}},
@@ -143,6 +143,6 @@ TEST(OrgTerm, ResolvesTheLanguageThenGermanThenTheFirstThenTheGenericWords)
     EXPECT_EQ(OrgTerm::resolve(none, "de").organizations, "Organisationen");
     EXPECT_EQ(OrgTerm::resolve(none, "fr").member, "Mitglied");
 
-    EXPECT_EQ(OrgTerm::of(*catalogue("en")).organization, "Club");
-    EXPECT_EQ(OrgTerm::of(*catalogue("de")).team, "Mannschaft");
+    EXPECT_EQ(OrgTerm::of(*labelsCatalogue("en")).organization, "Club");
+    EXPECT_EQ(OrgTerm::of(*labelsCatalogue("de")).team, "Mannschaft");
 }

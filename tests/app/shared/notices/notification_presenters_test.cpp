@@ -26,7 +26,7 @@ std::chrono::system_clock::time_point fiveAfterTwo()
         std::chrono::milliseconds{local.toMSecsSinceEpoch()}};
 }
 
-Scene scene(std::optional<std::string> name = std::nullopt)
+Scene presenterScene(std::optional<std::string> name = std::nullopt)
 {
     Scene s;
     s.uuid = "scene";
@@ -36,7 +36,7 @@ Scene scene(std::optional<std::string> name = std::nullopt)
     return s;
 }
 
-SessionAction action(std::optional<std::string> name = std::nullopt)
+SessionAction presenterAction(std::optional<std::string> name = std::nullopt)
 {
     SessionAction a;
     a.uuid = "action";
@@ -110,20 +110,21 @@ TEST(NotificationPresenters, ShowEachNotificationInGermanAndEnglish)
          },
          "connectivity-status", V::Warning, std::nullopt, "Verbindung", "Connectivity",
          "Keine Internetverbindung", "No internet connection"},
-        {"two scenes added", events(true, {scene(), scene()}), "events-added", V::Success, 4s,
-         "2 Szenen erstellt", "2 scenes created", "2 Szenen", "2 scenes"},
-        {"one named scene added", events(true, {scene("Konter")}), "events-added", V::Success, 4s,
-         "Szene erstellt", "Scene created", "Konter\nStart: 14:05:09, Dauer: 12s",
+        {"two scenes added", events(true, {presenterScene(), presenterScene()}), "events-added",
+         V::Success, 4s, "2 Szenen erstellt", "2 scenes created", "2 Szenen", "2 scenes"},
+        {"one named scene added", events(true, {presenterScene("Konter")}), "events-added",
+         V::Success, 4s, "Szene erstellt", "Scene created", "Konter\nStart: 14:05:09, Dauer: 12s",
          "Konter\nStart: 14:05:09, Duration: 12s"},
-        {"a scene and an event added", events(true, {scene(), action()}), "events-added",
-         V::Success, 4s, "2 Elemente hinzugefügt", "Added 2 items", "1 Szene, 1 Ereignis",
-         "1 scene, 1 event"},
-        {"an unnamed event removed", events(false, {action()}), "events-removed", V::Info, 6s,
-         "Ereignis gelöscht", "Event deleted", "Zeit: 14:05:09", "Time: 14:05:09"},
-        {"three events removed", events(false, {action(), action("Tor"), action()}),
+        {"a scene and an event added", events(true, {presenterScene(), presenterAction()}),
+         "events-added", V::Success, 4s, "2 Elemente hinzugefügt", "Added 2 items",
+         "1 Szene, 1 Ereignis", "1 scene, 1 event"},
+        {"an unnamed event removed", events(false, {presenterAction()}), "events-removed", V::Info,
+         6s, "Ereignis gelöscht", "Event deleted", "Zeit: 14:05:09", "Time: 14:05:09"},
+        {"three events removed",
+         events(false, {presenterAction(), presenterAction("Tor"), presenterAction()}),
          "events-removed", V::Info, 6s, "3 Ereignisse gelöscht", "3 events deleted", "3 Ereignisse",
          "3 events"},
-        {"one scene removed", events(false, {scene()}), "events-removed", V::Info, 6s,
+        {"one scene removed", events(false, {presenterScene()}), "events-removed", V::Info, 6s,
          "Szene gelöscht", "Scene deleted", "Start: 14:05:09, Dauer: 12s",
          "Start: 14:05:09, Duration: 12s"},
         {"nothing removed", events(false, {}), "events-removed", V::Info, 6s, "0 Elemente entfernt",

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Gate : public QObject
+class DiagnosticsGate : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
@@ -36,13 +36,13 @@ public:
     int flushesDone = 0;
     int prunes = 0;
     /// While set, a flush waits until the gate opens.
-    Gate *hangingFlush = nullptr;
+    DiagnosticsGate *hangingFlush = nullptr;
 
     QCoro::Task<> flush() override
     {
         ++flushes;
         if (hangingFlush)
-            co_await qCoro(hangingFlush, &Gate::opened);
+            co_await qCoro(hangingFlush, &DiagnosticsGate::opened);
         ++flushesDone;
     }
     QCoro::Task<> prune() override
@@ -163,7 +163,7 @@ TEST_F(DesktopDiagnosticsTest, ResumingPrunesAndEveryOtherStateFlushes)
 
 TEST_F(DesktopDiagnosticsTest, AnExitWaitsForAHangingFlushAtMostTwoSeconds)
 {
-    Gate gate;
+    DiagnosticsGate gate;
     diagnostics();
     m_log->hangingFlush = &gate;
     bool exited = false;

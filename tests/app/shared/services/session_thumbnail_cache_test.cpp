@@ -249,7 +249,7 @@ TEST_F(SessionThumbnailCacheTest, BeyondTheLimitTheLeastRecentlyUsedEntriesGo)
 
 namespace {
 
-nlohmann::ordered_json video(const std::string &id, const char *storage)
+nlohmann::ordered_json thumbnailVideo(const std::string &id, const char *storage)
 {
     return {{"id", id}, {"cameraId", "cam"}, {"storageState", storage}};
 }
@@ -269,15 +269,15 @@ TEST_F(SessionThumbnailCacheTest, TheJanitorRemovesAPurgedVideoOncePerStart)
     }
 
     DocumentBuilder live("s1", "session");
-    live.video("cam_a", video("cam_a", "cloud"));
+    live.video("cam_a", thumbnailVideo("cam_a", "cloud"));
     documents->lists.add({live});
     EXPECT_EQ(onDisk("cam_a").at("official"), true);
 
     DocumentBuilder purged("s1", "session");
-    purged.video("cam_a", video("cam_a", "purged"));
+    purged.video("cam_a", thumbnailVideo("cam_a", "purged"));
     // Entries without a usable id are passed over.
     purged.video("no_id", {{"cameraId", "cam"}, {"storageState", "purged"}});
-    purged.video("empty_id", video("", "purged"));
+    purged.video("empty_id", thumbnailVideo("", "purged"));
     documents->lists.add({purged});
     EXPECT_EQ(onDisk("cam_a"),
               (std::map<std::string, bool>{
@@ -309,7 +309,7 @@ TEST_F(SessionThumbnailCacheTest, TheJanitorTriesAFailedRemovalAgainOnTheNextCha
     std::filesystem::create_directories(blocker / "inside");
 
     DocumentBuilder purged("s2", "session");
-    purged.video("cam_b", video("cam_b", "purged"));
+    purged.video("cam_b", thumbnailVideo("cam_b", "purged"));
     documents->lists.add({purged});
     // Removal stops at the failing first stage; the video is not taken as cleaned.
     EXPECT_TRUE(onDisk("cam_b").at("official"));

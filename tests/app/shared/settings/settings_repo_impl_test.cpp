@@ -15,7 +15,7 @@ namespace {
 using Values = std::map<std::string, std::string>;
 
 /// Lets a write that the load started, and did not await, reach the store.
-void settle()
+void settingsSettle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -70,7 +70,7 @@ TEST(SettingsRepoImpl, LoadsOnceMigratesTheExperimentalSwitchAndWritesOnlyWhatCh
             values[SettingsRepoImpl::key] = *c.stored;
         auto store = std::make_shared<InMemoryKeyValueStore>(values);
         SettingsRepoImpl repo(store);
-        settle();
+        settingsSettle();
         EXPECT_EQ(repo.current(), c.loaded);
         const auto now = store->getString(SettingsRepoImpl::key);
         EXPECT_EQ(now, c.writtenBack ? c.writtenBack : c.stored);
@@ -86,7 +86,7 @@ TEST(SettingsRepoImpl, AnUndecodableValueFallsBackAndIsKeptAsideAtTheFirstChange
     const std::string corrupt = R"({"language":"klingon","theme_mode":"light"})";
     auto store = std::make_shared<InMemoryKeyValueStore>(Values{{SettingsRepoImpl::key, corrupt}});
     SettingsRepoImpl repo(store);
-    settle();
+    settingsSettle();
     EXPECT_EQ(repo.current(), AppSettings{});
     // Nothing is written at load: the bad text stays where it was.
     EXPECT_EQ(store->values(), (Values{{SettingsRepoImpl::key, corrupt}}));

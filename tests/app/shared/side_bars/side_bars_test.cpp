@@ -31,7 +31,7 @@ std::shared_ptr<Item> workspaceMenu()
     return Item::make("rail", 50, 50, {.children = {scene, media, stats}});
 }
 
-std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Item>> &path)
+std::vector<std::string> sideBarIds(const std::vector<std::shared_ptr<Item>> &path)
 {
     std::vector<std::string> ids;
     for (const auto &item : path)
@@ -39,7 +39,7 @@ std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Item>> &path)
     return ids;
 }
 
-std::vector<std::string> idsOf(const std::vector<SideBarState> &states)
+std::vector<std::string> sideBarIds(const std::vector<SideBarState> &states)
 {
     std::vector<std::string> ids;
     for (const auto &state : states)
@@ -57,18 +57,18 @@ SideBarState open(const char *id, double width, double min = 100, double max = 5
 TEST(SideBarMenuController, OpenPathPutsAfterItemsNearTheEdgeAndBeforeItemsFarther)
 {
     SideBarMenuController controller(workspaceMenu());
-    EXPECT_EQ(idsOf(controller.openPath()), std::vector<std::string>{"rail"});
+    EXPECT_EQ(sideBarIds(controller.openPath()), std::vector<std::string>{"rail"});
     controller.select(std::string("scene_filter"));
     // From the window edge inward: the rail, the filter, then the scene panel by the content.
-    EXPECT_EQ(idsOf(controller.openPath()),
+    EXPECT_EQ(sideBarIds(controller.openPath()),
               (std::vector<std::string>{"rail", "scene_filter", "scene"}));
     EXPECT_TRUE(controller.contains("scene"));
     EXPECT_EQ(controller.currentId(), "scene_filter");
     controller.select(std::string("media"));
-    EXPECT_EQ(idsOf(controller.openPath()), (std::vector<std::string>{"rail", "media"}));
+    EXPECT_EQ(sideBarIds(controller.openPath()), (std::vector<std::string>{"rail", "media"}));
     // A rail button on an open panel closes it.
     controller.toggle("media");
-    EXPECT_EQ(idsOf(controller.openPath()), std::vector<std::string>{"rail"});
+    EXPECT_EQ(sideBarIds(controller.openPath()), std::vector<std::string>{"rail"});
 }
 
 TEST(SideBarMenuController, UnknownIdsChangeNothingAndANewRootClosesEverything)
@@ -79,12 +79,12 @@ TEST(SideBarMenuController, UnknownIdsChangeNothingAndANewRootClosesEverything)
     controller.select(std::string("no_such_panel"));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(controller.currentId(), "stats");
-    EXPECT_EQ(idsOf(controller.openPath()), (std::vector<std::string>{"rail", "stats"}));
+    EXPECT_EQ(sideBarIds(controller.openPath()), (std::vector<std::string>{"rail", "stats"}));
 
     controller.setRoot(
         Item::make("box_rail", 50, 50, {.children = {Item::make("cameras", 200, 500)}}));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(idsOf(controller.openPath()), std::vector<std::string>{"box_rail"});
+    EXPECT_EQ(sideBarIds(controller.openPath()), std::vector<std::string>{"box_rail"});
     EXPECT_EQ(controller.currentId(), "box_rail");
     controller.select(std::string("stats"));
     EXPECT_EQ(controller.currentId(), "box_rail");
@@ -97,7 +97,8 @@ TEST(SideBarMenuController, OfTwoItemsWithOneIdTheLaterInTheWalkWins)
     auto holder = Item::make("holder", 200, 400, {.children = {deep}});
     SideBarMenuController controller(Item::make("rail", 50, 50, {.children = {first, holder}}));
     controller.select(std::string("twin"));
-    EXPECT_EQ(idsOf(controller.openPath()), (std::vector<std::string>{"rail", "holder", "twin"}));
+    EXPECT_EQ(sideBarIds(controller.openPath()),
+              (std::vector<std::string>{"rail", "holder", "twin"}));
 }
 
 TEST(SideBarLayout, ResizableBarsShareSeventyPercentOfTheWindowAfterTheFixedOnes)
@@ -170,7 +171,8 @@ TEST(SideBarLayout, BarStatesKeepWidthsCloseLeaversAndSwitchTheInnermostInPlace)
         {open("rail", 50), open("scene", 333)},
         {{"rail", 50, 50, 50}, {"scene_filter", 200, 200, 400}, {"scene", 320, 250, 600}});
     EXPECT_FALSE(update.inPlaceSwitch);
-    EXPECT_EQ(idsOf(update.states), (std::vector<std::string>{"rail", "scene_filter", "scene"}));
+    EXPECT_EQ(sideBarIds(update.states),
+              (std::vector<std::string>{"rail", "scene_filter", "scene"}));
     EXPECT_EQ(update.states[2].width, 333);
     EXPECT_EQ(update.states[2].bar.width, 320);
 
@@ -178,7 +180,7 @@ TEST(SideBarLayout, BarStatesKeepWidthsCloseLeaversAndSwitchTheInnermostInPlace)
     update = updateSideBarStates({open("rail", 50), open("scene", 333)},
                                  {{"rail", 50, 50, 50}, {"media", 250, 250, 600}});
     EXPECT_TRUE(update.inPlaceSwitch);
-    EXPECT_EQ(idsOf(update.states), (std::vector<std::string>{"rail", "media"}));
+    EXPECT_EQ(sideBarIds(update.states), (std::vector<std::string>{"rail", "media"}));
     EXPECT_EQ(update.states[1].width, 333);
     EXPECT_TRUE(update.states[1].startOpen);
     EXPECT_EQ(update.states[1].previousContentId, "scene");
@@ -186,11 +188,11 @@ TEST(SideBarLayout, BarStatesKeepWidthsCloseLeaversAndSwitchTheInnermostInPlace)
     // Closing: the bar stays, marked, until the timer removes it.
     update = updateSideBarStates({open("rail", 50), open("media", 300)}, {{"rail", 50, 50, 50}});
     EXPECT_FALSE(update.inPlaceSwitch);
-    EXPECT_EQ(idsOf(update.states), (std::vector<std::string>{"rail", "media (closing)"}));
+    EXPECT_EQ(sideBarIds(update.states), (std::vector<std::string>{"rail", "media (closing)"}));
 
     // Hidden: everything closes.
     update = updateSideBarStates({open("rail", 50), open("media", 300)}, {});
-    EXPECT_EQ(idsOf(update.states),
+    EXPECT_EQ(sideBarIds(update.states),
               (std::vector<std::string>{"rail (closing)", "media (closing)"}));
 }
 
@@ -228,7 +230,7 @@ TEST(SideBarMenuModel, ClosedBarsLeaveAfterTheAnimationAndReopenAtTheirDraggedWi
     EXPECT_EQ(model.states()[0].width, 50);
 
     controller.toggleVisibility();
-    EXPECT_EQ(idsOf(model.states()),
+    EXPECT_EQ(sideBarIds(model.states()),
               (std::vector<std::string>{"rail (closing)", "media (closing)"}));
     timers->advance(199ms);
     EXPECT_EQ(model.rowCount(), 2);
@@ -251,7 +253,7 @@ TEST(SideBarMenuModel, ASwitchSlidesOverThePreviousContentForTheAnimationTime)
     timers->advance(200ms);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     controller.select(std::string("stats"));
-    EXPECT_EQ(idsOf(model.states()), (std::vector<std::string>{"rail", "stats"}));
+    EXPECT_EQ(sideBarIds(model.states()), (std::vector<std::string>{"rail", "stats"}));
     EXPECT_EQ(model.states()[1].previousContentId, "media");
     timers->advance(200ms);
     EXPECT_EQ(model.states()[1].previousContentId, std::nullopt);
@@ -260,7 +262,7 @@ TEST(SideBarMenuModel, ASwitchSlidesOverThePreviousContentForTheAnimationTime)
     // A new root closes every panel; only the new rail stays once the animation is over.
     controller.setRoot(Item::make("box_rail", 50, 50));
     timers->advance(200ms);
-    EXPECT_EQ(idsOf(model.states()), std::vector<std::string>{"box_rail"});
+    EXPECT_EQ(sideBarIds(model.states()), std::vector<std::string>{"box_rail"});
 }
 
 TEST(SideBarWidthPreferences, WidthsAreStoredUnderTheItemsKeyAndReadBack)

@@ -16,10 +16,10 @@ ApplicationWindow {
     width: 900
     height: 620
     visible: true
-    color: host.theme.background
-    palette.windowText: host.theme.onSurface
+    color: host.Theme.current.background
+    palette.windowText: host.Theme.current.onSurface
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: host.dark
     }
 
@@ -28,7 +28,7 @@ ApplicationWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 60
-        color: host.theme.surface
+        color: host.Theme.current.surface
 
         RowLayout {
             anchors.fill: parent
@@ -39,7 +39,6 @@ ApplicationWindow {
             EntitySelector {
                 Layout.alignment: Qt.AlignVCenter
                 model: host.entities
-                theme: host.theme
             }
             Item {
                 Layout.fillWidth: true
@@ -47,19 +46,17 @@ ApplicationWindow {
             UserMenu {
                 objectName: "gallery.signed_out_menu"
                 controller: host.signedOut
-                theme: host.theme
             }
             UserMenu {
                 objectName: "gallery.signed_in_menu"
                 controller: host.signedIn
-                theme: host.theme
             }
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: host.theme.divider
+            color: host.Theme.current.divider
         }
     }
 }

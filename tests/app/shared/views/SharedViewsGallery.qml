@@ -24,9 +24,9 @@ ApplicationWindow {
     width: 1100
     height: 640
     visible: true
-    color: host.theme.background
+    color: host.Theme.current.background
 
-    readonly property AppTheme theme: AppTheme {
+    Theme.current: AppTheme {
         dark: host.dark
     }
 
@@ -34,7 +34,6 @@ ApplicationWindow {
         id: scenePanel
         MenuScaffold {
             title: host.german ? "Szenen" : "Scenes"
-            theme: host.theme
             Column {
                 anchors.fill: parent
                 anchors.margins: 12
@@ -46,12 +45,12 @@ ApplicationWindow {
                         width: parent.width
                         height: 44
                         radius: 6
-                        color: host.theme.surfaceVariant
+                        color: host.Theme.current.surfaceVariant
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             x: 12
                             text: (host.german ? "Szene " : "Scene ") + (parent.index + 1)
-                            color: host.theme.onSurface
+                            color: host.Theme.current.onSurface
                         }
                     }
                 }
@@ -73,7 +72,7 @@ ApplicationWindow {
                     height: 32
                     radius: 8
                     objectName: "gallery.rail." + railButton.modelData
-                    color: host.menu.controller.currentId === railButton.modelData ? host.theme.primary : host.theme.surfaceVariant
+                    color: host.menu.controller.currentId === railButton.modelData ? host.Theme.current.primary : host.Theme.current.surfaceVariant
                     MouseArea {
                         anchors.fill: parent
                         onClicked: host.menu.controller.toggle(railButton.modelData)
@@ -86,33 +85,27 @@ ApplicationWindow {
         id: mediaPanel
         MenuScaffold {
             title: host.german ? "Medien" : "Media"
-            theme: host.theme
         }
     }
 
     SideBarMenu {
         anchors.fill: parent
         menu: host.menu
-        theme: host.theme
         panels: ({ "rail": railPanel, "scene": scenePanel, "media": mediaPanel })
 
         VignetteBackground {
             anchors.fill: parent
-            theme: host.theme
 
             LiveBanner {
-                theme: host.theme
                 live: host.live
             }
             RecordingBanner {
-                theme: host.theme
                 recording: host.recording
             }
             SessionRecordingIndicator {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 90
-                theme: host.theme
                 recording: host.recording
             }
 
@@ -129,32 +122,28 @@ ApplicationWindow {
                             width: 25
                             height: 25
                             radius: 6
-                            color: host.theme.primary
+                            color: host.Theme.current.primary
                         }
                     }
                     Label {
                         text: "Zavro"
                         font.pixelSize: 18
                         font.bold: true
-                        color: host.theme.onSurface
+                        color: host.Theme.current.onSurface
                     }
                     Item { Layout.fillWidth: true }
                     HeaderSyncIndicator {
-                        theme: host.theme
                         sync: host.sync
                     }
                     RecordingSign {
-                        theme: host.theme
                     }
                 }
                 DisruptionBannerStack {
                     Layout.fillWidth: true
-                    theme: host.theme
                     banners: host.banners
                 }
                 SyncBootstrapProgressView {
                     Layout.fillWidth: true
-                    theme: host.theme
                     sync: host.sync
                 }
                 DownloadProgressPills {
@@ -169,15 +158,15 @@ ApplicationWindow {
                     child: Label {
                         objectName: "gallery.stats"
                         text: host.german ? "Statistik" : "Statistics"
-                        color: host.theme.onSurface
+                        color: host.Theme.current.onSurface
                     }
                 }
                 Rectangle {
                     Layout.preferredWidth: 260
                     Layout.preferredHeight: menuColumn.implicitHeight + 16
                     radius: 10
-                    color: host.theme.surface
-                    border.color: host.theme.outline
+                    color: host.Theme.current.surface
+                    border.color: host.Theme.current.outline
                     ColumnLayout {
                         id: menuColumn
                         anchors.fill: parent
@@ -186,17 +175,14 @@ ApplicationWindow {
                         AppMenuHeader {
                             Layout.fillWidth: true
                             Layout.margins: 6
-                            theme: host.theme
                             title: "Anna Beispiel"
                             subtitle: "FC Nord"
                         }
                         AppMenuDivider {
                             Layout.fillWidth: true
-                            theme: host.theme
                         }
                         AppMenuItem {
                             Layout.fillWidth: true
-                            theme: host.theme
                             glyph: "⚙"
                             label: "FC Nord U17"
                             subtitle: "Mannschaft"
@@ -204,7 +190,6 @@ ApplicationWindow {
                         }
                         AppMenuItem {
                             Layout.fillWidth: true
-                            theme: host.theme
                             glyph: "★"
                             label: "FC Nord U19"
                         }

@@ -37,7 +37,8 @@ public:
     }
 };
 
-BoxCamera camera(std::int64_t id, BoxCameraRuntimeState state, const char *session = "session_a")
+BoxCamera bannerCamera(std::int64_t id, BoxCameraRuntimeState state,
+                       const char *session = "session_a")
 {
     BoxCamera c;
     c.id = id;
@@ -48,7 +49,8 @@ BoxCamera camera(std::int64_t id, BoxCameraRuntimeState state, const char *sessi
     return c;
 }
 
-ZavroBoxState connected(std::vector<BoxCamera> cameras, std::vector<BoxRecording> recordings = {})
+ZavroBoxState bannerConnected(std::vector<BoxCamera> cameras,
+                              std::vector<BoxRecording> recordings = {})
 {
     ZavroBoxState state;
     state.discoveryStatus = BoxDiscoveryConnected{"http://127.0.0.1:1", "box_1"};
@@ -104,17 +106,17 @@ protected:
 
 TEST_F(RecordingBannersTest, TextsNameTheFailureOrCountTheSecondsDownOncePerSecond)
 {
-    auto dueNow = camera(1, BoxCameraRuntimeState::Restarting);
+    auto dueNow = bannerCamera(1, BoxCameraRuntimeState::Restarting);
     dueNow.nextRestartAt = epoch - 2s;
-    auto soon = camera(2, BoxCameraRuntimeState::Restarting);
+    auto soon = bannerCamera(2, BoxCameraRuntimeState::Restarting);
     soon.nextRestartAt = epoch + 7s;
     soon.restartAttempts = 2;
-    auto credentials = camera(3, BoxCameraRuntimeState::RestartFailed);
+    auto credentials = bannerCamera(3, BoxCameraRuntimeState::RestartFailed);
     credentials.lastFailureClass = "auth_failed";
-    auto unknown = camera(4, BoxCameraRuntimeState::RestartFailed);
+    auto unknown = bannerCamera(4, BoxCameraRuntimeState::RestartFailed);
     unknown.lastFailureClass = "cosmic_rays";
-    m_box->state.add(connected(
-        {dueNow, soon, credentials, unknown, camera(5, BoxCameraRuntimeState::Recording)}));
+    m_box->state.add(bannerConnected(
+        {dueNow, soon, credentials, unknown, bannerCamera(5, BoxCameraRuntimeState::Recording)}));
     auto model = banners(true);
     ASSERT_EQ(model->rowCount(), 4);
     EXPECT_EQ(textOf(*model, 0), "Lost connection to camera — retrying now");
@@ -134,20 +136,20 @@ TEST_F(RecordingBannersTest, TextsNameTheFailureOrCountTheSecondsDownOncePerSeco
     ASSERT_TRUE(m_translator.setLanguage("de").ok());
     EXPECT_EQ(textOf(*model, 2), "Aufnahme abgebrochen — Falsche Zugangsdaten zur Kamera");
     soon.nextRestartAt = epoch + m_timers->elapsed() + 12s;
-    m_box->state.add(connected({soon}));
+    m_box->state.add(bannerConnected({soon}));
     EXPECT_EQ(textOf(*model, 0), "Verbindung zur Kamera verloren — neuer Versuch in 12s (2/5)");
 }
 
 TEST_F(RecordingBannersTest, ButtonsFollowStateRightsIntentAndTheOwnersOffer)
 {
-    auto failed = camera(1, BoxCameraRuntimeState::RestartFailed);
-    auto credentials = camera(2, BoxCameraRuntimeState::RestartFailed);
+    auto failed = bannerCamera(1, BoxCameraRuntimeState::RestartFailed);
+    auto credentials = bannerCamera(2, BoxCameraRuntimeState::RestartFailed);
     credentials.lastFailureClass = "auth_failed";
-    auto restarting = camera(3, BoxCameraRuntimeState::Restarting);
-    auto noIntent = camera(4, BoxCameraRuntimeState::RestartFailed);
+    auto restarting = bannerCamera(3, BoxCameraRuntimeState::Restarting);
+    auto noIntent = bannerCamera(4, BoxCameraRuntimeState::RestartFailed);
     noIntent.recordingIntent = false;
-    auto elsewhere = camera(5, BoxCameraRuntimeState::RestartFailed, "session_b");
-    m_box->state.add(connected({failed, credentials, restarting, noIntent, elsewhere}));
+    auto elsewhere = bannerCamera(5, BoxCameraRuntimeState::RestartFailed, "session_b");
+    m_box->state.add(bannerConnected({failed, credentials, restarting, noIntent, elsewhere}));
 
     struct Expect
     {
@@ -184,25 +186,25 @@ TEST_F(RecordingBannersTest, ButtonsFollowStateRightsIntentAndTheOwnersOffer)
 
 TEST_F(RecordingBannersTest, TheLatestRecordingStandsInForAMissingActiveOne)
 {
-    auto fromLatest = camera(1, BoxCameraRuntimeState::RestartFailed);
+    auto fromLatest = bannerCamera(1, BoxCameraRuntimeState::RestartFailed);
     fromLatest.activeRecording.reset();
     const BoxRecording older{"old",   BoxRecordingType::Finished, 1, epoch - 1h, {}, "session_b",
                              "team_b"};
     const BoxRecording newer{"new",   BoxRecordingType::Live, 1, epoch - 5min, {}, "session_a",
                              "team_a"};
-    m_box->state.add(connected({fromLatest}, {newer, older}));
+    m_box->state.add(bannerConnected({fromLatest}, {newer, older}));
     auto model = banners(true);
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->rows()[0].entityId, "team_a");
     EXPECT_EQ(model->rows()[0].recordingToStop, "new");
 
-    m_box->state.add(connected({fromLatest}, {older}));
+    m_box->state.add(bannerConnected({fromLatest}, {older}));
     EXPECT_EQ(model->rowCount(), 0);
 }
 
 TEST_F(RecordingBannersTest, ARetryHidesBothButtonsWhileItRunsAndAFailureBecomesANotice)
 {
-    m_box->state.add(connected({camera(7, BoxCameraRuntimeState::RestartFailed)}));
+    m_box->state.add(bannerConnected({bannerCamera(7, BoxCameraRuntimeState::RestartFailed)}));
     auto model = banners(true);
     struct Case
     {
@@ -246,7 +248,7 @@ TEST_F(RecordingBannersTest, ARetryHidesBothButtonsWhileItRunsAndAFailureBecomes
 
 TEST_F(RecordingBannersTest, StopAsksFirstAndADeclineChangesNothing)
 {
-    m_box->state.add(connected({camera(3, BoxCameraRuntimeState::Restarting)}));
+    m_box->state.add(bannerConnected({bannerCamera(3, BoxCameraRuntimeState::Restarting)}));
     auto model = banners(true);
     m_confirm = false;
     model->stop(3);
@@ -268,7 +270,7 @@ TEST_F(RecordingBannersTest, StopAsksFirstAndADeclineChangesNothing)
 
 TEST_F(RecordingBannersTest, ANoticeStillComesWhenTheBannersWentAwayDuringTheCall)
 {
-    m_box->state.add(connected({camera(2, BoxCameraRuntimeState::RestartFailed)}));
+    m_box->state.add(bannerConnected({bannerCamera(2, BoxCameraRuntimeState::RestartFailed)}));
     auto model = banners(true);
     model->retry(2);
     model.reset();
@@ -279,14 +281,14 @@ TEST_F(RecordingBannersTest, ANoticeStillComesWhenTheBannersWentAwayDuringTheCal
 
 TEST_F(RecordingBannersTest, AFailedRestartLosesItsCountdownAndGainsRetry)
 {
-    auto cam = camera(4, BoxCameraRuntimeState::Restarting);
+    auto cam = bannerCamera(4, BoxCameraRuntimeState::Restarting);
     cam.nextRestartAt = epoch + 5s;
-    m_box->state.add(connected({cam}));
+    m_box->state.add(bannerConnected({cam}));
     auto model = banners(false);
     EXPECT_EQ(m_timers->activeTimers(), 1u);
     EXPECT_FALSE(model->showsRetry(4));
     cam.runtimeState = BoxCameraRuntimeState::RestartFailed;
-    m_box->state.add(connected({cam}));
+    m_box->state.add(bannerConnected({cam}));
     EXPECT_EQ(m_timers->activeTimers(), 0u);
     EXPECT_TRUE(model->showsRetry(4));
 }

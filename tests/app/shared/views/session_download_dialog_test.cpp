@@ -26,8 +26,8 @@ SessionDownloadView loadedView(std::optional<SessionDownloadProgress> progress =
     return view;
 }
 
-SessionDownloadProgress progressOf(DownloadStatus status, std::int64_t bytes = 0,
-                                   bool manifestIsFinal = true)
+SessionDownloadProgress dialogProgressOf(DownloadStatus status, std::int64_t bytes = 0,
+                                         bool manifestIsFinal = true)
 {
     SessionDownloadProgress progress;
     progress.status = status;
@@ -74,21 +74,21 @@ TEST_F(SessionDownloadDialogModelTest, StatusLinesFollowTheProgressAndTheDeletio
     };
     const Case cases[] = {
         {"no progress yet", std::nullopt, true, false, "Idle", "0.0%", false},
-        {"reconciling", progressOf(DownloadStatus::Reconciling), true, false,
+        {"reconciling", dialogProgressOf(DownloadStatus::Reconciling), true, false,
          "Checking local files…", "25.0%", false},
-        {"downloading", progressOf(DownloadStatus::Downloading, 10), true, false, "Downloading...",
-         "25.0%", false},
-        {"paused", progressOf(DownloadStatus::Paused), true, false, "Paused — source unavailable",
-         "25.0%", false},
-        {"complete and final", progressOf(DownloadStatus::Completed), true, false, "Completed",
-         "25.0%", false},
-        {"complete while recording", progressOf(DownloadStatus::Completed, 0, false), true, false,
-         "Complete up to the current recording state", "25.0%", false},
-        {"failed", progressOf(DownloadStatus::Failed), true, false, "Failed", "25.0%", false},
-        {"cancelled while off", progressOf(DownloadStatus::Cancelled), false, false, "Cancelled",
-         "25.0%", true},
-        {"deleting wins", progressOf(DownloadStatus::Downloading, 10), true, true, "Deleting...",
-         "25.0%", true},
+        {"downloading", dialogProgressOf(DownloadStatus::Downloading, 10), true, false,
+         "Downloading...", "25.0%", false},
+        {"paused", dialogProgressOf(DownloadStatus::Paused), true, false,
+         "Paused — source unavailable", "25.0%", false},
+        {"complete and final", dialogProgressOf(DownloadStatus::Completed), true, false,
+         "Completed", "25.0%", false},
+        {"complete while recording", dialogProgressOf(DownloadStatus::Completed, 0, false), true,
+         false, "Complete up to the current recording state", "25.0%", false},
+        {"failed", dialogProgressOf(DownloadStatus::Failed), true, false, "Failed", "25.0%", false},
+        {"cancelled while off", dialogProgressOf(DownloadStatus::Cancelled), false, false,
+         "Cancelled", "25.0%", true},
+        {"deleting wins", dialogProgressOf(DownloadStatus::Downloading, 10), true, true,
+         "Deleting...", "25.0%", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +97,7 @@ TEST_F(SessionDownloadDialogModelTest, StatusLinesFollowTheProgressAndTheDeletio
         view.deleting = c.deleting;
         m_downloads->state.add(SessionDownloadState{view});
         auto model = open();
-        EXPECT_EQ(model->phase(), "loaded");
+        EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Loaded);
         EXPECT_EQ(model->title(), "Derby");
         EXPECT_EQ(model->statusText(), QString::fromUtf8(c.status));
         EXPECT_EQ(model->percentText(), c.percent);
@@ -178,14 +178,15 @@ TEST_F(SessionDownloadDialogModelTest, NoRoomShowsTheSheetAndFreedSpaceTogglesOn
 
 TEST_F(SessionDownloadDialogModelTest, TheDeleteButtonNeedsDownloadedBytesAndDeletesOnce)
 {
-    m_downloads->state.add(SessionDownloadState{loadedView(progressOf(DownloadStatus::Idle))});
+    m_downloads->state.add(
+        SessionDownloadState{loadedView(dialogProgressOf(DownloadStatus::Idle))});
     auto model = open();
     EXPECT_FALSE(model->showDeleteButton());
     model->deleteFiles();
     EXPECT_EQ(m_downloads->deletes, 0);
 
     m_downloads->updateView([](SessionDownloadView &view) {
-        view.progress = progressOf(DownloadStatus::Completed, 1);
+        view.progress = dialogProgressOf(DownloadStatus::Completed, 1);
     });
     ASSERT_TRUE(model->showDeleteButton());
     model->deleteFiles();
@@ -209,7 +210,7 @@ TEST_F(SessionDownloadDialogModelTest, AFailureShowsItsMessageAndClosingStopsFol
 {
     m_downloads->state.add(SessionDownloadState{SessionDownloadFailed{Failure::notFound()}});
     auto model = open();
-    EXPECT_EQ(model->phase(), "failed");
+    EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Failed);
     EXPECT_EQ(model->errorMessage(), "An unknown error occurred");
     m_downloads->state.add(
         SessionDownloadState{SessionDownloadFailed{Failure::network("No connection")}});
@@ -218,7 +219,7 @@ TEST_F(SessionDownloadDialogModelTest, AFailureShowsItsMessageAndClosingStopsFol
     model->close();
     EXPECT_EQ(m_downloads->closes, 1);
     m_downloads->state.add(SessionDownloadState{loadedView()});
-    EXPECT_EQ(model->phase(), "failed");
+    EXPECT_EQ(model->phase(), SessionDownloadDialogModel::Phase::Failed);
     model.reset();
     EXPECT_EQ(m_downloads->closes, 1);
 }

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SessionDownloadView derby()
+SessionDownloadView dialogDerby()
 {
     SessionDownloadView view;
     view.sessionName = "Derby U17";
@@ -150,7 +150,7 @@ TEST_F(SessionDownloadDialogViewTest, EveryStateIsFoundByItsKeysInBothLanguagesA
         EXPECT_TRUE(shows("shared.session_download_dialog.loading"));
         EXPECT_FALSE(shows("shared.session_download_dialog.close_button"));
 
-        m_downloads->state.add(SessionDownloadState{derby()});
+        m_downloads->state.add(SessionDownloadState{dialogDerby()});
         settle();
         EXPECT_FALSE(shows("shared.session_download_dialog.loading"));
         EXPECT_EQ(textOf("shared.session_download_dialog.title"), "Derby U17");
@@ -184,7 +184,7 @@ TEST_F(SessionDownloadDialogViewTest, EveryStateIsFoundByItsKeysInBothLanguagesA
 TEST_F(SessionDownloadDialogViewTest, TheSwitchTogglesAndDeletingAsksFirst)
 {
     showWindow(false);
-    m_downloads->state.add(SessionDownloadState{derby()});
+    m_downloads->state.add(SessionDownloadState{dialogDerby()});
     openDialog(false);
 
     // No room: the sheet comes up; nothing freed, nothing more.

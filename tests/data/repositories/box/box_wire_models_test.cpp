@@ -25,7 +25,7 @@ ordered_json camera()
     })");
 }
 
-ordered_json recording()
+ordered_json wireRecording()
 {
     ordered_json r = ordered_json::parse(R"({
         "id": 41, "uuid": "rec-41", "type": "finished", "start_time": "2024-03-01T10:00:00Z",
@@ -128,7 +128,7 @@ TEST(BoxWireModels, CameraCredentialsAndEmptyUserInfoNeverReachTheDomainOrTheTex
 
 TEST(BoxWireModels, RecordingSecondsBecomeRoundedMillisecondsAndSurviveTheStoredForm)
 {
-    const auto decoded = decodeRecordingResource(recording());
+    const auto decoded = decodeRecordingResource(wireRecording());
     ASSERT_TRUE(decoded.ok());
     const auto box = toBoxRecording(decoded.value(), "box-1");
     EXPECT_EQ(box.latency, 250ms);
@@ -147,9 +147,9 @@ TEST(BoxWireModels, RecordingSecondsBecomeRoundedMillisecondsAndSurviveTheStored
 
 TEST(BoxWireModels, UnknownRecordingTypesFailTheListAndTheStoredRecord)
 {
-    auto live = recording();
+    auto live = wireRecording();
     live["type"] = "live";
-    auto odd = recording();
+    auto odd = wireRecording();
     odd["type"] = "paused";
     EXPECT_TRUE(decodeRecordingList(ordered_json::array({live})).ok());
     EXPECT_FALSE(decodeRecordingList(ordered_json::array({live, odd})).ok());
@@ -164,7 +164,7 @@ TEST(BoxWireModels, UnknownRecordingTypesFailTheListAndTheStoredRecord)
 
 TEST(BoxWireModels, TimesReadIsoTextOrEpochMillisecondsAndStartWithoutSessionSendsNulls)
 {
-    auto json = recording();
+    auto json = wireRecording();
     json["start_time"] = 1709287200000;
     const auto decoded = decodeRecordingResource(json);
     ASSERT_TRUE(decoded.ok());

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::optional<RecorderHealth> parse(const std::string &body)
+std::optional<RecorderHealth> parseHealth(const std::string &body)
 {
     auto parsed = parseRecorderHealth(QByteArray::fromStdString(body), "http://box.local", {});
     return parsed.ok() ? parsed.value() : std::nullopt;
@@ -46,7 +46,7 @@ HealthProbeOutcome probe(const std::string &baseUrl)
 
 TEST(RecorderHealth, FieldsAreReadWithTheirFallbacksAndTypesAreChecked)
 {
-    const auto full = parse(R"({"node_id":"box-1","mode":"pro","needs_setup":false,
+    const auto full = parseHealth(R"({"node_id":"box-1","mode":"pro","needs_setup":false,
         "version":"1.2","name":"Halle","entities":[{"id":"t1","name":"U17","short_name":"U"}],
         "authorized_org_ids":["", 7, "org-1"],"storage":{"is_paired":true},
         "protocol_version":2})");
@@ -60,7 +60,7 @@ TEST(RecorderHealth, FieldsAreReadWithTheirFallbacksAndTypesAreChecked)
     EXPECT_TRUE(full->isPaired);
     EXPECT_EQ(full->protocolVersion, 2);
 
-    const auto sparse = parse(R"({"recorderId":"box-1","mode":"PRO","protocol_version":"2",
+    const auto sparse = parseHealth(R"({"recorderId":"box-1","mode":"PRO","protocol_version":"2",
         "storage":"paired"})");
     ASSERT_TRUE(sparse.has_value());
     EXPECT_EQ(sparse->mode, RecorderMode::Community);
@@ -86,10 +86,11 @@ TEST(RecorderHealth, AnIdOutsideTheNodeIdPatternMeansNoBox)
         SCOPED_TRACE(id);
         const auto body = ordered_json{{"recorderId", id}}.dump();
         ASSERT_FALSE(parseFails(body));
-        EXPECT_FALSE(parse(body).has_value());
+        EXPECT_FALSE(parseHealth(body).has_value());
     }
-    EXPECT_TRUE(parse(ordered_json{{"recorderId", std::string(128, 'a')}}.dump()).has_value());
-    EXPECT_FALSE(parse(R"({"name":"no id"})").has_value());
+    EXPECT_TRUE(
+        parseHealth(ordered_json{{"recorderId", std::string(128, 'a')}}.dump()).has_value());
+    EXPECT_FALSE(parseHealth(R"({"name":"no id"})").has_value());
 }
 
 TEST(RecorderHealthProbe, BodyLimitHoldsForDeclaredAndStreamedAnswers)

@@ -26,7 +26,7 @@ SnapshotDecodeEntry entry(const std::string &id, const std::string &type = "sess
     return {canonical(id, type), id, type};
 }
 
-std::vector<std::string> idsOf(const SnapshotDecodeResult &result)
+std::vector<std::string> decodedIds(const SnapshotDecodeResult &result)
 {
     std::vector<std::string> ids;
     for (const auto &document : result.documents)
@@ -54,7 +54,7 @@ TEST(SnapshotBaselineDecoder, HashesIdsInCodeUnitOrderWhateverTheListOrder)
     for (const auto &entries : orders) {
         const auto result = SnapshotBaselineDecoder::decode(entries);
         ASSERT_TRUE(result.ok()) << result.failure().toString();
-        EXPECT_EQ(idsOf(*result), (std::vector<std::string>{"Bz", "a", "ab"}));
+        EXPECT_EQ(decodedIds(*result), (std::vector<std::string>{"Bz", "a", "ab"}));
         EXPECT_EQ(result->hash, "2176241552f93a052af8a1ccff8046e9f8ad673281eb8194e8f3e619146d02dc");
         EXPECT_EQ(result->stateBytes, 389);
     }
@@ -129,7 +129,7 @@ TEST(SnapshotBaselineDecoder, TheWorkerGivesTheSameResultAsTheCallingThread)
         ASSERT_TRUE(awaited.ok()) << awaited.failure().toString();
         EXPECT_EQ(awaited->hash, direct->hash);
         EXPECT_EQ(awaited->stateBytes, static_cast<std::int64_t>(total));
-        EXPECT_EQ(idsOf(*awaited), idsOf(*direct));
+        EXPECT_EQ(decodedIds(*awaited), decodedIds(*direct));
     }
 }
 

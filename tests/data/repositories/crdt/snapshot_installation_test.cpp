@@ -14,17 +14,19 @@ using zavro::test::runTask;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "me")
+Hlc installHlc(std::int64_t millis, std::string node = "me")
 {
     return Hlc{millis, 0, std::move(node)};
 }
 
-CrdtDocument doc(const std::string &id, const std::string &type = "session")
+CrdtDocument installedDoc(const std::string &id, const std::string &type = "session")
 {
-    return CrdtDocument(id, CrdtMeta{h(1), h(1), "e1", "u1", std::nullopt, std::nullopt}, type);
+    return CrdtDocument(
+        id, CrdtMeta{installHlc(1), installHlc(1), "e1", "u1", std::nullopt, std::nullopt}, type);
 }
 
-CrdtDocument withField(CrdtDocument d, const std::string &name, const std::string &value, Hlc hlc)
+CrdtDocument installWithField(CrdtDocument d, const std::string &name, const std::string &value,
+                              Hlc hlc)
 {
     d.fields.set(name, LwwRegister{JsonValue(nlohmann::ordered_json(value)), std::move(hlc)});
     return d;
@@ -119,14 +121,15 @@ protected:
 
 TEST_F(SnapshotInstallationTest, TheBaselineReplacesTheReplicaAndOwnLaterChangesAreKept)
 {
-    write(withField(doc("a"), "early", "own before", h(5)), "o1");
-    write(withField(doc("a"), "late", "own after", h(20)), "o1");
-    write(withField(doc("b"), "note", "only mine", h(25)), "o1");
-    write(withField(doc("z"), "title", "theirs", h(3)), "o2");
-    const auto base = withField(doc("a"), "title", "base", h(8, "peer"));
-    const auto fresh = withField(doc("c"), "title", "new", h(9, "peer"));
+    write(installWithField(installedDoc("a"), "early", "own before", installHlc(5)), "o1");
+    write(installWithField(installedDoc("a"), "late", "own after", installHlc(20)), "o1");
+    write(installWithField(installedDoc("b"), "note", "only mine", installHlc(25)), "o1");
+    write(installWithField(installedDoc("z"), "title", "theirs", installHlc(3)), "o2");
+    const auto base = installWithField(installedDoc("a"), "title", "base", installHlc(8, "peer"));
+    const auto fresh = installWithField(installedDoc("c"), "title", "new", installHlc(9, "peer"));
 
-    const auto kept = install(vv({{"me", h(10)}, {"peer", h(50, "peer")}}), {fresh, base});
+    const auto kept =
+        install(vv({{"me", installHlc(10)}, {"peer", installHlc(50, "peer")}}), {fresh, base});
     ASSERT_TRUE(kept.ok()) << kept.failure().toString();
     EXPECT_EQ(kept.value(), 2);
     EXPECT_EQ(field(get("a"), "title"), "base");
@@ -162,15 +165,15 @@ TEST_F(SnapshotInstallationTest, TheLocalFrontierDecidesWhichOwnChangesAreKept)
         std::int64_t kept;
     };
     const Case cases[] = {
-        {"no entry of this node", vv({{"peer", h(50, "peer")}}), 3},
-        {"a stamp equal to a change drops it", vv({{"me", h(20)}}), 1},
-        {"everything covered", vv({{"me", h(99)}}), 0},
+        {"no entry of this node", vv({{"peer", installHlc(50, "peer")}}), 3},
+        {"a stamp equal to a change drops it", vv({{"me", installHlc(20)}}), 1},
+        {"everything covered", vv({{"me", installHlc(99)}}), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        write(withField(doc("a"), "x", "1", h(5)), "o1");
-        write(withField(doc("a"), "y", "2", h(20)), "o1");
-        write(withField(doc("a"), "z", "3", h(30)), "o1");
+        write(installWithField(installedDoc("a"), "x", "1", installHlc(5)), "o1");
+        write(installWithField(installedDoc("a"), "y", "2", installHlc(20)), "o1");
+        write(installWithField(installedDoc("a"), "z", "3", installHlc(30)), "o1");
         const auto kept = install(c.frontier, {});
         ASSERT_TRUE(kept.ok()) << kept.failure().toString();
         EXPECT_EQ(kept.value(), c.kept);
@@ -180,11 +183,11 @@ TEST_F(SnapshotInstallationTest, TheLocalFrontierDecidesWhichOwnChangesAreKept)
 
 TEST_F(SnapshotInstallationTest, AnEmptyBaselineClearsTheReplicaAndRecordsAReadyGeneration)
 {
-    write(withField(doc("a"), "x", "1", h(5, "peer")), "o1");
+    write(installWithField(installedDoc("a"), "x", "1", installHlc(5, "peer")), "o1");
     // The SHA-256 of the empty input.
     const std::string emptyHash =
         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-    ASSERT_TRUE(install(vv({{"peer", h(5, "peer")}}), {}, emptyHash).ok());
+    ASSERT_TRUE(install(vv({{"peer", installHlc(5, "peer")}}), {}, emptyHash).ok());
     EXPECT_FALSE(get("a").has_value());
     const auto generation =
         rows("SELECT status, state_bytes, sha256 FROM crdt_snapshot_generations");
@@ -195,9 +198,9 @@ TEST_F(SnapshotInstallationTest, AnEmptyBaselineClearsTheReplicaAndRecordsAReady
 
 TEST_F(SnapshotInstallationTest, AFailedInstallationWritesNothing)
 {
-    write(withField(doc("a"), "x", "own", h(20)), "o1");
+    write(installWithField(installedDoc("a"), "x", "own", installHlc(20)), "o1");
     const auto before = everything();
-    const auto base = withField(doc("c"), "title", "base", h(8, "peer"));
+    const auto base = installWithField(installedDoc("c"), "title", "base", installHlc(8, "peer"));
     auto list = entries({base});
     const std::string upper = QString::fromStdString(hashOf(list)).toUpper().toStdString();
 
@@ -208,16 +211,18 @@ TEST_F(SnapshotInstallationTest, AFailedInstallationWritesNothing)
     EXPECT_EQ(everything(), before);
 
     // The own change of "a" cannot be applied to a baseline "a" of another type: all rolls back.
-    const auto clash = install(vv({}), {withField(doc("a", "scene"), "t", "s", h(8, "peer"))});
+    const auto clash = install(
+        vv({}), {installWithField(installedDoc("a", "scene"), "t", "s", installHlc(8, "peer"))});
     EXPECT_FALSE(clash.ok());
     EXPECT_EQ(everything(), before);
 }
 
 TEST_F(SnapshotInstallationTest, ABaselineNeverOverwritesAnotherOrganisationsDocument)
 {
-    write(withField(doc("shared"), "title", "theirs", h(3, "peer")), "o2");
-    const auto kept = install(vv({}), {withField(doc("shared"), "title", "ours", h(9, "peer")),
-                                       withField(doc("mine"), "title", "ours", h(9, "peer"))});
+    write(installWithField(installedDoc("shared"), "title", "theirs", installHlc(3, "peer")), "o2");
+    const auto kept = install(
+        vv({}), {installWithField(installedDoc("shared"), "title", "ours", installHlc(9, "peer")),
+                 installWithField(installedDoc("mine"), "title", "ours", installHlc(9, "peer"))});
     ASSERT_TRUE(kept.ok()) << kept.failure().toString();
     EXPECT_EQ(field(get("shared"), "title"), "theirs");
     EXPECT_EQ(field(get("mine"), "title"), "ours");
@@ -227,9 +232,9 @@ TEST_F(SnapshotInstallationTest, ABaselineNeverOverwritesAnotherOrganisationsDoc
 
 TEST_F(SnapshotInstallationTest, DiscardingRejectedChangesOfABaselineDocumentRestoresTheBaseline)
 {
-    const auto base = withField(doc("a"), "title", "base", h(8, "peer"));
-    ASSERT_TRUE(install(vv({{"peer", h(8, "peer")}}), {base}).ok());
-    write(withField(base, "title", "mine", h(30)), "o1");
+    const auto base = installWithField(installedDoc("a"), "title", "base", installHlc(8, "peer"));
+    ASSERT_TRUE(install(vv({{"peer", installHlc(8, "peer")}}), {base}).ok());
+    write(installWithField(base, "title", "mine", installHlc(30)), "o1");
     auto keys = runTask(m_repo.getChangesSince({}, "o1")).value();
     ASSERT_EQ(keys.size(), 1u);
     CrdtQuarantineDao quarantine(m_dao);
@@ -246,9 +251,9 @@ TEST_F(SnapshotInstallationTest, DiscardingRejectedChangesOfABaselineDocumentRes
 
 TEST_F(SnapshotInstallationTest, ALargeBaselineIsDecodedOnTheWorkerAndInstalledTheSame)
 {
-    const auto big =
-        withField(doc("big"), "notes", std::string(SnapshotBaselineDecoder::workerThreshold, 'x'),
-                  h(8, "peer"));
+    const auto big = installWithField(installedDoc("big"), "notes",
+                                      std::string(SnapshotBaselineDecoder::workerThreshold, 'x'),
+                                      installHlc(8, "peer"));
     ASSERT_TRUE(install(vv({}), {big}).ok());
     EXPECT_EQ(rows("SELECT crdt_state FROM documents WHERE id = 'big'")[0].values()[0],
               SqlValue{big.toJson().dump()});
@@ -256,15 +261,16 @@ TEST_F(SnapshotInstallationTest, ALargeBaselineIsDecodedOnTheWorkerAndInstalledT
 
 TEST_F(SnapshotInstallationTest, AWipeInsideAnIngressChunkTakesItsBufferedWritesWithIt)
 {
-    write(withField(doc("a"), "x", "1", h(5)), "o1");
+    write(installWithField(installedDoc("a"), "x", "1", installHlc(5)), "o1");
     const auto ran = runTask(m_repo.runIngressChunk(
         [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
-            ChangeEntry change{.hlc = h(9, "peer"),
-                               .createdAt = h(1),
+            ChangeEntry change{.hlc = installHlc(9, "peer"),
+                               .createdAt = installHlc(1),
                                .ownerId = "u1",
                                .documentId = "b",
                                .documentType = "session",
-                               .operation = FieldSetOperation{"t", JsonValue("r"), h(9, "peer")}};
+                               .operation =
+                                   FieldSetOperation{"t", JsonValue("r"), installHlc(9, "peer")}};
             auto applied = co_await m_repo.applyChangeAndAppend(ctx, change, "o1");
             if (!applied)
                 co_return applied;

@@ -56,9 +56,9 @@ public:
     std::map<std::string, CrdtDocument> byId;
 };
 
-CrdtDocument session(const std::string &id, const std::vector<std::string> &videos,
-                     std::optional<std::string> title = std::nullopt,
-                     std::optional<std::string> start = std::nullopt)
+CrdtDocument downloadSession(const std::string &id, const std::vector<std::string> &videos,
+                             std::optional<std::string> title = std::nullopt,
+                             std::optional<std::string> start = std::nullopt)
 {
     DocumentBuilder builder(id, "session");
     if (title)
@@ -169,22 +169,22 @@ TEST_F(LocalDownloadsRepositoryTest, ListsTheSessionsWhoseVideosAreOnDiskWithThe
     };
     const std::int64_t created = DocumentBuilder::createdMillis;
     const Case cases[] = {
-        {"a closed legacy copy with every segment", session("s-done", {"done"}, "Final"),
+        {"a closed legacy copy with every segment", downloadSession("s-done", {"done"}, "Final"),
          LocalSessionEntry{"s-done", "Final", utc(created), 1, 376, true}},
         {"a complete v2 video and a legacy one whose playlist is open",
-         session("s-mixed", {"track-done", "live"}, std::nullopt, "2024-03-02T10:00:00Z"),
+         downloadSession("s-mixed", {"track-done", "live"}, std::nullopt, "2024-03-02T10:00:00Z"),
          LocalSessionEntry{"s-mixed", "s-mixed", utc(created + 86'400'000), 2, 752, false}},
         {"one segment fails the check",
-         session("s-damaged", {"damaged"}, "", "2024-03-01T09:00:00Z"),
+         downloadSession("s-damaged", {"damaged"}, "", "2024-03-01T09:00:00Z"),
          LocalSessionEntry{"s-damaged", "s-damaged", utc(created - 3'600'000), 1, 376, false}},
         {"a listed segment is missing",
-         session("s-short", {"short"}, "Short", "2024-02-01T10:00:00Z"),
+         downloadSession("s-short", {"short"}, "Short", "2024-02-01T10:00:00Z"),
          LocalSessionEntry{"s-short", "Short", utc(created - 29LL * 86'400'000), 1, 188, false}},
         {"an unfinished v2 copy and a video that is not on disk",
-         session("s-v2live", {"track-live", "absent"}, "Live", "2024-01-01T10:00:00Z"),
+         downloadSession("s-v2live", {"track-live", "absent"}, "Live", "2024-01-01T10:00:00Z"),
          LocalSessionEntry{"s-v2live", "Live", utc(1'704'103'200'000), 1, 376, false}},
-        {"no video is on disk", session("s-absent", {"absent"}), std::nullopt},
-        {"no video entry at all, although a folder has its name", session("stray", {}),
+        {"no video is on disk", downloadSession("s-absent", {"absent"}), std::nullopt},
+        {"no video entry at all, although a folder has its name", downloadSession("stray", {}),
          std::nullopt},
     };
     std::vector<CrdtDocument> documents;
@@ -212,9 +212,10 @@ TEST_F(LocalDownloadsRepositoryTest, ListsTheSessionsWhoseVideosAreOnDiskWithThe
 TEST_F(LocalDownloadsRepositoryTest, ABuildDropsTheListsOlderThanTheNewestWaitingOne)
 {
     legacy("m1", 1, true);
-    const auto first = std::vector<CrdtDocument>{session("a", {"m1"})};
-    const auto stale = std::vector<CrdtDocument>{session("b", {"m1"})};
-    const auto newest = std::vector<CrdtDocument>{session("c", {"m1"}), session("d", {})};
+    const auto first = std::vector<CrdtDocument>{downloadSession("a", {"m1"})};
+    const auto stale = std::vector<CrdtDocument>{downloadSession("b", {"m1"})};
+    const auto newest =
+        std::vector<CrdtDocument>{downloadSession("c", {"m1"}), downloadSession("d", {})};
 
     // The second and third lists arrive while the first is still walking the disk: its check of
     // the copy's segments is held until both are there.
@@ -262,7 +263,7 @@ TEST_F(LocalDownloadsRepositoryTest, DeletionsGoThroughTheEngineAndBumpTheRevisi
         legacy("m1", 1, true);
         legacy("m2", 1, true);
         legacy("other", 1, true);
-        m_documents.byId["s1"] = session("s1", {"m1", "m2"});
+        m_documents.byId["s1"] = downloadSession("s1", {"m1", "m2"});
         m_status.decisions["s1"] = true;
         m_status.decisions["gone"] = true;
         std::vector<std::int64_t> revisions;

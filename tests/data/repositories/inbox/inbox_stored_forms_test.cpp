@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using std::chrono::system_clock;
 
-system_clock::time_point at(const char *text)
+system_clock::time_point storedFormAt(const char *text)
 {
     return parseIsoTime(text).value().time;
 }
@@ -77,7 +77,7 @@ TEST(InboxStoredForms, ReadsLenientlyWhereARowCanStillBeShownAndFailsWhereItIsBr
     EXPECT_EQ(one[0].status, ImportedSessionVideoStatus::Pending);
     EXPECT_EQ(one[0].timelineScale, 1.0);
     EXPECT_EQ(one[0].timelineStatus, "confirmed");
-    EXPECT_EQ(one[0].startedAt, at("1970-01-01T00:00:00Z"));
+    EXPECT_EQ(one[0].startedAt, storedFormAt("1970-01-01T00:00:00Z"));
     EXPECT_EQ(one[0].durationSeconds, std::nullopt);
     const auto statuses =
         InboxStoredForms::readVideos(R"([{"status": "exploded"}, {"status": "purged"}])").value();
@@ -97,7 +97,7 @@ TEST(InboxStoredForms, EventsWithoutAReadableTimeAreDroppedAndTheRestKeepTheirOr
     ASSERT_TRUE(read) << read.failure().toString();
     ASSERT_EQ(read->size(), 2u);
     EXPECT_EQ((*read)[0].eventType, "start");
-    EXPECT_EQ((*read)[1].timestampUtc, at("2024-03-01T10:03:00Z"));
+    EXPECT_EQ((*read)[1].timestampUtc, storedFormAt("2024-03-01T10:03:00Z"));
     EXPECT_EQ((*read)[1].partyId, "home");
     EXPECT_FALSE(InboxStoredForms::readEvents(R"({"events": []})"));
 
@@ -114,7 +114,7 @@ TEST(InboxStoredForms, MetadataVideosCarryCameraAndMetadataUrlButNoTimeline)
     SessionMetadataVideo video;
     video.id = "m1";
     video.cameraName = "Tribüne";
-    video.startedAt = at("2024-03-01T10:00:00Z");
+    video.startedAt = storedFormAt("2024-03-01T10:00:00Z");
     video.duration = 5400;
     video.status = SessionMetadataVideoStatus::Live;
     video.metadataUrl = "https://cdn.example.test/m1.json";

@@ -26,7 +26,7 @@ CrdtDocument session(const std::string &id, const std::string &entity,
     return document;
 }
 
-std::vector<std::string> idsOf(const Result<std::vector<SessionV2>> &result)
+std::vector<std::string> sessionIds(const Result<std::vector<SessionV2>> &result)
 {
     std::vector<std::string> ids;
     for (const auto &s : result.value())
@@ -62,7 +62,7 @@ TEST_F(SessionRepositoryImplTest, ListsTheTeamsLiveSessionsOnlyWhileTheTeamIsVis
         [&](const Result<std::vector<SessionV2>> &result) { latest = result; });
     ASSERT_TRUE(runUntil([&] { return latest.has_value(); }));
     ASSERT_TRUE(latest->ok());
-    auto ids = idsOf(*latest);
+    auto ids = sessionIds(*latest);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"s_plain", "s_unarchived"}));
 
@@ -78,7 +78,7 @@ TEST_F(SessionRepositoryImplTest, APendingDeletionHidesTheSessionUntilCancelled)
     std::vector<std::vector<std::string>> seen;
     auto subscription =
         m_sessions.watchAll("team-1").listen([&](const Result<std::vector<SessionV2>> &result) {
-            auto ids = idsOf(result);
+            auto ids = sessionIds(result);
             std::sort(ids.begin(), ids.end());
             seen.push_back(ids);
         });
@@ -158,7 +158,7 @@ TEST_F(SessionRepositoryImplTest, WithoutAPendingDeletionServiceNothingIsHidden)
     auto subscription = sessions.watchAll("team-1").listen(
         [&](const Result<std::vector<SessionV2>> &result) { latest = result; });
     ASSERT_TRUE(runUntil([&] { return latest.has_value(); }));
-    EXPECT_EQ(idsOf(*latest), (std::vector<std::string>{"s1"}));
+    EXPECT_EQ(sessionIds(*latest), (std::vector<std::string>{"s1"}));
 }
 
 TEST_F(SessionRepositoryImplTest, AnUnreadableDocumentIsLeftOutAndTheWatchesRecover)
@@ -195,7 +195,7 @@ TEST_F(SessionRepositoryImplTest, AnUnreadableDocumentIsLeftOutAndTheWatchesReco
         return lists.back().ok() && !lists.back().value().empty() && ones.back().ok() &&
                ones.back().value().has_value();
     }));
-    EXPECT_EQ(idsOf(lists.back()), std::vector<std::string>{"s1"});
+    EXPECT_EQ(sessionIds(lists.back()), std::vector<std::string>{"s1"});
     ASSERT_TRUE(ones.back().value().has_value());
     EXPECT_EQ(ones.back().value()->title, "s1");
     EXPECT_EQ(errors, 0); // one channel: nothing arrives as a stream error

@@ -8,7 +8,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const std::string early = "0000000000090:000000:node_me";
+const std::string kEarlyStamp = "0000000000090:000000:node_me";
 const std::string later = "0000000000095:000000:node_me";
 
 ordered_json refusal(const std::string &hlc, const std::string &document, ordered_json code)
@@ -46,13 +46,14 @@ protected:
 
 TEST_F(ClockHoldTrackerTest, HoldsTheFutureStampRefusalsWhateverTheCaseOfTheirCode)
 {
-    record(body({refusal(early, "d1", "FUTURE_HLC"), refusal("not a stamp", "d2", "future_hlc"),
-                 refusal(later, "d3", "permission_denied"), refusal(later, "d4", 17),
-                 ordered_json{{"hlc", 5}, {"document_id", "d5"}, {"code", "future_hlc"}},
-                 refusal(later, "d6", "future_hlc")}));
+    record(
+        body({refusal(kEarlyStamp, "d1", "FUTURE_HLC"), refusal("not a stamp", "d2", "future_hlc"),
+              refusal(later, "d3", "permission_denied"), refusal(later, "d4", 17),
+              ordered_json{{"hlc", 5}, {"document_id", "d5"}, {"code", "future_hlc"}},
+              refusal(later, "d6", "future_hlc")}));
     EXPECT_EQ(m_published, 2);
     ASSERT_EQ(m_last.size(), 2u);
-    EXPECT_EQ(m_last.at(ClockHoldTracker::keyFor(early, "d1")).millis, 90);
+    EXPECT_EQ(m_last.at(ClockHoldTracker::keyFor(kEarlyStamp, "d1")).millis, 90);
     EXPECT_TRUE(m_last.contains(ClockHoldTracker::keyFor(later, "d6")));
     // A code that is not a text counts as the empty code; a stamp that is not a text not at all.
     EXPECT_EQ(ClockHoldTracker::rejectedChanges(body(
@@ -62,15 +63,15 @@ TEST_F(ClockHoldTrackerTest, HoldsTheFutureStampRefusalsWhateverTheCaseOfTheirCo
 
 TEST_F(ClockHoldTrackerTest, RecordingAHeldKeyAgainKeepsOneEntryAndStillPublishes)
 {
-    record(body({refusal(early, "d1", "future_hlc")}));
-    record(body({refusal(early, "d1", "future_hlc")}));
+    record(body({refusal(kEarlyStamp, "d1", "future_hlc")}));
+    record(body({refusal(kEarlyStamp, "d1", "future_hlc")}));
     EXPECT_EQ(m_published, 3);
     EXPECT_EQ(m_last.size(), 1u);
 }
 
 TEST_F(ClockHoldTrackerTest, ReleasingPublishesOnlyWhenAHeldKeyGoes)
 {
-    record(body({refusal(early, "d1", "future_hlc"), refusal(later, "d2", "future_hlc")}));
+    record(body({refusal(kEarlyStamp, "d1", "future_hlc"), refusal(later, "d2", "future_hlc")}));
     const int before = m_published;
     m_tracker.release({ClockHoldTracker::keyFor(later, "d9")});
     EXPECT_EQ(m_published, before);

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ServerAuthSession account(std::string user, std::vector<std::string> claims,
-                          std::optional<std::string> orgId = std::nullopt)
+ServerAuthSession orgAccount(std::string user, std::vector<std::string> claims,
+                             std::optional<std::string> orgId = std::nullopt)
 {
     ServerAuthSession s;
     s.token = "tok";
@@ -111,11 +111,11 @@ TEST_F(CloudSyncOrganisationsTest, OrganisationListsSpinClientsUpAndDown)
         std::vector<std::string> organisations;
     };
     const std::vector<Case> cases = {
-        {"two claims", account("u1", {"org_b", "org_a"}), {"org_a", "org_b"}},
-        {"one claim lost, one added", account("u1", {"org_b", "org_c"}), {"org_b", "org_c"}},
-        {"no claims: the session's organisation", account("u1", {}, "org_solo"), {"org_solo"}},
+        {"two claims", orgAccount("u1", {"org_b", "org_a"}), {"org_a", "org_b"}},
+        {"one claim lost, one added", orgAccount("u1", {"org_b", "org_c"}), {"org_b", "org_c"}},
+        {"no claims: the session's organisation", orgAccount("u1", {}, "org_solo"), {"org_solo"}},
         {"claims win over the session's organisation",
-         account("u1", {"org_c"}, "org_solo"),
+         orgAccount("u1", {"org_c"}, "org_solo"),
          {"org_c"}},
         {"signed out", std::nullopt, {}},
     };
@@ -150,10 +150,10 @@ TEST_F(CloudSyncOrganisationsTest, OrganisationListsSpinClientsUpAndDown)
 TEST_F(CloudSyncOrganisationsTest, AnotherUserRebuildsEveryClient)
 {
     start();
-    auth->setSession(account("u1", {"org_a"}));
+    auth->setSession(orgAccount("u1", {"org_a"}));
     settle();
     const auto first = supervisor->client("org_a");
-    auth->setSession(account("u2", {"org_a"}));
+    auth->setSession(orgAccount("u2", {"org_a"}));
     settle();
     ASSERT_TRUE(supervisor->client("org_a"));
     EXPECT_NE(supervisor->client("org_a"), first);
@@ -163,9 +163,9 @@ TEST_F(CloudSyncOrganisationsTest, AnotherUserRebuildsEveryClient)
 
 TEST_F(CloudSyncOrganisationsTest, OnlyARightsChangeOfTheSameUserRetriesRefusedChanges)
 {
-    auto admin = account("u1", {"org_a"});
+    auto admin = orgAccount("u1", {"org_a"});
     admin.orgs[0].isAdmin = true;
-    auto player = account("u1", {"org_a"});
+    auto player = orgAccount("u1", {"org_a"});
     EntityMembership membership;
     membership.entityId = "team_1";
     membership.roles = {MemberRole::Spieler};
@@ -185,7 +185,7 @@ TEST_F(CloudSyncOrganisationsTest, OnlyARightsChangeOfTheSameUserRetriesRefusedC
         {"a role change", trainer, 1},
         {"a change outside the grants", renamed, 1},
         {"an admin flag", admin, 2},
-        {"another user", account("u2", {"org_a"}), 2},
+        {"another user", orgAccount("u2", {"org_a"}), 2},
         {"sign-out", std::nullopt, 2},
         {"sign-in again", admin, 2},
     };
@@ -199,7 +199,7 @@ TEST_F(CloudSyncOrganisationsTest, OnlyARightsChangeOfTheSameUserRetriesRefusedC
 
 TEST_F(CloudSyncOrganisationsTest, WhereTheAccountsDocumentsBelongIsReconciledOncePerChange)
 {
-    auto session = account("u1", {"org_a"});
+    auto session = orgAccount("u1", {"org_a"});
     EntityMembership team;
     team.entityId = "team_a";
     team.orgId = "org_a";
@@ -238,7 +238,7 @@ TEST_F(CloudSyncOrganisationsTest, WhereTheAccountsDocumentsBelongIsReconciledOn
 TEST_F(CloudSyncOrganisationsTest, RegainedReachabilitySaysHelloToTheClientsThatNeedIt)
 {
     start();
-    auth->setSession(account("u1", {"org_a", "org_b"}));
+    auth->setSession(orgAccount("u1", {"org_a", "org_b"}));
     settle();
     fake("org_b")->needsHello = true;
     struct Step
@@ -267,7 +267,7 @@ TEST_F(CloudSyncOrganisationsTest, RegainedReachabilitySaysHelloToTheClientsThat
 
 TEST_F(CloudSyncOrganisationsTest, TheFirstValueAfterStartSaysNoHello)
 {
-    auth->setSession(account("u1", {"org_a"}));
+    auth->setSession(orgAccount("u1", {"org_a"}));
     onlineRepo->set(online(ConnectivityStatus::Wifi, true));
     start();
     settle();
@@ -277,7 +277,7 @@ TEST_F(CloudSyncOrganisationsTest, TheFirstValueAfterStartSaysNoHello)
 TEST_F(CloudSyncOrganisationsTest, ReachableOnceWhileConnectedAndFirstAgainAfterATearDown)
 {
     start();
-    auth->setSession(account("u1", {"org_a", "org_b"}));
+    auth->setSession(orgAccount("u1", {"org_a", "org_b"}));
     settle();
     fake("org_a")->setState(SyncConnectionState::Connected);
     fake("org_a")->setState(SyncConnectionState::Connected);
@@ -287,9 +287,9 @@ TEST_F(CloudSyncOrganisationsTest, ReachableOnceWhileConnectedAndFirstAgainAfter
     fake("org_b")->setState(SyncConnectionState::Error);
     fake("org_b")->setState(SyncConnectionState::Connected);
     EXPECT_EQ(reachable.back(), (std::pair<std::string, bool>{"org_b", false}));
-    auth->setSession(account("u1", {"org_b"}));
+    auth->setSession(orgAccount("u1", {"org_b"}));
     fake("org_b")->setState(SyncConnectionState::Disconnected);
-    auth->setSession(account("u1", {"org_b", "org_c"}));
+    auth->setSession(orgAccount("u1", {"org_b", "org_c"}));
     settle();
     fake("org_c")->setState(SyncConnectionState::Connected);
     EXPECT_EQ(reachable.back(), (std::pair<std::string, bool>{"org_c", true}))
@@ -300,7 +300,7 @@ TEST_F(CloudSyncOrganisationsTest, AClientThatFailsToStartIsBuiltAgainWithBackOf
 {
     failBuilds = 2;
     failKeyReads = 1;
-    auth->setSession(account("u1", {"org_a"}));
+    auth->setSession(orgAccount("u1", {"org_a"}));
     start();
     settle();
     EXPECT_FALSE(supervisor->client("org_a"));
@@ -322,9 +322,9 @@ TEST_F(CloudSyncOrganisationsTest, AClientThatFailsToStartIsBuiltAgainWithBackOf
     EXPECT_EQ(fake("org_a")->connects, 1);
     // Losing the organisation ends the retries.
     failBuilds = 1;
-    auth->setSession(account("u1", {"org_b"}));
+    auth->setSession(orgAccount("u1", {"org_b"}));
     settle();
-    auth->setSession(account("u1", {}));
+    auth->setSession(orgAccount("u1", {}));
     timers->advance(120s);
     settle();
     EXPECT_EQ(built.size(), 2u);
@@ -380,7 +380,7 @@ TEST_F(CloudClientsOfTheEngine, StatesFoldWithAnOutdatedWireFirst)
         {S::Disconnected, S::Error, S::Error},
         {S::Disconnected, S::Disconnected, S::Disconnected},
     };
-    signIn(account("u1", {"org_a", "org_b"}));
+    signIn(orgAccount("u1", {"org_a", "org_b"}));
     ASSERT_TRUE(runUntil([&] { return clients.size() == 2 && clients["org_b"]->connects == 1; }));
     for (const auto &c : cases) {
         clients["org_a"]->setState(c.a);

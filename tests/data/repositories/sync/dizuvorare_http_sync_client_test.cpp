@@ -22,7 +22,8 @@ using Server = FakeCloudSyncServer;
 
 namespace {
 
-ChangeEntry change(std::int64_t millis, const std::string &documentId = "d1", std::size_t fill = 1)
+ChangeEntry cloudChange(std::int64_t millis, const std::string &documentId = "d1",
+                        std::size_t fill = 1)
 {
     return titleChange(millis, documentId, "scene", fill);
 }
@@ -380,7 +381,7 @@ TEST_F(CloudSyncClient, UnsupportedWireFallsBackAndResendsTheDelta)
     auto &client = connected(7);
     server.answerSequence(Server::delta, {Server::refusal(400, "CRDT_WIRE_UNSUPPORTED"),
                                           Server::reply(200, ordered_json::object())});
-    ASSERT_TRUE(push({change(100)}));
+    ASSERT_TRUE(push({cloudChange(100)}));
     const auto deltas = server.requests(Server::delta);
     ASSERT_EQ(deltas.size(), 2u);
     EXPECT_EQ(deltas[0].headers.at("x-crdt-wire-version"), "7");
@@ -418,16 +419,16 @@ TEST_F(CloudSyncClient, EnvelopeBudgetIsInclusive)
 {
     server.acceptAll(6);
     connected();
-    ASSERT_TRUE(push({change(100, "d1", 1000)}));
+    ASSERT_TRUE(push({cloudChange(100, "d1", 1000)}));
     const auto measured =
         static_cast<std::int64_t>(server.requests(Server::delta).at(0).body.size());
     const auto exact = static_cast<std::size_t>(1000 + (syncPayloadBudget - measured));
 
-    ASSERT_TRUE(push({change(101, "d1", exact)}));
+    ASSERT_TRUE(push({cloudChange(101, "d1", exact)}));
     EXPECT_EQ(server.requests(Server::delta).at(1).body.size(), syncPayloadBudget);
 
-    EXPECT_TRUE(push({change(102, "d1", exact)})) << "the same size again fits";
-    const auto over = push({change(103, "d1", exact + 1)});
+    EXPECT_TRUE(push({cloudChange(102, "d1", exact)})) << "the same size again fits";
+    const auto over = push({cloudChange(103, "d1", exact + 1)});
     ASSERT_FALSE(over);
     EXPECT_NE(over.failure().toString().find("encodedBytes: 524289"), std::string::npos)
         << over.failure().toString();
@@ -436,7 +437,8 @@ TEST_F(CloudSyncClient, EnvelopeBudgetIsInclusive)
 
     // Several changes that fit one by one go in several envelopes.
     const auto half = exact / 2;
-    ASSERT_TRUE(push({change(104, "d1", half), change(105, "d2", half), change(106, "d3", half)}));
+    ASSERT_TRUE(push({cloudChange(104, "d1", half), cloudChange(105, "d2", half),
+                      cloudChange(106, "d3", half)}));
     EXPECT_EQ(server.count(Server::delta), 6);
     EXPECT_EQ(sentCounts(server.bodies(Server::delta)).back(), 1u);
 }
@@ -475,8 +477,8 @@ TEST_F(CloudSyncClient, SeveralOrNoChangesMeetTheBudgetToTheByte)
             }
             std::vector<ChangeEntry> list;
             for (int i = 0; i < c.changes; ++i)
-                list.push_back(change(millis + i, "d" + std::to_string(i),
-                                      i + 1 == c.changes ? 1000 + grow : 1000));
+                list.push_back(cloudChange(millis + i, "d" + std::to_string(i),
+                                           i + 1 == c.changes ? 1000 + grow : 1000));
             return push(std::move(list));
         };
         ASSERT_TRUE(send(100, 0));
@@ -537,18 +539,18 @@ TEST_F(CloudSyncClient, TooLargeAnswerHalvesTheBatch)
 
     // A single change answered 413 is excluded with its own size until the next connect.
     server.answer(Server::delta, 413);
-    const auto single = push({change(900, "big")});
+    const auto single = push({cloudChange(900, "big")});
     ASSERT_FALSE(single);
-    const auto own = encodedJsonBytes(change(900, "big").toWireJson(true).value());
+    const auto own = encodedJsonBytes(cloudChange(900, "big").toWireJson(true).value());
     EXPECT_NE(single.failure().toString().find("encodedBytes: " + std::to_string(own)),
               std::string::npos);
     const int before = server.count(Server::delta);
-    EXPECT_TRUE(push({change(900, "big")}));
+    EXPECT_TRUE(push({cloudChange(900, "big")}));
     EXPECT_EQ(server.count(Server::delta), before);
     server.acceptAll(6);
     client.connect();
     idle(Server::hello, 2);
-    EXPECT_TRUE(push({change(900, "big")}));
+    EXPECT_TRUE(push({cloudChange(900, "big")}));
     EXPECT_EQ(server.count(Server::delta), before + 1);
 }
 
@@ -562,7 +564,7 @@ TEST_F(CloudSyncClient, PullIsSkippedWhileARoundRunsButAPushGoesAhead)
     ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
     EXPECT_TRUE(runTask(client.sendDelta()));
     EXPECT_EQ(server.count(Server::delta), 1);
-    EXPECT_TRUE(push({change(100)}));
+    EXPECT_TRUE(push({cloudChange(100)}));
     EXPECT_EQ(server.count(Server::delta), 2);
     server.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(pull)));
@@ -599,7 +601,7 @@ TEST_F(CloudSyncClient, TransportFailureRequiresAHello)
     // A push's transport failure reaches its caller.
     server.answer(Server::hello, 200, Server::helloPage(6));
     runTask(client.reconnect());
-    EXPECT_FALSE(push({change(100)}));
+    EXPECT_FALSE(push({cloudChange(100)}));
     EXPECT_TRUE(client.helloRequired());
     EXPECT_FALSE(logged("tok-1")) << "the token never reaches a log";
 }
@@ -642,7 +644,7 @@ TEST_F(CloudSyncClient, PerChangeRefusalCodesQuarantine)
     withHardening();
     std::int64_t millis = 100;
     for (const auto &c : cases) {
-        const auto sent = change(++millis, "q");
+        const auto sent = cloudChange(++millis, "q");
         ordered_json body = {
             {"rejected_changes",
              {{{"hlc", sent.hlc.toString()}, {"document_id", "q"}, {"code", c.code}}}}};
@@ -676,9 +678,9 @@ TEST_F(CloudSyncClient, AcceptedReportLeavesOutEveryRefusedChange)
     server.acceptAll(6);
     connected();
     withHardening();
-    const auto refused = change(100, "a");
-    const auto held = change(101, "b");
-    const auto taken = change(102, "c");
+    const auto refused = cloudChange(100, "a");
+    const auto held = cloudChange(101, "b");
+    const auto taken = cloudChange(102, "c");
     ordered_json body = {
         {"rejected_changes",
          {{{"hlc", refused.hlc.toString()}, {"document_id", "a"}, {"code", "identity_conflict"}},
@@ -713,7 +715,7 @@ TEST_F(CloudSyncClient, WholeRequestCodesQuarantineByStatus)
     for (const auto &c : cases) {
         server.acceptAll(6);
         auto &client = connected();
-        const auto sent = change(++millis, "w");
+        const auto sent = cloudChange(++millis, "w");
         server.answer(Server::delta, Server::refusal(c.status, c.code));
         EXPECT_TRUE(push({sent}));
         const auto key = DizuvorareHttpSyncClient::quarantineKey(sent.hlc.toString(), "w");

@@ -19,9 +19,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::int64_t now = 1'700'000'000'000;
+constexpr std::int64_t kPartitionNow = 1'700'000'000'000;
 
-Hlc at(std::int64_t millis, const char *node = "peer")
+Hlc partitionAt(std::int64_t millis, const char *node = "peer")
 {
     return Hlc{millis, 0, node};
 }
@@ -31,8 +31,8 @@ Json sceneChange(const std::string &id, std::int64_t millis, CrdtOperation opera
                  bool exactHoles = true, const std::string &owner = "owner_2",
                  const std::string &type = "scene")
 {
-    ChangeEntry entry{.hlc = at(millis),
-                      .createdAt = at(now - 10'000),
+    ChangeEntry entry{.hlc = partitionAt(millis),
+                      .createdAt = partitionAt(kPartitionNow - 10'000),
                       .ownerId = owner,
                       .documentId = id,
                       .documentType = type,
@@ -49,20 +49,21 @@ Json visibility(const std::string &id, std::int64_t millis, const char *value,
                 bool exactHoles = true)
 {
     return sceneChange(id, millis,
-                       FieldSetOperation{"visibility", JsonValue(Json(value)), at(millis)},
+                       FieldSetOperation{"visibility", JsonValue(Json(value)), partitionAt(millis)},
                        exactHoles);
 }
 
 Json title(const std::string &id, std::int64_t millis, bool exactHoles = true,
            const std::string &type = "scene")
 {
-    return sceneChange(id, millis, FieldSetOperation{"title", JsonValue(Json("t")), at(millis)},
+    return sceneChange(id, millis,
+                       FieldSetOperation{"title", JsonValue(Json("t")), partitionAt(millis)},
                        exactHoles, "owner_2", type);
 }
 
-Json slot(const std::string &id, std::int64_t millis, const char *slotId)
+Json partitionSlot(const std::string &id, std::int64_t millis, const char *slotId)
 {
-    return sceneChange(id, millis, SetAddOperation{"roster_slot_ids", slotId, at(millis)});
+    return sceneChange(id, millis, SetAddOperation{"roster_slot_ids", slotId, partitionAt(millis)});
 }
 
 std::vector<std::string> decisionsOf(const IngressPartition &partition)
@@ -93,7 +94,7 @@ protected:
         inputs.permissions = withPermissions ? &m_permissions : nullptr;
         inputs.context = m_context;
         inputs.rosterGeneration = generation;
-        inputs.nowMs = now;
+        inputs.nowMs = kPartitionNow;
         return runTask(
                    m_partitioner.partition(std::move(changes), inputs, [this] { ++m_refreshes; }))
             .value();
@@ -119,14 +120,17 @@ TEST_F(IngressPartitionTest, AScenesVisibilityComesFromTheDeliveryOrElseCountsAs
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"no visibility anywhere: the team member sees it", {title("s1", now)}, {"visible"}},
+        {"no visibility anywhere: the team member sees it",
+         {title("s1", kPartitionNow)},
+         {"visible"}},
         {"private in a later change of the delivery: the title waits too",
-         {title("s2", now), visibility("s2", now + 1, "private")},
+         {title("s2", kPartitionNow), visibility("s2", kPartitionNow + 1, "private")},
          {"deferred", "deferred"}},
         {"private, but one of my slots",
-         {visibility("s3", now, "private"), slot("s3", now + 1, "slot_mine")},
+         {visibility("s3", kPartitionNow, "private"),
+          partitionSlot("s3", kPartitionNow + 1, "slot_mine")},
          {"visible", "visible"}},
-        {"other document types pass", {title("x", now, true, "session")}, {"visible"}},
+        {"other document types pass", {title("x", kPartitionNow, true, "session")}, {"visible"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,38 +141,43 @@ TEST_F(IngressPartitionTest, AScenesVisibilityComesFromTheDeliveryOrElseCountsAs
 TEST_F(IngressPartitionTest, AStoredPrivateSceneKeepsItsLaterTitleChangesWaiting)
 {
     ASSERT_TRUE(runTask(m_repo.upsertDocument([&] {
-        CrdtDocument d("s1", CrdtMeta{at(1), at(1), "team_1", "owner_2", {}, {}}, "scene");
-        d.fields.set("visibility", LwwRegister{JsonValue(Json("private")), at(1)});
+        CrdtDocument d("s1", CrdtMeta{partitionAt(1), partitionAt(1), "team_1", "owner_2", {}, {}},
+                       "scene");
+        d.fields.set("visibility", LwwRegister{JsonValue(Json("private")), partitionAt(1)});
         return d;
     }())));
-    const auto first = sort({title("s1", now)}, 0);
+    const auto first = sort({title("s1", kPartitionNow)}, 0);
     EXPECT_EQ(decisionsOf(first), std::vector<std::string>{"deferred"});
     EXPECT_TRUE(first.anyDeferred);
     EXPECT_EQ(m_refreshes, 1);
     // The same change stays deferred until a newer set of slots was published after it waited.
-    EXPECT_EQ(decisionsOf(sort({title("s1", now)}, 0)), std::vector<std::string>{"deferred"});
-    EXPECT_EQ(decisionsOf(sort({title("s1", now)}, 1)), std::vector<std::string>{"hidden"});
+    EXPECT_EQ(decisionsOf(sort({title("s1", kPartitionNow)}, 0)),
+              std::vector<std::string>{"deferred"});
+    EXPECT_EQ(decisionsOf(sort({title("s1", kPartitionNow)}, 1)),
+              std::vector<std::string>{"hidden"});
     EXPECT_EQ(m_partitioner.deferredCount(), 0u);
 
     // My own private scene is mine whatever my slots; unknown slots decide nothing.
     m_context.userId = "owner_2";
-    EXPECT_EQ(decisionsOf(sort({title("s1", now)}, 5)), std::vector<std::string>{"visible"});
+    EXPECT_EQ(decisionsOf(sort({title("s1", kPartitionNow)}, 5)),
+              std::vector<std::string>{"visible"});
     m_context.userId = "user_1";
     m_context.ownRosterSlotIds.reset();
-    EXPECT_EQ(decisionsOf(sort({title("s1", now)}, 9)), std::vector<std::string>{"deferred"});
+    EXPECT_EQ(decisionsOf(sort({title("s1", kPartitionNow)}, 9)),
+              std::vector<std::string>{"deferred"});
 }
 
 TEST_F(IngressPartitionTest, FutureClocksWaitWithoutARosterRefreshAndClockGroupsWaitWhole)
 {
-    const auto ahead = sort(
-        {title("x", now + 61'000, true, "session"), title("y", now + 59'000, true, "session")});
+    const auto ahead = sort({title("x", kPartitionNow + 61'000, true, "session"),
+                             title("y", kPartitionNow + 59'000, true, "session")});
     EXPECT_EQ(decisionsOf(ahead), (std::vector<std::string>{"deferred", "visible"}));
     EXPECT_EQ(ahead.visible().size(), 1u);
     EXPECT_EQ(m_refreshes, 0);
 
     // One clock: a visible session and a private scene of nobody's slot.
-    auto session = title("x", now, false, "session");
-    auto scene = visibility("s9", now, "private", false);
+    auto session = title("x", kPartitionNow, false, "session");
+    auto scene = visibility("s9", kPartitionNow, "private", false);
     const auto byClock = sort({session, scene});
     EXPECT_EQ(decisionsOf(byClock), (std::vector<std::string>{"deferred", "deferred"}));
     EXPECT_TRUE(byClock.deferredWithoutExactHoles);
@@ -181,17 +190,18 @@ TEST_F(IngressPartitionTest, FutureClocksWaitWithoutARosterRefreshAndClockGroups
 
 TEST_F(IngressPartitionTest, WithoutAPermissionServiceScenesPassAndWithoutSlotsDecisionsAreFinal)
 {
-    EXPECT_EQ(decisionsOf(sort({title("s1", now), visibility("s4", now, "private"),
-                                title("x", now, true, "session")},
-                               0, false)),
-              (std::vector<std::string>{"visible", "visible", "visible"}));
+    EXPECT_EQ(
+        decisionsOf(sort({title("s1", kPartitionNow), visibility("s4", kPartitionNow, "private"),
+                          title("x", kPartitionNow, true, "session")},
+                         0, false)),
+        (std::vector<std::string>{"visible", "visible", "visible"}));
     EXPECT_EQ(m_refreshes, 0);
     // Nothing publishes roster slots: a private scene of nobody's slot is hidden at once.
-    EXPECT_EQ(decisionsOf(sort({visibility("s2", now, "private")}, std::nullopt)),
+    EXPECT_EQ(decisionsOf(sort({visibility("s2", kPartitionNow, "private")}, std::nullopt)),
               std::vector<std::string>{"hidden"});
     // A team scene of a team the user is not in.
     m_context.memberships.clear();
-    EXPECT_EQ(decisionsOf(sort({visibility("s3", now, "entity")})),
+    EXPECT_EQ(decisionsOf(sort({visibility("s3", kPartitionNow, "entity")})),
               std::vector<std::string>{"hidden"});
 }
 

@@ -23,19 +23,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::int64_t now = 1'700'000'000'000;
+constexpr std::int64_t kPipelineNow = 1'700'000'000'000;
 
-Hlc at(std::int64_t millis, const char *node = "peer")
+Hlc pipelineAt(std::int64_t millis, const char *node = "peer")
 {
     return Hlc{millis, 0, node};
 }
 
-ChangeEntry titleChange(const std::string &documentId, std::int64_t millis,
-                        const std::string &type = "session", const std::string &title = "t")
+ChangeEntry pipelineTitleChange(const std::string &documentId, std::int64_t millis,
+                                const std::string &type = "session", const std::string &title = "t")
 {
-    const auto hlc = at(millis);
+    const auto hlc = pipelineAt(millis);
     return ChangeEntry{.hlc = hlc,
-                       .createdAt = at(now - 10'000),
+                       .createdAt = pipelineAt(kPipelineNow - 10'000),
                        .ownerId = "u1",
                        .documentId = documentId,
                        .documentType = type,
@@ -79,7 +79,7 @@ protected:
     LocalWriteGate m_gate;
     CrdtDocumentRepositoryImpl m_repo{m_dao, &m_gate};
     SyncHoleBook m_holes{m_repo};
-    IngressPipeline m_pipeline{m_repo, m_gate, m_holes, {}, [] { return now; }};
+    IngressPipeline m_pipeline{m_repo, m_gate, m_holes, {}, [] { return kPipelineNow; }};
 };
 
 } // namespace
@@ -104,8 +104,8 @@ TEST_F(IngressPipelineTest, ChunksWholeClockGroupsOfAtMostTwoHundredAndReportsPr
         std::vector<Json> changes;
         for (int i = 0; i < c.changes; ++i)
             changes.push_back(
-                wire(titleChange("r" + std::to_string(round) + "_" + std::to_string(i),
-                                 now - 5'000 + round * 1'000 + i % c.clocks)));
+                wire(pipelineTitleChange("r" + std::to_string(round) + "_" + std::to_string(i),
+                                         kPipelineNow - 5'000 + round * 1'000 + i % c.clocks)));
         ++round;
         std::vector<std::int64_t> progress;
         bool afterRan = false;
@@ -129,11 +129,13 @@ TEST_F(IngressPipelineTest, ChunksWholeClockGroupsOfAtMostTwoHundredAndReportsPr
 TEST_F(IngressPipelineTest, AFailingThirdChangeRollsItsGroupBackAndTheFifthFailureQuarantines)
 {
     // d3 is stored as a scene: a session change of it fails its identity check.
-    ASSERT_TRUE(apply({wire(titleChange("d3", now - 9'000, "scene"))}).ok());
+    ASSERT_TRUE(apply({wire(pipelineTitleChange("d3", kPipelineNow - 9'000, "scene"))}).ok());
     const std::vector<Json> delivery = {
-        wire(titleChange("before", now - 8'000)), wire(titleChange("d1", now - 7'000)),
-        wire(titleChange("d2", now - 7'000)),     wire(titleChange("d3", now - 7'000)),
-        wire(titleChange("after", now - 6'000)),
+        wire(pipelineTitleChange("before", kPipelineNow - 8'000)),
+        wire(pipelineTitleChange("d1", kPipelineNow - 7'000)),
+        wire(pipelineTitleChange("d2", kPipelineNow - 7'000)),
+        wire(pipelineTitleChange("d3", kPipelineNow - 7'000)),
+        wire(pipelineTitleChange("after", kPipelineNow - 6'000)),
     };
     const auto failureKey = IngressPipeline::failureKeyOf(delivery[3]);
     for (int attempt = 1; attempt < IngressPipeline::attemptLimit; ++attempt) {
@@ -171,9 +173,9 @@ TEST_F(IngressPipelineTest, ADeferredChangeStopsAfterItsGroupUnlessThePeerHasExa
         if (exact)
             annotations["_supports_exact_holes"] = true;
         const auto result = apply({
-            wire(titleChange(tag + "_deferred", now - 3'000), annotations),
-            wire(titleChange(tag + "_same_group", now - 3'000)),
-            wire(titleChange(tag + "_later", now - 2'000)),
+            wire(pipelineTitleChange(tag + "_deferred", kPipelineNow - 3'000), annotations),
+            wire(pipelineTitleChange(tag + "_same_group", kPipelineNow - 3'000)),
+            wire(pipelineTitleChange(tag + "_later", kPipelineNow - 2'000)),
         });
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.value().stopped, !exact);
@@ -188,13 +190,15 @@ TEST_F(IngressPipelineTest, ADeferredChangeStopsAfterItsGroupUnlessThePeerHasExa
 TEST_F(IngressPipelineTest, DefersWhatCannotApplyYetAndAbsorbsACrossOrganisationChange)
 {
     const Json exact{{"_supports_exact_holes", true}};
-    auto remove = titleChange("m1", now - 3'000);
+    auto remove = pipelineTitleChange("m1", kPipelineNow - 3'000);
     remove.operation = MapRemoveOperation{"scenes", "c1", remove.hlc};
-    const auto result =
-        apply({wire(remove, exact), wire(titleChange("ahead61", now + 61'000), exact),
-               wire(titleChange("ahead59", now + 59'000), exact),
-               wire(titleChange("foreign", now - 1'000), {{"_existing_document_org_id", "org_b"}}),
-               wire(titleChange("hidden", now - 1'000), {{"_ingress_visibility", "hidden"}})});
+    const auto result = apply({wire(remove, exact),
+                               wire(pipelineTitleChange("ahead61", kPipelineNow + 61'000), exact),
+                               wire(pipelineTitleChange("ahead59", kPipelineNow + 59'000), exact),
+                               wire(pipelineTitleChange("foreign", kPipelineNow - 1'000),
+                                    {{"_existing_document_org_id", "org_b"}}),
+                               wire(pipelineTitleChange("hidden", kPipelineNow - 1'000),
+                                    {{"_ingress_visibility", "hidden"}})});
     ASSERT_TRUE(result.ok()) << result.failure().toString();
     EXPECT_FALSE(result.value().stopped);
     EXPECT_EQ(result.value().applied, 1);
@@ -228,11 +232,13 @@ TEST_F(IngressPipelineTest, ChangesAreJudgedByTheClockWhenTheirTurnComes)
         SCOPED_TRACE(c.name);
         int calls = 0;
         // The first reading is the chunk's preparation, every later one the apply.
-        IngressPipeline pipeline{
-            m_repo, m_gate, m_holes, {}, [&] { return calls++ == 0 ? now : now + c.clockMovedBy; }};
+        IngressPipeline pipeline{m_repo, m_gate, m_holes, {}, [&] {
+                                     return calls++ == 0 ? kPipelineNow
+                                                         : kPipelineNow + c.clockMovedBy;
+                                 }};
         const std::string id = std::string("turn_") + c.name;
-        auto changes = std::vector<Json>{
-            wire(titleChange(id, now + c.ahead), {{"_supports_exact_holes", true}})};
+        auto changes = std::vector<Json>{wire(pipelineTitleChange(id, kPipelineNow + c.ahead),
+                                              {{"_supports_exact_holes", true}})};
         const auto result = runTask(pipeline.applyBatchGrouped(std::move(changes), "org_a"));
         ASSERT_TRUE(result.ok()) << result.failure().toString();
         // Refused for its clock, it waits in a hole instead of failing its batch.
@@ -258,14 +264,17 @@ TEST_F(IngressPipelineTest, ALocalWriteStartedMidIngressLandsBeforeTheNextChunk)
 {
     std::vector<Json> changes;
     for (int i = 0; i < 450; ++i)
-        changes.push_back(wire(titleChange("c" + std::to_string(i), now - 5'000 + i)));
+        changes.push_back(
+            wire(pipelineTitleChange("c" + std::to_string(i), kPipelineNow - 5'000 + i)));
     bool localDone = false;
     std::optional<bool> doneAtSecondChunk;
     std::optional<QCoro::Task<>> local;
     IngressBatchOptions options;
     options.onProgress = [&](std::int64_t n) {
         if (n == 200) {
-            CrdtDocument d("local", CrdtMeta{at(1), at(1), std::nullopt, "u1", {}, {}}, "session");
+            CrdtDocument d("local",
+                           CrdtMeta{pipelineAt(1), pipelineAt(1), std::nullopt, "u1", {}, {}},
+                           "session");
             local.emplace(writeAndMark(&m_repo, std::move(d), &localDone));
         }
         if (n == 400)
@@ -297,17 +306,23 @@ TEST_F(IngressPipelineTest, ANextChunkTakesTheRowsReadAheadOnlyWhenNothingWroteT
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string prefix = "ahead" + std::to_string(round) + "_";
-        const std::int64_t base = now - 5'000 + round * 1'000;
+        const std::int64_t base = kPipelineNow - 5'000 + round * 1'000;
         ++round;
         std::vector<Json> changes;
         for (int i = 0; i < 450; ++i)
-            changes.push_back(wire(titleChange(prefix + std::to_string(i), base + i)));
+            changes.push_back(wire(pipelineTitleChange(prefix + std::to_string(i), base + i)));
         // Changed by the second chunk.
         const std::string id = prefix + "300";
         CrdtDocument local(id,
-                           CrdtMeta{at(now - 10'000), at(now - 10'000), std::nullopt, "u1", {}, {}},
+                           CrdtMeta{pipelineAt(kPipelineNow - 10'000),
+                                    pipelineAt(kPipelineNow - 10'000),
+                                    std::nullopt,
+                                    "u1",
+                                    {},
+                                    {}},
                            "session");
-        local.fields.set("note", LwwRegister{JsonValue(Json("kept")), at(now - 6'000, "me")});
+        local.fields.set(
+            "note", LwwRegister{JsonValue(Json("kept")), pipelineAt(kPipelineNow - 6'000, "me")});
         bool localDone = false;
         std::optional<QCoro::Task<>> writing;
         IngressBatchOptions options;
@@ -325,8 +340,8 @@ TEST_F(IngressPipelineTest, ANextChunkTakesTheRowsReadAheadOnlyWhenNothingWroteT
                                          "?, ?, ?)");
                 insert.bind(1, id);
                 insert.bind(2, local.toJson().dump());
-                insert.bind(3, at(now - 10'000).toString());
-                insert.bind(4, at(now - 10'000).toString());
+                insert.bind(3, pipelineAt(kPipelineNow - 10'000).toString());
+                insert.bind(4, pipelineAt(kPipelineNow - 10'000).toString());
                 insert.exec();
             }
         };
@@ -353,7 +368,8 @@ TEST_F(IngressPipelineTest, AChunkThatThrowsIsAppliedAgainChangeByChangeAndTheLa
     // and the third reads its own rows and follows in clock order.
     std::vector<Json> changes;
     for (int i = 0; i < 450; ++i)
-        changes.push_back(wire(titleChange("thrown" + std::to_string(i), now - 5'000 + i)));
+        changes.push_back(
+            wire(pipelineTitleChange("thrown" + std::to_string(i), kPipelineNow - 5'000 + i)));
     int throws = 0;
     IngressBatchOptions options;
     options.drop = [&throws](const ChangeEntry &entry) -> QCoro::Task<bool> {

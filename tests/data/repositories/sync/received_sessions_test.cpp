@@ -53,7 +53,7 @@ private:
 };
 
 /// A remote title change of another device to a session of `entity`.
-Json titleChange(const std::string &id, Hlc hlc, const std::string &entity = "team_1")
+Json receivedTitleChange(const std::string &id, Hlc hlc, const std::string &entity = "team_1")
 {
     ChangeEntry entry{.hlc = hlc,
                       .createdAt = Hlc{1, 0, "node_me"},
@@ -223,7 +223,7 @@ TEST_F(ReceivedSessions, EveryDeliveryRepairsItsCommittedSessionsAndTheCloudConf
         m_pulledId = c.id;
         m_confirmedIds.clear();
         ASSERT_TRUE(write(legacySession(m_pulledId, "2024-05-01T18:00:00")));
-        c.deliver(titleChange(m_pulledId, Hlc{++millis, 0, "node_other"}));
+        c.deliver(receivedTitleChange(m_pulledId, Hlc{++millis, 0, "node_other"}));
         EXPECT_EQ(field(m_pulledId, "title"), "remote");
         EXPECT_EQ(field(m_pulledId, "scheduledStart"), "2024-05-01T16:00:00.000Z");
         EXPECT_EQ(m_confirmedIds,
@@ -241,7 +241,8 @@ TEST_F(ReceivedSessions, ABootstrapReportsInstallingOnceThenEveryAppliedChunkThe
     Json documents = Json::array();
     Json tail = Json::array();
     for (int i = 0; i < 450; ++i)
-        tail.push_back(titleChange("t" + std::to_string(i), Hlc{m_now + i, 0, "node_other"}));
+        tail.push_back(
+            receivedTitleChange("t" + std::to_string(i), Hlc{m_now + i, 0, "node_other"}));
     const auto hash =
         SnapshotBaselineDecoder::decode(SnapshotBaselineDecoder::readEntries(documents).value())
             .value()

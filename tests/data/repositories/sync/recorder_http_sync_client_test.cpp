@@ -22,22 +22,22 @@ using Box = FakeBoxSync;
 
 namespace {
 
-ChangeEntry change(std::int64_t millis, const std::string &documentId)
+ChangeEntry boxChange(std::int64_t millis, const std::string &documentId)
 {
     return titleChange(millis, documentId, "session");
 }
 
-std::vector<ChangeEntry> changes(int count)
+std::vector<ChangeEntry> boxChanges(int count)
 {
     return titleChanges(count, "session");
 }
 
-std::string keyOf(const ChangeEntry &entry)
+std::string boxKeyOf(const ChangeEntry &entry)
 {
     return entry.hlc.toString() + '\0' + entry.documentId;
 }
 
-std::vector<std::string> keysOf(const ordered_json &object)
+std::vector<std::string> boxKeysOf(const ordered_json &object)
 {
     std::vector<std::string> keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -46,7 +46,7 @@ std::vector<std::string> keysOf(const ordered_json &object)
 }
 
 /// Lets queued work run for a while without requiring anything to happen.
-void spin()
+void boxSpin()
 {
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -60,7 +60,7 @@ protected:
     {
         if (m_client) {
             m_client->dispose();
-            spin();
+            boxSpin();
         }
     }
 
@@ -117,7 +117,7 @@ protected:
     void settle()
     {
         ASSERT_TRUE(runUntil([&] { return !m_client->isActive(); }));
-        spin();
+        boxSpin();
     }
 
     Box box;
@@ -254,9 +254,9 @@ TEST_F(BoxSyncClient, WireFourUpgradesToSixAndFallsBackToFourWithOneRerun)
     atFour.push_back("deferred_hlcs");
     auto atSix = common;
     atSix.push_back("missing_changes");
-    EXPECT_EQ(keysOf(bodies[0]), atFour);
-    EXPECT_EQ(keysOf(bodies[1]), atSix);
-    EXPECT_EQ(keysOf(bodies[2]), atFour);
+    EXPECT_EQ(boxKeysOf(bodies[0]), atFour);
+    EXPECT_EQ(boxKeysOf(bodies[1]), atSix);
+    EXPECT_EQ(boxKeysOf(bodies[2]), atFour);
     EXPECT_EQ(bodies[0]["deferred_hlcs"], ordered_json::array({stamp(3, "node_x").toString()}));
     EXPECT_EQ(bodies[1]["missing_changes"],
               ordered_json::array(
@@ -348,7 +348,7 @@ TEST_F(BoxSyncClient, AnAnswerOfAnOlderGenerationChangesNothing)
     client.connect();
     box.peer().releaseHeld();
     ASSERT_TRUE(runTask(std::move(running)).ok());
-    spin();
+    boxSpin();
 
     EXPECT_EQ(client.currentState(), SyncConnectionState::Connecting);
     EXPECT_FALSE(client.lastPeerVersionVector(std::nullopt));
@@ -376,7 +376,7 @@ TEST_F(BoxSyncClient, HellosAskedForDuringARoundGiveExactlyOneMore)
 TEST_F(BoxSyncClient, TheDeltaReachesTheEngineAndWhatTheBoxLacksIsPushed)
 {
     orgs = std::vector<std::string>{"org_a"};
-    missing = changes(2);
+    missing = boxChanges(2);
     box.offered = {{{"hlc", stamp(9, "node_box").toString()}, {"document_id", "x1"}}};
     auto &client = make();
     hello();
@@ -420,13 +420,13 @@ TEST_F(BoxSyncClient, APushCarriesAFreshMessageIdAndItsAckReachesTheEngine)
     auto &client = make();
     std::vector<ordered_json> acks;
     auto watching = client.messages().listen([&](const ordered_json &m) { acks.push_back(m); });
-    ASSERT_TRUE(pushAll(changes(2)).ok());
-    ASSERT_TRUE(pushAll({change(200, "e1")}).ok());
+    ASSERT_TRUE(pushAll(boxChanges(2)).ok());
+    ASSERT_TRUE(pushAll({boxChange(200, "e1")}).ok());
 
     const auto bodies = box.bodies(Box::push);
     ASSERT_EQ(bodies.size(), 2u);
     for (const auto &body : bodies) {
-        EXPECT_EQ(keysOf(body), (std::vector<std::string>{"id", "wire_version", "changes"}));
+        EXPECT_EQ(boxKeysOf(body), (std::vector<std::string>{"id", "wire_version", "changes"}));
         const auto id = body["id"].get<std::string>();
         ASSERT_EQ(id.size(), 4u + 36u);
         EXPECT_EQ(id.substr(0, 4), "msg_");
@@ -446,7 +446,7 @@ TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)
 {
     box.script(Box::push, std::vector<FakeReply>{Box::reply(413), Box::reply(413)});
     make();
-    EXPECT_TRUE(pushAll(changes(5)).ok());
+    EXPECT_TRUE(pushAll(boxChanges(5)).ok());
     // 5 → 2 + 3, and the 2 → 1 + 1.
     EXPECT_EQ(
         box.pushedDocuments(),
@@ -454,7 +454,7 @@ TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)
             {"d0", "d1", "d2", "d3", "d4"}, {"d0", "d1"}, {"d0"}, {"d1"}, {"d2", "d3", "d4"}}));
 
     box.script(Box::push, Box::reply(413));
-    const auto big = change(300, "big");
+    const auto big = boxChange(300, "big");
     const auto excluded = pushAll({big});
     ASSERT_FALSE(excluded.ok());
     EXPECT_NE(excluded.failure().message()->find("SyncPushPayloadTooLarge(target: recorder"),
@@ -470,7 +470,7 @@ TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)
 
 TEST_F(BoxSyncClient, ChangesRefusedWith422AreNeverSentAgainAndTheRestGoesAtOnce)
 {
-    const auto list = changes(5);
+    const auto list = boxChanges(5);
     box.script(Box::push,
                Box::reply(422, {{"error", "forbidden"},
                                 {"field", "changes"},
@@ -484,7 +484,7 @@ TEST_F(BoxSyncClient, ChangesRefusedWith422AreNeverSentAgainAndTheRestGoesAtOnce
     EXPECT_TRUE(pushAll(list).ok());
     EXPECT_EQ(box.pushedDocuments(), (std::vector<std::vector<std::string>>{
                                          {"d0", "d1", "d2", "d3", "d4"}, {"d0", "d2"}}));
-    EXPECT_EQ(client.refusedKeys(), (std::set<std::string>{keyOf(list[1]), keyOf(list[3])}));
+    EXPECT_EQ(client.refusedKeys(), (std::set<std::string>{boxKeyOf(list[1]), boxKeyOf(list[3])}));
     EXPECT_TRUE(logged("recorder refused 2 of 5 change(s) with HTTP 422 forbidden (changes); "
                        "they stay local and keep syncing to the Dizuvorare, the rest is re-sent. "
                        "Changes: d1@" +
@@ -495,7 +495,7 @@ TEST_F(BoxSyncClient, ChangesRefusedWith422AreNeverSentAgainAndTheRestGoesAtOnce
 
     // A refusal that names none of the batch refuses the batch as a whole, and nothing for good.
     box.script(Box::push, Box::reply(422, {{"message", "nope"}}));
-    const auto whole = pushAll({change(400, "w")});
+    const auto whole = pushAll({boxChange(400, "w")});
     ASSERT_FALSE(whole.ok());
     EXPECT_EQ(*whole.failure().message(), "RecorderPushRefused(HTTP 422, nope)");
     EXPECT_EQ(client.refusedKeys().size(), 2u);
@@ -527,11 +527,11 @@ TEST_F(BoxSyncClient, PushRefusalsOfTokenAndWire)
         auto &client = make(std::move(o));
         std::optional<RecorderSyncRejection> seen;
         auto watching = client.rejection().listen([&](const auto &r) { seen = r; });
-        EXPECT_EQ(!pushAll(changes(1)).ok(), c.fails);
+        EXPECT_EQ(!pushAll(boxChanges(1)).ok(), c.fails);
         EXPECT_EQ(client.currentState(), c.state);
         EXPECT_EQ(seen, c.rejection);
         if (c.state == SyncConnectionState::WireOutdated) {
-            EXPECT_TRUE(pushAll(changes(1)).ok());
+            EXPECT_TRUE(pushAll(boxChanges(1)).ok());
             hello();
             EXPECT_EQ(fresh.peer().totalRequests(), 1) << "nothing goes out any more";
         }
@@ -549,15 +549,15 @@ TEST_F(BoxSyncClient, APushAtWireSixRefusedAsUnsupportedIsRepeatedAtFour)
     hello();
     ASSERT_EQ(client.wireVersion(), 6);
     box.script(Box::push, Box::refusal(400, "CRDT_WIRE_UNSUPPORTED"));
-    EXPECT_TRUE(pushAll(changes(1)).ok());
+    EXPECT_TRUE(pushAll(boxChanges(1)).ok());
 
     const auto requests = box.requests(Box::push);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].headers.at("x-crdt-wire-version"), "6");
     EXPECT_EQ(requests[1].headers.at("x-crdt-wire-version"), "4");
     const auto bodies = box.bodies(Box::push);
-    EXPECT_EQ(bodies[0]["changes"][0], changes(1)[0].toWireJson(true).value());
-    EXPECT_EQ(bodies[1]["changes"][0], changes(1)[0].toWireJson(false).value());
+    EXPECT_EQ(bodies[0]["changes"][0], boxChanges(1)[0].toWireJson(true).value());
+    EXPECT_EQ(bodies[1]["changes"][0], boxChanges(1)[0].toWireJson(false).value());
     EXPECT_EQ(client.wireVersion(), 4);
 }
 
@@ -569,12 +569,12 @@ TEST_F(BoxSyncClient, APushOfAnOlderGenerationChangesNothing)
     auto &client = make();
     std::vector<ordered_json> acks;
     auto watching = client.messages().listen([&](const ordered_json &m) { acks.push_back(m); });
-    auto pushing = client.pushChanges(changes(1));
+    auto pushing = client.pushChanges(boxChanges(1));
     ASSERT_TRUE(runUntil([&] { return box.count(Box::push) == 1; }));
     client.connect();
     box.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(pushing)).ok());
-    spin();
+    boxSpin();
 
     EXPECT_EQ(client.currentState(), SyncConnectionState::Connecting);
     EXPECT_TRUE(acks.empty());

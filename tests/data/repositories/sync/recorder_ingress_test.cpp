@@ -13,27 +13,27 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Hlc at(std::int64_t millis, const char *node = "A")
+Hlc recorderIngressAt(std::int64_t millis, const char *node = "A")
 {
     return Hlc{millis, 0, node};
 }
 
-Json change(std::int64_t millis, const std::string &document, const char *node = "A")
+Json recorderIngressChange(std::int64_t millis, const std::string &document, const char *node = "A")
 {
-    return Json{{"hlc", at(millis, node).toString()}, {"document_id", document}};
+    return Json{{"hlc", recorderIngressAt(millis, node).toString()}, {"document_id", document}};
 }
 
-std::string keyOf(const Json &c)
+std::string recorderIngressKeyOf(const Json &c)
 {
     return canonicalIngressKey(c);
 }
 
 TEST(RecorderIngress, TheFrontierStopsAtTheFirstClockLeftUnhandled)
 {
-    const auto c1 = change(1, "d1");
-    const auto c2 = change(2, "d2");
-    const auto c3 = change(3, "d3");
-    const auto b1 = change(1, "e1", "B");
+    const auto c1 = recorderIngressChange(1, "d1");
+    const auto c2 = recorderIngressChange(2, "d2");
+    const auto c3 = recorderIngressChange(3, "d3");
+    const auto b1 = recorderIngressChange(1, "e1", "B");
     struct Case
     {
         const char *name;
@@ -42,14 +42,24 @@ TEST(RecorderIngress, TheFrontierStopsAtTheFirstClockLeftUnhandled)
         SkippedFrontier frontier;
     };
     const Case cases[] = {
-        {"applied, skipped, applied", {keyOf(c1), keyOf(c3)}, {keyOf(c2)}, {{"A", at(2)}}},
-        {"skipped, unhandled, skipped", {}, {keyOf(c1), keyOf(c3)}, {{"A", at(1)}}},
+        {"applied, skipped, applied",
+         {recorderIngressKeyOf(c1), recorderIngressKeyOf(c3)},
+         {recorderIngressKeyOf(c2)},
+         {{"A", recorderIngressAt(2)}}},
+        {"skipped, unhandled, skipped",
+         {},
+         {recorderIngressKeyOf(c1), recorderIngressKeyOf(c3)},
+         {{"A", recorderIngressAt(1)}}},
         {"all skipped",
          {},
-         {keyOf(c1), keyOf(c2), keyOf(c3), keyOf(b1)},
-         {{"A", at(3)}, {"B", at(1, "B")}}},
-        {"nothing skipped", {keyOf(c1), keyOf(c2), keyOf(c3)}, {}, {}},
-        {"first clock unhandled", {keyOf(c2)}, {keyOf(c3)}, {}},
+         {recorderIngressKeyOf(c1), recorderIngressKeyOf(c2), recorderIngressKeyOf(c3),
+          recorderIngressKeyOf(b1)},
+         {{"A", recorderIngressAt(3)}, {"B", recorderIngressAt(1, "B")}}},
+        {"nothing skipped",
+         {recorderIngressKeyOf(c1), recorderIngressKeyOf(c2), recorderIngressKeyOf(c3)},
+         {},
+         {}},
+        {"first clock unhandled", {recorderIngressKeyOf(c2)}, {recorderIngressKeyOf(c3)}, {}},
     };
     const std::vector<Json> delivery = {c3, b1, c1, c2, Json{{"hlc", "bad"}, {"document_id", "x"}}};
     for (const auto &c : cases) {
@@ -60,21 +70,28 @@ TEST(RecorderIngress, TheFrontierStopsAtTheFirstClockLeftUnhandled)
 
 TEST(RecorderIngress, OnlyParkedKeysAtOrBelowTheirNodesFrontierBecomeHoles)
 {
-    const SkippedFrontier frontier = {{"A", at(5)}};
-    const auto covered = RecorderIngress::parkedHoleCoveredBy(keyOf(change(5, "d")), frontier);
+    const SkippedFrontier frontier = {{"A", recorderIngressAt(5)}};
+    const auto covered = RecorderIngress::parkedHoleCoveredBy(
+        recorderIngressKeyOf(recorderIngressChange(5, "d")), frontier);
     ASSERT_TRUE(covered.has_value());
-    EXPECT_EQ(*covered, (SyncHole{at(5).toString(), "d"}));
-    EXPECT_FALSE(RecorderIngress::parkedHoleCoveredBy(keyOf(change(6, "d")), frontier));
-    EXPECT_FALSE(RecorderIngress::parkedHoleCoveredBy(keyOf(change(1, "d", "B")), frontier));
+    EXPECT_EQ(*covered, (SyncHole{recorderIngressAt(5).toString(), "d"}));
+    EXPECT_FALSE(RecorderIngress::parkedHoleCoveredBy(
+        recorderIngressKeyOf(recorderIngressChange(6, "d")), frontier));
+    EXPECT_FALSE(RecorderIngress::parkedHoleCoveredBy(
+        recorderIngressKeyOf(recorderIngressChange(1, "d", "B")), frontier));
     EXPECT_FALSE(RecorderIngress::parkedHoleCoveredBy(std::string("bad\0d", 5), frontier));
 }
 
 TEST(RecorderIngress, TheAdvertisedVectorTakesTheHigherClockPerNode)
 {
-    const std::map<std::string, Hlc> local = {{"A", at(5)}, {"B", at(3, "B")}};
-    const SkippedFrontier frontier = {{"A", at(4)}, {"B", at(4, "B")}, {"C", at(1, "C")}};
-    const std::map<std::string, Hlc> expected = {
-        {"A", at(5)}, {"B", at(4, "B")}, {"C", at(1, "C")}};
+    const std::map<std::string, Hlc> local = {{"A", recorderIngressAt(5)},
+                                              {"B", recorderIngressAt(3, "B")}};
+    const SkippedFrontier frontier = {{"A", recorderIngressAt(4)},
+                                      {"B", recorderIngressAt(4, "B")},
+                                      {"C", recorderIngressAt(1, "C")}};
+    const std::map<std::string, Hlc> expected = {{"A", recorderIngressAt(5)},
+                                                 {"B", recorderIngressAt(4, "B")},
+                                                 {"C", recorderIngressAt(1, "C")}};
     EXPECT_EQ(RecorderIngress::withSkippedFrontier(local, frontier), expected);
 }
 

@@ -19,7 +19,7 @@ using Box = FakeBoxSync;
 
 namespace {
 
-void spin()
+void linkSpin()
 {
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -63,7 +63,7 @@ protected:
     {
         m_engine.reset();
         for (int i = 0; i < 3; ++i) {
-            spin();
+            linkSpin();
             ASSERT_TRUE(runTask(m_db.customSelect("SELECT 1", {})).ok());
         }
     }
@@ -154,11 +154,11 @@ TEST_F(BoxLink, ARoundWithoutABoxLeavesAConnectedClientAlone)
 {
     m_feed->round(health(RecorderMode::Community, "box_stay"));
     ASSERT_TRUE(runUntil([&] { return connectedAndIdle(); }));
-    spin();
+    linkSpin();
     const int hellos = box.count(Box::hello);
 
     m_feed->round(std::nullopt);
-    spin();
+    linkSpin();
 
     EXPECT_EQ(recorderState(), SyncConnectionState::Connected);
     EXPECT_EQ(box.count(Box::hello), hellos);
@@ -175,7 +175,7 @@ TEST_F(BoxLink, TheSameBoxBackfillsWithoutARebuildAndGetsEachTombstoneOncePerCon
     ASSERT_TRUE(runUntil([&] { return tombstonePushes("team_a") == 1; }));
     for (int i = 0; i < 2; ++i)
         m_feed->round(health(RecorderMode::Community, "box_same"));
-    spin();
+    linkSpin();
 
     EXPECT_EQ(tombstonePushes("team_a"), 1);
     EXPECT_EQ(box.count(Box::hello), 1) << "the client was never rebuilt";
@@ -201,7 +201,7 @@ TEST_F(BoxLink, SigningOutAtAProBoxParksAndSigningInResumesWithAFreshClient)
               1);
     // Parked: a round of the same box builds nothing while nobody is signed in.
     m_feed->round(health(RecorderMode::Pro, "box_park"));
-    spin();
+    linkSpin();
     const int hellos = box.count(Box::hello);
     EXPECT_EQ(recorderState(), SyncConnectionState::Disconnected);
 
@@ -219,7 +219,7 @@ TEST_F(BoxLink, AForeignBoxIsLoggedOnceAndNeverSyncedWith)
     signIn(member());
     for (int i = 0; i < 3; ++i)
         m_feed->round(health(RecorderMode::Community, "box_far"));
-    spin();
+    linkSpin();
 
     EXPECT_EQ(box.count(Box::hello), 0);
     EXPECT_EQ(recorderState(), SyncConnectionState::Disconnected);
@@ -236,7 +236,7 @@ TEST_F(BoxLink, AnOutdatedWireDemotesTheBoxVersionAndOnlyANewVersionConnectsAgai
               (std::vector<std::pair<std::string, std::string>>{{"box_old", "1.0.0"}}));
 
     m_feed->round(health(RecorderMode::Community, "box_old", "1.0.0"));
-    spin();
+    linkSpin();
     EXPECT_EQ(box.count(Box::hello), 1);
 
     m_feed->round(health(RecorderMode::Community, "box_old", "1.1.0"));
@@ -247,7 +247,7 @@ TEST_F(BoxLink, AnOutdatedWireDemotesTheBoxVersionAndOnlyANewVersionConnectsAgai
 TEST_F(BoxLink, AnInvalidBoxIdBuildsNoClient)
 {
     m_feed->round(health(RecorderMode::Community, "../box"));
-    spin();
+    linkSpin();
     EXPECT_EQ(box.peer().totalRequests(), 0);
     EXPECT_EQ(recorderState(), SyncConnectionState::Disconnected);
 }
@@ -261,7 +261,7 @@ TEST_F(BoxLink, AnUntrustedProBoxSyncsTheCommunityScopeUntilItIsTrusted)
     ASSERT_TRUE(write(document("sc1", "scene", "team_a", "s1", 11)).ok());
     m_feed->round(health(RecorderMode::Pro, "box_new"));
     ASSERT_TRUE(runUntil([&] { return !box.log().empty(); }));
-    spin();
+    linkSpin();
 
     for (const auto &request : box.requests(Box::hello))
         EXPECT_FALSE(request.headers.contains("authorization")) << "no token for an unproven box";
@@ -284,7 +284,7 @@ TEST_F(BoxLink, AnUntrustedProBoxSyncsTheCommunityScopeUntilItIsTrusted)
     // on a loaded machine the back-fill then still runs.
     ASSERT_TRUE(runUntil([&] { return countLogged("pro back-fill → re-pushing") > backfills; }));
     m_feed->round(health(RecorderMode::Pro, "box_new"));
-    spin();
+    linkSpin();
     EXPECT_EQ(countLogged("pro back-fill → re-pushing"), backfills + 1);
 
     // A round still running takes the request along and says hello once more after it.
@@ -309,7 +309,7 @@ TEST_F(BoxLink, UplinkRejectionsQuarantineOwnChangesOnlyFromATrustedBox)
     box.uplinkRejections = rejection();
     m_feed->round(health(RecorderMode::Community, "box_unproven"));
     ASSERT_TRUE(runUntil([&] { return connectedAndIdle(); }));
-    spin();
+    linkSpin();
     EXPECT_TRUE(m_engine->reofferBook().boxQuarantined.empty());
     EXPECT_GE(countLogged("uplink rejection(s) of the unverified box box_unproven"), 1);
 
@@ -339,7 +339,7 @@ TEST_F(BoxLink, AfterAWipeTheBoxStaysDisconnectedUntilTheNextRoundAlsoWhenTheWip
         EXPECT_EQ(recorderState(), SyncConnectionState::Disconnected);
         EXPECT_EQ(m_feed->subscriptions, subscriptions + 1);
         EXPECT_TRUE(m_feed->isListened());
-        spin();
+        linkSpin();
         EXPECT_EQ(recorderState(), SyncConnectionState::Disconnected);
 
         m_feed->round(health(RecorderMode::Community, id));

@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::int64_t wallNow()
+std::int64_t remoteWallNow()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -138,7 +138,7 @@ protected:
     std::shared_ptr<FakeEntityVisibilityRepository> m_visibility =
         std::make_shared<FakeEntityVisibilityRepository>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
-    const std::int64_t m_now = wallNow() - 60'000;
+    const std::int64_t m_now = remoteWallNow() - 60'000;
 };
 
 TEST_F(RemoteIngress, ABoxDeliverySkipsWhatItMustNotStoreAndParksWhatWiderRightsWouldTake)
@@ -273,7 +273,7 @@ TEST_F(RemoteIngress, DeferredBoxChangesPullAgainAtMostFiveTimesInARow)
     auto client = attachBox("box_1");
     deliver(Json{{"type", "sync:ack"}, {"payload", Json::object()}});
     EXPECT_EQ(m_engine->recorderRepullCount(), 0);
-    const Hlc ahead{wallNow() + 3'600'000, 0, "A"};
+    const Hlc ahead{remoteWallNow() + 3'600'000, 0, "A"};
     for (int i = 0; i < 6; ++i) {
         deliver(delta({wireChange("late", "session", ahead)}, true));
         m_timers->advance(500ms);

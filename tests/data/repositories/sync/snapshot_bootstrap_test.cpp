@@ -71,7 +71,7 @@ ChangeEntry ownChange()
                        .operation = FieldSetOperation{"title", JsonValue(ordered_json("x")), hlc}};
 }
 
-bool logged(const std::string &part)
+bool bootstrapLogged(const std::string &part)
 {
     for (const auto &record : LogHub::instance().history())
         if (record.message.find(part) != std::string::npos ||
@@ -364,7 +364,7 @@ TEST_F(SnapshotBootstrap, FailedAttemptsAreClassifiedAndStall)
             ASSERT_TRUE(stalls[1]);
             EXPECT_EQ(stalls[1]->failure, *c.failure);
             EXPECT_EQ(stalls[1]->attempt, 1);
-            EXPECT_TRUE(logged(c.log)) << c.log;
+            EXPECT_TRUE(bootstrapLogged(c.log)) << c.log;
             EXPECT_EQ(client.wireVersion() == 7, c.failure == rejected && c.hello.status == 204);
         }
         client.dispose();
@@ -407,10 +407,11 @@ TEST_F(SnapshotBootstrap, FailuresBackOffAndASuccessResumes)
     ASSERT_EQ(installed.size(), 1u);
     EXPECT_EQ(client.currentState(), SyncConnectionState::Connected);
     EXPECT_EQ(stalls.back(), std::nullopt);
-    EXPECT_TRUE(logged("resumed after 4 failed baseline attempt(s) (org=org1)"));
-    EXPECT_TRUE(logged("Snapshot baseline installation failed (serverRejected, org=org1, attempt "
-                       "1). Dizuvorare sync of this organization pauses until the retry at "
-                       "1970-01-01T00:00:30.000Z; recorder sync is not affected."));
+    EXPECT_TRUE(bootstrapLogged("resumed after 4 failed baseline attempt(s) (org=org1)"));
+    EXPECT_TRUE(
+        bootstrapLogged("Snapshot baseline installation failed (serverRejected, org=org1, attempt "
+                        "1). Dizuvorare sync of this organization pauses until the retry at "
+                        "1970-01-01T00:00:30.000Z; recorder sync is not affected."));
 }
 
 TEST_F(SnapshotBootstrap, ConcurrentRefusalsShareOneAttempt)

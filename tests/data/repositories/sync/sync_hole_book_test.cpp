@@ -17,8 +17,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json change(std::string hlc, std::string documentId, std::string scope = "org_a",
-            std::string peer = "box_1")
+Json holeBookChange(std::string hlc, std::string documentId, std::string scope = "org_a",
+                    std::string peer = "box_1")
 {
     return Json{{"hlc", std::move(hlc)},
                 {"document_id", std::move(documentId)},
@@ -73,12 +73,12 @@ protected:
 
 TEST_F(SyncHoleBookTest, AChangeWithoutAFullHoleOrAnnotationRecordsAndResolvesNothing)
 {
-    auto unannotated = change("h1", "d1");
+    auto unannotated = holeBookChange("h1", "d1");
     unannotated.erase("_org_scope");
-    auto numericPeer = change("h1", "d1");
+    auto numericPeer = holeBookChange("h1", "d1");
     numericPeer["_remote_peer_id"] = 7;
-    for (const auto &c : {change("", "d1"), change("h1", ""), Json{{"hlc", "h1"}}, unannotated,
-                          numericPeer, Json::array()}) {
+    for (const auto &c : {holeBookChange("", "d1"), holeBookChange("h1", ""), Json{{"hlc", "h1"}},
+                          unannotated, numericPeer, Json::array()}) {
         SCOPED_TRACE(c.dump());
         ASSERT_TRUE(record(c).ok());
         ASSERT_TRUE(resolve(c).ok());
@@ -88,7 +88,7 @@ TEST_F(SyncHoleBookTest, AChangeWithoutAFullHoleOrAnnotationRecordsAndResolvesNo
 
 TEST_F(SyncHoleBookTest, AStuckHoleIsReportedOnceUntilItResolves)
 {
-    const auto c = change("h1", "d1");
+    const auto c = holeBookChange("h1", "d1");
     for (int i = 1; i < SyncHoleBook::alertRetries; ++i)
         ASSERT_TRUE(record(c).ok());
     EXPECT_TRUE(m_errors.empty());
@@ -110,7 +110,7 @@ TEST_F(SyncHoleBookTest, AStuckHoleIsReportedOnceUntilItResolves)
 
 TEST_F(SyncHoleBookTest, AHoleFirstSeenThirtyDaysAgoIsReportedAtItsNextRecording)
 {
-    const auto c = change("h1", "d1");
+    const auto c = holeBookChange("h1", "d1");
     ASSERT_TRUE(record(c).ok());
     const auto stored =
         runTask(m_db.customSelect("SELECT first_seen_at FROM sync_holes")).value().front();
@@ -130,15 +130,15 @@ TEST_F(SyncHoleBookTest, AHoleFirstSeenThirtyDaysAgoIsReportedAtItsNextRecording
 
 TEST_F(SyncHoleBookTest, AScopedChangeClosesItsHoleUnderTheScopeAndUnscoped)
 {
-    ASSERT_TRUE(record(change("h1", "d1", "org_a")).ok());
-    ASSERT_TRUE(record(change("h1", "d1", "")).ok());
-    ASSERT_TRUE(record(change("h1", "d1", "org_b")).ok());
-    ASSERT_TRUE(record(change("h1", "d1", "org_a", "box_2")).ok());
-    ASSERT_TRUE(resolve(change("h1", "d1", "org_a")).ok());
+    ASSERT_TRUE(record(holeBookChange("h1", "d1", "org_a")).ok());
+    ASSERT_TRUE(record(holeBookChange("h1", "d1", "")).ok());
+    ASSERT_TRUE(record(holeBookChange("h1", "d1", "org_b")).ok());
+    ASSERT_TRUE(record(holeBookChange("h1", "d1", "org_a", "box_2")).ok());
+    ASSERT_TRUE(resolve(holeBookChange("h1", "d1", "org_a")).ok());
     EXPECT_EQ(holes(), (std::vector<std::string>{"box_1/org_b/h1/d1", "box_2/org_a/h1/d1"}));
     // An unscoped change closes only the unscoped hole.
-    ASSERT_TRUE(record(change("h1", "d1", "")).ok());
-    ASSERT_TRUE(resolve(change("h1", "d1", "")).ok());
+    ASSERT_TRUE(record(holeBookChange("h1", "d1", "")).ok());
+    ASSERT_TRUE(resolve(holeBookChange("h1", "d1", "")).ok());
     EXPECT_EQ(holes().size(), 2u);
 }
 
@@ -196,11 +196,11 @@ TEST_F(SyncHoleBookTest, AChunkSkipsResolutionsOnlyForAPeerThatHasNoHoleInIt)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runTask(m_db.customStatement("DELETE FROM sync_holes")).ok());
         for (const auto &[peer, hlc] : c.stored)
-            ASSERT_TRUE(record(change(hlc, "d1", "org_a", peer)).ok());
+            ASSERT_TRUE(record(holeBookChange(hlc, "d1", "org_a", peer)).ok());
         bool queued = false;
         IngressBody body = [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
             for (const auto &step : c.steps) {
-                const auto one = change(step.hlc, "d1", "org_a", step.peer);
+                const auto one = holeBookChange(step.hlc, "d1", "org_a", step.peer);
                 // Not a conditional of two co_awaits: GCC 12 destroys its result twice.
                 Result<void> done;
                 if (step.record)

@@ -22,7 +22,7 @@ SceneTagDefinition teamDefinition(std::string id, std::string entityId, std::int
     return d;
 }
 
-std::vector<std::string> idsOf(const std::vector<SceneTagDefinition> &definitions)
+std::vector<std::string> definitionIds(const std::vector<SceneTagDefinition> &definitions)
 {
     std::vector<std::string> ids;
     for (const auto &d : definitions)
@@ -145,9 +145,9 @@ TEST_F(SceneTagDefinitionRepositoryTest, ATeamsListIsSortedAndHoldsDeletedOnesOn
     save(teamDefinition("other", "e2", 0));
     ASSERT_TRUE(runTask(m_definitions.remove("gone")).ok());
 
-    EXPECT_EQ(idsOf(latest(m_definitions.watchByEntity("e1", false))),
+    EXPECT_EQ(definitionIds(latest(m_definitions.watchByEntity("e1", false))),
               (std::vector<std::string>{"first", "second", "third"}));
-    EXPECT_EQ(idsOf(latest(m_definitions.watchByEntity("e1", true))),
+    EXPECT_EQ(definitionIds(latest(m_definitions.watchByEntity("e1", true))),
               (std::vector<std::string>{"gone", "first", "second", "third"}));
 }
 
@@ -198,8 +198,9 @@ TEST_F(SceneTagDefinitionRepositoryTest, PrivateDefinitionsBelongToTheSignedInUs
     EXPECT_FALSE(own[0].entityId.has_value());
     EXPECT_EQ(own[0].ownerId, "user-a");
     EXPECT_EQ(own[0].id.size(), 36u);
-    EXPECT_EQ(idsOf(latest(SceneTagDefinitionScopeStreams::watchForEntity(m_definitions, ""))),
-              idsOf(own));
+    EXPECT_EQ(
+        definitionIds(latest(SceneTagDefinitionScopeStreams::watchForEntity(m_definitions, ""))),
+        definitionIds(own));
 }
 
 TEST_F(SceneTagDefinitionRepositoryTest, UpdatingReplacesOnlyTheGivenValues)

@@ -26,7 +26,7 @@ void writeFile(const fs::path &path, std::size_t bytes)
     std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
 
-bool logged(LogLevel level, const std::string &message)
+bool scannerLogged(LogLevel level, const std::string &message)
 {
     for (const auto &record : LogHub::instance().history())
         if (record.key == "DiskScanner" && record.level == level && record.message == message)
@@ -132,7 +132,7 @@ TEST(DiskScanner, AnUnreadableFolderKeepsWhatWasSummedBeforeIt)
         EXPECT_EQ(usage.logsBytes, c.logsBytes);
         EXPECT_EQ(usage.databaseBytes, c.databaseBytes);
         EXPECT_LE(usage.downloadsBytes, c.mostDownloadsBytes);
-        EXPECT_TRUE(logged(LogLevel::Warning, c.warning));
+        EXPECT_TRUE(scannerLogged(LogLevel::Warning, c.warning));
     }
 }
 

@@ -50,7 +50,7 @@ FakeReply status(int code)
     return FakeReply{code, "Scripted", {}, "no"};
 }
 
-std::string playlist(int segments, bool closed, const std::string &prefix = "seg")
+std::string downloaderPlaylist(int segments, bool closed, const std::string &prefix = "seg")
 {
     std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
     for (int i = 0; i < segments; ++i)
@@ -421,22 +421,24 @@ TEST_F(SegmentDownloaderTest, AnOpenPlaylistNeverShortensTheOfflineCopyAndAClose
 {
     auto downloader = make();
     fs::create_directories(formatDir());
-    std::ofstream(formatDir() / "playlist-vod.m3u8") << playlist(12, false);
+    std::ofstream(formatDir() / "playlist-vod.m3u8") << downloaderPlaylist(12, false);
 
-    m_box.peer().script("/hls/m1/stream.m3u8", ok(QByteArray::fromStdString(playlist(10, false))));
+    m_box.peer().script("/hls/m1/stream.m3u8",
+                        ok(QByteArray::fromStdString(downloaderPlaylist(10, false))));
     ASSERT_TRUE(fetchPlaylist(*downloader, "stream.m3u8", "playlist-vod.m3u8").ok());
-    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), playlist(12, false));
-    EXPECT_EQ(readText(formatDir() / "stream.m3u8"), playlist(10, false));
+    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), downloaderPlaylist(12, false));
+    EXPECT_EQ(readText(formatDir() / "stream.m3u8"), downloaderPlaylist(10, false));
 
     // A source's playlist named like the offline copy gets no way around the guard.
     m_box.peer().script("/hls/m1/playlist-vod.m3u8",
-                        ok(QByteArray::fromStdString(playlist(3, false))));
+                        ok(QByteArray::fromStdString(downloaderPlaylist(3, false))));
     ASSERT_TRUE(fetchPlaylist(*downloader, "playlist-vod.m3u8").ok());
-    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), playlist(12, false));
+    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), downloaderPlaylist(12, false));
 
-    m_box.peer().script("/hls/m1/stream.m3u8", ok(QByteArray::fromStdString(playlist(8, true))));
+    m_box.peer().script("/hls/m1/stream.m3u8",
+                        ok(QByteArray::fromStdString(downloaderPlaylist(8, true))));
     ASSERT_TRUE(fetchPlaylist(*downloader, "stream.m3u8", "playlist-vod.m3u8").ok());
-    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), playlist(8, true));
+    EXPECT_EQ(readText(formatDir() / "playlist-vod.m3u8"), downloaderPlaylist(8, true));
     EXPECT_EQ(filesInFormatDir(), (std::vector<std::string>{"playlist-vod.m3u8", "stream.m3u8"}));
 }
 
@@ -525,10 +527,10 @@ TEST_F(SegmentDownloaderTest, LocalPlaylistsAreReplacedWholeAndDeletionsStayInTh
 {
     auto downloader = make();
     EXPECT_FALSE(downloader->readLocalPlaylist("HlsH264", "m1", "playlist-vod.m3u8"));
-    ASSERT_TRUE(
-        downloader->writeLocalPlaylist(playlist(2, true), "playlist-vod.m3u8", "HlsH264", "m1"));
+    ASSERT_TRUE(downloader->writeLocalPlaylist(downloaderPlaylist(2, true), "playlist-vod.m3u8",
+                                               "HlsH264", "m1"));
     EXPECT_EQ(downloader->readLocalPlaylist("hls_h264", "m1", "playlist-vod.m3u8"),
-              playlist(2, true));
+              downloaderPlaylist(2, true));
     EXPECT_EQ(filesInFormatDir(), std::vector<std::string>{"playlist-vod.m3u8"});
     ASSERT_TRUE(downloader->deleteLocalPlaylist("HlsH264", "m1", "playlist-vod.m3u8"));
     EXPECT_TRUE(filesInFormatDir().empty());

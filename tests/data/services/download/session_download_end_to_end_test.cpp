@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QByteArray tsBody(int packets = 2)
+QByteArray endToEndTsBody(int packets = 2)
 {
     QByteArray body;
     for (int i = 0; i < packets; ++i) {
@@ -58,7 +58,7 @@ std::string playlistText(int count, bool closed, const std::string &prefix = "")
     return text;
 }
 
-FakeReply ok(QByteArray body)
+FakeReply endToEndOk(QByteArray body)
 {
     return FakeReply{200, "OK", {}, std::move(body)};
 }
@@ -74,11 +74,12 @@ protected:
         m_online.set(boxOnline());
         for (int i = 0; i < 8; ++i) {
             const auto name = "seg" + std::to_string(i) + ".ts";
-            m_box.peer().script("/hls/m1/" + name, ok(tsBody()));
-            m_box.peer().script("/hls/r2/" + name, ok(tsBody()));
-            m_storage.script("/v/g1/" + name, ok(tsBody()));
+            m_box.peer().script("/hls/m1/" + name, endToEndOk(endToEndTsBody()));
+            m_box.peer().script("/hls/r2/" + name, endToEndOk(endToEndTsBody()));
+            m_storage.script("/v/g1/" + name, endToEndOk(endToEndTsBody()));
         }
-        m_storage.script("/v/g1/stream.m3u8", ok(QByteArray::fromStdString(playlistText(4, true))));
+        m_storage.script("/v/g1/stream.m3u8",
+                         endToEndOk(QByteArray::fromStdString(playlistText(4, true))));
     }
     void TearDown() override
     {
@@ -223,7 +224,8 @@ protected:
 
 TEST_F(SessionDownloadEndToEndTest, AFinishedBoxRecordingDownloadsAndItsProgressClimbsToCompleted)
 {
-    m_box.peer().script("/hls/m1/index.m3u8", ok(QByteArray::fromStdString(playlistText(4, true))));
+    m_box.peer().script("/hls/m1/index.m3u8",
+                        endToEndOk(QByteArray::fromStdString(playlistText(4, true))));
     follow();
     ASSERT_TRUE(
         runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 10s)
@@ -246,7 +248,7 @@ TEST_F(SessionDownloadEndToEndTest, AGrowingBoxPlaylistIsFollowedUntilItEnds)
             return std::nullopt;
         ++asked;
         const auto text = asked < 3 ? playlistText(2, false) : playlistText(5, true);
-        return ok(QByteArray::fromStdString(text));
+        return endToEndOk(QByteArray::fromStdString(text));
     };
     follow();
     ASSERT_TRUE(
@@ -281,11 +283,13 @@ TEST_F(SessionDownloadEndToEndTest, WithTheBoxGoneTheCloudAndItsStorageDeliver)
 
 TEST_F(SessionDownloadEndToEndTest, AnEngineBuiltAnewFetchesOnlyTheMissingSegments)
 {
-    m_box.peer().script("/hls/m1/index.m3u8", ok(QByteArray::fromStdString(playlistText(6, true))));
-    auto held = ok(tsBody());
+    m_box.peer().script("/hls/m1/index.m3u8",
+                        endToEndOk(QByteArray::fromStdString(playlistText(6, true))));
+    auto held = endToEndOk(endToEndTsBody());
     held.hold = true;
     for (const auto *name : {"seg3.ts", "seg4.ts", "seg5.ts"})
-        m_box.peer().scriptSequence(std::string("/hls/m1/") + name, {held, ok(tsBody())});
+        m_box.peer().scriptSequence(std::string("/hls/m1/") + name,
+                                    {held, endToEndOk(endToEndTsBody())});
     ASSERT_TRUE(
         runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 10s)
             .ok());
@@ -310,8 +314,9 @@ TEST_F(SessionDownloadEndToEndTest, AnEngineBuiltAnewFetchesOnlyTheMissingSegmen
 
 TEST_F(SessionDownloadEndToEndTest, AStalledBoxRequestMovesOnToTheCloud)
 {
-    m_box.peer().script("/hls/m1/index.m3u8", ok(QByteArray::fromStdString(playlistText(1, true))));
-    auto silent = ok(tsBody());
+    m_box.peer().script("/hls/m1/index.m3u8",
+                        endToEndOk(QByteArray::fromStdString(playlistText(1, true))));
+    auto silent = endToEndOk(endToEndTsBody());
     silent.hold = true;
     m_box.peer().script("/hls/m1/seg0.ts", silent);
     follow();
@@ -326,11 +331,13 @@ TEST_F(SessionDownloadEndToEndTest, AStalledBoxRequestMovesOnToTheCloud)
 
 TEST_F(SessionDownloadEndToEndTest, ARecordingAppearingOnTheBoxMidDownloadJoinsIt)
 {
-    m_box.peer().script("/hls/m1/index.m3u8", ok(QByteArray::fromStdString(playlistText(3, true))));
-    m_box.peer().script("/hls/r2/live.m3u8", ok(QByteArray::fromStdString(playlistText(2, true))));
-    auto held = ok(tsBody());
+    m_box.peer().script("/hls/m1/index.m3u8",
+                        endToEndOk(QByteArray::fromStdString(playlistText(3, true))));
+    m_box.peer().script("/hls/r2/live.m3u8",
+                        endToEndOk(QByteArray::fromStdString(playlistText(2, true))));
+    auto held = endToEndOk(endToEndTsBody());
     held.hold = true;
-    m_box.peer().scriptSequence("/hls/m1/seg2.ts", {held, ok(tsBody())});
+    m_box.peer().scriptSequence("/hls/m1/seg2.ts", {held, endToEndOk(endToEndTsBody())});
     publishSession({video("m1")});
     ASSERT_TRUE(runTask(m_status.markSessionForDownload("s1", DownloadOrigin::Manual)).ok());
     runTask(engine().observeSession("e1", "s1"), 10s);
@@ -381,10 +388,10 @@ TEST_F(SessionDownloadEndToEndTest, ABoxThatRefusesConnectionsIsPausedAndTheClou
 TEST_F(SessionDownloadEndToEndTest, AServerErrorCostsASegmentAnAttemptAndABadGatewayDoesNot)
 {
     m_online.set(FakeOnlineStateRepository::online());
-    m_storage.scriptSequence("/v/g1/seg0.ts",
-                             {FakeReply{500, "Internal Server Error", {}, {}}, ok(tsBody())});
+    m_storage.scriptSequence("/v/g1/seg0.ts", {FakeReply{500, "Internal Server Error", {}, {}},
+                                               endToEndOk(endToEndTsBody())});
     m_storage.scriptSequence("/v/g1/seg1.ts",
-                             {FakeReply{502, "Bad Gateway", {}, {}}, ok(tsBody())});
+                             {FakeReply{502, "Bad Gateway", {}, {}}, endToEndOk(endToEndTsBody())});
     LogCapture logs;
     follow();
     ASSERT_TRUE(

@@ -19,7 +19,7 @@ using zavro::test::runUntil;
 namespace {
 
 // A short playlist of a recording: `first` is the media sequence, `end` closes it.
-QByteArray playlist(std::optional<int> first, bool end, const char *extra = "")
+QByteArray probePlaylist(std::optional<int> first, bool end, const char *extra = "")
 {
     QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n";
     if (first)
@@ -31,7 +31,7 @@ QByteArray playlist(std::optional<int> first, bool end, const char *extra = "")
     return text;
 }
 
-FakeReply playlistReply(QByteArray body)
+FakeReply probePlaylistReply(QByteArray body)
 {
     return FakeReply{.headers = {{"content-type", "application/vnd.apple.mpegurl"}},
                      .body = std::move(body)};
@@ -86,17 +86,20 @@ TEST_F(HlsModeProbeTest, ClassifiesEachPlaylistAndAnswer)
         HlsProbeResult expected;
     };
     const Case cases[] = {
-        {"end tag with a media sequence above 0", playlistReply(playlist(40, true)), vod},
-        {"end tag without media sequence", playlistReply(playlist(std::nullopt, true)), vod},
+        {"end tag with a media sequence above 0", probePlaylistReply(probePlaylist(40, true)), vod},
+        {"end tag without media sequence", probePlaylistReply(probePlaylist(std::nullopt, true)),
+         vod},
         {"media sequence 17 after a space, ending in a carriage return",
-         playlistReply(playlist(17, false)), live},
+         probePlaylistReply(probePlaylist(17, false)), live},
         // A recording that has just begun still has its first segment in the window.
-        {"growing recording at media sequence 0", playlistReply(playlist(0, false)), live},
-        {"no end tag and no media sequence", playlistReply(playlist(std::nullopt, false)), live},
+        {"growing recording at media sequence 0", probePlaylistReply(probePlaylist(0, false)),
+         live},
+        {"no end tag and no media sequence", probePlaylistReply(probePlaylist(std::nullopt, false)),
+         live},
         {"declared on demand without end tag",
-         playlistReply(playlist(0, false, "#EXT-X-PLAYLIST-TYPE:VOD\r\n")), vod},
+         probePlaylistReply(probePlaylist(0, false, "#EXT-X-PLAYLIST-TYPE:VOD\r\n")), vod},
         {"declared as an event without end tag",
-         playlistReply(playlist(0, false, "#EXT-X-PLAYLIST-TYPE:EVENT\n")), live},
+         probePlaylistReply(probePlaylist(0, false, "#EXT-X-PLAYLIST-TYPE:EVENT\n")), live},
         {"an HTML page", FakeReply{.body = "<html><body>Sign in</body></html>"},
          HlsProbeFailure{HlsProbeError::Malformed}},
         {"HTTP 403", FakeReply{.status = 403, .body = "denied"},
@@ -127,7 +130,7 @@ TEST_F(HlsModeProbeTest, AnOriginThatDoesNotAnswerIsANetworkFailure)
 
 TEST_F(HlsModeProbeTest, AWatchOfAFinishedPlaylistEmitsOnceAndCloses)
 {
-    m_origin.script("/v/playlist.m3u8", playlistReply(playlist(0, true)));
+    m_origin.script("/v/playlist.m3u8", probePlaylistReply(probePlaylist(0, true)));
     const auto watched = watch();
     ASSERT_TRUE(runUntil([&] { return watched->closed; }));
     EXPECT_EQ(watched->results, std::vector<HlsProbeResult>{vod});
@@ -149,8 +152,9 @@ TEST_F(HlsModeProbeTest, AGrowingRecordingIsWatchedUntilItEndsThroughFailuresOnT
 {
     // Live at sequence 0, live again, a failed poll, then the finished archive.
     m_origin.scriptSequence("/v/playlist.m3u8",
-                            {playlistReply(playlist(0, false)), playlistReply(playlist(0, false)),
-                             FakeReply{.status = 503}, playlistReply(playlist(0, true))});
+                            {probePlaylistReply(probePlaylist(0, false)),
+                             probePlaylistReply(probePlaylist(0, false)), FakeReply{.status = 503},
+                             probePlaylistReply(probePlaylist(0, true))});
     const auto watched = watch();
     ASSERT_TRUE(runUntil([&] { return !watched->results.empty(); }));
     EXPECT_EQ(watched->results, std::vector<HlsProbeResult>{live});
@@ -172,7 +176,7 @@ TEST_F(HlsModeProbeTest, AGrowingRecordingIsWatchedUntilItEndsThroughFailuresOnT
 
 TEST_F(HlsModeProbeTest, ACancelledWatchPollsNoMore)
 {
-    m_origin.script("/v/playlist.m3u8", playlistReply(playlist(3, false)));
+    m_origin.script("/v/playlist.m3u8", probePlaylistReply(probePlaylist(3, false)));
     const auto watched = watch();
     ASSERT_TRUE(runUntil([&] { return !watched->results.empty(); }));
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() > 0; }));

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path &path, const std::string &bytes)
+void writeScanFile(const fs::path &path, const std::string &bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -41,13 +41,14 @@ protected:
 
 TEST_F(DownloadCacheScanTest, CountsSegmentFilesOnceAcrossSpellingsAndSkipsTransfersAndLinks)
 {
-    writeFile(root() / "m1" / "HlsH264" / "seg0.ts", transportStream(4));
-    writeFile(root() / "m1" / "HlsH264" / "seg1.ts", std::string(200, '\0'));
-    writeFile(root() / "m1" / "HlsH264" / "seg2.ts.tmp-1-0", transportStream(4));
-    writeFile(root() / "m1" / "HlsH264" / "playlist-vod.m3u8", "#EXTM3U\n#EXTINF:1,\nseg0.ts\n");
-    writeFile(root() / "m1" / "hls_h264" / "seg0.ts", transportStream(9)); // shadowed copy
-    writeFile(root() / "m1" / "hls_h264" / "seg3.ts", transportStream(2));
-    writeFile(root() / "outside.ts", transportStream(50));
+    writeScanFile(root() / "m1" / "HlsH264" / "seg0.ts", transportStream(4));
+    writeScanFile(root() / "m1" / "HlsH264" / "seg1.ts", std::string(200, '\0'));
+    writeScanFile(root() / "m1" / "HlsH264" / "seg2.ts.tmp-1-0", transportStream(4));
+    writeScanFile(root() / "m1" / "HlsH264" / "playlist-vod.m3u8",
+                  "#EXTM3U\n#EXTINF:1,\nseg0.ts\n");
+    writeScanFile(root() / "m1" / "hls_h264" / "seg0.ts", transportStream(9)); // shadowed copy
+    writeScanFile(root() / "m1" / "hls_h264" / "seg3.ts", transportStream(2));
+    writeScanFile(root() / "outside.ts", transportStream(50));
     fs::create_symlink(root() / "outside.ts", root() / "m1" / "HlsH264" / "link.ts");
 
     const FilesystemDownloadScanner scanner(root());
@@ -61,8 +62,8 @@ TEST_F(DownloadCacheScanTest, CountsSegmentFilesOnceAcrossSpellingsAndSkipsTrans
 
 TEST_F(DownloadCacheScanTest, UnknownOrReservedMediaFindNothing)
 {
-    writeFile(root() / "v2" / "HlsH264" / "seg0.ts", transportStream(4));
-    writeFile(root() / "V2" / "HlsH264" / "seg0.ts", transportStream(4));
+    writeScanFile(root() / "v2" / "HlsH264" / "seg0.ts", transportStream(4));
+    writeScanFile(root() / "V2" / "HlsH264" / "seg0.ts", transportStream(4));
     const FilesystemDownloadScanner scanner(root());
     for (const std::string media : {"missing", "v2", "V2", "..", "a/b", ""}) {
         EXPECT_TRUE(scanner.getDownloadedSegments("HlsH264", media).value().empty()) << media;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path &path, const std::string &bytes)
+void writeInventoryFile(const fs::path &path, const std::string &bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -48,9 +48,9 @@ protected:
         const auto dir = root() / media / format;
         fs::create_directories(dir);
         if (segmentBytes > 0)
-            writeFile(dir / "seg0.ts", std::string(segmentBytes, '\x47'));
+            writeInventoryFile(dir / "seg0.ts", std::string(segmentBytes, '\x47'));
         if (playlist)
-            writeFile(dir / "playlist-vod.m3u8", "#EXTM3U\n#EXTINF:2,\nseg0.ts\n");
+            writeInventoryFile(dir / "playlist-vod.m3u8", "#EXTM3U\n#EXTINF:2,\nseg0.ts\n");
     }
     fs::path trackDir(const std::string &trackId) const
     {
@@ -61,13 +61,13 @@ protected:
         for (const auto &segment : segments) {
             const auto file =
                 trackDir(trackId) / "0" / (std::to_string(segment.mediaSequence) + ".ts");
-            writeFile(file, std::string(segment.bytes, '\x47'));
+            writeInventoryFile(file, std::string(segment.bytes, '\x47'));
             SegmentCacheMetadata sidecar;
             sidecar.key = {trackId, 0, segment.mediaSequence};
             sidecar.length = segment.recordedLength.value_or(std::int64_t(segment.bytes));
             sidecar.sha256 = std::string(64, 'a');
             sidecar.persistenceStatus = segment.status;
-            writeFile(SegmentCacheMetadataStore::fileFor(file), sidecar.toJson().dump());
+            writeInventoryFile(SegmentCacheMetadataStore::fileFor(file), sidecar.toJson().dump());
         }
     }
     /// A canonical manifest listing `sequences`; `name` picks the main file or its predecessor.
@@ -89,9 +89,9 @@ protected:
             position += segment.duration;
             m.segments.push_back(segment);
         }
-        writeFile(trackDir(trackId) /
-                      (std::string(PlaybackCacheLayout::canonicalManifestName) + suffix),
-                  CanonicalManifestStore::toJson(m).dump());
+        writeInventoryFile(trackDir(trackId) /
+                               (std::string(PlaybackCacheLayout::canonicalManifestName) + suffix),
+                           CanonicalManifestStore::toJson(m).dump());
     }
 
     QTemporaryDir m_dir;
@@ -118,7 +118,7 @@ TEST_F(DownloadInventoryTest, ListsBothLayoutsAndPrefersV2ForAMediaHeldTwice)
     manifest("both", {1, 2});
     v2Track("t2", {{1}});
     // A top-level "v2" is the second layout, never a media called "v2".
-    writeFile(root() / "v2" / "HlsH264" / "seg0.ts", std::string(100, '\x47'));
+    writeInventoryFile(root() / "v2" / "HlsH264" / "seg0.ts", std::string(100, '\x47'));
 
     const FilesystemDownloadScanner scanner(root());
     EXPECT_EQ(scanner.listAllMediaDownloads().value(),
@@ -220,11 +220,11 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
         case Case::PreviousOnly: manifest("t", c.listed, c.lifecycle, ".previous"); break;
         case Case::DamagedMain:
             manifest("t", c.listed, c.lifecycle, ".previous");
-            writeFile(main, "{\"schemaVersion\": 1, \"trackId\"");
+            writeInventoryFile(main, "{\"schemaVersion\": 1, \"trackId\"");
             break;
         case Case::DeepMain:
             manifest("t", c.listed, c.lifecycle, ".previous");
-            writeFile(main, zavro::test::deepThenKey());
+            writeInventoryFile(main, zavro::test::deepThenKey());
             break;
         case Case::None: break;
         }
@@ -250,7 +250,7 @@ TEST_F(DownloadInventoryTest, StaleTemporaryFilesAreJudgedByTheirOwnNameOnly)
         {"m2.tmp/HlsH264/seg0.ts", false},
     };
     for (const auto &[path, stale] : files)
-        writeFile(root() / path, "x");
+        writeInventoryFile(root() / path, "x");
     fs::create_directories(root() / "m3" / "y.tmp-2");
 
     const FilesystemDownloadScanner scanner(root());
@@ -266,7 +266,7 @@ TEST_F(DownloadInventoryTest, StaleTemporaryFilesAreJudgedByTheirOwnNameOnly)
 
     // A path outside the folder is never deleted, even when asked.
     const auto outside = fs::path(m_dir.path().toStdString()) / "keep.tmp";
-    writeFile(outside, "x");
+    writeInventoryFile(outside, "x");
     found.push_back(outside);
     found.push_back(root() / "m1" / "gone.tmp");
     ASSERT_TRUE(scanner.deletePaths(found).ok());
@@ -280,9 +280,10 @@ TEST_F(DownloadInventoryTest, DeletesOneLegacyFormatOneV2TrackOrEverything)
     legacy("a", "HlsH264", 500);
     legacy("a", "HlsHevc", 200);
     v2Track("t/1", {{1}, {2}});
-    writeFile(root() / "v2" / "other-owner" / "3" / encodeTrackId("t/1") / "0" / "9.ts", "xx");
+    writeInventoryFile(root() / "v2" / "other-owner" / "3" / encodeTrackId("t/1") / "0" / "9.ts",
+                       "xx");
     v2Track("t2", {{1}});
-    writeFile(root() / "a" / "HlsH264" / "seg1.ts.metadata-v1.json", "{}");
+    writeInventoryFile(root() / "a" / "HlsH264" / "seg1.ts.metadata-v1.json", "{}");
 
     const FilesystemDownloadScanner scanner(root());
     EXPECT_EQ(scanner.getTotalCacheBytes().value(), 500 + 200 + 3 * 376 + 2);

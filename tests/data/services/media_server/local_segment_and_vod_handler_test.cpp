@@ -26,13 +26,13 @@ std::string tsBytes()
     return bytes;
 }
 
-void write(const fs::path &file, const std::string &content)
+void writeVodFile(const fs::path &file, const std::string &content)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
 }
 
-std::string playlist(int mediaSequence, int segments, bool endList)
+std::string vodHandlerPlaylist(int mediaSequence, int segments, bool endList)
 {
     std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n"
                        "#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:" +
@@ -54,10 +54,10 @@ struct LocalHandler : ::testing::Test
     void download(const std::string &text, int segments, int missing = 0)
     {
         const auto format = root / "m1" / "hls_hevc";
-        write(format / "playlist-vod.m3u8", text);
+        writeVodFile(format / "playlist-vod.m3u8", text);
         for (int i = 1; i <= segments; ++i) {
             if (i != missing)
-                write(format / ("seg" + std::to_string(i) + ".ts"), tsBytes());
+                writeVodFile(format / ("seg" + std::to_string(i) + ".ts"), tsBytes());
         }
     }
 
@@ -89,14 +89,14 @@ TEST_F(LocalHandler, ServesAPlaylistOnlyWhenTheLocalCopyIsAllThePlayerGets)
         bool endList;
     };
     const Case cases[] = {
-        {"complete download while the box is reachable", playlist(0, 10, true), 0, true,
+        {"complete download while the box is reachable", vodHandlerPlaylist(0, 10, true), 0, true,
          recorderNamed, 200, 10, true},
-        {"media sequence 5 is not complete: the proxy answers", playlist(5, 10, true), 0, true,
-         recorderNamed, 404, 0, false},
-        {"segment 4 missing, nothing reachable: cut after 3", playlist(0, 10, true), 4, false,
-         recorderNamed, 200, 3, true},
+        {"media sequence 5 is not complete: the proxy answers", vodHandlerPlaylist(5, 10, true), 0,
+         true, recorderNamed, 404, 0, false},
+        {"segment 4 missing, nothing reachable: cut after 3", vodHandlerPlaylist(0, 10, true), 4,
+         false, recorderNamed, 200, 3, true},
         {"growing download without a remote header",
-         playlist(0, 10, false),
+         vodHandlerPlaylist(0, 10, false),
          0,
          true,
          {},
@@ -104,7 +104,7 @@ TEST_F(LocalHandler, ServesAPlaylistOnlyWhenTheLocalCopyIsAllThePlayerGets)
          10,
          false},
         {"malformed remote header counts as none",
-         playlist(0, 10, false),
+         vodHandlerPlaylist(0, 10, false),
          0,
          true,
          {{"x-remote-urls", "{not json"}},
@@ -112,7 +112,7 @@ TEST_F(LocalHandler, ServesAPlaylistOnlyWhenTheLocalCopyIsAllThePlayerGets)
          10,
          false},
         {"remote header nested past the reader's depth counts as none",
-         playlist(0, 10, false),
+         vodHandlerPlaylist(0, 10, false),
          0,
          true,
          {{"x-remote-urls", std::string(20, '[') + std::string(20, ']')}},
@@ -141,8 +141,8 @@ TEST_F(LocalHandler, ServesAPlaylistOnlyWhenTheLocalCopyIsAllThePlayerGets)
 
 TEST_F(LocalHandler, ServesOnlyWholeSegmentsAndLeavesOtherPlaylistsToTheProxy)
 {
-    download(playlist(0, 2, true), 2);
-    write(root / "m1" / "hls_hevc" / "seg9.ts", std::string(200, '\0'));
+    download(vodHandlerPlaylist(0, 2, true), 2);
+    writeVodFile(root / "m1" / "hls_hevc" / "seg9.ts", std::string(200, '\0'));
     const auto segment = get({"m1", "HlsHevc", "seg1.ts"});
     ASSERT_EQ(segment.status, 200);
     EXPECT_EQ(segment.header("content-type"), "video/mp2t");
@@ -159,7 +159,7 @@ TEST_F(LocalHandler, ServesOnlyWholeSegmentsAndLeavesOtherPlaylistsToTheProxy)
 TEST_F(LocalHandler, MeasuresTheOfflineViewUpToTheFirstMissingSegment)
 {
     EXPECT_EQ(handler.offlineViewDuration("m1", "HlsHevc"), std::nullopt);
-    download(playlist(0, 10, true), 10, 4);
+    download(vodHandlerPlaylist(0, 10, true), 10, 4);
     EXPECT_EQ(handler.offlineViewDuration("m1", "HlsHevc"), std::chrono::microseconds{12012000});
     EXPECT_EQ(playlistDuration("#EXTINF:4.004,\n#EXTINF:abc,\n #EXTINF:1.5\n"),
               std::chrono::microseconds{5504000});

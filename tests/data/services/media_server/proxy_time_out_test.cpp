@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *vodPlaylist = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n";
+const char *proxyVodPlaylist = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n";
 
-FakeReply playlistReply(std::string text)
+FakeReply proxyPlaylistReply(std::string text)
 {
     FakeReply reply;
     reply.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
@@ -97,7 +97,7 @@ TEST(UpstreamClientConnect, AConnectionThatNeverComesUpIsGivenUpAfterItsConnectT
 TEST(UpstreamClientConnect, AConnectionThatCameUpIsNotCutByTheConnectTimeOut)
 {
     FakeHttpPeer box;
-    FakeReply held = playlistReply(vodPlaylist);
+    FakeReply held = proxyPlaylistReply(proxyVodPlaylist);
     held.hold = true;
     box.script("/live.m3u8", held);
     auto timers = std::make_shared<ManualTimerSource>();
@@ -198,8 +198,8 @@ TEST_F(ProxyTimeOuts, ALiveCloudStreamWhoseConnectionNeverComesUpIsGivenUpAfterT
 TEST_F(ProxyDefaultRoad, TheCloudCountsAsUsableOnANetworkAndFollowsItsProbeOnlyOffline)
 {
     startServer();
-    box.script("/m1/HlsHevc/playlist.m3u8", playlistReply(vodPlaylist));
-    cloud.script("/cdn/m1/index.m3u8", playlistReply(vodPlaylist));
+    box.script("/m1/HlsHevc/playlist.m3u8", proxyPlaylistReply(proxyVodPlaylist));
+    cloud.script("/cdn/m1/index.m3u8", proxyPlaylistReply(proxyVodPlaylist));
     const auto headers = *boxAndCloudFormat().httpHeaders;
     struct Case
     {
@@ -277,7 +277,7 @@ TEST_F(ProxyDefaultRoad, AFinishedPlaylistIsServedFromTheCacheForTenSeconds)
     online.set(FakeOnlineStateRepository::online()); // no box
     QCoreApplication::processEvents();
     cloud.script("/cdn/m1/index.m3u8",
-                 playlistReply(std::string(vodPlaylist) + "#EXT-X-ENDLIST\n"));
+                 proxyPlaylistReply(std::string(proxyVodPlaylist) + "#EXT-X-ENDLIST\n"));
     const auto headers = *boxAndCloudFormat().httpHeaders;
     ASSERT_EQ(get("/m1/HlsHevc/vod.m3u8", headers).status, 200);
     timers->advance(9999ms);
@@ -290,7 +290,7 @@ TEST_F(ProxyDefaultRoad, AFinishedPlaylistIsServedFromTheCacheForTenSeconds)
     EXPECT_EQ(cloud.requestCount("/cdn/m1/index.m3u8"), 2) << "an expired entry was served";
 
     // A growing playlist is never cached.
-    cloud.script("/cdn/m1/index.m3u8", playlistReply(vodPlaylist));
+    cloud.script("/cdn/m1/index.m3u8", proxyPlaylistReply(proxyVodPlaylist));
     timers->advance(10s);
     get("/m1/HlsHevc/vod.m3u8", headers);
     get("/m1/HlsHevc/vod.m3u8", headers);
@@ -333,7 +333,7 @@ TEST_F(ProxyDefaultRoad, TheRequestsQueryFollowsThePlaylistsOwnQuery)
     request.primarySource = MediaSource::Server;
     request.vodSource = cloud.baseUrl() + "/cdn/m1/index.m3u8?token=abc";
     request.vodPlaylistName = "vod.m3u8";
-    cloud.script("/cdn/m1/index.m3u8", playlistReply(vodPlaylist));
+    cloud.script("/cdn/m1/index.m3u8", proxyPlaylistReply(proxyVodPlaylist));
     const auto headers = *server->proxyHlsMediaFormat(request)->httpHeaders;
     EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8?start=4&end=8", headers).status, 200);
     ASSERT_EQ(cloud.totalRequests(), 1);

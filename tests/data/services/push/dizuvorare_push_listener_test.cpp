@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char *authPath = "/api/v1/broadcasting/auth";
 
-QCoro::Task<std::string> token()
+QCoro::Task<std::string> listenerToken()
 {
     co_return std::string("token_1");
 }
@@ -47,7 +47,7 @@ protected:
         config.host = "127.0.0.1";
         config.port = m_push.port();
         config.appKey = "0123456789abcdef0123456789abcdef";
-        config.tokenProvider = [] { return token(); };
+        config.tokenProvider = [] { return listenerToken(); };
         PushChannelSeams seams;
         seams.timers = m_timers;
         seams.ssl = FakePushServer::clientSsl();
@@ -94,10 +94,10 @@ struct DirectListener
 };
 
 /// A minute ago: remote stamps from the past apply at once.
-const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count() -
-                         60'000;
+const std::int64_t listenerNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count() -
+                                 60'000;
 
 } // namespace
 
@@ -112,7 +112,7 @@ TEST_F(DizuvorarePushListenerTest, PushedDeltasReachTheStoreAndOtherWiresCatchUp
     runTask(m_listener->start());
     ASSERT_TRUE(runUntil([&] { return orgChannel->isSubscribed(); }));
 
-    sendEvent("sync:delta", {{"changes", {change("s1", now)}}, {"source", "box"}});
+    sendEvent("sync:delta", {{"changes", {change("s1", listenerNow)}}, {"source", "box"}});
     ASSERT_TRUE(runUntil([&] { return stored("s1"); }));
 
     struct Case
@@ -122,15 +122,15 @@ TEST_F(DizuvorarePushListenerTest, PushedDeltasReachTheStoreAndOtherWiresCatchUp
         bool applied;
     };
     const Case cases[] = {
-        {"wire 6", {{"wire_version", 6}, {"changes", {change("s2", now + 1)}}}, true},
-        {"wire 7", {{"wire_version", 7}, {"changes", {change("s3", now + 2)}}}, false},
-        {"a text 6", {{"wire_version", "6"}, {"changes", {change("s4", now + 3)}}}, false},
-        {"no wire", {{"changes", {change("s5", now + 4)}}}, false},
+        {"wire 6", {{"wire_version", 6}, {"changes", {change("s2", listenerNow + 1)}}}, true},
+        {"wire 7", {{"wire_version", 7}, {"changes", {change("s3", listenerNow + 2)}}}, false},
+        {"a text 6", {{"wire_version", "6"}, {"changes", {change("s4", listenerNow + 3)}}}, false},
+        {"no wire", {{"changes", {change("s5", listenerNow + 4)}}}, false},
     };
     for (const auto &c : cases)
         sendEvent("sync:delta.v6", c.data);
     // The last event goes through the same channel after all of them.
-    sendEvent("sync:delta", {{"changes", {change("last", now + 9)}}});
+    sendEvent("sync:delta", {{"changes", {change("last", listenerNow + 9)}}});
     ASSERT_TRUE(runUntil([&] { return stored("last"); }));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ using test::runUntil;
 constexpr const char *kAuthPath = "/api/v1/broadcasting/auth";
 constexpr const char *kToken = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiI3In0.c2lnbmF0dXJlLXNlY3JldA";
 
-QCoro::Task<std::string> tokenOf(std::string token)
+QCoro::Task<std::string> reverbTokenOf(std::string token)
 {
     co_return token;
 }
@@ -42,7 +42,7 @@ std::vector<std::string> logMessages()
     return out;
 }
 
-bool logged(const std::string &text)
+bool reverbLogged(const std::string &text)
 {
     for (const auto &message : logMessages()) {
         if (message.find(text) != std::string::npos)
@@ -81,7 +81,7 @@ protected:
         config.host = "127.0.0.1";
         config.port = port ? *port : push.port();
         config.appKey = "0123456789abcdef0123456789abcdef";
-        config.tokenProvider = [token] { return tokenOf(token); };
+        config.tokenProvider = [token] { return reverbTokenOf(token); };
         PushChannelSeams seams;
         seams.timers = clock;
         if (trustTestCertificate)
@@ -136,7 +136,7 @@ TEST_F(ReverbPushChannelTest, ConnectsAuthorisesWithTheFormAndSubscribes)
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<PushChannelSubscribed>(outcomes[0]));
     EXPECT_TRUE(channel->isSubscribed());
-    EXPECT_TRUE(logged("reverb subscribed to private-user.7"));
+    EXPECT_TRUE(reverbLogged("reverb subscribed to private-user.7"));
 
     // The access token is a secret: no log line carries it, nor its signature part.
     for (const auto &message : logMessages())
@@ -177,8 +177,8 @@ TEST_F(ReverbPushChannelTest, EventsCarryTheirDataWhetherObjectOrStringOfJson)
         EXPECT_EQ(events[i].name, cases[i].name) << cases[i].frame;
         EXPECT_EQ(events[i].data.dump(), cases[i].data) << cases[i].frame;
     }
-    EXPECT_TRUE(logged("reverb data parse failed"));
-    EXPECT_TRUE(logged("reverb frame parse failed"));
+    EXPECT_TRUE(reverbLogged("reverb data parse failed"));
+    EXPECT_TRUE(reverbLogged("reverb frame parse failed"));
 }
 
 TEST_F(ReverbPushChannelTest, AnswersServerPingsWithPong)
@@ -257,7 +257,7 @@ TEST_F(ReverbPushChannelTest, BacksOffWithinTheRangesAndAGreetingStartsOver)
         EXPECT_EQ(clock->activeTimers(), 1u);
         clock->advance(std::chrono::milliseconds(reconnect->first));
     }
-    EXPECT_TRUE(logged("reverb socket connect failed (still failing)"));
+    EXPECT_TRUE(reverbLogged("reverb socket connect failed (still failing)"));
 }
 
 TEST_F(ReverbPushChannelTest, TheTestCertificateIsTrustedOnlyWhereATestHandsItIn)
@@ -285,7 +285,7 @@ TEST_F(ReverbPushChannelTest, AServerCloseReconnectsAndTheGreetingResetsTheBackO
         EXPECT_EQ(channel->attempt(), 0);
     }
     EXPECT_EQ(push.connectionCount(), 4);
-    EXPECT_TRUE(logged("reverb socket closed (code=4200)"));
+    EXPECT_TRUE(reverbLogged("reverb socket closed (code=4200)"));
     EXPECT_EQ(cloud.requestCount(kAuthPath), 4);
 }
 
@@ -303,7 +303,7 @@ TEST_F(ReverbPushChannelTest, ASilentConnectionIsDroppedAndOpenedAgain)
     EXPECT_EQ(push.framesWithEvent("pusher:ping").size(), 1u);
     clock->advance(1s);
     EXPECT_EQ(channel->attempt(), 1);
-    EXPECT_TRUE(logged("reverb connection silent for 40 s; reconnecting"));
+    EXPECT_TRUE(reverbLogged("reverb connection silent for 40 s; reconnecting"));
     clock->advance(4s);
     ASSERT_TRUE(runUntil([&] { return push.connectionCount() == 2 && channel->isSubscribed(); }));
 }
@@ -391,8 +391,8 @@ TEST_F(ReverbPushChannelTest, RefusalsReportTheirStatus)
         ASSERT_TRUE(runUntil([&] { return channel->isSubscribed(); }));
         runTask(channel->disconnect());
     }
-    EXPECT_TRUE(logged("reverb authorizer refused private-user.7 (403)"));
-    EXPECT_TRUE(logged("reverb subscription to private-user.7 refused: 403"));
+    EXPECT_TRUE(reverbLogged("reverb authorizer refused private-user.7 (403)"));
+    EXPECT_TRUE(reverbLogged("reverb subscription to private-user.7 refused: 403"));
 }
 
 TEST_F(ReverbPushChannelTest, WithoutATokenNothingIsRequestedOrReported)
@@ -402,7 +402,7 @@ TEST_F(ReverbPushChannelTest, WithoutATokenNothingIsRequestedOrReported)
     auto sub = channel->authorizations().listen([&](const auto &o) { outcomes.push_back(o); });
     runTask(channel->connect());
     ASSERT_TRUE(runUntil([&] {
-        return logged("reverb authorizer skipped: no JWT available (channel=private-user.7)");
+        return reverbLogged("reverb authorizer skipped: no JWT available (channel=private-user.7)");
     }));
     EXPECT_EQ(cloud.totalRequests(), 0);
     EXPECT_TRUE(outcomes.empty());
@@ -487,12 +487,13 @@ TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnsw
     clock->advance(ReverbPushChannel::frameWindow);
     ASSERT_EQ(events.size(), budget + 1);
     EXPECT_EQ(events.back().data.dump(), R"({"n":9999})");
-    EXPECT_TRUE(logged("reverb dropped 9799 frames past the budget of 200 in 1000 ms"));
+    EXPECT_TRUE(reverbLogged("reverb dropped 9799 frames past the budget of 200 in 1000 ms"));
     // The warning window ends: what was held back is summed up in one line.
     clock->advance(ReverbPushChannel::warningWindow);
     EXPECT_EQ(parseWarnings(), 1);
-    EXPECT_TRUE(logged("reverb: 99 more warnings in the last 10 s (the latest: reverb data parse "
-                       "failed)"))
+    EXPECT_TRUE(
+        reverbLogged("reverb: 99 more warnings in the last 10 s (the latest: reverb data parse "
+                     "failed)"))
         << ::testing::PrintToString(logMessages());
     EXPECT_TRUE(channel->isSubscribed());
 }
@@ -511,7 +512,7 @@ TEST_F(ReverbPushChannelTest, AMessageOverTheLimitClosesTheConnectionUnread)
     };
     push.sendText(frameOf(ReverbPushChannel::maxMessageBytes + 1));
     ASSERT_TRUE(runUntil([&] { return channel->attempt() == 1; }));
-    EXPECT_TRUE(logged("reverb socket closed (code=1009)"));
+    EXPECT_TRUE(reverbLogged("reverb socket closed (code=1009)"));
     EXPECT_TRUE(events.empty());
 
     // The next connection takes a message of the limit itself.
@@ -533,7 +534,7 @@ TEST(ReverbPushChannelUrl, NoHostLeavesTheChannelIdle)
     seams.timers = clock;
     auto channel = ReverbPushChannel::create(config, seams);
     runTask(channel->connect());
-    EXPECT_TRUE(logged("reverb connect skipped: no host configured"));
+    EXPECT_TRUE(reverbLogged("reverb connect skipped: no host configured"));
     EXPECT_EQ(clock->activeTimers(), 0u);
     EXPECT_EQ(channel->attempt(), 0);
 }

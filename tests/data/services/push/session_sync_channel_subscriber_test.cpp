@@ -19,7 +19,7 @@ using test::FakePushServer;
 using test::runTask;
 using test::runUntil;
 
-constexpr const char *kAuthPath = "/api/v1/broadcasting/auth";
+constexpr const char *kSubscriberAuthPath = "/api/v1/broadcasting/auth";
 
 QCoro::Task<std::string> aToken()
 {
@@ -54,7 +54,7 @@ QCoro::Task<> recordCatchUp(std::shared_ptr<std::vector<std::string>> log, std::
     co_return;
 }
 
-bool logged(const std::string &text)
+bool subscriberLogged(const std::string &text)
 {
     for (const auto &record : LogHub::instance().history()) {
         if (record.message == text)
@@ -69,10 +69,10 @@ protected:
     void SetUp() override
     {
         LogHub::instance().clearHistory();
-        cloud.scriptJson(kAuthPath, 200, R"({"auth":"key:signature"})");
+        cloud.scriptJson(kSubscriberAuthPath, 200, R"({"auth":"key:signature"})");
         push.subscribeAnswer = FakePushServer::SubscribeAnswer::refuse;
         PushChannelConfig config;
-        config.authEndpoint = cloud.baseUrl() + kAuthPath;
+        config.authEndpoint = cloud.baseUrl() + kSubscriberAuthPath;
         config.host = "127.0.0.1";
         config.port = push.port();
         config.appKey = "0123456789abcdef0123456789abcdef";
@@ -129,30 +129,30 @@ TEST_F(SessionSyncChannelSubscriberTest, ARefusedChannelIsRetriedOnTheScheduleUn
 {
     runTask(subscriber->subscribeToSession("s1"));
     runTask(subscriber->subscribeToSession("s1"));
-    ASSERT_TRUE(
-        runUntil([&] { return logged("session channel s1 refused (403); retry 1 in 2 s"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return subscriberLogged("session channel s1 refused (403); retry 1 in 2 s"); }));
     EXPECT_EQ(push.connectionCount(), 1);
     EXPECT_EQ(push.connections()[0].target.substr(0, 5), "/app/");
     EXPECT_NE(push.framesWithEvent("pusher:subscribe")[0].find("private-sync.session.s1"),
               std::string::npos);
 
     expectRetryAfter(2s);
-    ASSERT_TRUE(
-        runUntil([&] { return logged("session channel s1 refused (403); retry 2 in 5 s"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return subscriberLogged("session channel s1 refused (403); retry 2 in 5 s"); }));
     expectRetryAfter(5s);
-    ASSERT_TRUE(
-        runUntil([&] { return logged("session channel s1 refused (403); retry 3 in 10 s"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return subscriberLogged("session channel s1 refused (403); retry 3 in 10 s"); }));
     expectRetryAfter(10s);
-    ASSERT_TRUE(
-        runUntil([&] { return logged("session channel s1 refused (403); retry 4 in 30 s"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return subscriberLogged("session channel s1 refused (403); retry 4 in 30 s"); }));
 
     // The session's confirmation does not wait out the 30 s.
     const auto before = subscribes();
     confirmations.add("s1");
     confirmations.add("other");
     ASSERT_TRUE(runUntil([&] { return subscribes() == before + 1; }));
-    ASSERT_TRUE(
-        runUntil([&] { return logged("session channel s1 refused (403); retry 5 in 60 s"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return subscriberLogged("session channel s1 refused (403); retry 5 in 60 s"); }));
     EXPECT_TRUE(catchUps->empty());
 
     push.subscribeAnswer = FakePushServer::SubscribeAnswer::succeed;

@@ -74,8 +74,9 @@ private:
     std::shared_ptr<ListenerLog::Entry> m_entry;
 };
 
-ServerAuthSession session(const std::string &userId, std::vector<EntityMembership> memberships,
-                          std::vector<OrgClaim> orgs = {})
+ServerAuthSession subscriberSession(const std::string &userId,
+                                    std::vector<EntityMembership> memberships,
+                                    std::vector<OrgClaim> orgs = {})
 {
     ServerAuthSession s;
     s.token = "token-" + userId;
@@ -150,8 +151,8 @@ TEST_F(SyncChannelSubscribersTest, EntityChannelsFollowTheAccountsRights)
 {
     entities->start();
     entities->start();
-    auth->setSession(
-        session("u1", {member("A", true), member("B")}, {org("O", true), org("P", false)}));
+    auth->setSession(subscriberSession("u1", {member("A", true), member("B")},
+                                       {org("O", true), org("P", false)}));
     settle();
     EXPECT_EQ(m_log->open(),
               (std::vector<std::string>{"private-sync.entity.A", "private-sync.entity.A.trainers",
@@ -165,7 +166,7 @@ TEST_F(SyncChannelSubscribersTest, EntityChannelsFollowTheAccountsRights)
 
     // Losing the tag right in A closes only its trainers' channel.
     const auto built = m_log->entries.size();
-    auth->setSession(session("u1", {member("A"), member("B")}, {org("O", true)}));
+    auth->setSession(subscriberSession("u1", {member("A"), member("B")}, {org("O", true)}));
     settle();
     EXPECT_EQ(m_log->open(),
               (std::vector<std::string>{"private-sync.entity.A", "private-sync.entity.B",
@@ -176,7 +177,7 @@ TEST_F(SyncChannelSubscribersTest, EntityChannelsFollowTheAccountsRights)
     auth->setSession(std::nullopt);
     settle();
     EXPECT_TRUE(m_log->open().empty());
-    auth->setSession(session("u1", {member("A")}));
+    auth->setSession(subscriberSession("u1", {member("A")}));
     settle();
     EXPECT_EQ(m_log->open(), (std::vector<std::string>{"private-sync.entity.A"}));
     EXPECT_EQ(m_log->entries.size(), built + 1);
@@ -186,11 +187,11 @@ TEST_F(SyncChannelSubscribersTest, AnotherUserOrTheNetworksReturnRebuildsEveryCh
 {
     online->publish(false, ConnectivityStatus::Wifi);
     entities->start();
-    auth->setSession(session("u1", {member("A", true)}));
+    auth->setSession(subscriberSession("u1", {member("A", true)}));
     settle();
     ASSERT_EQ(m_log->entries.size(), 2u);
 
-    auth->setSession(session("u2", {member("A", true)}));
+    auth->setSession(subscriberSession("u2", {member("A", true)}));
     settle();
     EXPECT_EQ(m_log->entries.size(), 4u);
     EXPECT_EQ(m_log->open().size(), 2u);
@@ -211,11 +212,11 @@ TEST_F(SyncChannelSubscribersTest, OverlappingAccountChangesLeakNoChannel)
 {
     entities->start();
     m_log->holdStarts = true;
-    auth->setSession(session("u1", {member("A", true), member("B")}));
+    auth->setSession(subscriberSession("u1", {member("A", true), member("B")}));
     // The first start is waiting; the account changes twice meanwhile, then signs out and in.
-    auth->setSession(session("u1", {member("B")}));
+    auth->setSession(subscriberSession("u1", {member("B")}));
     auth->setSession(std::nullopt);
-    auth->setSession(session("u1", {member("C")}));
+    auth->setSession(subscriberSession("u1", {member("C")}));
     m_log->holdStarts = false;
     settle();
     EXPECT_EQ(m_log->open(), (std::vector<std::string>{"private-sync.entity.C"}));
@@ -224,7 +225,7 @@ TEST_F(SyncChannelSubscribersTest, OverlappingAccountChangesLeakNoChannel)
 
     // Sign-out while a start is in flight leaves nothing open.
     m_log->holdStarts = true;
-    auth->setSession(session("u1", {member("C"), member("D")}));
+    auth->setSession(subscriberSession("u1", {member("C"), member("D")}));
     auth->setSession(std::nullopt);
     m_log->holdStarts = false;
     settle();
@@ -236,7 +237,7 @@ TEST_F(SyncChannelSubscribersTest, AListenerThatFailsToStartIsLeftOutAndTriedOnT
     LogHub::instance().clearHistory();
     m_log->failingChannels = {"private-sync.entity.B"};
     entities->start();
-    auth->setSession(session("u1", {member("A"), member("B")}));
+    auth->setSession(subscriberSession("u1", {member("A"), member("B")}));
     settle();
     EXPECT_EQ(m_log->open(), (std::vector<std::string>{"private-sync.entity.A"}));
     m_log->failingChannels.clear();
@@ -255,13 +256,13 @@ TEST_F(SyncChannelSubscribersTest, OrganisationChannelsFollowTheOrgIds)
 {
     OrgSyncChannelSubscriber orgs(auth, factory, online, listeners());
     orgs.start();
-    auth->setSession(session("u1", {}, {org("O2", false), org("O1", true)}));
+    auth->setSession(subscriberSession("u1", {}, {org("O2", false), org("O1", true)}));
     ASSERT_TRUE(runUntil([&] { return orgs.channels().isSettled(); }));
     EXPECT_EQ(m_log->open(),
               (std::vector<std::string>{"private-sync.org.O1", "private-sync.org.O2"}));
     EXPECT_EQ(m_log->entries.front()->target, (SyncPushTarget{"O1", std::nullopt}));
 
-    auth->setSession(session("u2", {}, {org("O1", true)}));
+    auth->setSession(subscriberSession("u2", {}, {org("O1", true)}));
     ASSERT_TRUE(runUntil([&] { return orgs.channels().isSettled(); }));
     EXPECT_EQ(m_log->open(), (std::vector<std::string>{"private-sync.org.O1"}));
     EXPECT_EQ(m_log->entries.size(), 3u);

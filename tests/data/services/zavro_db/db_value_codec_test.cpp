@@ -9,7 +9,7 @@ using namespace std::chrono;
 
 namespace {
 
-DbInstant at(int y, unsigned m, unsigned d, int hh, int mm, int ss, int micros = 0)
+DbInstant codecInstant(int y, unsigned m, unsigned d, int hh, int mm, int ss, int micros = 0)
 {
     return sys_days{year{y} / month{m} / day{d}} + hours{hh} + minutes{mm} + seconds{ss} +
            microseconds{micros};
@@ -25,14 +25,16 @@ TEST(DbDateTime, WritesTheFileForm)
         const char *text;
     };
     const Case cases[] = {
-        {DbDateTime::utc(at(2024, 3, 1, 10, 0, 0)), "2024-03-01T10:00:00.000Z"},
-        {DbDateTime::utc(at(2024, 3, 1, 10, 0, 0, 123000)), "2024-03-01T10:00:00.123Z"},
-        {DbDateTime::utc(at(2024, 3, 1, 10, 0, 0, 123456)), "2024-03-01T10:00:00.123456Z"},
-        {DbDateTime::local(at(2024, 3, 1, 9, 0, 0), hours{1}), "2024-03-01T10:00:00.000 +01:00"},
-        {DbDateTime::local(at(2024, 3, 1, 15, 30, 0), -minutes{330}),
+        {DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0)), "2024-03-01T10:00:00.000Z"},
+        {DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0, 123000)), "2024-03-01T10:00:00.123Z"},
+        {DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0, 123456)),
+         "2024-03-01T10:00:00.123456Z"},
+        {DbDateTime::local(codecInstant(2024, 3, 1, 9, 0, 0), hours{1}),
+         "2024-03-01T10:00:00.000 +01:00"},
+        {DbDateTime::local(codecInstant(2024, 3, 1, 15, 30, 0), -minutes{330}),
          "2024-03-01T10:00:00.000 -05:30"},
-        {DbDateTime::utc(at(12345, 1, 2, 3, 4, 5)), "+012345-01-02T03:04:05.000Z"},
-        {DbDateTime::utc(at(-1, 1, 2, 3, 4, 5)), "-000001-01-02T03:04:05.000Z"},
+        {DbDateTime::utc(codecInstant(12345, 1, 2, 3, 4, 5)), "+012345-01-02T03:04:05.000Z"},
+        {DbDateTime::utc(codecInstant(-1, 1, 2, 3, 4, 5)), "-000001-01-02T03:04:05.000Z"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -48,7 +50,8 @@ TEST(DbDateTime, WritesTheFileForm)
 
 TEST(DbDateTime, RefusesALocalOffsetWithSeconds)
 {
-    const auto text = formatDbDateTime(DbDateTime::local(at(2024, 3, 1, 9, 0, 0), seconds{3630}));
+    const auto text =
+        formatDbDateTime(DbDateTime::local(codecInstant(2024, 3, 1, 9, 0, 0), seconds{3630}));
     ASSERT_FALSE(text.ok());
     EXPECT_NE(text.failure().message()->find("3630"), std::string::npos);
 }
@@ -61,13 +64,16 @@ TEST(DbDateTime, ReadsOffsetsAsLocalAndEverythingElseAsUtc)
         std::optional<DbDateTime> value;
     };
     const Case cases[] = {
-        {"2024-03-01T10:00:00.000", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0))}, // no "Z": UTC
-        {"2024-03-01T10:00:00Z", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0))},
-        {"2024-03-01 10:00:00.5", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0, 500000))},
-        {"2024-03-01T10:00:00+0100", DbDateTime::local(at(2024, 3, 1, 9, 0, 0), hours{1})},
-        {"2024-03-01T10:00:00 -02", DbDateTime::local(at(2024, 3, 1, 12, 0, 0), -hours{2})},
-        {"2024-03-01", DbDateTime::utc(at(2024, 3, 1, 0, 0, 0))},
-        {"-0001-01-02T03:04:05Z", DbDateTime::utc(at(-1, 1, 2, 3, 4, 5))}, // older files
+        {"2024-03-01T10:00:00.000",
+         DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0))}, // no "Z": UTC
+        {"2024-03-01T10:00:00Z", DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0))},
+        {"2024-03-01 10:00:00.5", DbDateTime::utc(codecInstant(2024, 3, 1, 10, 0, 0, 500000))},
+        {"2024-03-01T10:00:00+0100",
+         DbDateTime::local(codecInstant(2024, 3, 1, 9, 0, 0), hours{1})},
+        {"2024-03-01T10:00:00 -02",
+         DbDateTime::local(codecInstant(2024, 3, 1, 12, 0, 0), -hours{2})},
+        {"2024-03-01", DbDateTime::utc(codecInstant(2024, 3, 1, 0, 0, 0))},
+        {"-0001-01-02T03:04:05Z", DbDateTime::utc(codecInstant(-1, 1, 2, 3, 4, 5))}, // older files
         {"2024-03-01T10:00:00 +24:00", std::nullopt},
         {"2024-02-30T10:00:00Z", std::nullopt}, // no such day
         {"2024-03-01T25:00:00Z", std::nullopt},

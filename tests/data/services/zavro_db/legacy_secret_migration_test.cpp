@@ -19,7 +19,7 @@ const char *const legacySecrets[] = {"legacy-access-Q7f3a1", "legacy-refresh-Q9c
                                      "legacy-recorder-Q4d1e7", "legacy-signing-Q8e5f2",
                                      "legacy-guest-Q3a9c6"};
 
-std::string readWhole(const std::string &path)
+std::string readMigrationFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -30,7 +30,8 @@ class LegacySecretMigrationTest : public test::DaoTestDb
 protected:
     void SetUp() override
     {
-        const std::string sql = readWhole(ZAVRO_FIXTURES_DIR "/zavro_db/legacy_secrets.sql");
+        const std::string sql =
+            readMigrationFile(ZAVRO_FIXTURES_DIR "/zavro_db/legacy_secrets.sql");
         ASSERT_FALSE(sql.empty());
         std::function<Result<void>(DbConnection &)> load = [sql](DbConnection &connection) {
             connection.database().exec(sql);
@@ -47,7 +48,7 @@ protected:
         std::string bytes;
         for (const char *suffix : {"", "-wal", "-journal"}) {
             if (std::filesystem::exists(path() + suffix))
-                bytes += readWhole(path() + suffix);
+                bytes += readMigrationFile(path() + suffix);
         }
         reopen();
         return bytes;

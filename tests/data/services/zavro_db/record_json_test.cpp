@@ -19,7 +19,7 @@ using namespace zavro;
 
 namespace {
 
-DbDateTime at(std::int64_t milliseconds)
+DbDateTime recordJsonAt(std::int64_t milliseconds)
 {
     return DbDateTime::utc(DbInstant{std::chrono::milliseconds{milliseconds}});
 }
@@ -29,12 +29,12 @@ DbImportedSession importedSession()
     DbImportedSession session;
     session.sessionId = "s1";
     session.code = "CODE1";
-    session.importedAt = at(1000);
-    session.lastMetadataRefreshAt = at(2000);
+    session.importedAt = recordJsonAt(1000);
+    session.lastMetadataRefreshAt = recordJsonAt(2000);
     session.sessionName = "Derby";
-    session.sessionDate = at(3000);
+    session.sessionDate = recordJsonAt(3000);
     session.sport = "football";
-    session.metadataUpdatedAt = at(4000);
+    session.metadataUpdatedAt = recordJsonAt(4000);
     session.videosJson = "[]";
     session.shareToken = std::string("share-token-SECRET-3");
     session.eventsJson = "[]";
@@ -57,12 +57,12 @@ TEST(RecordJson, NoJsonFormOfARowCarriesItsSecret)
                                .guestKey = "guest-key-SECRET-4",
                                .wifiSsid = "Away",
                                .shareToken = std::string("opp-share-SECRET-5"),
-                               .createdAt = at(1),
-                               .lastSeenAt = at(2)};
+                               .createdAt = recordJsonAt(1),
+                               .lastSeenAt = recordJsonAt(2)};
     DbPendingSessionShare share;
     share.token = "share-token-SECRET-6";
     share.shortCode = "abc";
-    share.createdAt = at(5);
+    share.createdAt = recordJsonAt(5);
     const Case cases[] = {
         {"session",
          DbServerAuthSession{"u1", "access-SECRET-1", "refresh-SECRET-2", "{}", std::nullopt}
@@ -106,7 +106,7 @@ TEST(RecordJson, KeysAreTheFieldNamesAndTimesAreEpochMilliseconds)
         nlohmann::ordered_json json;
         const char *expected;
     };
-    const DbPendingShortLink link{"c1", "https://zav.ro/x", at(1709287200123),
+    const DbPendingShortLink link{"c1", "https://zav.ro/x", recordJsonAt(1709287200123),
                                   2,    std::nullopt,       std::string("timeout")};
     const DbDownloadState state{"m1", "s1", "completed", 1.0, 2048, 2048, std::nullopt};
     const Case cases[] = {
@@ -128,11 +128,15 @@ TEST(RecordJson, KeysAreTheFieldNamesAndTimesAreEpochMilliseconds)
 
 TEST(RecordJson, RecordsWithoutSecretsReadBackTheirJsonForm)
 {
-    const DbPendingShortLink link{"c1", "https://zav.ro/x", at(77), 2, at(99), std::nullopt};
+    const DbPendingShortLink link{"c1", "https://zav.ro/x", recordJsonAt(77),
+                                  2,    recordJsonAt(99),   std::nullopt};
     EXPECT_EQ(DbPendingShortLink::fromJson(link.toJson()).value(), link);
-    const DbSavedSharedScene scene{
-        "code",       "https://zav.ro/s",  "s1",         "v1",  12.5, 3.25,
-        std::nullopt, std::string("Anna"), std::nullopt, at(1), at(2)};
+    const DbSavedSharedScene scene{"code",         "https://zav.ro/s",
+                                   "s1",           "v1",
+                                   12.5,           3.25,
+                                   std::nullopt,   std::string("Anna"),
+                                   std::nullopt,   recordJsonAt(1),
+                                   recordJsonAt(2)};
     EXPECT_EQ(DbSavedSharedScene::fromJson(scene.toJson()).value(), scene);
     const DbSessionSettings settings{"s1", false, std::nullopt};
     EXPECT_EQ(DbSessionSettings::fromJson(settings.toJson()).value(), settings);
@@ -141,7 +145,7 @@ TEST(RecordJson, RecordsWithoutSecretsReadBackTheirJsonForm)
 TEST(RecordJson, ReadingRefusesMissingKeysAndValuesOfAnotherKind)
 {
     const nlohmann::ordered_json valid =
-        DbPendingShortLink{"c1", "u", at(5), 1, std::nullopt, std::nullopt}.toJson();
+        DbPendingShortLink{"c1", "u", recordJsonAt(5), 1, std::nullopt, std::nullopt}.toJson();
     struct Case
     {
         const char *what;

@@ -7,7 +7,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property bool longPressEnabled: false
     default property alias content: frame.data
 
@@ -67,7 +66,7 @@ Item {
         anchors.fill: parent
         radius: 10
         clip: true
-        color: root.theme.surfaceVariant
+        color: root.Theme.current.surfaceVariant
     }
     // The thin border lies over the content, so a picture does not cover it.
     Rectangle {
@@ -75,6 +74,6 @@ Item {
         radius: 10
         color: "transparent"
         border.width: 1
-        border.color: root.theme.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
+        border.color: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
     }
 }

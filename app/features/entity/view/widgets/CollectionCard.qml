@@ -21,7 +21,7 @@ ActionCard {
             objectName: "entity.grid.collection_card.type_icon"
             codePoint: root.dynamic ? 0xF0674 : 0xF0411 // creation / playlist-play
             size: 30
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Item {
             Layout.fillHeight: true
@@ -29,7 +29,7 @@ ActionCard {
         Label {
             Layout.fillWidth: true
             text: root.title
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 14
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -43,7 +43,7 @@ ActionCard {
                 objectName: "entity.grid.collection_card.type_label"
                 Layout.fillWidth: true
                 text: root.dynamic ? qsTr("Dynamic") : qsTr("Static")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -53,7 +53,7 @@ ActionCard {
                 visible: root.released
                 codePoint: 0xF0849 // account-group
                 size: 16
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
     }

@@ -7,7 +7,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
 
     parent: Overlay.overlay
     modal: true
@@ -21,19 +20,19 @@ Popup {
     bottomPadding: 16
     leftPadding: 8
     rightPadding: 8
-    palette.windowText: root.theme.onSurface
-    palette.text: root.theme.onSurface
-    palette.base: root.theme.surfaceVariant
-    palette.button: root.theme.surface
-    palette.buttonText: root.theme.primary
-    palette.highlight: root.theme.primary
+    palette.windowText: root.Theme.current.onSurface
+    palette.text: root.Theme.current.onSurface
+    palette.base: root.Theme.current.surfaceVariant
+    palette.button: root.Theme.current.surface
+    palette.buttonText: root.Theme.current.primary
+    palette.highlight: root.Theme.current.primary
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         radius: 20
         // Only the top corners are round: the sheet stands on the window's bottom edge.
         Rectangle {
@@ -41,7 +40,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -50,7 +49,7 @@ Popup {
             width: 36
             height: 4
             radius: 2
-            color: root.theme.outline
+            color: root.Theme.current.outline
         }
     }
 }

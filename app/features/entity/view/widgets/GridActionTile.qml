@@ -21,13 +21,13 @@ ActionCard {
             Layout.alignment: Qt.AlignHCenter
             codePoint: root.codePoint
             size: root.iconSize
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
         Label {
             Layout.fillWidth: true
             visible: root.title.length > 0
             text: root.title
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 14
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
@@ -39,7 +39,7 @@ ActionCard {
             Layout.fillWidth: true
             visible: root.subtitle.length > 0
             text: root.subtitle
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
             horizontalAlignment: Text.AlignHCenter
         }

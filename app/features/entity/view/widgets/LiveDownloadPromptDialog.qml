@@ -32,7 +32,7 @@ ThemedDialog {
     contentItem: Label {
         objectName: "entity.live_download_dialog.body"
         text: qsTr("Do you want to automatically download media from the live session \"%1\"?").arg(root.sessionName)
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
     footer: Item {
@@ -44,21 +44,18 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "entity.live_download_dialog.cancel_button"
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }
             AppButton {
                 objectName: "entity.live_download_dialog.no_button"
-                theme: root.theme
                 variant: "tonal"
                 text: qsTr("No")
                 onClicked: root.answer(false)
             }
             AppButton {
                 objectName: "entity.live_download_dialog.yes_button"
-                theme: root.theme
                 text: qsTr("Yes")
                 onClicked: root.answer(true)
             }

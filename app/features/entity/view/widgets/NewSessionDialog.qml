@@ -52,10 +52,10 @@ ThemedDialog {
                         onClicked: root.model.selectedType = tile.modelData.key
                         background: Rectangle {
                             radius: 16
-                            color: tile.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.08)
+                            color: tile.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.08)
                                                  : "transparent"
                             border.width: tile.selected ? 1.5 : 1
-                            border.color: tile.selected ? root.theme.primary : root.theme.outline
+                            border.color: tile.selected ? root.Theme.current.primary : root.Theme.current.outline
                             Behavior on color { ColorAnimation { duration: 200 } }
                         }
                         contentItem: ColumnLayout {
@@ -63,12 +63,12 @@ ThemedDialog {
                             SessionTypeIcon {
                                 Layout.alignment: Qt.AlignHCenter
                                 typeKey: tile.modelData.key
-                                tint: tile.selected ? root.theme.onSurface : root.theme.onSurfaceVariant
+                                tint: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: tile.modelData.label
-                                color: tile.selected ? root.theme.onSurface : root.theme.onSurfaceVariant
+                                color: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 14
                                 font.weight: tile.selected ? Font.Bold : Font.Medium
                                 horizontalAlignment: Text.AlignHCenter
@@ -82,7 +82,7 @@ ThemedDialog {
             Label {
                 visible: root.model.showTemplatePicker
                 text: qsTr("Analysis template")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 14
                 font.weight: Font.Medium
             }
@@ -102,15 +102,15 @@ ThemedDialog {
                         onClicked: root.model.selectedTemplateId = chip.modelData.id
                         background: Rectangle {
                             radius: 8
-                            color: chip.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.16)
+                            color: chip.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.16)
                                                  : "transparent"
                             border.width: 1
-                            border.color: chip.selected ? root.theme.primary : root.theme.outline
+                            border.color: chip.selected ? root.Theme.current.primary : root.Theme.current.outline
                         }
                         contentItem: Label {
                             id: chipLabel
                             text: chip.modelData.label
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -122,7 +122,7 @@ ThemedDialog {
                 Layout.fillWidth: true
                 visible: root.model.isAnalysis
                 text: qsTr("An analysis records another team's match — state who is being analysed and who they are playing.")
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
@@ -131,7 +131,6 @@ ThemedDialog {
                 objectName: "entity.new_session_dialog.analyzed_team_field"
                 Layout.fillWidth: true
                 visible: root.model.isAnalysis
-                theme: root.theme
                 placeholderText: qsTr("Analysed team")
                 text: root.model.analyzedTeam
                 onTextEdited: root.model.analyzedTeam = text
@@ -141,7 +140,6 @@ ThemedDialog {
                 objectName: "entity.new_session_dialog.analysis_opponent_field"
                 Layout.fillWidth: true
                 visible: root.model.isAnalysis
-                theme: root.theme
                 placeholderText: qsTr("Opponent")
                 text: root.model.opponent
                 onTextEdited: root.model.opponent = text
@@ -151,7 +149,6 @@ ThemedDialog {
                 objectName: "entity.new_session_dialog.name_field"
                 Layout.fillWidth: true
                 visible: !root.model.isAnalysis
-                theme: root.theme
                 placeholderText: qsTr("Name")
                 text: root.model.name
                 onTextEdited: root.model.name = text
@@ -161,7 +158,6 @@ ThemedDialog {
             AppTextField {
                 objectName: "entity.new_session_dialog.date_field"
                 Layout.fillWidth: true
-                theme: root.theme
                 readOnly: true
                 text: root.model.dateText
                 placeholderText: qsTr("Date")
@@ -176,21 +172,21 @@ ThemedDialog {
                 ComboBox {
                     objectName: "entity.new_session_dialog.hour_dropdown"
                     implicitHeight: 42
-                    palette.buttonText: root.theme.onSurface
-                    palette.text: root.theme.onSurface
-                    palette.window: root.theme.surface
-                    palette.base: root.theme.surface
-                    palette.highlight: root.theme.primary
+                    palette.buttonText: root.Theme.current.onSurface
+                    palette.text: root.Theme.current.onSurface
+                    palette.window: root.Theme.current.surface
+                    palette.base: root.Theme.current.surface
+                    palette.highlight: root.Theme.current.primary
                     background: Rectangle {
                         radius: 8
-                        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+                        color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
                         border.width: 1
-                        border.color: root.theme.outline
+                        border.color: root.Theme.current.outline
                     }
                     contentItem: Label {
                         leftPadding: 12
                         text: parent.displayText
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 15
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
@@ -210,21 +206,21 @@ ThemedDialog {
                 ComboBox {
                     objectName: "entity.new_session_dialog.minute_dropdown"
                     implicitHeight: 42
-                    palette.buttonText: root.theme.onSurface
-                    palette.text: root.theme.onSurface
-                    palette.window: root.theme.surface
-                    palette.base: root.theme.surface
-                    palette.highlight: root.theme.primary
+                    palette.buttonText: root.Theme.current.onSurface
+                    palette.text: root.Theme.current.onSurface
+                    palette.window: root.Theme.current.surface
+                    palette.base: root.Theme.current.surface
+                    palette.highlight: root.Theme.current.primary
                     background: Rectangle {
                         radius: 8
-                        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+                        color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
                         border.width: 1
-                        border.color: root.theme.outline
+                        border.color: root.Theme.current.outline
                     }
                     contentItem: Label {
                         leftPadding: 12
                         text: parent.displayText
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                         font.pixelSize: 15
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
@@ -248,10 +244,9 @@ ThemedDialog {
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Enable Downloads")
-                    color: root.theme.onSurface
+                    color: root.Theme.current.onSurface
                 }
                 AppSwitch {
-                    theme: root.theme
                     objectName: "entity.new_session_dialog.enable_download_switch"
                     checked: root.model.enableDownload
                     onToggled: root.model.enableDownload = checked
@@ -268,14 +263,12 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "entity.new_session_dialog.cancel_button"
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }
             AppButton {
                 objectName: "entity.new_session_dialog.save_button"
-                theme: root.theme
                 enabled: root.model.canSave
                 text: qsTr("Save")
                 onClicked: {
@@ -295,11 +288,10 @@ ThemedDialog {
         padding: 12
         background: Rectangle {
             radius: 16
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
         }
         contentItem: MonthGrid {
-            theme: root.theme
             first: "2020-01-01"
             last: "2030-01-01"
             selected: root.model.isoDate

@@ -7,11 +7,10 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     property int codePoint: 0
     property string title: ""
     property string subtitle: ""
-    property color tint: root.theme.onSurface
+    property color tint: root.Theme.current.onSurface
 
     Layout.fillWidth: true
     implicitHeight: root.subtitle.length > 0 ? 64 : 52
@@ -21,8 +20,8 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 12
-        color: root.pressed ? root.theme.surfaceVariant
-             : root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g, root.theme.onSurface.b, 0.05)
+        color: root.pressed ? root.Theme.current.surfaceVariant
+             : root.hovered ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g, root.Theme.current.onSurface.b, 0.05)
              : "transparent"
     }
     contentItem: RowLayout {
@@ -46,7 +45,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
                 text: root.subtitle
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }

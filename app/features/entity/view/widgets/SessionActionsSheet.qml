@@ -28,34 +28,30 @@ EntityBottomSheet {
         SessionActionTile {
             objectName: "entity.session_actions.share_tile"
             visible: root.model ? root.model.canShare : false
-            theme: root.theme
             codePoint: 0xF1514 // share-variant-outline
             title: qsTr("Share session")
-            onClicked: root.model.share(root.parent, root.theme.dark)
+            onClicked: root.model.share(root.parent, root.Theme.current.dark)
         }
         SessionActionTile {
             objectName: "entity.session_actions.manage_downloads_tile"
-            theme: root.theme
             codePoint: 0xF0B8F // download-outline
             title: qsTr("Manage downloads")
-            onClicked: root.model.manageDownloads(root.parent, root.theme.dark)
+            onClicked: root.model.manageDownloads(root.parent, root.Theme.current.dark)
         }
         SessionActionTile {
             objectName: "entity.session_actions.delete_tile"
             visible: root.model ? root.model.canDelete : false
             enabled: root.model ? !root.model.recording && !root.model.deleting : false
-            theme: root.theme
             codePoint: 0xF09E7 // delete-outline
             title: qsTr("Delete")
             subtitle: root.model && root.model.recording ? qsTr("Stop the recording first") : ""
-            tint: root.model && root.model.recording ? root.theme.onSurface : root.theme.error
+            tint: root.model && root.model.recording ? root.Theme.current.onSurface : root.Theme.current.error
             onClicked: deleteDialog.open()
         }
     }
 
     SessionDeleteDialog {
         id: deleteDialog
-        theme: root.theme
         sessionName: root.model ? root.model.sessionName : ""
         onAnswered: confirmed => {
             if (confirmed)

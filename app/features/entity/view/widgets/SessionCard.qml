@@ -28,14 +28,14 @@ ActionCard {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(30, title.implicitHeight + 8)
-            color: root.card.bandColor.valid ? root.card.bandColor : root.theme.surfaceVariant
+            color: root.card.bandColor.valid ? root.card.bandColor : root.Theme.current.surfaceVariant
             Label {
                 id: title
                 objectName: "entity.session_card.title"
                 anchors.fill: parent
                 anchors.margins: 4
                 text: root.card.title
-                color: root.card.titleColor.valid ? root.card.titleColor : root.theme.onSurface
+                color: root.card.titleColor.valid ? root.card.titleColor : root.Theme.current.onSurface
                 font.bold: true
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignHCenter
@@ -49,7 +49,7 @@ ActionCard {
             id: pictureArea
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: root.theme.surface
+            color: root.Theme.current.surface
             clip: true
             Image {
                 objectName: "entity.session_card.picture"
@@ -85,7 +85,7 @@ ActionCard {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: transferButton.left
                 text: root.card.startText
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 11
                 elide: Text.ElideRight
             }
@@ -102,7 +102,6 @@ ActionCard {
                     anchors.right: parent.right
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    theme: root.theme
                     transfer: root.card.transfer
                 }
             }
@@ -110,11 +109,9 @@ ActionCard {
     }
 
     LiveBanner {
-        theme: root.theme
         live: root.card.live
     }
     RecordingBanner {
-        theme: root.theme
         recording: root.card.recording
     }
     // One banner per camera whose recording of the session restarts or failed to.
@@ -124,7 +121,6 @@ ActionCard {
             x: 4
             y: 34
             width: root.width - 8
-            theme: root.theme
             banners: root.card.disruptions
         }
     }
@@ -137,12 +133,12 @@ ActionCard {
         width: badge.implicitWidth + 12
         height: badge.implicitHeight + 4
         radius: 8
-        color: Qt.rgba(root.theme.surface.r, root.theme.surface.g, root.theme.surface.b, 0.85)
+        color: Qt.rgba(root.Theme.current.surface.r, root.Theme.current.surface.g, root.Theme.current.surface.b, 0.85)
         Label {
             id: badge
             anchors.centerIn: parent
             text: root.card.badgeText
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
@@ -154,7 +150,7 @@ ActionCard {
         anchors.fill: parent
         radius: 10
         visible: !root.card.relevant && !root.card.showsDefaultPicture
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b,
-                       root.theme.dark ? 0.45 : 0.35)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b,
+                       root.Theme.current.dark ? 0.45 : 0.35)
     }
 }

@@ -19,7 +19,7 @@ ThemedDialog {
     contentItem: Label {
         objectName: "session.deletion_dialog.body"
         text: qsTr("“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.").arg(root.sessionName)
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
     footer: Item {
@@ -31,7 +31,6 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "session.deletion_dialog.cancel_button"
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: {
@@ -41,11 +40,10 @@ ThemedDialog {
             }
             AppButton {
                 objectName: "session.deletion_dialog.confirm_button"
-                theme: root.theme
                 text: qsTr("Delete")
                 background: Rectangle {
                     radius: height / 2
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 onClicked: {
                     root.answered(true);

@@ -22,19 +22,18 @@ EntityBottomSheet {
             MdiIcon {
                 codePoint: 0xF0232 // filter
                 size: 22
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Filter")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
             AppButton {
                 objectName: "entity.filter_sheet.reset_button"
                 visible: root.controller.activeFilterCount > 0
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Reset")
                 onClicked: root.controller.clearFilters()
@@ -43,7 +42,7 @@ EntityBottomSheet {
         Label {
             visible: root.controller.typeFilters.length > 0
             text: qsTr("Type").toUpperCase()
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
             font.letterSpacing: 1
         }
@@ -57,7 +56,7 @@ EntityBottomSheet {
                     id: chip
                     required property var modelData
                     readonly property color tint: chip.modelData.color.valid ? chip.modelData.color
-                                                                             : root.theme.secondary
+                                                                             : root.Theme.current.secondary
                     objectName: "entity.filter_sheet.type_chip." + chip.modelData.key
                     checkable: true
                     checked: chip.modelData.active
@@ -92,7 +91,7 @@ EntityBottomSheet {
         }
         Label {
             text: qsTr("Show").toUpperCase()
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
             font.letterSpacing: 1
         }
@@ -101,11 +100,10 @@ EntityBottomSheet {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Sessions without content")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 15
             }
             AppSwitch {
-                theme: root.theme
                 objectName: "entity.filter_sheet.show_irrelevant_tile"
                 checked: root.controller.showIrrelevant
                 onToggled: root.controller.toggleShowIrrelevant()
@@ -114,7 +112,6 @@ EntityBottomSheet {
         AppButton {
             objectName: "entity.filter_sheet.apply_button"
             Layout.fillWidth: true
-            theme: root.theme
             text: qsTr("Done")
             onClicked: root.close()
         }

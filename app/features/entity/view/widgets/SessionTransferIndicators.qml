@@ -6,16 +6,15 @@ import Zavro
 Row {
     id: root
 
-    required property AppTheme theme
     required property SessionTransferModel transfer
 
     function roleColor(role) {
         switch (role) {
-        case "primary": return root.theme.primary;
-        case "tertiary": return root.theme.tertiary;
-        case "error": return root.theme.error;
+        case "primary": return root.Theme.current.primary;
+        case "tertiary": return root.Theme.current.tertiary;
+        case "error": return root.Theme.current.error;
         case "orange": return "#FB8C00";
-        case "strong": return root.theme.dark ? "white" : "black";
+        case "strong": return root.Theme.current.dark ? "white" : "black";
         default: return "#9E9E9E";
         }
     }
@@ -28,18 +27,17 @@ Row {
         width: indicator.shown ? 20 : 0
         height: indicator.shown ? 20 : 0
         TransferRing {
-            visible: parent.indicator.shown && parent.indicator.phase !== "error"
-            theme: root.theme
+            visible: parent.indicator.shown && parent.indicator.phase !== SessionTransferModel.Error
             value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
             ringColor: root.roleColor(parent.indicator.color)
             codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
         }
         MdiIcon {
             anchors.centerIn: parent
-            visible: parent.indicator.phase === "error"
+            visible: parent.indicator.phase === SessionTransferModel.Error
             codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
             size: 16
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         ToolTip.visible: hover.hovered && indicator.shown
         ToolTip.text: indicator.tooltip !== undefined ? indicator.tooltip : ""
@@ -57,7 +55,6 @@ Row {
         TransferRing {
             x: 2
             visible: parent.kind === "ring"
-            theme: root.theme
             value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
             ringColor: parent.indicator.ringColor !== undefined ? parent.indicator.ringColor : "grey"
             codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0

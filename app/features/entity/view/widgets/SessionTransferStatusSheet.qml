@@ -19,13 +19,12 @@ EntityBottomSheet {
         Label {
             Layout.fillWidth: true
             text: qsTr("Transfer status")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 22
         }
         TransferStatusBlock {
             objectName: "entity.transfer_status_sheet.upload"
             Layout.fillWidth: true
-            theme: root.theme
             title: qsTr("Upload to the cloud")
             block: root.model ? root.model.uploadBlock : ({})
             emptyCodePoint: 0xF0163 // cloud-outline
@@ -34,7 +33,6 @@ EntityBottomSheet {
         TransferStatusBlock {
             objectName: "entity.transfer_status_sheet.download"
             Layout.fillWidth: true
-            theme: root.theme
             title: qsTr("Download to this device")
             block: root.model ? root.model.downloadBlock : ({})
             emptyCodePoint: 0xF0B8F // download-outline

@@ -5,9 +5,8 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property real value: -1
-    property color ringColor: root.theme.primary
+    property color ringColor: root.Theme.current.primary
     property int codePoint: 0
     property color iconColor: root.ringColor
 
@@ -21,7 +20,7 @@ Item {
         height: 16
         property real value: root.value
         property color ringColor: root.ringColor
-        property color trackColor: root.theme.dark ? Qt.rgba(1, 1, 1, 0.24) : Qt.rgba(0, 0, 0, 0.12)
+        property color trackColor: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.24) : Qt.rgba(0, 0, 0, 0.12)
         onValueChanged: requestPaint()
         onRingColorChanged: requestPaint()
         onTrackColorChanged: requestPaint()

@@ -8,7 +8,6 @@ import Zavro
 ColumnLayout {
     id: root
 
-    required property AppTheme theme
     required property string title
     required property var block
     property int emptyCodePoint: 0
@@ -18,12 +17,12 @@ ColumnLayout {
 
     function roleColor(role) {
         switch (role) {
-        case "primary": return root.theme.primary;
-        case "tertiary": return root.theme.tertiary;
-        case "error": return root.theme.error;
+        case "primary": return root.Theme.current.primary;
+        case "tertiary": return root.Theme.current.tertiary;
+        case "error": return root.Theme.current.error;
         case "orange": return "#FB8C00";
-        case "strong": return root.theme.dark ? "white" : "black";
-        case "onSurfaceVariant": return root.theme.onSurfaceVariant;
+        case "strong": return root.Theme.current.dark ? "white" : "black";
+        case "onSurfaceVariant": return root.Theme.current.onSurfaceVariant;
         default: return "#9E9E9E";
         }
     }
@@ -33,7 +32,7 @@ ColumnLayout {
     Label {
         Layout.fillWidth: true
         text: root.title
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
         font.pixelSize: 14
         font.weight: Font.Medium
     }
@@ -45,12 +44,12 @@ ColumnLayout {
         MdiIcon {
             codePoint: root.emptyCodePoint
             size: 24
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
             text: root.emptyText
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 14
             wrapMode: Text.WordWrap
         }
@@ -71,7 +70,7 @@ ColumnLayout {
                 objectName: root.objectName + ".label"
                 Layout.fillWidth: true
                 text: root.empty ? "" : root.block.label
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
                 font.pixelSize: 16
                 wrapMode: Text.WordWrap
             }
@@ -80,7 +79,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: !root.empty && root.block.detail.length > 0
                 text: root.empty ? "" : root.block.detail
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
             }
             // A plain bar: Controls' ProgressBar leaks a texture under LeakSanitizer.
@@ -96,7 +95,7 @@ ColumnLayout {
                 height: 4
                 radius: 2
                 clip: true
-                color: root.theme.surfaceVariant
+                color: root.Theme.current.surfaceVariant
                 Rectangle {
                     visible: track.value >= 0
                     width: track.width * Math.max(0, Math.min(1, track.value))

@@ -31,13 +31,13 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds badgeTick = 30s;
 
-const AppLocalizations &fallbackTexts()
+const AppLocalizations &cardFallbackTexts()
 {
     static const auto texts = defaultAppLocalizations();
     return *texts;
 }
 
-QColor argb(std::uint32_t value)
+QColor cardArgb(std::uint32_t value)
 {
     return QColor::fromRgba(value);
 }
@@ -164,14 +164,14 @@ SessionCardModel::~SessionCardModel()
 
 const AppLocalizations &SessionCardModel::texts() const
 {
-    return m_services.localizations ? m_services.localizations() : fallbackTexts();
+    return m_services.localizations ? m_services.localizations() : cardFallbackTexts();
 }
 
 QColor SessionCardModel::bandColor() const
 {
     if (!m_config)
         return QColor();
-    const QColor colour = argb(m_config->color);
+    const QColor colour = cardArgb(m_config->color);
     return relevant() ? colour : withoutSaturation(colour);
 }
 

@@ -127,14 +127,14 @@ QVariantMap SessionTransferModel::uploadIndicator() const
     map.insert(QStringLiteral("shown"), true);
     switch (m_upload->phase) {
     case UploadPhase::Uploading:
-        map.insert(QStringLiteral("phase"), QStringLiteral("uploading"));
+        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Uploading));
         map.insert(QStringLiteral("progress"), uploadProgressValue(*m_upload).value_or(-1.0));
         map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-upload-outline")));
         map.insert(QStringLiteral("color"), QStringLiteral("primary"));
         map.insert(QStringLiteral("tooltip"), uploadingLabel(*m_upload));
         break;
     case UploadPhase::Uploaded:
-        map.insert(QStringLiteral("phase"), QStringLiteral("uploaded"));
+        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Uploaded));
         map.insert(QStringLiteral("progress"), 1.0);
         map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-check")));
         map.insert(QStringLiteral("color"), QStringLiteral("tertiary"));
@@ -142,7 +142,7 @@ QVariantMap SessionTransferModel::uploadIndicator() const
                    QCoreApplication::translate("SessionTransferStatus", "In the cloud"));
         break;
     default:
-        map.insert(QStringLiteral("phase"), QStringLiteral("error"));
+        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Error));
         map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-off-outline")));
         map.insert(QStringLiteral("color"), QStringLiteral("error"));
         map.insert(QStringLiteral("tooltip"),

@@ -44,6 +44,10 @@ class SessionTransferModel : public QObject
     Q_PROPERTY(QVariantMap uploadIndicator READ uploadIndicator NOTIFY changed)
     Q_PROPERTY(QVariantMap downloadIndicator READ downloadIndicator NOTIFY changed)
 public:
+    /// The upload indicator's "phase".
+    enum class IndicatorPhase { Uploading, Uploaded, Error };
+    Q_ENUM(IndicatorPhase)
+
     SessionTransferModel(std::string sessionId, SessionTransferServices services,
                          QObject *parent = nullptr);
     ~SessionTransferModel() override;
@@ -51,8 +55,8 @@ public:
     QString sessionId() const { return QString::fromStdString(m_sessionId); }
     QVariantMap uploadBlock() const;
     QVariantMap downloadBlock() const;
-    /// The card's upload indicator: "shown" (false for none, pending and excluded), "phase",
-    /// "progress" (below 0: a spinning ring) and "tooltip".
+    /// The card's upload indicator: "shown" (false for none, pending and excluded), "phase" (an
+    /// `IndicatorPhase`), "progress" (below 0: a spinning ring) and "tooltip".
     QVariantMap uploadIndicator() const;
     /// The card's download indicator: "kind" ("none", "unavailable", "waiting" or "ring"),
     /// "progress" (below 0: a spinning ring), "ringColor", "icon" and "iconColor" (a theme role).

@@ -6,12 +6,11 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
 
     objectName: "session.scenes.current_time_card"
     implicitHeight: 26
     radius: 6
-    color: root.theme.primary
+    color: root.Theme.current.primary
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

@@ -15,7 +15,7 @@ MenuScaffold {
     required property SessionDownloadDialogModel model
     required property SceneContainerPageController page
 
-    readonly property bool loaded: root.model !== null && root.model.phase === "loaded"
+    readonly property bool loaded: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loaded
 
     objectName: "scene_container.menu.download"
     title: qsTr("Downloads")
@@ -23,17 +23,17 @@ MenuScaffold {
     BusyIndicator {
         objectName: "scene_container.download.loading"
         anchors.centerIn: parent
-        visible: root.model !== null && root.model.phase === "loading"
+        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loading
         running: visible
     }
     Label {
         objectName: "scene_container.download.failure"
         anchors.fill: parent
         anchors.margins: 16
-        visible: root.model !== null && root.model.phase === "failed"
+        visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Failed
         text: root.model ? root.model.failureText : ""
-        color: root.model && root.model.failureMuted ? root.theme.onSurfaceVariant
-                                                     : root.theme.error
+        color: root.model && root.model.failureMuted ? root.Theme.current.onSurfaceVariant
+                                                     : root.Theme.current.error
         wrapMode: Text.WordWrap
     }
 
@@ -44,7 +44,6 @@ MenuScaffold {
             anchors.fill: parent
             downloads: root.model
             page: root.page
-            theme: root.theme
             onDeleteRequested: confirmDelete.open()
         }
     }
@@ -52,12 +51,11 @@ MenuScaffold {
     ThemedDialog {
         id: confirmDelete
         objectName: "scene_container.download.delete_confirm"
-        theme: root.theme
         title: qsTr("Delete Downloads?")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         contentItem: Label {
             text: qsTr("This will delete all downloaded files for this session.")
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
@@ -73,7 +71,7 @@ MenuScaffold {
                 objectName: "scene_container.download.delete_confirm_button"
                 text: qsTr("Delete")
                 flat: true
-                palette.buttonText: root.theme.error
+                palette.buttonText: root.Theme.current.error
                 onClicked: {
                     confirmDelete.close();
                     root.model.deleteFiles();

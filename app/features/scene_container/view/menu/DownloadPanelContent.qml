@@ -11,7 +11,6 @@ Flickable {
 
     required property SessionDownloadDialogModel downloads
     required property SceneContainerPageController page
-    required property AppTheme theme
 
     signal deleteRequested
 
@@ -32,8 +31,8 @@ Flickable {
             text: qsTr("Enable Downloads")
             checked: root.downloads.downloadEnabled
             enabled: !root.downloads.deleting
-            palette.windowText: root.theme.onSurface
-            palette.text: root.theme.onSurface
+            palette.windowText: root.Theme.current.onSurface
+            palette.text: root.Theme.current.onSurface
             // The state holder decides; the switch shows what it says.
             onToggled: {
                 checked = Qt.binding(() => root.downloads.downloadEnabled);
@@ -53,12 +52,12 @@ Flickable {
                 MdiIcon {
                     codePoint: 0xF0783
                     size: 18
-                    color: root.theme.error
+                    color: root.Theme.current.error
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Downloads on mobile data are disabled")
-                    color: root.theme.error
+                    color: root.Theme.current.error
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
                 }
@@ -68,7 +67,7 @@ Flickable {
                 flat: true
                 text: qsTr("Open data settings")
                 font.pixelSize: 12
-                palette.buttonText: root.theme.primary
+                palette.buttonText: root.Theme.current.primary
                 icon.width: 0
                 leftPadding: 28
                 onClicked: root.page.openDataSettings()
@@ -78,7 +77,7 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     codePoint: 0xF0493
                     size: 16
-                    color: root.theme.primary
+                    color: root.Theme.current.primary
                 }
             }
         }
@@ -92,13 +91,13 @@ Flickable {
             MdiIcon {
                 codePoint: 0xF0165
                 size: 18
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 objectName: "scene_container.download.connectivity_warning.text"
                 Layout.fillWidth: true
                 text: root.downloads.connectivityWarning
-                color: root.theme.error
+                color: root.Theme.current.error
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
@@ -107,7 +106,6 @@ Flickable {
         DownloadOverallProgress {
             Layout.fillWidth: true
                             model: root.downloads
-            theme: root.theme
             keyPrefix: "scene_container.download"
         }
 
@@ -119,15 +117,15 @@ Flickable {
             text: qsTr("Delete Files")
             leftPadding: 36
             rightPadding: 16
-            palette.buttonText: root.theme.error
+            palette.buttonText: root.Theme.current.error
             icon.width: 0
             onClicked: root.deleteRequested()
             background: Rectangle {
                 implicitHeight: 36
                 radius: 18
                 color: "transparent"
-                border.color: Qt.rgba(root.theme.error.r, root.theme.error.g,
-                                      root.theme.error.b, 0.5)
+                border.color: Qt.rgba(root.Theme.current.error.r, root.Theme.current.error.g,
+                                      root.Theme.current.error.b, 0.5)
             }
             MdiIcon {
                 anchors.left: parent.left
@@ -136,7 +134,7 @@ Flickable {
                 visible: !root.downloads.deleting
                 codePoint: 0xF01B4
                 size: 18
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             BusyIndicator {
                 objectName: "scene_container.download.delete_files_button.spinner"
@@ -156,7 +154,7 @@ Flickable {
             opacity: enabled ? 1 : 0.45
             enabled: !root.downloads.deleting
             text: qsTr("Share download diagnostics")
-            palette.buttonText: root.theme.primary
+            palette.buttonText: root.Theme.current.primary
             icon.width: 0
             leftPadding: 32
             onClicked: root.downloads.shareDiagnostics()
@@ -166,7 +164,7 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 codePoint: 0xF0A2F
                 size: 18
-                color: root.theme.primary
+                color: root.Theme.current.primary
             }
         }
     }

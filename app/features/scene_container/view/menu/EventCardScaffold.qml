@@ -8,21 +8,20 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     required property bool selected
     required property bool editing
     required property real highlight
     property bool favorite: false
     property int eventIcon: 0xF00C3
-    property color background: root.theme.eventCardBackground
+    property color background: root.Theme.current.eventCardBackground
     default property alias content: body.data
     property alias actions: actionRow.data
 
     implicitHeight: Math.max(44, column.implicitHeight)
     radius: 8
-    color: root.selected ? root.theme.selectedCardBackground : root.background
+    color: root.selected ? root.Theme.current.selectedCardBackground : root.background
     border.width: root.selected ? 2 : 0
-    border.color: root.editing ? root.theme.primary : root.theme.onSurfaceVariant
+    border.color: root.editing ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
     clip: true
 
     Rectangle {
@@ -32,14 +31,14 @@ Rectangle {
         width: 22
         height: root.height - 2 * root.border.width
         radius: 6
-        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                        root.highlight)
         MdiIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 8
             size: 16
             codePoint: root.favorite ? 0xF04CE : (root.highlight >= 1 ? 0xF0150 : root.eventIcon)
-            color: root.highlight > 0.5 ? "white" : root.theme.onSurfaceVariant
+            color: root.highlight > 0.5 ? "white" : root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -63,7 +62,7 @@ Rectangle {
             visible: root.selected
             width: parent.width
             height: 2
-            color: root.theme.primary
+            color: root.Theme.current.primary
             opacity: 0.35
         }
         Row {

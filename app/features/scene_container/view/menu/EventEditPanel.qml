@@ -38,7 +38,7 @@ MenuScaffold {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Events cannot be edited yet.")
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 
     Column {
@@ -51,7 +51,7 @@ MenuScaffold {
         Label {
             text: qsTr("Name")
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         TextField {
             id: nameField
@@ -65,7 +65,7 @@ MenuScaffold {
         Rectangle {
             width: parent.width
             height: 3
-            color: root.theme.divider
+            color: root.Theme.current.divider
         }
         ScrollView {
             width: parent.width
@@ -74,7 +74,6 @@ MenuScaffold {
             clip: true
             TagSelectionBoard {
                 width: parent.width
-                theme: root.theme
                 sections: root.menu.editSections
                 // A tap outside the name field ends its edit first.
                 onTagToggled: uuid => {

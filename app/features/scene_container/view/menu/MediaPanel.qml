@@ -35,7 +35,7 @@ MenuScaffold {
             objectName: "session.media.upload_exclusion_toggle"
             background: Rectangle {
                 radius: 8
-                color: exclusionToggle.hovered ? root.theme.surfaceVariant : "transparent"
+                color: exclusionToggle.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             visible: root.media !== null && root.media.uploadExclusionShown
             width: parent.width
@@ -53,7 +53,7 @@ MenuScaffold {
                     Layout.alignment: Qt.AlignVCenter
                     codePoint: root.media && root.media.uploadExcluded ? 0xF0164 : 0xF0163
                     size: 22
-                    color: root.theme.onSurfaceVariant
+                    color: root.Theme.current.onSurfaceVariant
                 }
                 // Narrow, it pushes the switch to the far end.
                 Item {
@@ -73,19 +73,18 @@ MenuScaffold {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: qsTr("Don't upload videos")
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                     Label {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: qsTr("Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.")
                         font.pixelSize: 11
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
                 AppSwitch {
                     objectName: "session.media.upload_exclusion_switch"
-                    theme: root.theme
                     Layout.row: 0
                     Layout.column: 2
                     Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
@@ -104,7 +103,6 @@ MenuScaffold {
             RecordingControls {
                 width: top.width
                 controls: root.recordingControls
-                theme: root.theme
                 hostsDialog: false
             }
         }
@@ -134,8 +132,8 @@ MenuScaffold {
             }
             background: Rectangle {
                 radius: 8
-                color: tile.row.selected ? root.theme.selectedCardBackground
-                                         : (tile.hovered ? root.theme.surfaceVariant : "transparent")
+                color: tile.row.selected ? root.Theme.current.selectedCardBackground
+                                         : (tile.hovered ? root.Theme.current.surfaceVariant : "transparent")
             }
             contentItem: Row {
                 spacing: 8
@@ -149,7 +147,7 @@ MenuScaffold {
                             text: tile.row.name
                             font.bold: true
                             opacity: tile.row.playable ? 1 : 0.5
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             visible: tile.row.live
@@ -164,7 +162,7 @@ MenuScaffold {
                             color: "white"
                             background: Rectangle {
                                 radius: 3
-                                color: root.theme.recordingIndicator
+                                color: root.Theme.current.recordingIndicator
                             }
                         }
                         MdiIcon {
@@ -172,13 +170,13 @@ MenuScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                             codePoint: 0xF0164
                             size: 14
-                            color: root.theme.mutedIcon
+                            color: root.Theme.current.mutedIcon
                         }
                     }
                     Label {
                         text: tile.row.timeInfo
                         font.pixelSize: 12
-                        color: root.theme.onSurfaceVariant
+                        color: root.Theme.current.onSurfaceVariant
                     }
                 }
                 Item {
@@ -191,14 +189,14 @@ MenuScaffold {
                         anchors.fill: parent
                         radius: 17
                         color: "transparent"
-                        border.color: root.theme.outline
+                        border.color: root.Theme.current.outline
                     }
                     MdiIcon {
                         anchors.centerIn: parent
                         visible: !tile.row.stopping
                         codePoint: 0xF04DB
                         size: 20
-                        color: root.theme.recordingIndicator
+                        color: root.Theme.current.recordingIndicator
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -219,7 +217,6 @@ MenuScaffold {
 
     ThemedDialog {
         id: noPlayback
-        theme: root.theme
         Column {
             width: parent.width
             spacing: 16
@@ -227,7 +224,7 @@ MenuScaffold {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: qsTr("Remote playback is not configured for this video.")
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Button {
                 objectName: "session.media.no_playback_ok_button"

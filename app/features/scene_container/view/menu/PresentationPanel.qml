@@ -22,14 +22,14 @@ MenuScaffold {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: 0xF0D90
             size: 40
-            color: root.theme.mutedIcon
+            color: root.Theme.current.mutedIcon
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.presentation.statusTitle
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             width: parent.width
@@ -37,7 +37,7 @@ MenuScaffold {
             wrapMode: Text.WordWrap
             text: root.presentation.statusText
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -59,7 +59,7 @@ MenuScaffold {
                 height: cardRow.implicitHeight + 24
                 radius: 12
                 color: "transparent"
-                border.color: root.theme.outline
+                border.color: root.Theme.current.outline
                 Row {
                     id: cardRow
                     x: 12
@@ -69,8 +69,8 @@ MenuScaffold {
                     MdiIcon {
                         codePoint: root.presentation.presenting ? 0xF0ECF : 0xF0379
                         size: 28
-                        color: root.presentation.presenting ? root.theme.primary
-                                                            : root.theme.onSurfaceVariant
+                        color: root.presentation.presenting ? root.Theme.current.primary
+                                                            : root.Theme.current.onSurfaceVariant
                     }
                     Column {
                         width: parent.width - 40
@@ -81,7 +81,7 @@ MenuScaffold {
                             wrapMode: Text.WordWrap
                             text: root.presentation.statusTitle
                             font.bold: true
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         Label {
                             objectName: "presentation.status_text"
@@ -89,7 +89,7 @@ MenuScaffold {
                             wrapMode: Text.WordWrap
                             text: root.presentation.statusText
                             font.pixelSize: 12
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                     }
                 }
@@ -100,7 +100,7 @@ MenuScaffold {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: root.presentation.error
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Button {
                 objectName: "presentation.present_button"

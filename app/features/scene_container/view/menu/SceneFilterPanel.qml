@@ -16,7 +16,6 @@ MenuScaffold {
     actions: [
         MenuIconButton {
             objectName: "session.filter.delete_button"
-            theme: root.theme
             usable: root.menu.filterDeletable
             icon: 0xF0A7A
             tooltip: qsTr("Clear filter")
@@ -24,7 +23,6 @@ MenuScaffold {
         },
         MenuIconButton {
             objectName: "session.filter.close_button"
-            theme: root.theme
             icon: 0xF0156
             tooltip: qsTr("Close")
             onActivated: root.menu.closeFilterPanel()
@@ -55,7 +53,6 @@ MenuScaffold {
 
         TagSelectionBoard {
             width: parent.width
-            theme: root.theme
             sections: root.menu.filterSections
             onTagToggled: uuid => root.menu.toggleFilterTag(uuid)
             onCategoryToggled: uuid => root.menu.toggleFilterCategory(uuid)

@@ -18,8 +18,8 @@ EventCardScaffold {
     objectName: "session.scenes.action_card." + root.rowId
     selected: root.row.selected
     eventIcon: 0xF0150
-    background: root.row.periodStart ? root.theme.periodMarkerBackground
-                                     : root.theme.eventCardBackground
+    background: root.row.periodStart ? root.Theme.current.periodMarkerBackground
+                                     : root.Theme.current.eventCardBackground
 
     MouseArea {
         objectName: "session.scenes.select_event." + root.rowId
@@ -39,13 +39,13 @@ EventCardScaffold {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 14
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             Label {
                 visible: root.row.timeText.length > 0
                 text: root.row.timeText
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
         }
         MdiIcon {
@@ -54,7 +54,7 @@ EventCardScaffold {
             visible: root.row.imported
             codePoint: 0xF0341
             size: 16
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
             Accessible.name: qsTr("Imported — read-only")
             MouseArea {
                 id: badgeArea
@@ -69,13 +69,11 @@ EventCardScaffold {
     actions: [
         MenuIconButton {
             objectName: "session.scenes.session_action_replay_button"
-            theme: root.theme
             icon: 0xF0459
             onActivated: root.menu.replay(root.rowId)
         },
         MenuIconButton {
             objectName: "session.scenes.session_action_athlete_button"
-            theme: root.theme
             visible: root.row.athleteButton
             // A person when the action has its player, else a person to add.
             icon: root.row.athleteAssigned ? 0xF0004 : 0xF0014
@@ -84,10 +82,9 @@ EventCardScaffold {
         },
         MenuIconButton {
             objectName: "session.scenes.session_action_delete_button"
-            theme: root.theme
             visible: root.row.mayDelete
             icon: 0xF09E7
-            tint: root.theme.error
+            tint: root.Theme.current.error
             onActivated: root.deleteRequested(root.rowId)
         }
     ]

@@ -19,7 +19,6 @@ MenuScaffold {
     actions: [
         MenuIconButton {
             objectName: "session.scenes.favorite_filter_button"
-            theme: root.theme
             usable: !root.menu.editing
             active: root.menu.favoritesActive
             icon: root.menu.favoritesActive ? 0xF1566 : 0xF04D2
@@ -28,7 +27,6 @@ MenuScaffold {
         },
         MenuIconButton {
             objectName: "session.scenes.clock_filter_button"
-            theme: root.theme
             usable: !root.menu.editing
             active: root.menu.sessionActionsActive
             icon: root.menu.sessionActionsActive ? 0xF0FA8 : 0xF0150
@@ -37,7 +35,6 @@ MenuScaffold {
         },
         MenuIconButton {
             objectName: "session.scenes.tag_filter_button"
-            theme: root.theme
             usable: !root.menu.editing
             active: root.menu.tagFilterActive
             icon: root.menu.tagFilterActive ? 0xF18EC : 0xF0233
@@ -61,8 +58,8 @@ MenuScaffold {
             width: parent.width - 16
             height: visible ? bannerColumn.implicitHeight + 12 : 0
             radius: 8
-            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
-            border.color: root.theme.primary
+            color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.1)
+            border.color: root.Theme.current.primary
             Column {
                 id: bannerColumn
                 x: 8
@@ -73,12 +70,12 @@ MenuScaffold {
                     MdiIcon {
                         codePoint: 0xF0232
                         size: 16
-                        color: root.theme.primary
+                        color: root.Theme.current.primary
                     }
                     Label {
                         text: root.menu.focusBannerTitle
                         font.weight: Font.Medium
-                        color: root.theme.onSurface
+                        color: root.Theme.current.onSurface
                     }
                 }
                 Row {
@@ -92,7 +89,6 @@ MenuScaffold {
                     TaggingFocusChangeButton {
                         visible: root.focusChips !== null
                         focusChips: root.focusChips
-                        theme: root.theme
                     }
                 }
             }
@@ -102,7 +98,7 @@ MenuScaffold {
             x: 12
             text: qsTr("No scenes available.")
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             objectName: "session.scenes.count_line"
@@ -110,7 +106,7 @@ MenuScaffold {
             x: 12
             text: root.menu.countLine
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Column {
             visible: root.menu.emptyHintKind.length > 0
@@ -123,7 +119,7 @@ MenuScaffold {
                 wrapMode: Text.WordWrap
                 text: root.menu.emptyHintText
                 font.pixelSize: 12
-                color: root.theme.onSurfaceVariant
+                color: root.Theme.current.onSurfaceVariant
             }
             Button {
                 objectName: "session.scenes.show_hidden_button"
@@ -136,7 +132,6 @@ MenuScaffold {
         MenuPanelSeparator {
             visible: root.menu.countLine.length > 0 || root.menu.emptyHintKind.length > 0
             width: parent.width
-            theme: root.theme
         }
     }
 
@@ -159,7 +154,6 @@ MenuScaffold {
 
         delegate: SceneMenuRow {
             menu: root.menu
-            theme: root.theme
             onDeleteRequested: id => {
                 confirm.eventId = id;
                 confirm.open();
@@ -202,28 +196,25 @@ MenuScaffold {
         delegate: Item {
             AthletePickerSheet {
                 picker: root.menu.athletePicker.current
-                theme: root.theme
             }
         }
     }
 
     AddToCollectionSheet {
         id: addToCollection
-        theme: root.theme
         collections: root.menu.collections
     }
 
     ThemedDialog {
         id: confirm
         property string eventId: ""
-        theme: root.theme
         title: qsTr("Delete?")
         standardButtons: Dialog.Cancel | Dialog.Ok
         Label {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("“%1” will be deleted.").arg(root.menu.deletionName(confirm.eventId))
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         onAccepted: root.menu.deleteEvent(confirm.eventId)
     }
@@ -233,13 +224,12 @@ MenuScaffold {
         id: discardConfirm
         property string sceneId: ""
         objectName: "session.scenes.scene_discard_rejected_dialog"
-        theme: root.theme
         title: qsTr("Discard scene?")
         Label {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.")
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         footer: DialogButtonBox {
             padding: 16

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property SceneMenuController menu
-    required property AppTheme theme
     required property var row
     required property string rowId
     readonly property real highlight: root.menu.highlights[root.rowId] ?? 0
@@ -33,7 +32,6 @@ Item {
             model: root.kind === "currentTime" ? 1 : 0
             CurrentTimeCard {
                 width: content.width
-                theme: root.theme
             }
         }
         Repeater {
@@ -41,7 +39,6 @@ Item {
             SceneMenuSceneCard {
                 width: content.width
                 menu: root.menu
-                theme: root.theme
                 row: root.row
                 rowId: root.rowId
                 editing: root.editing
@@ -56,7 +53,6 @@ Item {
             SceneMenuActionCard {
                 width: content.width
                 menu: root.menu
-                theme: root.theme
                 row: root.row
                 rowId: root.rowId
                 editing: root.editing

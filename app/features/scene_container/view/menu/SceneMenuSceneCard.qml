@@ -40,15 +40,15 @@ EventCardScaffold {
             maximumLineCount: 1
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         Label {
             width: parent.width
             text: root.row.timeText
             elide: Text.ElideRight
             font.pixelSize: root.row.name.length > 0 ? 12 : 14
-            color: root.row.name.length > 0 ? root.theme.onSurfaceVariant
-                                            : root.theme.onSurface
+            color: root.row.name.length > 0 ? root.Theme.current.onSurfaceVariant
+                                            : root.Theme.current.onSurface
         }
         Flow {
             visible: root.row.tags.length > 0
@@ -75,7 +75,7 @@ EventCardScaffold {
                 anchors.verticalCenter: parent.verticalCenter
                 codePoint: 0xF0164
                 size: 14
-                color: root.theme.error
+                color: root.Theme.current.error
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
@@ -83,7 +83,7 @@ EventCardScaffold {
                 wrapMode: Text.WordWrap
                 text: qsTr("No permission to tag – scene was not transferred")
                 font.pixelSize: 11
-                color: root.theme.error
+                color: root.Theme.current.error
             }
         }
     }
@@ -91,7 +91,6 @@ EventCardScaffold {
     actions: [
         MenuIconButton {
             objectName: "session.scenes.scene_replay_button." + root.rowId
-            theme: root.theme
             icon: 0xF0459
             usable: !root.editing
             tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Replay")
@@ -99,7 +98,6 @@ EventCardScaffold {
         },
         MenuIconButton {
             objectName: "session.scenes.scene_favorite_button." + root.rowId
-            theme: root.theme
             icon: root.row.favorite ? 0xF04CE : 0xF04D2
             active: root.row.favorite
             usable: !root.editing
@@ -113,7 +111,6 @@ EventCardScaffold {
         MenuIconButton {
             id: more
             objectName: "session.scenes.scene_more_button." + root.rowId
-            theme: root.theme
             visible: root.row.hasMore
             icon: 0xF01D9
             tooltip: qsTr("More actions")
@@ -125,12 +122,11 @@ EventCardScaffold {
                 background: Rectangle {
                     implicitWidth: 240
                     radius: 8
-                    color: root.theme.surface
-                    border.color: root.theme.divider
+                    color: root.Theme.current.surface
+                    border.color: root.Theme.current.divider
                 }
                 SceneOverflowItem {
                     objectName: "session.scenes.scene_share_button"
-                    theme: root.theme
                     visible: root.row.mayShare
                     glyph: 0xF0497 // share-variant
                     text: qsTr("Share scene")
@@ -138,7 +134,6 @@ EventCardScaffold {
                 }
                 SceneOverflowItem {
                     objectName: "collection.scene_add_to_collection_button"
-                    theme: root.theme
                     visible: root.row.mayCollect
                     glyph: 0xF0412 // playlist-plus
                     text: qsTr("Add to collection")
@@ -146,33 +141,30 @@ EventCardScaffold {
                 }
                 SceneOverflowItem {
                     objectName: "session.scenes.scene_edit_button"
-                    theme: root.theme
                     visible: root.row.mayEdit
                     glyph: 0xF03EB // pencil
                     text: qsTr("Edit")
-                    rowColor: root.editing ? root.theme.primary : root.theme.onSurface
+                    rowColor: root.editing ? root.Theme.current.primary : root.Theme.current.onSurface
                     onTriggered: root.menu.editScene(root.rowId)
                 }
                 SceneOverflowItem {
                     objectName: "session.scenes.scene_delete_button"
-                    theme: root.theme
                     visible: root.row.mayEdit
                     enabled: !root.editing
                     glyph: 0xF09E7 // delete-outline
                     text: qsTr("Delete")
                     subtitle: root.editing ? qsTr("Not available while editing") : ""
-                    rowColor: root.editing ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
-                                                     root.theme.onSurface.b, 0.38)
-                                           : root.theme.error
+                    rowColor: root.editing ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                     root.Theme.current.onSurface.b, 0.38)
+                                           : root.Theme.current.error
                     onTriggered: root.deleteRequested(root.rowId)
                 }
                 SceneOverflowItem {
                     objectName: "session.scenes.scene_discard_rejected_button"
-                    theme: root.theme
                     visible: root.row.mayDiscard
                     glyph: 0xF0164 // cloud-off-outline
                     text: qsTr("Discard untransferred scene")
-                    rowColor: root.theme.error
+                    rowColor: root.Theme.current.error
                     onTriggered: root.discardRequested(root.rowId)
                 }
             }

@@ -7,9 +7,8 @@ import Zavro
 MenuItem {
     id: root
 
-    required property AppTheme theme
     property int glyph: 0
-    property color rowColor: root.theme.onSurface
+    property color rowColor: root.Theme.current.onSurface
     property string subtitle: ""
 
     height: visible ? 48 : 0
@@ -47,6 +46,6 @@ MenuItem {
     }
     background: Rectangle {
         implicitWidth: 220
-        color: root.highlighted ? root.theme.surfaceVariant : "transparent"
+        color: root.highlighted ? root.Theme.current.surfaceVariant : "transparent"
     }
 }

@@ -31,7 +31,6 @@ MenuScaffold {
                 visible: root.menu.mayShare && root.menu.share.model !== null
                 width: parent.width
                 topPadding: 8
-                theme: root.theme
                 model: root.menu.share.model
             }
             // Without a share content (a collection, or no right to share) the switches stand
@@ -50,7 +49,7 @@ MenuScaffold {
                     objectName: "collection.release_toggle"
                     background: Rectangle {
                         radius: 8
-                        color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                        color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
                     }
                     visible: root.menu.mayRelease
                     width: parent.width
@@ -62,7 +61,7 @@ MenuScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                             codePoint: root.release.released ? 0xF0849 : 0xF0B58
                             size: 22
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
@@ -74,7 +73,7 @@ MenuScaffold {
                                 text: root.release.isCollection ? qsTr("Release to the team")
                                                                 : qsTr("Release team video")
                                 font.pixelSize: 15
-                                color: root.theme.onSurface
+                                color: root.Theme.current.onSurface
                             }
                             Label {
                                 visible: root.release.isCollection
@@ -82,11 +81,10 @@ MenuScaffold {
                                 wrapMode: Text.WordWrap
                                 text: qsTr("Players can see the scenes in this collection. Anything you add later becomes visible immediately.")
                                 font.pixelSize: 12
-                                color: root.theme.onSurfaceVariant
+                                color: root.Theme.current.onSurfaceVariant
                             }
                         }
                         AppSwitch {
-                            theme: root.theme
                             id: releaseSwitch
                             anchors.verticalCenter: parent.verticalCenter
                             checked: root.release.released
@@ -106,8 +104,8 @@ MenuScaffold {
                     onClicked: root.release.toggleAudio()
                     background: Rectangle {
                         radius: 10
-                        color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
-                                       root.theme.surfaceVariant.b, 0.5)
+                        color: Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
+                                       root.Theme.current.surfaceVariant.b, 0.5)
                     }
                     contentItem: Row {
                         spacing: 10
@@ -115,17 +113,16 @@ MenuScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                             codePoint: root.release.audio ? 0xF057E : 0xF0581
                             size: 20
-                            color: root.theme.onSurfaceVariant
+                            color: root.Theme.current.onSurfaceVariant
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - audioSwitch.width - 40
                             text: qsTr("With audio")
                             font.weight: Font.DemiBold
-                            color: root.theme.onSurface
+                            color: root.Theme.current.onSurface
                         }
                         AppSwitch {
-                            theme: root.theme
                             id: audioSwitch
                             anchors.verticalCenter: parent.verticalCenter
                             checked: root.release.audio

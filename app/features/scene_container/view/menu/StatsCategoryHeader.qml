@@ -9,7 +9,6 @@ Item {
     id: root
 
     required property var entry
-    required property AppTheme theme
 
     width: parent ? parent.width : 0
     height: 28
@@ -29,7 +28,7 @@ Item {
             font.pixelSize: 11
             font.bold: true
             font.letterSpacing: 0.8
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
     Label {
@@ -37,6 +36,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.total
         font.pixelSize: 12
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
 }

@@ -15,7 +15,7 @@ MenuScaffold {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.stats !== null && root.stats.status === "loading"
+        running: root.stats !== null && root.stats.status === ContainerStatsCubit.Loading
         visible: running
     }
 
@@ -26,9 +26,9 @@ MenuScaffold {
         spacing: 10
         MdiIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: root.stats && root.stats.status === "failed" ? 0xF05D6 : 0xF0128
+            codePoint: root.stats && root.stats.status === ContainerStatsCubit.Failed ? 0xF05D6 : 0xF0128
             size: 40
-            color: root.theme.mutedIcon
+            color: root.Theme.current.mutedIcon
         }
         Label {
             objectName: "scene_container.stats.info"
@@ -37,7 +37,7 @@ MenuScaffold {
             horizontalAlignment: Text.AlignHCenter
             text: root.stats ? root.stats.emptyText : ""
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -63,7 +63,6 @@ MenuScaffold {
                 StatsCategoryHeader {
                     width: slot.width
                     entry: slot.modelData
-                    theme: root.theme
                 }
             }
             Repeater {
@@ -71,7 +70,6 @@ MenuScaffold {
                 StatsTagRow {
                     width: slot.width
                     entry: slot.modelData
-                    theme: root.theme
                 }
             }
         }
@@ -83,7 +81,7 @@ MenuScaffold {
             wrapMode: Text.WordWrap
             text: root.stats ? root.stats.footnote : ""
             font.pixelSize: 11
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 }

@@ -9,7 +9,6 @@ Rectangle {
     id: root
 
     required property var entry
-    required property AppTheme theme
     readonly property bool lit: root.entry.delta !== undefined
 
     objectName: "scene_container.stats.tag_row." + root.entry.tagId
@@ -19,7 +18,7 @@ Rectangle {
     clip: true
     color: "transparent"
     border.width: 1
-    border.color: root.lit ? root.theme.tertiary : "transparent"
+    border.color: root.lit ? root.Theme.current.tertiary : "transparent"
     Behavior on border.color {
         ColorAnimation { duration: 250 }
     }
@@ -27,8 +26,8 @@ Rectangle {
         width: parent.width * Math.min(1, root.entry.fraction)
         height: parent.height
         radius: 6
-        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                       root.theme.primary.b, 0.18)
+        color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                       root.Theme.current.primary.b, 0.18)
     }
     Label {
         anchors.left: parent.left
@@ -38,7 +37,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.label
         elide: Text.ElideRight
-        color: root.theme.onSurface
+        color: root.Theme.current.onSurface
     }
     Rectangle {
         id: badge
@@ -50,15 +49,15 @@ Rectangle {
         width: visible ? deltaText.implicitWidth + 10 : 0
         height: 18
         radius: 9
-        color: Qt.rgba(root.theme.tertiary.r, root.theme.tertiary.g,
-                       root.theme.tertiary.b, 0.18)
+        color: Qt.rgba(root.Theme.current.tertiary.r, root.Theme.current.tertiary.g,
+                       root.Theme.current.tertiary.b, 0.18)
         Label {
             id: deltaText
             anchors.centerIn: parent
             text: "+" + (root.entry.delta ?? 0)
             font.pixelSize: 11
             font.bold: true
-            color: root.theme.tertiary
+            color: root.Theme.current.tertiary
         }
     }
     Label {
@@ -68,6 +67,6 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.count
         font.bold: true
-        color: root.lit ? root.theme.tertiary : root.theme.onSurface
+        color: root.lit ? root.Theme.current.tertiary : root.Theme.current.onSurface
     }
 }

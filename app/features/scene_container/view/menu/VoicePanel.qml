@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property ContainerMenuController menu
-    required property AppTheme theme
     readonly property VoicePanelModel voice: root.menu ? root.menu.voice : null
 
     objectName: "scene_container.menu.voice"
@@ -17,19 +16,16 @@ Item {
         anchors.fill: parent
         visible: root.voice !== null && root.voice.active !== null
         cubit: root.voice ? root.voice.active : null
-        theme: root.theme
     }
     VoiceChannelsPanel {
         anchors.fill: parent
         visible: root.voice !== null && root.voice.active === null && root.voice.channels !== null
         model: root.voice
-        theme: root.theme
     }
     MenuScaffold {
         anchors.fill: parent
         visible: root.voice === null || (root.voice.active === null && root.voice.channels === null)
         title: qsTr("Intercom")
-        theme: root.theme
 
     Column {
         anchors.centerIn: parent
@@ -39,7 +35,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             codePoint: root.menu.voicePanel === "active" ? 0xF036C : 0xF036E
             size: 40
-            color: root.theme.mutedIcon
+            color: root.Theme.current.mutedIcon
         }
         Label {
             objectName: "scene_container.voice.panel_text"
@@ -50,7 +46,7 @@ Item {
                   ? qsTr("You are in a voice channel of this session. Hold the intercom button to talk.")
                   : qsTr("The voice channels of this session are not available on this device yet.")
             font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 }

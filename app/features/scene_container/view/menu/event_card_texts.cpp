@@ -20,7 +20,7 @@ namespace zavro {
 
 namespace {
 
-std::string utf8(const QString &text)
+std::string cardUtf8(const QString &text)
 {
     return text.toStdString();
 }
@@ -58,7 +58,7 @@ std::string sessionActionCardLabel(const SessionAction &action, int periodNumber
                     minutes = static_cast<std::int64_t>(std::trunc(raw));
             }
         }
-        return utf8(l10n.translate("SessionActionCard", "Additional Time")) + ": +" +
+        return cardUtf8(l10n.translate("SessionActionCard", "Additional Time")) + ": +" +
                std::to_string(minutes);
     }
     std::optional<std::string> party;

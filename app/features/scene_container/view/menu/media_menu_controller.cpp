@@ -2,6 +2,7 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/shared/failures/operation_failure_notification.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
@@ -227,7 +228,8 @@ QCoro::Task<> MediaMenuController::stop(std::string mediaId)
     m_stopping.erase(mediaId);
     refresh();
     if (m_services.notifications)
-        m_services.notifications->notify(FailureNotification(result.failure()));
+        m_services.notifications->notify(
+            OperationFailureNotification(result.failure(), FailedOperation::StopRecording));
     else if (m_services.notify)
         m_services.notify(result.failure().message().value_or(tr("Unknown error").toStdString()));
 }

@@ -42,14 +42,14 @@ namespace {
 
 namespace ids = container_menu_ids;
 
-QString qs(const std::string &text)
+QString menuQs(const std::string &text)
 {
     return QString::fromStdString(text);
 }
 
 QString compactNumber(const AppLocalizations &l10n, std::size_t n)
 {
-    return QLocale(qs(l10n.localeName())).toString(static_cast<qlonglong>(n));
+    return QLocale(menuQs(l10n.localeName())).toString(static_cast<qlonglong>(n));
 }
 
 QVariantList tagChips(std::vector<Tag> tags)
@@ -59,7 +59,7 @@ QVariantList tagChips(std::vector<Tag> tags)
     QVariantList chips;
     for (const auto &tag : tags) {
         const QColor color = QColor::fromRgba(tag.category.color);
-        chips.push_back(QVariantMap{{QStringLiteral("name"), qs(tag.name)},
+        chips.push_back(QVariantMap{{QStringLiteral("name"), menuQs(tag.name)},
                                     {QStringLiteral("color"), color},
                                     {QStringLiteral("dark"), isDarkColor(color)}});
     }
@@ -70,8 +70,14 @@ QVariantList tagChips(std::vector<Tag> tags)
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>()),
-      m_pickers(std::make_unique<AthletePickerHost>())
+      m_pickers(std::make_unique<AthletePickerHost>()),
+      m_filterSections(std::make_unique<KeyedRowsModel>()),
+      m_editSections(std::make_unique<KeyedRowsModel>())
 {
+    connect(this, &SceneMenuController::changed, this, [this] {
+        m_filterSections->setRows(filterSections());
+        m_editSections->setRows(editSections());
+    });
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
     m_follow = std::make_unique<SceneMenuAutoFollow>(m_services.timers);
@@ -199,7 +205,7 @@ void SceneMenuController::computeHighlights()
             const auto length = duration_cast<milliseconds>(sessionEventEnd(event) - start);
             const double factor = highlightFactor(start, length, *m_currentTime);
             if (factor > 0)
-                next.insert(qs(sessionEventUuid(event)), factor);
+                next.insert(menuQs(sessionEventUuid(event)), factor);
         }
     }
     if (next != m_highlights) {
@@ -234,17 +240,17 @@ void SceneMenuController::rebuildRows()
         }
         const auto &event = events[eventIndex++];
         QVariantMap row;
-        row.insert(QStringLiteral("id"), qs(sessionEventUuid(event)));
+        row.insert(QStringLiteral("id"), menuQs(sessionEventUuid(event)));
         row.insert(QStringLiteral("selected"), loaded->selectedEvent == sessionEventUuid(event));
         if (const auto *scene = std::get_if<Scene>(&event)) {
             const bool mayEdit =
                 m_services.edits && m_services.mayEditScene && m_services.mayEditScene(*scene);
             row.insert(QStringLiteral("kind"), QStringLiteral("scene"));
-            row.insert(QStringLiteral("name"), qs(scene->name.value_or("")));
+            row.insert(QStringLiteral("name"), menuQs(scene->name.value_or("")));
             row.insert(
                 QStringLiteral("timeText"),
-                qs(eventTimeInfo(scene->startTime, duration_cast<microseconds>(scene->duration),
-                                 m_services.page->state(), l10n)));
+                menuQs(eventTimeInfo(scene->startTime, duration_cast<microseconds>(scene->duration),
+                                     m_services.page->state(), l10n)));
             row.insert(QStringLiteral("tags"), tagChips(scene->tags));
             row.insert(QStringLiteral("favorite"), scene->favorite);
             // The server refused this device's changes of the scene: it stays here only.
@@ -262,7 +268,7 @@ void SceneMenuController::rebuildRows()
             const auto &action = std::get<SessionAction>(event);
             const auto texts = actionTexts(action, *loaded);
             row.insert(QStringLiteral("kind"), QStringLiteral("action"));
-            row.insert(QStringLiteral("label"), qs(texts.label));
+            row.insert(QStringLiteral("label"), menuQs(texts.label));
             // The athlete button needs the field, a party and somewhere to write the choice.
             const bool athleteButton = mayEditActions && !action.isSourceManaged() &&
                                        texts.athleteField && texts.partyId && m_services.setField;
@@ -270,11 +276,11 @@ void SceneMenuController::rebuildRows()
             row.insert(QStringLiteral("athleteAssigned"), texts.athleteId.has_value());
             row.insert(
                 QStringLiteral("athleteTooltip"),
-                qs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType)));
+                menuQs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType)));
             row.insert(QStringLiteral("timeText"),
                        action.eventType == "ADDITIONAL_TIME"
-                           ? qs(eventTimeInfo(action.startTime, microseconds{0},
-                                              m_services.page->state(), l10n))
+                           ? menuQs(eventTimeInfo(action.startTime, microseconds{0},
+                                                  m_services.page->state(), l10n))
                            : QString());
             row.insert(QStringLiteral("periodStart"), action.isPeriodStart());
             row.insert(QStringLiteral("imported"), action.isSourceManaged());
@@ -421,14 +427,14 @@ QString SceneMenuController::editKind() const
 
 QString SceneMenuController::editSceneId() const
 {
-    return editKind() == QStringLiteral("scene") ? qs(*page()->selectedEvent) : QString();
+    return editKind() == QStringLiteral("scene") ? menuQs(*page()->selectedEvent) : QString();
 }
 
 QString SceneMenuController::editSceneName() const
 {
     if (editKind() != QStringLiteral("scene"))
         return {};
-    return qs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
+    return menuQs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
 }
 
 QString SceneMenuController::entityId() const
@@ -510,9 +516,9 @@ QString SceneMenuController::deletionName(const QString &id) const
     if (!event)
         return {};
     if (const auto *scene = std::get_if<Scene>(event))
-        return scene->name && !scene->name->empty() ? qs(*scene->name) : QStringLiteral("...");
+        return scene->name && !scene->name->empty() ? menuQs(*scene->name) : QStringLiteral("...");
     const auto &action = std::get<SessionAction>(*event);
-    return qs(const_cast<SceneMenuController *>(this)->actionTexts(action, *page()).label);
+    return menuQs(const_cast<SceneMenuController *>(this)->actionTexts(action, *page()).label);
 }
 
 std::optional<AthleteCandidateSource>
@@ -743,7 +749,7 @@ QString SceneMenuController::nameFieldText(const QString &previousSceneId,
     update.name = editSceneName().toStdString();
     update.fieldText = fieldText.toStdString();
     update.focused = focused;
-    return qs(nameFieldTextAfterUpdate(update));
+    return menuQs(nameFieldTextAfterUpdate(update));
 }
 
 void SceneMenuController::reportHeight(const QString &id, double height)

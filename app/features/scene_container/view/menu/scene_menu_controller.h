@@ -111,12 +111,14 @@ class SceneMenuController : public QObject
     Q_PROPERTY(bool hasHiddenSceneListTags READ hasHiddenSceneListTags NOTIFY changed)
     Q_PROPERTY(bool showHiddenTags READ showHiddenTags NOTIFY changed)
     Q_PROPERTY(bool filterDeletable READ filterDeletable NOTIFY changed)
-    Q_PROPERTY(QVariantList filterSections READ filterSections NOTIFY changed)
+    /// The filter panel's tag board (see `filterSections`), keyed by category.
+    Q_PROPERTY(zavro::KeyedRowsModel *filterSections READ filterSectionRows CONSTANT)
     /// "", "scene" or "action": what the properties panel edits.
     Q_PROPERTY(QString editKind READ editKind NOTIFY changed)
     Q_PROPERTY(QString editSceneId READ editSceneId NOTIFY changed)
     Q_PROPERTY(QString editSceneName READ editSceneName NOTIFY changed)
-    Q_PROPERTY(QVariantList editSections READ editSections NOTIFY changed)
+    /// The properties panel's tag board (see `editSections`), keyed by category.
+    Q_PROPERTY(zavro::KeyedRowsModel *editSections READ editSectionRows CONSTANT)
     /// The team's collections for the add-to-collection sheet; null without the right to use them.
     Q_PROPERTY(zavro::CollectionListCubit *collections READ collections CONSTANT)
     Q_PROPERTY(QString entityId READ entityId CONSTANT)
@@ -127,6 +129,8 @@ public:
     ~SceneMenuController() override;
 
     KeyedRowsModel *rows() const { return m_rows.get(); }
+    KeyedRowsModel *filterSectionRows() const { return m_filterSections.get(); }
+    KeyedRowsModel *editSectionRows() const { return m_editSections.get(); }
     AthletePickerHost *athletePicker() const { return m_pickers.get(); }
     /// The sport definition or manifest changed: the action cards are labelled anew.
     void refreshLabels() { rebuildRows(); }
@@ -236,6 +240,8 @@ private:
     /// Athletes looked up once already, found or not.
     std::set<std::string> m_lookedUp;
     std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<KeyedRowsModel> m_filterSections;
+    std::unique_ptr<KeyedRowsModel> m_editSections;
     std::unique_ptr<SceneMenuAutoFollow> m_follow;
     std::unique_ptr<PlayheadThrottle> m_throttle;
     std::unique_ptr<ViewLocalizations> m_l10n;

@@ -45,7 +45,6 @@ HandballSheet {
                 delegate: HandballSheetButton {
                     required property var modelData
                     objectName: "sport_engine.handball_cockpit.shot_outcome." + modelData.outcome
-                    theme: root.theme
                     tonal: true
                     text: modelData.text
                     onClicked: root.shoot(modelData.outcome)
@@ -57,13 +56,11 @@ HandballSheet {
             spacing: 10
             HandballSheetButton {
                 objectName: "sport_engine.handball_cockpit.action.TECH_ERROR"
-                theme: root.theme
                 text: qsTr("Tech. error")
                 onClicked: root.record("TECH_ERROR")
             }
             HandballSheetButton {
                 objectName: "sport_engine.handball_cockpit.action.SUSPENSION_2MIN"
-                theme: root.theme
                 text: qsTr("2-min")
                 onClicked: root.record("SUSPENSION_2MIN")
             }

@@ -6,7 +6,6 @@ import Zavro
 Item {
     id: root
 
-    required property AppTheme theme
     property bool lit: false
 
     implicitWidth: 28
@@ -17,7 +16,7 @@ Item {
         width: parent.width + 8
         height: width
         radius: width / 2
-        color: root.theme.cockpitBall
+        color: root.Theme.current.cockpitBall
         opacity: root.lit ? 0.3 : 0
         Behavior on opacity {
             NumberAnimation { duration: 160 }
@@ -26,9 +25,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: root.lit ? root.theme.cockpitBall : root.theme.cockpitAway
+        color: root.lit ? root.Theme.current.cockpitBall : root.Theme.current.cockpitAway
         border.width: 2
-        border.color: root.lit ? "white" : root.theme.cockpitInk
+        border.color: root.lit ? "white" : root.Theme.current.cockpitInk
         Behavior on color {
             ColorAnimation { duration: 160 }
         }

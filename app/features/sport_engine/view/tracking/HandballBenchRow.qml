@@ -11,7 +11,6 @@ RowLayout {
 
     required property var cells
     required property bool home
-    required property AppTheme theme
 
     signal substitutionRequested(var cell)
 
@@ -22,7 +21,7 @@ RowLayout {
         delegate: Rectangle {
             id: cell
             required property var modelData
-            readonly property color tint: root.home ? root.theme.cockpitHome : root.theme.cockpitAway
+            readonly property color tint: root.home ? root.Theme.current.cockpitHome : root.Theme.current.cockpitAway
             objectName: modelData.key
             Layout.fillWidth: true
             Layout.preferredWidth: 1

@@ -9,7 +9,6 @@ RowLayout {
     id: root
 
     required property HandballCockpitModel cockpit
-    required property AppTheme theme
     /// "home" (the own team) or "away".
     required property string side
 
@@ -24,7 +23,6 @@ RowLayout {
             required property var modelData
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            theme: root.theme
             opponent: root.side === "away"
             player: root.side === "away" ? modelData.away : modelData.home
             onActionsRequested: function (player) {

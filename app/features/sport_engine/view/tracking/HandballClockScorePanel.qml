@@ -11,18 +11,16 @@ Rectangle {
     id: root
 
     required property HandballCockpitModel cockpit
-    required property AppTheme theme
 
     objectName: "sport_engine.handball_cockpit.clock_panel"
-    color: root.theme.cockpitPanel
+    color: root.Theme.current.cockpitPanel
     radius: 10
     border.width: 2
-    border.color: root.theme.cockpitGold
+    border.color: root.Theme.current.cockpitGold
 
     component ClockControl: AbstractButton {
         id: control
         property int glyph
-        required property AppTheme theme
         implicitWidth: 34
         implicitHeight: 28
         hoverEnabled: true
@@ -33,7 +31,7 @@ Rectangle {
         contentItem: MdiIcon {
             codePoint: control.glyph
             size: 22
-            color: control.theme.cockpitInk
+            color: control.Theme.current.cockpitInk
         }
     }
 
@@ -48,7 +46,6 @@ Rectangle {
                 objectName: "sport_engine.handball_cockpit.clock_minus"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
-                theme: root.theme
                 glyph: 0xF0374
                 onClicked: root.cockpit.adjustClock(-10)
             }
@@ -56,7 +53,6 @@ Rectangle {
                 objectName: "sport_engine.handball_cockpit.clock_toggle"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
-                theme: root.theme
                 glyph: root.cockpit.running ? 0xF03E4 : 0xF040A
                 onClicked: root.cockpit.toggleClock()
             }
@@ -64,7 +60,6 @@ Rectangle {
                 objectName: "sport_engine.handball_cockpit.clock_plus"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
-                theme: root.theme
                 glyph: 0xF0415
                 onClicked: root.cockpit.adjustClock(10)
             }
@@ -75,25 +70,23 @@ Rectangle {
             text: root.cockpit.clockText
             font.pixelSize: 30
             font.bold: true
-            color: root.theme.cockpitInk
+            color: root.Theme.current.cockpitInk
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 10
             HandballBall {
                 lit: !root.cockpit.awayHasPossession
-                theme: root.theme
             }
             Label {
                 objectName: "sport_engine.handball_cockpit.score"
                 text: root.cockpit.homeScore + ":" + root.cockpit.awayScore
                 font.pixelSize: 22
                 font.bold: true
-                color: root.theme.cockpitInk
+                color: root.Theme.current.cockpitInk
             }
             HandballBall {
                 lit: root.cockpit.awayHasPossession
-                theme: root.theme
             }
         }
         AbstractButton {
@@ -105,14 +98,14 @@ Rectangle {
             Accessible.name: qsTr("Switch possession")
             background: Rectangle {
                 radius: 8
-                color: root.theme.cockpitInk
+                color: root.Theme.current.cockpitInk
                 Rectangle {
                     width: 10
                     height: 10
                     radius: 5
                     y: 3
                     x: root.cockpit.awayHasPossession ? parent.width - width - 3 : 3
-                    color: root.theme.cockpitBall
+                    color: root.Theme.current.cockpitBall
                     Behavior on x {
                         NumberAnimation { duration: 160 }
                     }
@@ -125,7 +118,7 @@ Rectangle {
             visible: text.length > 0
             text: root.cockpit.segmentLabel
             font.pixelSize: 11
-            color: root.theme.cockpitInk
+            color: root.Theme.current.cockpitInk
         }
     }
 }

@@ -10,13 +10,12 @@ Rectangle {
     id: root
 
     required property HandballCockpitModel cockpit
-    required property AppTheme theme
 
     objectName: "sport_engine.handball_cockpit.event_log"
-    color: root.theme.cockpitPanel
+    color: root.Theme.current.cockpitPanel
     radius: 10
     border.width: 2
-    border.color: root.theme.cockpitGold
+    border.color: root.Theme.current.cockpitGold
 
     component LogRow: RowLayout {
         id: logRow
@@ -25,7 +24,6 @@ Rectangle {
         property string action
         property string score
         property bool heading: false
-        required property AppTheme theme
         spacing: 8
         Repeater {
             model: [
@@ -44,8 +42,8 @@ Rectangle {
                 font.pixelSize: logRow.heading ? 11 : 13
                 font.bold: logRow.heading || index === 3
                 font.capitalization: logRow.heading ? Font.AllUppercase : Font.MixedCase
-                color: logRow.heading ? Qt.rgba(logRow.theme.cockpitInk.r, logRow.theme.cockpitInk.g, logRow.theme.cockpitInk.b, 0.6)
-                                      : logRow.theme.cockpitInk
+                color: logRow.heading ? Qt.rgba(logRow.Theme.current.cockpitInk.r, logRow.Theme.current.cockpitInk.g, logRow.Theme.current.cockpitInk.b, 0.6)
+                                      : logRow.Theme.current.cockpitInk
             }
         }
     }
@@ -57,7 +55,6 @@ Rectangle {
         LogRow {
             Layout.fillWidth: true
             heading: true
-            theme: root.theme
             time: qsTr("Time")
             name: qsTr("Name")
             action: qsTr("Action")
@@ -66,7 +63,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: root.theme.cockpitGold
+            color: root.Theme.current.cockpitGold
             opacity: 0.6
         }
         ListView {
@@ -79,7 +76,6 @@ Rectangle {
             delegate: LogRow {
                 required property var modelData
                 width: ListView.view.width
-                theme: root.theme
                 time: modelData.timestamp
                 name: modelData.name
                 action: modelData.action

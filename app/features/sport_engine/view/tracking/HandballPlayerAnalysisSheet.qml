@@ -11,7 +11,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     property string number: ""
     property string name: ""
     property int goals: 0
@@ -40,7 +39,6 @@ Popup {
     background: Item {}
 
     component Panel: Rectangle {
-        required property AppTheme theme
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.05)
         border.color: Qt.rgba(1, 1, 1, 0.1)
@@ -82,7 +80,6 @@ Popup {
     // A drawing on a white card that hugs it, centred in its place.
     component Diagram: Item {
         id: diagram
-        required property AppTheme theme
         property string kind
         property real aspect: 1
         readonly property real drawingWidth: Math.max(0, Math.min(width - 16, (height - 16) * aspect))
@@ -95,7 +92,7 @@ Popup {
             HandballDiagramItem {
                 anchors.centerIn: parent
                 kind: diagram.kind
-                strokeColor: diagram.theme.cockpitInk
+                strokeColor: diagram.Theme.current.cockpitInk
                 width: diagram.drawingWidth
                 height: diagram.drawingWidth / diagram.aspect
             }
@@ -104,7 +101,7 @@ Popup {
 
     contentItem: Rectangle {
         objectName: "sport_engine.handball_cockpit.analysis"
-        color: root.theme.cockpitBackground
+        color: root.Theme.current.cockpitBackground
         radius: 16
         // Square at the window's bottom edge.
         Rectangle {
@@ -112,7 +109,7 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 16
-            color: root.theme.cockpitBackground
+            color: root.Theme.current.cockpitBackground
         }
         Rectangle {
             anchors.top: parent.top
@@ -121,7 +118,7 @@ Popup {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             height: 2
-            color: root.theme.cockpitGold
+            color: root.Theme.current.cockpitGold
         }
 
         ColumnLayout {
@@ -176,14 +173,12 @@ Popup {
                         Diagram {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            theme: root.theme
                             kind: "goal"
                             aspect: 1.25
                         }
                         Diagram {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            theme: root.theme
                             kind: "court"
                             aspect: 1.35
                         }
@@ -191,7 +186,6 @@ Popup {
                     Panel {
                         Layout.fillWidth: true
                         Layout.preferredHeight: breakdown.implicitHeight + 24
-                        theme: root.theme
                         RowLayout {
                             id: breakdown
                             anchors.fill: parent
@@ -261,7 +255,6 @@ Popup {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 4
-                    theme: root.theme
                     ColumnLayout {
                         anchors.fill: parent
                         anchors.margins: 12
@@ -322,7 +315,7 @@ Popup {
                         readonly property bool selected: root.selectedTab === tab.index
                         background: Rectangle {
                             radius: 8
-                            color: tab.selected ? root.theme.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
+                            color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
                         }
                         contentItem: Label {
                             text: tab.modelData

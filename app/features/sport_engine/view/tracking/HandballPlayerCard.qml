@@ -11,7 +11,6 @@ import Zavro
 Rectangle {
     id: root
 
-    required property AppTheme theme
     /// The slot's player, or null for an empty card.
     required property var player
     property bool opponent: false
@@ -24,15 +23,14 @@ Rectangle {
     objectName: root.empty ? "" : "sport_engine.handball_cockpit.player_card." + root.player.number
     implicitHeight: 92
     radius: 10
-    color: root.opponent ? root.theme.cockpitOpponentCard : root.theme.cockpitCard
+    color: root.opponent ? root.Theme.current.cockpitOpponentCard : root.Theme.current.cockpitCard
     border.width: root.opponent ? 1.5 : 1
-    border.color: root.opponent ? Qt.rgba(root.theme.cockpitAlert.r, root.theme.cockpitAlert.g,
-                                          root.theme.cockpitAlert.b, 0.45)
+    border.color: root.opponent ? Qt.rgba(root.Theme.current.cockpitAlert.r, root.Theme.current.cockpitAlert.g,
+                                          root.Theme.current.cockpitAlert.b, 0.45)
                                 : Qt.rgba(1, 1, 1, 0.08)
 
     component StatLine: RowLayout {
         id: stat
-        required property AppTheme theme
         property int glyph
         property color tint
         property string value
@@ -104,24 +102,21 @@ Rectangle {
             spacing: 1
             StatLine {
                 Layout.fillWidth: true
-                theme: root.theme
                 glyph: 0xF0F53
-                tint: root.theme.cockpitBall
+                tint: root.Theme.current.cockpitBall
                 value: root.empty ? "" : root.player.stat
             }
             StatLine {
                 Layout.fillWidth: true
                 visible: !root.opponent
-                theme: root.theme
                 glyph: 0xF04CE
-                tint: root.theme.cockpitGold
+                tint: root.Theme.current.cockpitGold
                 value: root.empty ? "" : String(root.player.hapi)
             }
             StatLine {
                 Layout.fillWidth: true
-                theme: root.theme
                 glyph: 0xF073A
-                tint: root.theme.cockpitAlert
+                tint: root.Theme.current.cockpitAlert
                 value: ""
             }
         }

@@ -11,7 +11,6 @@ Flickable {
     id: root
 
     required property HandballCockpitModel cockpit
-    required property AppTheme theme
 
     signal actionsRequested(var player)
     signal analysisRequested(var player)
@@ -51,7 +50,7 @@ Flickable {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 22
                         radius: 4
-                        color: root.theme.cockpitHome
+                        color: root.Theme.current.cockpitHome
                         Label {
                             anchors.fill: parent
                             anchors.leftMargin: 6
@@ -70,7 +69,6 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
-            theme: root.theme
             side: "home"
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
@@ -83,7 +81,6 @@ Flickable {
             Layout.fillWidth: true
             cells: root.cockpit.homeBench
             home: true
-            theme: root.theme
             onSubstitutionRequested: function (cell) {
                 root.substitutionRequested(cell);
             }
@@ -91,7 +88,6 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
-            theme: root.theme
             side: "away"
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
@@ -104,7 +100,6 @@ Flickable {
             Layout.fillWidth: true
             cells: root.cockpit.awayBench
             home: false
-            theme: root.theme
             onSubstitutionRequested: function (cell) {
                 root.substitutionRequested(cell);
             }

@@ -6,7 +6,6 @@ import Zavro
 Popup {
     id: root
 
-    required property AppTheme theme
     /// The sheet's share of the window's height at most.
     property real maximumShare: 0.92
 
@@ -28,14 +27,14 @@ Popup {
     }
     background: Rectangle {
         radius: 16
-        color: root.theme.cockpitCard
+        color: root.Theme.current.cockpitCard
         border.color: Qt.rgba(1, 1, 1, 0.12)
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 16
-            color: root.theme.cockpitCard
+            color: root.Theme.current.cockpitCard
         }
     }
 }

@@ -6,7 +6,6 @@ import Zavro
 AbstractButton {
     id: root
 
-    required property AppTheme theme
     property bool tonal: false
 
     implicitWidth: Math.max(110, label.implicitWidth + 36)
@@ -15,8 +14,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: 23
-        color: root.tonal ? Qt.rgba(root.theme.cockpitBall.r, root.theme.cockpitBall.g,
-                                    root.theme.cockpitBall.b, root.pressed ? 0.45 : (root.hovered ? 0.35 : 0.25))
+        color: root.tonal ? Qt.rgba(root.Theme.current.cockpitBall.r, root.Theme.current.cockpitBall.g,
+                                    root.Theme.current.cockpitBall.b, root.pressed ? 0.45 : (root.hovered ? 0.35 : 0.25))
                           : (root.pressed ? Qt.rgba(1, 1, 1, 0.12) : "transparent")
         border.width: root.tonal ? 0 : 1.5
         border.color: Qt.rgba(1, 1, 1, 0.45)

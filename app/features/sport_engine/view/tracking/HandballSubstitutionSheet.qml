@@ -51,7 +51,6 @@ HandballSheet {
         HandballSheetButton {
             objectName: "sport_engine.handball_cockpit.sub.confirm"
             Layout.alignment: Qt.AlignRight
-            theme: root.theme
             tonal: true
             text: qsTr("Sub in")
             onClicked: {

@@ -12,10 +12,9 @@ Rectangle {
     id: root
 
     required property HandballCockpitModel cockpit
-    required property AppTheme theme
 
     objectName: "sport_engine.handball_cockpit"
-    color: root.theme.cockpitBackground
+    color: root.Theme.current.cockpitBackground
     radius: 12
 
     function showActions(player) {
@@ -49,14 +48,12 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 5
                 cockpit: root.cockpit
-                theme: root.theme
             }
             HandballClockScorePanel {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 2
                 cockpit: root.cockpit
-                theme: root.theme
             }
         }
 
@@ -64,7 +61,6 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             cockpit: root.cockpit
-            theme: root.theme
             onActionsRequested: function (player) {
                 root.showActions(player);
             }
@@ -80,15 +76,12 @@ Rectangle {
     HandballActionPicker {
         id: actionPicker
         cockpit: root.cockpit
-        theme: root.theme
     }
     HandballSubstitutionSheet {
         id: substitution
         cockpit: root.cockpit
-        theme: root.theme
     }
     HandballPlayerAnalysisSheet {
         id: analysis
-        theme: root.theme
     }
 }

@@ -7,7 +7,6 @@ import Zavro
 ItemDelegate {
     id: root
 
-    required property AppTheme theme
     property bool current: false
     /// An icon-font code point: after the text, or in front of it when `leading`; 0 shows none.
     property int glyph: 0
@@ -19,9 +18,9 @@ ItemDelegate {
     highlighted: root.current
     background: Rectangle {
         radius: 10
-        color: root.current ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
-                                      root.theme.primary.b, 0.14)
-                            : root.hovered ? root.theme.surfaceVariant : "transparent"
+        color: root.current ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                      root.Theme.current.primary.b, 0.14)
+                            : root.hovered ? root.Theme.current.surfaceVariant : "transparent"
     }
     contentItem: RowLayout {
         spacing: 12
@@ -29,7 +28,7 @@ ItemDelegate {
             visible: root.leading && root.glyph > 0
             codePoint: root.glyph
             size: 22
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         Label {
             Layout.fillWidth: true
@@ -37,13 +36,13 @@ ItemDelegate {
             elide: Text.ElideRight
             font.pixelSize: 15
             font.bold: root.current
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         MdiIcon {
             visible: !root.leading && root.glyph > 0
             codePoint: root.glyph
             size: 22
-            color: root.theme.primary
+            color: root.Theme.current.primary
         }
     }
 }

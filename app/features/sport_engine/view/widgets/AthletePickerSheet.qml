@@ -11,7 +11,6 @@ Popup {
     id: root
 
     required property AthletePickerSheetModel picker
-    required property AppTheme theme
 
     // Over the whole window, at its bottom edge, wherever it is declared.
     parent: Overlay.overlay
@@ -41,19 +40,19 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         // Square at the window's bottom edge.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -66,7 +65,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.theme.outline
+            color: root.Theme.current.outline
         }
         Label {
             Layout.fillWidth: true
@@ -74,7 +73,7 @@ Popup {
             text: root.picker ? root.picker.title : ""
             font.pixelSize: 18
             font.bold: true
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -92,7 +91,7 @@ Popup {
             text: qsTr("No squad available for this team.")
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
         ListView {
             id: list
@@ -105,7 +104,6 @@ Popup {
             delegate: AthletePickerRow {
                 required property var modelData
                 width: ListView.view.width
-                theme: root.theme
                 objectName: "sport_engine.athlete_picker.option." + modelData.id
                 text: modelData.label
                 current: modelData.current
@@ -117,7 +115,6 @@ Popup {
             objectName: "sport_engine.athlete_picker.clear"
             Layout.fillWidth: true
             visible: root.picker !== null && root.picker.clearOffered
-            theme: root.theme
             text: qsTr("No player")
             glyph: 0xF0015
             leading: true

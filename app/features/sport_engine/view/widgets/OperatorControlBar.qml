@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property OperatorControlBarModel bar
-    required property AppTheme theme
 
     objectName: "sport_engine.operator_control_bar"
     visible: root.bar.buttons.count > 0
@@ -34,7 +33,6 @@ Item {
                     required property var row
                     required property int index
                     objectName: row.key
-                    theme: root.theme
                     variant: "tonal"
                     text: row.label
                     implicitHeight: 48
@@ -51,7 +49,6 @@ Item {
         delegate: Item {
             OperatorControlSheet {
                 sheet: root.bar.sheet
-                theme: root.theme
             }
         }
     }
@@ -60,7 +57,6 @@ Item {
         delegate: Item {
             AthletePickerSheet {
                 picker: root.bar.picker.current
-                theme: root.theme
             }
         }
     }

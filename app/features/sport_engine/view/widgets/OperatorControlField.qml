@@ -12,7 +12,6 @@ ColumnLayout {
     /// The field's row of the sheet's `fields`.
     required property var field
     required property OperatorControlSheetModel sheet
-    required property AppTheme theme
 
     spacing: 4
 
@@ -21,13 +20,12 @@ ColumnLayout {
         text: root.field.label
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: root.theme.onSurfaceVariant
+        color: root.Theme.current.onSurfaceVariant
     }
     AppTextField {
         objectName: root.field.kind === "line" ? root.field.key : ""
         Layout.fillWidth: true
         visible: root.field.kind === "line"
-        theme: root.theme
         inputMethodHints: root.field.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         onTextChanged: root.sheet.setText(root.field.id, text)
     }
@@ -39,13 +37,13 @@ ColumnLayout {
             id: area
             objectName: root.field.kind === "multiline" ? root.field.key : ""
             wrapMode: TextEdit.Wrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
             font.pixelSize: 15
             background: Rectangle {
                 radius: 8
-                color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+                color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
                 border.width: area.activeFocus ? 2 : 1
-                border.color: area.activeFocus ? root.theme.primary : root.theme.outline
+                border.color: area.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
             }
             onTextChanged: root.sheet.setText(root.field.id, text)
         }
@@ -56,13 +54,13 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 42
         visible: root.field.kind === "choice"
-        palette.button: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
-        palette.buttonText: root.theme.onSurface
-        palette.window: root.theme.surface
-        palette.windowText: root.theme.onSurface
-        palette.base: root.theme.surface
-        palette.text: root.theme.onSurface
-        palette.highlight: root.theme.primary
+        palette.button: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
+        palette.buttonText: root.Theme.current.onSurface
+        palette.window: root.Theme.current.surface
+        palette.windowText: root.Theme.current.onSurface
+        palette.base: root.Theme.current.surface
+        palette.text: root.Theme.current.onSurface
+        palette.highlight: root.Theme.current.primary
         palette.highlightedText: "white"
         model: root.field.choices
         textRole: "text"
@@ -70,9 +68,9 @@ ColumnLayout {
         displayText: currentIndex < 0 ? qsTr("Choose") : currentText
         background: Rectangle {
             radius: 8
-            color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+            color: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
             border.width: 1
-            border.color: root.theme.outline
+            border.color: root.Theme.current.outline
         }
         contentItem: Label {
             leftPadding: 12
@@ -81,7 +79,7 @@ ColumnLayout {
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             font.pixelSize: 15
-            color: combo.currentIndex < 0 ? root.theme.onSurfaceVariant : root.theme.onSurface
+            color: combo.currentIndex < 0 ? root.Theme.current.onSurfaceVariant : root.Theme.current.onSurface
         }
         onActivated: function (index) {
             root.sheet.choose(root.field.id, index);
@@ -93,6 +91,5 @@ ColumnLayout {
         visible: root.field.kind === "datetime"
         field: root.field
         sheet: root.sheet
-        theme: root.theme
     }
 }

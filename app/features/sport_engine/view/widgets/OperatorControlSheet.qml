@@ -12,7 +12,6 @@ Popup {
     id: root
 
     required property OperatorControlSheetModel sheet
-    required property AppTheme theme
 
     parent: Overlay.overlay
     readonly property Item window: root.parent
@@ -34,18 +33,18 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
     }
     background: Rectangle {
         radius: 20
-        color: root.theme.surface
-        border.color: root.theme.outline
+        color: root.Theme.current.surface
+        border.color: root.Theme.current.outline
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: root.theme.surface
+            color: root.Theme.current.surface
         }
     }
 
@@ -58,7 +57,7 @@ Popup {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 4
             radius: 2
-            color: root.theme.outline
+            color: root.Theme.current.outline
         }
         Label {
             Layout.fillWidth: true
@@ -66,7 +65,7 @@ Popup {
             font.pixelSize: 20
             font.bold: true
             wrapMode: Text.WordWrap
-            color: root.theme.onSurface
+            color: root.Theme.current.onSurface
         }
         ScrollView {
             id: scroll
@@ -86,7 +85,6 @@ Popup {
                         Layout.fillWidth: true
                         field: row
                         sheet: root.sheet
-                        theme: root.theme
                     }
                 }
             }
@@ -98,7 +96,7 @@ Popup {
             text: root.sheet.failureText
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: root.theme.error
+            color: root.Theme.current.error
         }
         RowLayout {
             Layout.fillWidth: true
@@ -107,7 +105,6 @@ Popup {
                 objectName: "sport_engine.operator_control.cancel." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 enabled: !root.sheet.submitting
@@ -117,7 +114,6 @@ Popup {
                 objectName: "sport_engine.operator_control.submit." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                theme: root.theme
                 variant: "filled"
                 text: root.sheet.tombstone ? qsTr("Annul") : qsTr("Submit")
                 busy: root.sheet.submitting

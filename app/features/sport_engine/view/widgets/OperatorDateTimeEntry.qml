@@ -12,7 +12,6 @@ AbstractButton {
 
     required property var field
     required property OperatorControlSheetModel sheet
-    required property AppTheme theme
 
     property var start: ({})
 
@@ -20,8 +19,8 @@ AbstractButton {
     hoverEnabled: true
     background: Rectangle {
         radius: 8
-        color: root.hovered ? root.theme.surfaceVariant : "transparent"
-        border.color: root.theme.outline
+        color: root.hovered ? root.Theme.current.surfaceVariant : "transparent"
+        border.color: root.Theme.current.outline
     }
     contentItem: RowLayout {
         spacing: 10
@@ -29,13 +28,13 @@ AbstractButton {
             Layout.fillWidth: true
             leftPadding: 4
             text: root.field.valueText.length > 0 ? root.field.valueText : qsTr("Pick date & time")
-            color: root.field.valueText.length > 0 ? root.theme.onSurface : root.theme.onSurfaceVariant
+            color: root.field.valueText.length > 0 ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
             font.pixelSize: 15
         }
         MdiIcon {
             codePoint: 0xF00ED
             size: 20
-            color: root.theme.onSurfaceVariant
+            color: root.Theme.current.onSurfaceVariant
         }
     }
 
@@ -57,17 +56,16 @@ AbstractButton {
         padding: 16
         property string chosen: ""
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.4)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.4)
         }
         background: Rectangle {
             radius: 16
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
         }
         contentItem: ColumnLayout {
             spacing: 8
             MonthGrid {
-                theme: root.theme
                 keyPrefix: root.field.key + ".date"
                 first: root.start.first || ""
                 last: root.start.last || ""
@@ -82,7 +80,6 @@ AbstractButton {
             AppButton {
                 objectName: root.field.key + ".date.cancel"
                 Layout.alignment: Qt.AlignRight
-                theme: root.theme
                 variant: "outlined"
                 text: qsTr("Cancel")
                 onClicked: datePopup.close()
@@ -98,12 +95,12 @@ AbstractButton {
         anchors.centerIn: parent
         padding: 20
         Overlay.modal: Rectangle {
-            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.4)
+            color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.4)
         }
         background: Rectangle {
             radius: 16
-            color: root.theme.surface
-            border.color: root.theme.outline
+            color: root.Theme.current.surface
+            border.color: root.Theme.current.outline
         }
         contentItem: ColumnLayout {
             spacing: 16
@@ -111,11 +108,10 @@ AbstractButton {
                 text: qsTr("Time")
                 font.pixelSize: 16
                 font.bold: true
-                color: root.theme.onSurface
+                color: root.Theme.current.onSurface
             }
             TimeOfDayPicker {
                 id: time
-                theme: root.theme
                 keyPrefix: root.field.key + ".time"
                 hour: root.start.hour || 0
                 minute: root.start.minute || 0
@@ -125,14 +121,12 @@ AbstractButton {
                 spacing: 8
                 AppButton {
                     objectName: root.field.key + ".time.cancel"
-                    theme: root.theme
                     variant: "outlined"
                     text: qsTr("Cancel")
                     onClicked: timePopup.close()
                 }
                 AppButton {
                     objectName: root.field.key + ".time.ok"
-                    theme: root.theme
                     text: qsTr("OK")
                     onClicked: {
                         const parts = datePopup.chosen.split("-");

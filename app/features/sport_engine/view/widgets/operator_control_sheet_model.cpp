@@ -22,7 +22,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-QString text(const std::string &value)
+QString sheetText(const std::string &value)
 {
     return QString::fromStdString(value);
 }
@@ -33,7 +33,7 @@ std::chrono::system_clock::time_point fromQt(const QDateTime &local)
         std::chrono::milliseconds{local.toMSecsSinceEpoch()}};
 }
 
-const char *const playerText = QT_TRANSLATE_NOOP("zavro::OperatorControlSheetModel", "Player");
+const char *const sheetPlayerText = QT_TRANSLATE_NOOP("zavro::OperatorControlSheetModel", "Player");
 const char *const eventText = QT_TRANSLATE_NOOP("zavro::OperatorControlSheetModel", "Event");
 const char *const teamText = QT_TRANSLATE_NOOP("zavro::OperatorControlSheetModel", "Team");
 const char *const noteText = QT_TRANSLATE_NOOP("zavro::OperatorControlSheetModel", "Note");
@@ -98,10 +98,10 @@ QString OperatorControlSheetModel::title() const
         if (const auto it = control.find("label"); it != control.end()) {
             if (auto resolved = resolveManifestLabel(languageCode(), *it);
                 resolved && !resolved->empty())
-                return text(*resolved);
+                return sheetText(*resolved);
         }
     }
-    return text(m_form.controlId);
+    return sheetText(m_form.controlId);
 }
 
 KeyedRowsModel *OperatorControlSheetModel::fields() const
@@ -129,7 +129,7 @@ bool OperatorControlSheetModel::submitEnabled() const
 QString OperatorControlSheetModel::failureText() const
 {
     const auto *failed = std::get_if<OperatorControlFailed>(&m_cubit.state());
-    return failed ? text(failed->failure.message().value_or(failed->failure.toString()))
+    return failed ? sheetText(failed->failure.message().value_or(failed->failure.toString()))
                   : QString();
 }
 
@@ -167,12 +167,12 @@ QString OperatorControlSheetModel::labelOf(const OperatorFormField &f) const
     if (f.title) {
         if (auto resolved = resolveManifestLabel(languageCode(), f.title->get());
             resolved && !resolved->empty())
-            label = text(*resolved);
+            label = sheetText(*resolved);
     }
     if (label.isEmpty()) {
         switch (f.entry) {
         case OperatorFieldEntry::Athlete:
-        case OperatorFieldEntry::RosterSlot: label = fieldText(playerText); break;
+        case OperatorFieldEntry::RosterSlot: label = fieldText(sheetPlayerText); break;
         case OperatorFieldEntry::LastAction: label = fieldText(eventText); break;
         case OperatorFieldEntry::Party: label = fieldText(teamText); break;
         default: break;
@@ -181,7 +181,7 @@ QString OperatorControlSheetModel::labelOf(const OperatorFormField &f) const
     if (label.isEmpty() && f.key == OperatorControl::operatorNoteField)
         label = fieldText(noteText);
     if (label.isEmpty())
-        label = text(humanizeFieldKey(f.key));
+        label = sheetText(humanizeFieldKey(f.key));
     if (f.required)
         label += QStringLiteral(" *");
     return label;
@@ -259,8 +259,8 @@ void OperatorControlSheetModel::refreshRows()
         const auto *json = value ? std::get_if<JsonValue>(value) : nullptr;
         const auto options = choicesOf(f);
         for (std::size_t i = 0; i < options.size(); ++i) {
-            choices.push_back(
-                QVariantMap{{"value", text(options[i].first)}, {"text", text(options[i].second)}});
+            choices.push_back(QVariantMap{{"value", sheetText(options[i].first)},
+                                          {"text", sheetText(options[i].second)}});
             if (json && json->get().is_string() &&
                 json->get().get_ref<const std::string &>() == options[i].first && current < 0)
                 current = static_cast<int>(i);
@@ -270,11 +270,11 @@ void OperatorControlSheetModel::refreshRows()
                 value ? std::get_if<std::chrono::system_clock::time_point>(value) : nullptr)
             valueText = toLocal(*at).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         rows.push_back(QVariantMap{
-            {"id", text(f.key)},
+            {"id", sheetText(f.key)},
             {"kind", kind},
             {"numeric", numeric},
             {"label", labelOf(f)},
-            {"key", text(SportEngineViewKeys::operatorControlField(m_form.controlId, f.key))},
+            {"key", sheetText(SportEngineViewKeys::operatorControlField(m_form.controlId, f.key))},
             {"choices", choices},
             {"current", current},
             {"valueText", valueText},

@@ -67,7 +67,7 @@ protected:
             m_engine,
             {"match_setup_view_test", 900, 720, "MatchSetupLauncher launcher",
              "MatchSetupScreen { anchors.fill: parent; launcher: host.launcher;"
-             " theme: host.theme }"},
+             "  }"},
             {{"launcher", QVariant::fromValue(m_launcher.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(100);

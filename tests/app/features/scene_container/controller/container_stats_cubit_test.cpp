@@ -43,7 +43,7 @@ protected:
     {
         const auto *loaded = std::get_if<LoadableLoaded<ContainerStatsView>>(&cubit->state());
         if (!loaded)
-            return cubit->status().toStdString();
+            return cubit->status() == ContainerStatsCubit::Status::Loading ? "loading" : "failed";
         std::string text;
         for (const auto &entry : loaded->data.entries) {
             text += (text.empty() ? "" : " ") + entry.label + ":" + std::to_string(entry.count);

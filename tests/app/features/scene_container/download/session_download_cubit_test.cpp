@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::int64_t GiB = std::int64_t{1} << 30;
 
-Media video(std::string id, std::string type, std::vector<MediaSource> sources,
-            std::optional<std::chrono::milliseconds> duration)
+Media downloadVideo(std::string id, std::string type, std::vector<MediaSource> sources,
+                    std::optional<std::chrono::milliseconds> duration)
 {
     Media media;
     media.uuid = std::move(id);
@@ -69,7 +69,7 @@ protected:
         Session session;
         session.name = "Derby";
         session.sessionId = "s1";
-        session.media = {video("a", "HlsHevc", {MediaSource::Recorder}, 60min)};
+        session.media = {downloadVideo("a", "HlsHevc", {MediaSource::Recorder}, 60min)};
         m_session.add(Result<Session>(session));
     }
     std::shared_ptr<SessionDownloadCoordinator> coordinator()
@@ -127,23 +127,24 @@ TEST_F(SessionDownloadCubitTest, TheLoadedViewNamesTheSourcesTheHlsVideosNeed)
     };
     const Case cases[] = {
         {"box-only videos need the recorder",
-         {video("a", "HlsHevc", {MediaSource::Recorder}, 60min)},
+         {downloadVideo("a", "HlsHevc", {MediaSource::Recorder}, 60min)},
          {false, true},
          60min,
          false},
         {"case and underscores do not matter",
-         {video("a", "hls_H264", {MediaSource::Server}, 10min),
-          video("b", "HLSHEVC", {MediaSource::Recorder}, std::nullopt)},
+         {downloadVideo("a", "hls_H264", {MediaSource::Server}, 10min),
+          downloadVideo("b", "HLSHEVC", {MediaSource::Recorder}, std::nullopt)},
          {true, true},
          10min,
          true},
         {"a hyphen is another format",
-         {video("a", "hls-h264", {MediaSource::Recorder}, 5min)},
+         {downloadVideo("a", "hls-h264", {MediaSource::Recorder}, 5min)},
          {false, false},
          5min,
          true},
         {"a video without a format counts nothing",
-         {Media{.uuid = "x", .duration = 30min}, video("a", "mp4", {MediaSource::Server}, 1min)},
+         {Media{.uuid = "x", .duration = 30min},
+          downloadVideo("a", "mp4", {MediaSource::Server}, 1min)},
          {false, false},
          1min,
          true},

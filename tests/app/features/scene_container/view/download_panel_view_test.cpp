@@ -30,7 +30,7 @@ SessionDownloadProgress recordOf(DownloadStatus status, bool final = true,
     return progress;
 }
 
-SessionDownloadView derby(std::optional<SessionDownloadProgress> progress)
+SessionDownloadView panelDerby(std::optional<SessionDownloadProgress> progress)
 {
     SessionDownloadView view;
     view.sessionName = "Derby U17";
@@ -77,9 +77,9 @@ protected:
             QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Zavro\n"
                        "ApplicationWindow { id: w; width: 320; height: 560; visible: true\n"
                        "  property alias model: panel.model\n"
-                       "  color: panel.theme.surface\n"
+                       "  color: panel.Theme.current.surface\n"
                        "  DownloadPanel { id: panel; anchors.fill: parent; model: null;"
-                       " page: null; theme: AppTheme { dark: ") +
+                       " page: null; Theme.current: AppTheme { dark: ") +
                 (dark ? "true" : "false") + " } }\n}\n",
             QUrl());
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
@@ -153,12 +153,12 @@ TEST_F(DownloadPanelViewTest, StatusTextsAndPercentageFollowTheRecordInBothLangu
         {recordOf(DownloadStatus::Cancelled), "Abgebrochen", "Cancelled"},
     };
     for (const char *language : {"de", "en"}) {
-        m_downloads->state.add(SessionDownloadState{derby(std::nullopt)});
+        m_downloads->state.add(SessionDownloadState{panelDerby(std::nullopt)});
         show(false, language);
         EXPECT_EQ(textOf("shared.menu_scaffold.title"), "Downloads");
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(language) + " " + c.english);
-            m_downloads->state.add(SessionDownloadState{derby(c.record)});
+            m_downloads->state.add(SessionDownloadState{panelDerby(c.record)});
             settle();
             EXPECT_EQ(textOf("scene_container.download.status"),
                       QString::fromUtf8(std::string(language) == "de" ? c.german : c.english));
@@ -174,7 +174,7 @@ TEST_F(DownloadPanelViewTest, WarningsDeletionAndTheSwitchInBothThemes)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QString theme = dark ? "dark" : "light";
-        auto view = derby(recordOf(DownloadStatus::Downloading));
+        auto view = panelDerby(recordOf(DownloadStatus::Downloading));
         view.availability = {false, false, true};
         m_downloads->state.add(SessionDownloadState{view});
         m_downloads->deletes = 0;
@@ -226,7 +226,7 @@ TEST_F(DownloadPanelViewTest, WarningsDeletionAndTheSwitchInBothThemes)
 
 TEST_F(DownloadPanelViewTest, TheSwitchRetriesOnceAfterTheSheetFreedRoom)
 {
-    auto view = derby(std::nullopt);
+    auto view = panelDerby(std::nullopt);
     view.downloadEnabled = false;
     m_downloads->state.add(SessionDownloadState{view});
     show(false);
@@ -277,12 +277,12 @@ TEST_F(DownloadPanelViewTest, TheRailBarDrawsItsColourAndFill)
     QQmlComponent component(&m_engine);
     component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zavro\n"
                       "ApplicationWindow { id: w; width: 120; height: 80; visible: true\n"
-                      "  color: theme.surface\n"
-                      "  property AppTheme theme: AppTheme { dark: true }\n"
+                      "  color: Theme.current.surface\n"
+                      "  Theme.current: AppTheme { dark: true }\n"
                       "  Row { anchors.centerIn: parent; spacing: 10\n"
-                      "    SubMenuButton { objectName: \"amber\"; theme: w.theme; icon: 0xF0B7D;"
+                      "    SubMenuButton { objectName: \"amber\"; icon: 0xF0B7D;"
                       " bar: true; barColor: \"#FFC107\"; barFill: 0.25 }\n"
-                      "    SubMenuButton { objectName: \"green\"; theme: w.theme; icon: 0xF0B7D;"
+                      "    SubMenuButton { objectName: \"green\"; icon: 0xF0B7D;"
                       " bar: true; barColor: \"#4CAF50\"; barFill: 1; selected: true }\n"
                       "  }\n}\n",
                       QUrl());

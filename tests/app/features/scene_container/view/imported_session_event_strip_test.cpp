@@ -47,7 +47,7 @@ ContainerScene sceneOf(ContainerSceneVideoSource source)
     return scene;
 }
 
-std::unique_ptr<AppLocalizations> english()
+std::unique_ptr<AppLocalizations> stripEnglish()
 {
     auto loaded = loadAppLocalizations("en");
     EXPECT_TRUE(loaded.ok());
@@ -58,7 +58,7 @@ std::unique_ptr<AppLocalizations> english()
 
 TEST(ImportedSessionEventStrip, TheLinkStateFollowsTheShareAndNeedsItsToken)
 {
-    const auto l10n = english();
+    const auto l10n = stripEnglish();
     struct Case
     {
         const char *name;
@@ -90,7 +90,7 @@ TEST(ImportedSessionEventStrip, TheLinkStateFollowsTheShareAndNeedsItsToken)
 
 TEST(ImportedSessionEventStrip, ChipsMapTheEventsInsideTheSelectedVideoInOrder)
 {
-    const auto l10n = english();
+    const auto l10n = stripEnglish();
     auto session = derby();
     session.events = {
         event("GOAL", kickOff + 75min + 3s, "team_home"),
@@ -127,7 +127,7 @@ TEST(ImportedSessionEventStrip, ChipsMapTheEventsInsideTheSelectedVideoInOrder)
 
 TEST(ImportedSessionEventStrip, ChipsNeedASceneOfOneOfTheSessionsOwnVideos)
 {
-    const auto l10n = english();
+    const auto l10n = stripEnglish();
     auto session = derby();
     session.events = {event("GOAL", kickOff + 1min)};
     const auto external = sceneOf(ExternalHlsVideoSource{"https://cdn.example/v.m3u8"});

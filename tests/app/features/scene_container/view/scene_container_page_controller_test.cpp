@@ -72,7 +72,7 @@ public:
     QCoro::Task<> close(std::string) override { co_return; }
 };
 
-ContainerScene scene(std::string id)
+ContainerScene pageControllerScene(std::string id)
 {
     ContainerScene s;
     s.id = std::move(id);
@@ -81,7 +81,7 @@ ContainerScene scene(std::string id)
     return s;
 }
 
-void spin()
+void pageControllerSpin()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -245,15 +245,15 @@ TEST_F(SceneContainerPageControllerTest, TakesTheSecondArchitectureOnlyWithTheGa
 TEST_F(SceneContainerPageControllerTest, RebuildsTheSideMenusOnlyWhenTheCapabilitiesChange)
 {
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    EXPECT_EQ(page->status(), "loading");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Loading);
     EXPECT_EQ(page->menuRebuilds(), 0);
-    m_source->scenes.add(std::vector{scene("a")});
-    EXPECT_EQ(page->status(), "ready");
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Ready);
     EXPECT_EQ(page->menuRebuilds(), 1);
-    m_source->scenes.add(std::vector{scene("a"), scene("b")});
+    m_source->scenes.add(std::vector{pageControllerScene("a"), pageControllerScene("b")});
     EXPECT_EQ(page->menuRebuilds(), 1);
     m_source->capabilities.hasMultipleVideoSources = true;
-    m_source->scenes.add(std::vector{scene("a"), scene("b")});
+    m_source->scenes.add(std::vector{pageControllerScene("a"), pageControllerScene("b")});
     EXPECT_EQ(page->menuRebuilds(), 2);
     EXPECT_TRUE(page->menuController()->contains(QStringLiteral("container_main_menu")));
 }
@@ -265,7 +265,7 @@ TEST_F(SceneContainerPageControllerTest, StoresASideBarWidthThatTheNextPageOfAny
     {
         auto first = openPage(SessionContainerRef{"e1", "s1"});
         first->menuController()->onWidthUpdate()("scene", 420);
-        spin();
+        pageControllerSpin();
         EXPECT_EQ(store->getString("SideBarWidth(scene)"), "420");
     }
     auto second = openPage(CollectionContainerRef{"e1", "c1"});
@@ -296,13 +296,13 @@ TEST_F(SceneContainerPageControllerTest, ScenesFailingToLoadShowTheirMessageOrUn
 {
     auto page = openPage(OpponentContainerRef{"e1", "o1"});
     m_source->scenes.add(Result<std::vector<ContainerScene>>(Failure::network("Keine Verbindung")));
-    EXPECT_EQ(page->status(), "error");
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Error);
     EXPECT_EQ(page->errorText(), "Keine Verbindung");
     m_source->scenes.add(Result<std::vector<ContainerScene>>(Failure::unknown()));
     EXPECT_EQ(page->errorText(), "Unknown error");
     // The page recovers with the next list.
-    m_source->scenes.add(std::vector{scene("a")});
-    EXPECT_EQ(page->status(), "ready");
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
+    EXPECT_EQ(page->status(), SceneContainerPageController::Status::Ready);
     EXPECT_EQ(page->selectedSceneId(), "a");
 }
 
@@ -311,7 +311,7 @@ TEST_F(SceneContainerPageControllerTest, KeysTheControlsBySelectedSceneOrNone)
     auto page = openPage(CollectionContainerRef{"e1", "c1"});
     m_source->scenes.add(std::vector<ContainerScene>{});
     EXPECT_EQ(page->controlKey(), "container_player_control_none");
-    m_source->scenes.add(std::vector{scene("a"), scene("b")});
+    m_source->scenes.add(std::vector{pageControllerScene("a"), pageControllerScene("b")});
     EXPECT_EQ(page->controlKey(), "container_player_control_a");
     page->selectScene(QStringLiteral("b"));
     EXPECT_EQ(page->controlKey(), "container_player_control_b");
@@ -330,11 +330,11 @@ TEST_F(SceneContainerPageControllerTest, APlayerOnlyViewerGetsTheSessionsAudioSe
     ContainerHeader header;
     header.playerAudioEnabled = false;
     m_source->headers.add(header);
-    m_source->scenes.add(std::vector{scene("a")});
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
     EXPECT_FALSE(page->audioEnabled());
     // Any other container keeps the audio.
     auto other = openPage(CollectionContainerRef{"e1", "c1"});
-    m_source->scenes.add(std::vector{scene("a")});
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
     EXPECT_TRUE(other->audioEnabled());
 }
 
@@ -343,7 +343,7 @@ TEST_F(SceneContainerPageControllerTest, ClearsTheMirrorBeforeTheMenusAndTheScen
     auto registry = std::make_shared<ActivePlaybackRegistry>();
     m_locator.registerSingleton(registry);
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    m_source->scenes.add(std::vector{scene("a")});
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
     ASSERT_TRUE(m_source->scenes.hasListener());
     std::optional<bool> menusAtClear;
     std::optional<bool> scenesAtClear;
@@ -390,12 +390,12 @@ TEST_F(SceneContainerPageControllerTest, HoldsASessionAndItsChannelWhileOpenAndL
     log.clear(); // the registry's current none
 
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    m_source->scenes.add(std::vector{scene("a")});
-    spin();
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
+    pageControllerSpin();
     EXPECT_TRUE(players->isOpen("s1"));
     EXPECT_TRUE(m_locator.get<SessionSyncChannelSubscriber>()->isHeld("s1"));
     page->close();
-    spin();
+    pageControllerSpin();
     EXPECT_EQ(log, (std::vector<std::string>{"channel open s1", "mirror cleared (held) (scenes)",
                                              "voice s1 (scenes)", "channel closed s1 (scenes)"}));
     EXPECT_FALSE(players->isOpen("s1"));
@@ -405,7 +405,7 @@ TEST_F(SceneContainerPageControllerTest, HoldsASessionAndItsChannelWhileOpenAndL
     log.clear();
     auto collection = openPage(CollectionContainerRef{"e1", "c1"});
     collection->close();
-    spin();
+    pageControllerSpin();
     EXPECT_EQ(log, std::vector<std::string>{"mirror cleared (scenes)"});
 }
 
@@ -451,7 +451,7 @@ TEST_F(SceneContainerPageControllerTest, ABackGestureLeavesOnlyAPageWithoutLiveT
         SCOPED_TRACE(c.name);
         m_source->capabilities.canTagLive = c.canTagLive;
         auto page = openPage(c.ref);
-        m_source->scenes.add(std::vector{scene("a")});
+        m_source->scenes.add(std::vector{pageControllerScene("a")});
         int accepted = 0;
         QObject::connect(page.get(), &SceneContainerPageController::backAccepted,
                          [&] { ++accepted; });
@@ -472,7 +472,7 @@ TEST_F(SceneContainerPageControllerTest, TheReleasedBadgeShowsOnReleaseAndGoesWh
     ContainerHeader header;
     header.releasedToPlayers = true;
     m_source->headers.add(header);
-    m_source->scenes.add(std::vector{scene("a")});
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
     EXPECT_TRUE(page->releasedToPlayers());
     EXPECT_TRUE(page->releaseBadgeShown());
     header.releasedToPlayers = false;
@@ -539,8 +539,8 @@ TEST_F(SceneEditingPageTest, IsMadeForAnEditableSessionAndShowsAWriteThatFailsAf
         m_source->capabilities = c.capabilities;
         auto page = openPage(c.ref);
         EXPECT_EQ(page->sceneEditing(), nullptr) << "nothing before the container is ready";
-        m_source->scenes.add(std::vector{scene("a")});
-        spin();
+        m_source->scenes.add(std::vector{pageControllerScene("a")});
+        pageControllerSpin();
         EXPECT_EQ(page->sceneEditing() != nullptr, c.edits);
         page->close();
     }
@@ -548,14 +548,14 @@ TEST_F(SceneEditingPageTest, IsMadeForAnEditableSessionAndShowsAWriteThatFailsAf
     // A scene tapped just before the page closes fails after it has gone: still shown.
     m_source->capabilities = ContainerCapabilities::forSession();
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    m_source->scenes.add(std::vector{scene("a")});
-    spin();
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
+    pageControllerSpin();
     ASSERT_NE(page->sceneEditing(), nullptr);
     page->sceneEditing()->add(SceneCreated{std::chrono::system_clock::time_point{1'700'000'000s},
                                            std::nullopt,
                                            std::chrono::seconds{10},
                                            {}});
-    spin();
+    pageControllerSpin();
     EXPECT_EQ(m_documents->writes, 1);
     page->close();
     page.reset();
@@ -570,8 +570,8 @@ TEST_F(SceneEditingPageTest, ARefusedDeletionSaysThatImportedEventsCannotBeDelet
 {
     m_source->capabilities = ContainerCapabilities::forSession();
     auto page = openPage(SessionContainerRef{"e1", "s1"});
-    m_source->scenes.add(std::vector{scene("a")});
-    spin();
+    m_source->scenes.add(std::vector{pageControllerScene("a")});
+    pageControllerSpin();
     ASSERT_NE(page->sceneEditing(), nullptr);
     page->sceneEditing()->add(SessionEventDeleted{"imported-1"});
     ASSERT_TRUE(runUntil([&] { return !noticeTexts().empty(); }, std::chrono::seconds{5}));

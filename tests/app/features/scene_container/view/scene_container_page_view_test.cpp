@@ -57,8 +57,8 @@ public:
     }
 };
 
-ContainerScene scene(std::string id, std::string title, double start, double duration,
-                     std::string url)
+ContainerScene pageViewScene(std::string id, std::string title, double start, double duration,
+                             std::string url)
 {
     ContainerScene s;
     s.id = std::move(id);
@@ -136,14 +136,14 @@ protected:
         if (!m_page)
             m_page = std::make_unique<SceneContainerPageController>(
                 CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
-        show("SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme;"
+        show("SceneContainerPage { anchors.fill: parent; page: host.page; "
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_page.get())}}, "SceneContainerPageController");
     }
 
     void showGate(bool dark)
     {
-        show("SessionContainerView { anchors.fill: parent; gate: host.page; theme: host.theme;"
+        show("SessionContainerView { anchors.fill: parent; gate: host.page; "
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_gate.get())}}, "SessionContainerGate");
     }
@@ -156,7 +156,7 @@ protected:
                                " height: 720\n visible: true\n required property " +
                                pageType +
                                " page\n property bool dark: false\n property bool left: false\n"
-                               " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                               " Theme.current: AppTheme { dark: host.dark }\n" +
                                content + "\n}\n";
         QQmlComponent component(&m_engine);
         component.setData(qml, QUrl(QStringLiteral("qrc:/scene_container_page_view_test.qml")));
@@ -190,9 +190,9 @@ protected:
     {
         const auto url =
             "http://127.0.0.1:" + std::to_string(m_fixture.port) + "/vod/playlist.m3u8";
-        return {scene("s_a", "Konter über links", 1, 1, url),
-                scene("s_b", "Ecke, zweiter Pfosten", 0.5, 1.5, url),
-                scene("s_c", "", 2, 0.5, url)};
+        return {pageViewScene("s_a", "Konter über links", 1, 1, url),
+                pageViewScene("s_b", "Ecke, zweiter Pfosten", 0.5, 1.5, url),
+                pageViewScene("s_c", "", 2, 0.5, url)};
     }
     void useLanguage(const char *language)
     {

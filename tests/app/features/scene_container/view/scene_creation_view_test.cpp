@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QPointer>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -77,7 +79,7 @@ protected:
     void showDialog(const char *language, bool dark, int width = 1100, int height = 700)
     {
         showView("Item { anchors.fill: parent; SceneCreationDialog { flow: host.controller;"
-                 " theme: host.theme } }",
+                 "  } }",
                  "SceneCreationFlow", QVariant::fromValue(m_flow.get()), language, dark, width,
                  height);
     }
@@ -230,6 +232,37 @@ TEST_F(SceneCreationViewTest, EscapeMakesNothingAndAVisualRangeKeepsThePlayerPau
     EXPECT_EQ(m_scenes[0].duration, 15s);
     EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_win"});
     EXPECT_TRUE(runUntil([&] { return m_controls->creationShown(); }, 5s));
+}
+
+TEST_F(SceneCreationViewTest, ATapChangesTheSectionOfItsCategoryInPlaceAndKeepsTheOthers)
+{
+    showDialog("de", false);
+    openDialog();
+    const QPointer<QQuickItem> attack =
+        visibleItem("session.tag_selection.category_toggle.cat_attack");
+    const QPointer<QQuickItem> defence =
+        visibleItem("session.tag_selection.category_toggle.cat_defence");
+    ASSERT_TRUE(attack && defence);
+    click("session.tag_selection.tag.t_goal");
+    click("session.tag_selection.tag.t_win");
+    click("session.tag_selection.category_toggle.cat_attack");
+    QTest::qWait(50);
+    const auto selectedOf = [&](const char *category) {
+        std::vector<std::string> uuids;
+        for (const auto &section : m_flow->sections()) {
+            if (section.toMap()["uuid"] != QLatin1String(category))
+                continue;
+            for (const auto &tag : section.toMap()["tags"].toList())
+                if (tag.toMap()["selected"].toBool())
+                    uuids.push_back(tag.toMap()["uuid"].toString().toStdString());
+        }
+        return uuids;
+    };
+    EXPECT_EQ(selectedOf("cat_attack").size(), 3u) << "the whole attack is selected";
+    EXPECT_EQ(selectedOf("cat_defence"), std::vector<std::string>{"t_win"});
+    EXPECT_EQ(visibleItem("session.tag_selection.category_toggle.cat_attack"), attack.data());
+    EXPECT_EQ(visibleItem("session.tag_selection.category_toggle.cat_defence"), defence.data());
+    m_flow->dismiss();
 }
 
 TEST_F(SceneCreationViewTest, ATagTheFocusSheetHidesLeavesTheSceneAndCountsAgainOnceShown)
@@ -456,7 +489,7 @@ TEST_F(SceneCreationViewTest, ARefusedEventIsToldAndPlaybackResumesWhileTheTagsS
     openDialog();
     // Both modes have something: the switcher, events first.
     EXPECT_TRUE(m_flow->switcherShown());
-    EXPECT_EQ(m_flow->mode(), "events");
+    EXPECT_EQ(m_flow->mode(), SceneCreationFlow::Mode::Events);
     const auto buttons = m_flow->eventButtons();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0].toMap()["label"], "Shot");
@@ -464,10 +497,10 @@ TEST_F(SceneCreationViewTest, ARefusedEventIsToldAndPlaybackResumesWhileTheTagsS
     EXPECT_EQ(buttons[1].toMap()["label"], "TIMEOUT");
     EXPECT_EQ(buttons[1].toMap()["key"], "sport_engine.operator_control.button.TIMEOUT");
     click("session.live_tagging.switcher.tags");
-    ASSERT_EQ(m_flow->mode(), "tags");
+    ASSERT_EQ(m_flow->mode(), SceneCreationFlow::Mode::Tags);
     EXPECT_TRUE(shows("session.scene_creation.dialog_create_with_range_button"));
     click("session.live_tagging.switcher.events");
-    ASSERT_EQ(m_flow->mode(), "events");
+    ASSERT_EQ(m_flow->mode(), SceneCreationFlow::Mode::Events);
 
     click("sport_engine.operator_control.button.shot");
     ASSERT_TRUE(runUntil([&] { return m_flow->idle() && !m_failures->messages.empty(); }, 5s));
@@ -476,8 +509,8 @@ TEST_F(SceneCreationViewTest, ARefusedEventIsToldAndPlaybackResumesWhileTheTagsS
     EXPECT_TRUE(m_log.playing) << "playback resumes after the event as after any outcome";
 
     // The next dialog starts undecided again.
-    m_flow->chooseMode(QStringLiteral("tags"));
+    m_flow->chooseMode(SceneCreationFlow::Mode::Tags);
     openDialog();
-    EXPECT_EQ(m_flow->mode(), "events");
+    EXPECT_EQ(m_flow->mode(), SceneCreationFlow::Mode::Events);
     m_flow->dismiss();
 }

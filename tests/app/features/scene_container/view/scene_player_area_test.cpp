@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ContainerScene scene(std::string id, double start, double duration,
-                     ContainerSceneVideoSource source = InSessionVideoSource{"s1", "v1"})
+ContainerScene playerAreaScene(std::string id, double start, double duration,
+                               ContainerSceneVideoSource source = InSessionVideoSource{"s1", "v1"})
 {
     ContainerScene s;
     s.id = std::move(id);
@@ -30,7 +30,7 @@ ContainerScene scene(std::string id, double start, double duration,
     return s;
 }
 
-void spin()
+void playerAreaSpin()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -57,7 +57,7 @@ TEST(SceneClipWindow, PadsTenSecondsAroundTheSceneButNotBeforeTheStartOrAroundAn
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " / " + std::to_string(c.duration));
-        EXPECT_EQ(sceneClipWindow(scene("a", c.start, c.duration)), c.window);
+        EXPECT_EQ(sceneClipWindow(playerAreaScene("a", c.start, c.duration)), c.window);
     }
 }
 
@@ -123,10 +123,10 @@ protected:
 TEST_F(ScenePlayerAreaTest, OneSourceOnlyMovesThePlayheadToTheSceneStart)
 {
     ScenePlayerArea area(inputs(false));
-    const auto a = scene("a", 42.5, 8);
+    const auto a = playerAreaScene("a", 42.5, 8);
     area.showScene(&a);
     area.showScene(&a); // the same scene again moves nothing
-    spin();
+    playerAreaSpin();
     EXPECT_EQ(m_log.seeks, (std::vector<std::chrono::milliseconds>{42500ms}));
     EXPECT_TRUE(m_log.loads.empty());
     EXPECT_FALSE(area.canReplay());
@@ -136,9 +136,9 @@ TEST_F(ScenePlayerAreaTest, OneSourceOnlyMovesThePlayheadToTheSceneStart)
 TEST_F(ScenePlayerAreaTest, SeveralSourcesLoadTheSceneTenSecondsEarlyThroughTheMediaServer)
 {
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 30, 5, InSessionVideoSource{"s1", "v9"});
+    const auto a = playerAreaScene("a", 30, 5, InSessionVideoSource{"s1", "v9"});
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     ASSERT_EQ(m_log.loads, (std::vector<std::string>{"a"}));
     EXPECT_EQ(m_log.loadSeeks.front(), 20s);
     ASSERT_EQ(m_server.proxyRequests.size(), 1u);
@@ -152,9 +152,9 @@ TEST_F(ScenePlayerAreaTest, SeveralSourcesLoadTheSceneTenSecondsEarlyThroughTheM
 TEST_F(ScenePlayerAreaTest, ASceneWithoutLengthLoadsAtItsExactStartAndArmsNoStop)
 {
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 7.25, 0);
+    const auto a = playerAreaScene("a", 7.25, 0);
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     ASSERT_EQ(m_log.loadSeeks.size(), 1u);
     EXPECT_EQ(m_log.loadSeeks.front(), 7250ms);
     EXPECT_FALSE(area.armedWindow());
@@ -165,12 +165,12 @@ TEST_F(ScenePlayerAreaTest, SelectingBWhileAsAddressIsStillResolvingLoadsOnlyB)
     Gate slow;
     m_gates["va"] = &slow;
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 30, 5, InSessionVideoSource{"s1", "va"});
-    const auto b = scene("b", 60, 5, InSessionVideoSource{"s1", "vb"});
+    const auto a = playerAreaScene("a", 30, 5, InSessionVideoSource{"s1", "va"});
+    const auto b = playerAreaScene("b", 60, 5, InSessionVideoSource{"s1", "vb"});
     area.showScene(&a);
     area.showScene(&b);
     slow.open();
-    spin();
+    playerAreaSpin();
     EXPECT_EQ(m_resolved, (std::vector<std::string>{"va", "vb"}));
     EXPECT_EQ(m_log.loads, (std::vector<std::string>{"b"}));
 }
@@ -178,9 +178,9 @@ TEST_F(ScenePlayerAreaTest, SelectingBWhileAsAddressIsStillResolvingLoadsOnlyB)
 TEST_F(ScenePlayerAreaTest, AnOutsideAddressThatIsNotHttpIsNotLoaded)
 {
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 30, 5, ExternalHlsVideoSource{"ftp://cdn.test/a.m3u8"});
+    const auto a = playerAreaScene("a", 30, 5, ExternalHlsVideoSource{"ftp://cdn.test/a.m3u8"});
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     EXPECT_TRUE(m_log.loads.empty());
     EXPECT_TRUE(m_server.proxyRequests.empty());
 }
@@ -190,47 +190,47 @@ TEST_F(ScenePlayerAreaTest, WithoutAResolverASessionVideoStaysUnloaded)
     auto in = inputs(true);
     in.resolveUrl = {};
     ScenePlayerArea area(std::move(in));
-    const auto a = scene("a", 30, 5);
+    const auto a = playerAreaScene("a", 30, 5);
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     EXPECT_TRUE(m_log.loads.empty());
 }
 
 TEST_F(ScenePlayerAreaTest, TheStopFollowsThePlayerPositionNotTheClock)
 {
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 30, 5); // window 20 s .. 45 s
+    const auto a = playerAreaScene("a", 30, 5); // window 20 s .. 45 s
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     m_log.playing = true;
     // A pause or a stall keeps the position: however long it lasts, the scene is not cut.
     m_player.publishPosition(30s);
     m_player.publishPosition(30s);
     m_player.publishPosition(44999ms);
-    spin();
+    playerAreaSpin();
     EXPECT_TRUE(m_log.playing);
     EXPECT_TRUE(area.armedWindow());
     m_player.publishPosition(45s);
-    spin();
+    playerAreaSpin();
     EXPECT_FALSE(m_log.playing);
     EXPECT_FALSE(area.armedWindow());
     // Disarmed: playing on past the end after the stop is the user's choice.
     m_log.playing = true;
     m_player.publishPosition(50s);
-    spin();
+    playerAreaSpin();
     EXPECT_TRUE(m_log.playing);
 }
 
 TEST_F(ScenePlayerAreaTest, ReplaySeeksToTheWindowStartPlaysAndArmsTheStopAgain)
 {
     ScenePlayerArea area(inputs(true));
-    const auto a = scene("a", 30, 5);
+    const auto a = playerAreaScene("a", 30, 5);
     area.showScene(&a);
-    spin();
+    playerAreaSpin();
     m_player.publishPosition(45s);
-    spin();
+    playerAreaSpin();
     area.replay();
-    spin();
+    playerAreaSpin();
     EXPECT_EQ(m_log.seeks.back(), 20s);
     EXPECT_TRUE(m_log.playing);
     EXPECT_EQ(area.armedWindow(), (SceneClipWindow{20s, 25s}));
@@ -243,11 +243,11 @@ TEST_F(ScenePlayerAreaTest, NoSceneOffersNoReplayAndDisposalStopsPendingWork)
     ScenePlayerArea area(inputs(true));
     area.showScene(nullptr);
     EXPECT_FALSE(area.canReplay());
-    const auto a = scene("a", 30, 5, InSessionVideoSource{"s1", "va"});
+    const auto a = playerAreaScene("a", 30, 5, InSessionVideoSource{"s1", "va"});
     area.showScene(&a);
     area.dispose();
     slow.open();
-    spin();
+    playerAreaSpin();
     EXPECT_TRUE(m_log.loads.empty());
     EXPECT_FALSE(area.canReplay());
 }

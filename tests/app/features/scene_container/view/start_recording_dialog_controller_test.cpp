@@ -26,12 +26,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
-constexpr const char *session = "session_1";
+constexpr const char *dialogTeam = "team_1";
+constexpr const char *dialogSession = "session_1";
 const auto eight = std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 8h + 3min;
 
-BoxCamera camera(std::int64_t id, BoxCameraStatus status, BoxCameraRuntimeState runtime,
-                 bool intent = false)
+BoxCamera dialogCamera(std::int64_t id, BoxCameraStatus status, BoxCameraRuntimeState runtime,
+                       bool intent = false)
 {
     BoxCamera c;
     c.id = id;
@@ -46,19 +46,19 @@ BoxCamera camera(std::int64_t id, BoxCameraStatus status, BoxCameraRuntimeState 
 
 BoxCamera ready(std::int64_t id)
 {
-    return camera(id, BoxCameraStatus::Ready, BoxCameraRuntimeState::Idle);
+    return dialogCamera(id, BoxCameraStatus::Ready, BoxCameraRuntimeState::Idle);
 }
 
 BoxCamera recordingFor(std::int64_t id, std::optional<std::string> sessionId,
                        std::optional<std::string> entityId)
 {
-    auto c = camera(id, BoxCameraStatus::Ready, BoxCameraRuntimeState::Recording, true);
+    auto c = dialogCamera(id, BoxCameraStatus::Ready, BoxCameraRuntimeState::Recording, true);
     c.activeRecording =
         BoxCameraActiveRecording{"rec_" + std::to_string(id), sessionId, entityId, eight};
     return c;
 }
 
-ZavroBoxState connected(std::vector<BoxCamera> cameras)
+ZavroBoxState dialogConnected(std::vector<BoxCamera> cameras)
 {
     ZavroBoxState state;
     BoxDiscoveryConnected status;
@@ -73,7 +73,7 @@ PermissionContext coach()
     PermissionContext context;
     context.userId = "user_1";
     EntityMembership membership;
-    membership.entityId = team;
+    membership.entityId = dialogTeam;
     membership.roles = {MemberRole::Trainer};
     context.memberships.push_back(membership);
     context.connectedRecorderIds = {"box_1"};
@@ -127,7 +127,8 @@ protected:
         auto preview = std::make_unique<FakePlayer>(m_player);
         m_preview = preview.get();
         s.preview = std::move(preview);
-        auto dialog = std::make_unique<StartRecordingDialogController>(team, session, std::move(s));
+        auto dialog = std::make_unique<StartRecordingDialogController>(dialogTeam, dialogSession,
+                                                                       std::move(s));
         spin();
         return dialog;
     }
@@ -154,13 +155,13 @@ protected:
 TEST(StartRecordingChoice, SplitsTheBoxsCamerasIntoFreeAndBusy)
 {
     auto sessionLess = recordingFor(7, std::nullopt, std::nullopt);
-    const auto state = connected({
+    const auto state = dialogConnected({
         ready(1),
-        camera(2, BoxCameraStatus::Ready, BoxCameraRuntimeState::Idle, true), // intent: busy
-        camera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle),     // neither
-        camera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Unknown),    // free
-        camera(5, BoxCameraStatus::NotReachable, BoxCameraRuntimeState::Restarting),
-        recordingFor(6, std::string(session), std::string(team)),
+        dialogCamera(2, BoxCameraStatus::Ready, BoxCameraRuntimeState::Idle, true), // intent: busy
+        dialogCamera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle),     // neither
+        dialogCamera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Unknown),    // free
+        dialogCamera(5, BoxCameraStatus::NotReachable, BoxCameraRuntimeState::Restarting),
+        recordingFor(6, std::string(dialogSession), std::string(dialogTeam)),
         sessionLess,
     });
     const auto choice = boxCameraChoice(state);
@@ -195,12 +196,13 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
 {
     auto dialog = open();
     EXPECT_EQ(m_refreshes, 1) << "the storage is looked at before any start";
-    EXPECT_EQ(dialog->status(), "notConnected");
-    m_box->state.add(connected({camera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle)}));
-    EXPECT_EQ(dialog->status(), "noCameras");
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NotConnected);
+    m_box->state.add(
+        dialogConnected({dialogCamera(3, BoxCameraStatus::Offline, BoxCameraRuntimeState::Idle)}));
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::NoCameras);
 
-    m_box->state.add(connected({ready(1), ready(2)}));
-    EXPECT_EQ(dialog->status(), "cameras");
+    m_box->state.add(dialogConnected({ready(1), ready(2)}));
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::Cameras);
     EXPECT_EQ(dialog->selectedCameraId(), -1) << "chosen only once the list is drawn";
     spin();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
@@ -212,14 +214,16 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
     EXPECT_EQ(m_player.loads.size(), 2u);
 
     // The chosen camera starts recording elsewhere: the first free one left is chosen.
-    m_box->state.add(connected({ready(1), recordingFor(2, "other", team)}));
+    m_box->state.add(dialogConnected({ready(1), recordingFor(2, "other", dialogTeam)}));
     spin();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
     EXPECT_EQ(idsOf(dialog->busyCameras()), std::vector<qint64>{2});
-    m_box->state.add(connected({recordingFor(1, "other", team), recordingFor(2, "other", team)}));
+    m_box->state.add(dialogConnected(
+        {recordingFor(1, "other", dialogTeam), recordingFor(2, "other", dialogTeam)}));
     spin();
     EXPECT_TRUE(dialog->freeCameras().isEmpty());
-    EXPECT_EQ(dialog->status(), "cameras") << "the busy list with its header";
+    EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::Cameras)
+        << "the busy list with its header";
 }
 
 TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText)
@@ -227,7 +231,7 @@ TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText
     auto dialog = open();
     auto odd = ready(1);
     odd.streams = {{"main", "http://127.0.0.1/cam1.m3u8"}};
-    m_box->state.add(connected({odd}));
+    m_box->state.add(dialogConnected({odd}));
     spin();
     EXPECT_EQ(dialog->previewState(), "failure");
     EXPECT_EQ(dialog->previewError(), "");
@@ -237,7 +241,7 @@ TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText
 TEST_F(StartRecordingDialogTest, APreviewThatFailsToPlaySaysSoInTheAppsWordsNotTheEngines)
 {
     auto dialog = open();
-    m_box->state.add(connected({ready(1)}));
+    m_box->state.add(dialogConnected({ready(1)}));
     spin();
     ZavroVideoPlayerValue failed;
     failed.status = ZavroVideoPlayerStatus::kFailure;
@@ -265,7 +269,7 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_box->state.add(connected({ready(1)}));
+        m_box->state.add(dialogConnected({ready(1)}));
         auto dialog = open();
         QSignalSpy failed(dialog.get(), &StartRecordingDialogController::startFailed);
         QSignalSpy closed(dialog.get(), &StartRecordingDialogController::closeRequested);
@@ -275,7 +279,7 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
         // The failure arrives while the box already reports the camera recording this session.
         QTimer::singleShot(5, [this, records, answer] {
             if (records)
-                m_box->state.add(connected({recordingFor(1, session, team)}));
+                m_box->state.add(dialogConnected({recordingFor(1, dialogSession, dialogTeam)}));
             m_control->settle(Result<void>(answer));
         });
         dialog->start();
@@ -283,7 +287,8 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
         dialog->start(); // a second press while it runs sends nothing
         ASSERT_TRUE(runUntil([&] { return failed.count() + closed.count() > 0; }));
         EXPECT_EQ(m_control->starts.size(), 1u);
-        EXPECT_EQ(m_control->starts[0], (FakeRecordingControl::StartCall{1, team, session}));
+        EXPECT_EQ(m_control->starts[0],
+                  (FakeRecordingControl::StartCall{1, dialogTeam, dialogSession}));
         if (c.reason.isEmpty()) {
             EXPECT_EQ(closed.count(), 1);
             EXPECT_EQ(failed.count(), 0);
@@ -297,7 +302,7 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
 
 TEST_F(StartRecordingDialogTest, StartsAndStopsOnlyWithTheRightToStartRecordings)
 {
-    m_box->state.add(connected({ready(1), recordingFor(2, "other", team)}));
+    m_box->state.add(dialogConnected({ready(1), recordingFor(2, "other", dialogTeam)}));
     PermissionContext player = coach();
     player.memberships.front().roles = {MemberRole::Spieler};
     auto dialog = open(player);
@@ -314,9 +319,9 @@ TEST_F(StartRecordingDialogTest, StartsAndStopsOnlyWithTheRightToStartRecordings
 TEST_F(StartRecordingDialogTest, StopAsksWithTheSessionsTitleAndOnlyAYesStops)
 {
     m_titles["other"] = "Derby";
-    auto unknown = camera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Starting);
-    m_box->state.add(
-        connected({recordingFor(2, "other", "team_2"), recordingFor(3, session, team), unknown}));
+    auto unknown = dialogCamera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Starting);
+    m_box->state.add(dialogConnected(
+        {recordingFor(2, "other", "team_2"), recordingFor(3, dialogSession, dialogTeam), unknown}));
     auto dialog = open();
     const auto rows = dialog->busyCameras();
     ASSERT_EQ(rows.size(), 3);
@@ -357,12 +362,12 @@ TEST(RecordingControls, TheButtonLooksReadyOnlyWhileTheBoxIsConnectedAndRecordsN
 {
     auto box = std::make_shared<FakeBoxStateSource>();
     int dialogs = 0;
-    RecordingControlsModel row(box, session,
+    RecordingControlsModel row(box, dialogSession,
                                [&dialogs] {
                                    ++dialogs;
                                    StartRecordingDialogServices none;
                                    return std::make_unique<StartRecordingDialogController>(
-                                       team, session, std::move(none));
+                                       dialogTeam, dialogSession, std::move(none));
                                },
                                {});
     struct Case
@@ -372,19 +377,19 @@ TEST(RecordingControls, TheButtonLooksReadyOnlyWhileTheBoxIsConnectedAndRecordsN
         bool ready;
         bool disrupted;
     };
-    auto elsewhere = connected({recordingFor(1, "other", team)});
+    auto elsewhere = dialogConnected({recordingFor(1, "other", dialogTeam)});
     BoxRecording live;
     live.type = BoxRecordingType::Live;
     live.cameraId = 1;
-    auto recordingLive = connected({ready(1)});
+    auto recordingLive = dialogConnected({ready(1)});
     recordingLive.recordings = {live};
-    auto restarting = connected({recordingFor(1, session, team)});
+    auto restarting = dialogConnected({recordingFor(1, dialogSession, dialogTeam)});
     restarting.cameras[0].runtimeState = BoxCameraRuntimeState::Restarting;
-    auto failedElsewhere = connected({recordingFor(1, "other", team)});
+    auto failedElsewhere = dialogConnected({recordingFor(1, "other", dialogTeam)});
     failedElsewhere.cameras[0].runtimeState = BoxCameraRuntimeState::RestartFailed;
     const Case cases[] = {
         {"not connected", ZavroBoxState{}, false, false},
-        {"connected, idle", connected({ready(1)}), true, false},
+        {"connected, idle", dialogConnected({ready(1)}), true, false},
         {"a camera records for another session", elsewhere, false, false},
         {"a live recording", recordingLive, false, false},
         {"this session's camera restarts", restarting, false, true},

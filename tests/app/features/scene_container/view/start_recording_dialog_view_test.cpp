@@ -29,10 +29,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
-constexpr const char *session = "session_1";
+constexpr const char *dialogViewTeam = "team_1";
+constexpr const char *dialogViewSession = "session_1";
 
-BoxCamera camera(std::int64_t id, std::string name, BoxCameraRuntimeState runtime)
+BoxCamera dialogViewCamera(std::int64_t id, std::string name, BoxCameraRuntimeState runtime)
 {
     BoxCamera c;
     c.id = id;
@@ -62,24 +62,25 @@ protected:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        auto busy = camera(2, "Tribüne", BoxCameraRuntimeState::Recording);
+        auto busy = dialogViewCamera(2, "Tribüne", BoxCameraRuntimeState::Recording);
         busy.recordingIntent = true;
         busy.activeRecording = BoxCameraActiveRecording{
-            "rec_2", "session_2", team,
+            "rec_2", "session_2", dialogViewTeam,
             std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 8h + 3min};
-        m_box->state.add(boxWith({camera(1, "Hauptkamera", BoxCameraRuntimeState::Idle),
-                                  camera(3, "Hintertor", BoxCameraRuntimeState::Idle), busy}));
+        m_box->state.add(
+            boxWith({dialogViewCamera(1, "Hauptkamera", BoxCameraRuntimeState::Idle),
+                     dialogViewCamera(3, "Hintertor", BoxCameraRuntimeState::Idle), busy}));
         PermissionContext coach;
         coach.userId = "user_1";
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = dialogViewTeam;
         membership.roles = {MemberRole::Trainer};
         coach.memberships.push_back(membership);
         coach.connectedRecorderIds = {"box_1"};
         auto permissions = std::make_shared<FixedPermissionContextSource>(coach);
         auto service = std::make_shared<PermissionServiceImpl>();
         m_row = std::make_unique<RecordingControlsModel>(
-            m_box, session,
+            m_box, dialogViewSession,
             [this, permissions, service] {
                 StartRecordingDialogServices s;
                 s.box = m_box;
@@ -95,8 +96,8 @@ protected:
                     return BehaviorSubject<std::optional<std::string>>(std::string("Derby"))
                         .stream();
                 };
-                return std::make_unique<StartRecordingDialogController>(team, session,
-                                                                        std::move(s));
+                return std::make_unique<StartRecordingDialogController>(
+                    dialogViewTeam, dialogViewSession, std::move(s));
             },
             RecordingControlsModel::BannersFactory{});
     }
@@ -132,8 +133,8 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"start_recording_dialog_view_test", 1100, 760, "RecordingControlsModel row",
-             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-             " RecordingControls { width: 320; controls: host.row; theme: host.theme }"},
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " RecordingControls { width: 320; controls: host.row }"},
             {{"row", QVariant::fromValue(m_row.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
@@ -235,7 +236,7 @@ TEST_F(StartRecordingDialogViewTest, TheImportedSessionsStripShowsTheLinkStateAn
                 {"imported_strip_view_test", 900, 140, "ImportedSessionEventStrip strip",
                  " Rectangle { anchors.fill: parent; color: 'black' }\n"
                  " ImportedSessionEventStripView { anchors.bottom: parent.bottom;"
-                 " width: parent.width; strip: host.strip; theme: host.theme }"},
+                 " width: parent.width; strip: host.strip }"},
                 {{"strip", QVariant::fromValue(&strip)}, {"dark", dark}});
             ASSERT_TRUE(m_window);
             QTest::qWait(200);
@@ -272,10 +273,10 @@ TEST_F(StartRecordingDialogViewTest,
     if (!withPlayers())
         GTEST_SKIP() << "libmpv cannot play here";
     // The first free camera, selected by itself, has an address the server does not serve.
-    auto unserved = camera(1, "Hintertor", BoxCameraRuntimeState::Idle);
+    auto unserved = dialogViewCamera(1, "Hintertor", BoxCameraRuntimeState::Idle);
     unserved.streams = {{"sub", rtsp.url("nothing_here")}};
     // The "sub" stream is previewed, not the main one (on a port nothing listens on).
-    auto live = camera(3, "Hauptkamera", BoxCameraRuntimeState::Idle);
+    auto live = dialogViewCamera(3, "Hauptkamera", BoxCameraRuntimeState::Idle);
     live.streams = {{"main", "rtsp://127.0.0.1:9/main"}, {"sub", rtsp.url()}};
     live.width = 320;
     live.height = 240;
@@ -321,7 +322,7 @@ TEST_F(StartRecordingDialogViewTest,
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_rtsp_preview_de_light")));
 
     // A camera whose address is refused stops the picture of the one shown before.
-    auto refused = camera(4, "Seitenlinie", BoxCameraRuntimeState::Idle);
+    auto refused = dialogViewCamera(4, "Seitenlinie", BoxCameraRuntimeState::Idle);
     refused.streams = {{"sub", "http://127.0.0.1:9/cam4"}};
     m_box->state.add(boxWith({unserved, live, refused}));
     ASSERT_TRUE(runUntil([&] { return shows("session.start_recording.camera_chip.4"); }, 5s));

@@ -97,7 +97,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *workspaceTeam = "team_1";
 constexpr const char *sessionId = "session_abc123def456";
 
 /// The App's document store, counting the writes each document receives.
@@ -200,7 +200,7 @@ protected:
         session.userId = "user_1";
         // A coach of the team, so that its documents have an organisation to sync under.
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = workspaceTeam;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
         membership.canTag = true;
@@ -247,7 +247,7 @@ protected:
 
         auto documents = m_locator.get<DocumentRepository>();
         DocumentBuilder document(sessionId, "session");
-        document.entity(team).field("title", "Derby").field("entityId", team);
+        document.entity(workspaceTeam).field("title", "Derby").field("entityId", workspaceTeam);
         document.video("video-1", {{"id", "video-1"},
                                    {"cameraId", "cam-1"},
                                    {"startedAt", "2024-03-01T10:00:00Z"},
@@ -263,7 +263,10 @@ protected:
         for (const auto &[id, at] : {std::pair{"scene_aaaaaaaaaaaa", "2024-03-01T10:00:01Z"},
                                      std::pair{"scene_bbbbbbbbbbbb", "2024-03-01T10:00:02Z"}}) {
             DocumentBuilder scene(id, "scene");
-            scene.entity(team).parent(sessionId).field("timestamp", at).field("durationMs", 500);
+            scene.entity(workspaceTeam)
+                .parent(sessionId)
+                .field("timestamp", at)
+                .field("durationMs", 500);
             const auto sceneWritten = runTask(documents->upsertDocument(scene.build()));
             ASSERT_TRUE(sceneWritten.ok()) << sceneWritten.failure().toString();
         }
@@ -305,17 +308,18 @@ protected:
         CreateTagCategoryRequest category;
         category.label = "Angriff";
         category.colorHex = "#E53935";
-        category.entityId = team;
+        category.entityId = workspaceTeam;
         ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
         std::vector<SceneTagCategory> categories;
-        auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
-            [&](const std::vector<SceneTagCategory> &c) { categories = c; });
+        auto watch = m_locator.get<WatchTagCategoriesUseCase>()
+                         ->call(workspaceTeam)
+                         .listen([&](const std::vector<SceneTagCategory> &c) { categories = c; });
         ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
         for (const char *label : {"Tor", "Konter"}) {
             CreateSceneTagDefinitionRequest definition;
             definition.label = label;
             definition.categoryId = categories.front().id;
-            definition.entityId = team;
+            definition.entityId = workspaceTeam;
             ASSERT_TRUE(
                 runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
         }
@@ -328,16 +332,16 @@ protected:
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_host = std::make_unique<RoutedWorkspace>(m_locator);
-        const auto ref = SceneContainerRef(SessionContainerRef{team, id}).toLocation();
+        const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, id}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
         if (!page)
             return nullptr;
         const bool ready = runUntil(
             [&] {
-                return page->status() == "ready" && page->scenes().size() == scenes &&
-                       page->containerMenu() && page->containerMenu()->sceneMenu() &&
-                       page->sessionPage() &&
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == scenes && page->containerMenu() &&
+                       page->containerMenu()->sceneMenu() && page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             10s);
@@ -366,7 +370,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"workspace_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
-             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+             " SessionContainerView { anchors.fill: parent; gate: host.gate }"},
             {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
@@ -398,15 +402,19 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     ASSERT_EQ(m_host->kind(), "session");
     ASSERT_NE(m_host->gate(), nullptr);
     EXPECT_EQ(m_host->gate()->view(), "workspace");
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     EXPECT_EQ(page->title(), "Derby");
     EXPECT_EQ(page->architecture().mode, mode);
     ASSERT_NE(page->player(), nullptr);
@@ -569,12 +577,16 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     ASSERT_NO_FATAL_FAILURE(createAttackTags());
 
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     ASSERT_NE(page->sessionPage(), nullptr);
     ASSERT_NE(page->sceneEditing(), nullptr);
     ASSERT_TRUE(runUntil(
@@ -647,11 +659,16 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     ASSERT_NO_FATAL_FAILURE(createAttackTags());
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([&] { return page->status() == "ready" && page->sessionPage(); }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->sessionPage();
+        },
+        10s));
     ASSERT_TRUE(runUntil(
         [&] {
             const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
@@ -669,8 +686,8 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
 
     // The team's tag page, as its route builds it from the App's services.
     PageFactory pages({m_locator});
-    const TagManagementRoute tagRoute{team};
-    auto tagPage = pages.build(tagRoute, tagRoute.location(), nullptr);
+    const TagManagementRoute tagRoute{workspaceTeam};
+    auto tagPage = pages.build(tagRoute, tagRoute.location());
     ASSERT_EQ(tagPage.type, "TagManagementPage");
     auto tagContainers = tagPage.containers();
     auto *cubit =
@@ -680,11 +697,11 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     const auto category = cubit->categories().front().toMap()["id"].toString();
     closeWindow();
     ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-    m_window = createTestWindow(
-        m_engine,
-        {"workspace_end_to_end_tag_page", 900, 720, "TagManagementCubit cubit",
-         " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
-        {{"cubit", QVariant::fromValue(cubit)}, {"dark", false}});
+    m_window =
+        createTestWindow(m_engine,
+                         {"workspace_end_to_end_tag_page", 900, 720, "TagManagementCubit cubit",
+                          " TagManagementPage { anchors.fill: parent; cubit: host.cubit }"},
+                         {{"cubit", QVariant::fromValue(cubit)}, {"dark", false}});
     ASSERT_TRUE(m_window);
     QTest::qWait(700);
     screenshot("workspace_tag_page_de_light");
@@ -729,12 +746,16 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     auto *menus = page->containerMenu();
     ASSERT_NE(menus, nullptr);
     ASSERT_TRUE(runUntil([&] { return menus->sceneMenu() != nullptr; }, 10s));
@@ -1051,7 +1072,7 @@ protected:
 
         auto documents = m_locator.get<DocumentRepository>();
         DocumentBuilder away(boxSession, "session");
-        away.entity(team).field("title", "Auswärtsspiel").field("entityId", team);
+        away.entity(workspaceTeam).field("title", "Auswärtsspiel").field("entityId", workspaceTeam);
         away.video(boxVideo, {{"id", boxVideo},
                               {"cameraId", "cam-1"},
                               {"startedAt", "2024-03-01T12:00:00Z"},
@@ -1067,9 +1088,9 @@ protected:
               std::tuple{"session_mid000000001", "Training Dienstag", "mid-cam",
                          "2024-02-10T18:00:00Z"}}) {
             DocumentBuilder earlier(id, "session");
-            earlier.entity(team)
+            earlier.entity(workspaceTeam)
                 .field("title", title)
-                .field("entityId", team)
+                .field("entityId", workspaceTeam)
                 .field("scheduledStart", start)
                 .field("scheduledStartFormat", "utc");
             earlier.video(video, {{"id", video}, {"startedAt", start}, {"durationMs", 2000}});
@@ -1507,7 +1528,7 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
              "input_schema": {"properties": {"target_session_action_id": {"type": "string"}}}}]}})"))
                     .ok());
     DocumentBuilder game(sessionId, "session");
-    game.entity(team).field("sessionType", "game").field("opponentName", "Adler");
+    game.entity(workspaceTeam).field("sessionType", "game").field("opponentName", "Adler");
     game.field("sportModeId", "football");
     ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(game.build())).ok());
 
@@ -1547,7 +1568,7 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
             ASSERT_FALSE(HasFatalFailure());
             openDialog();
             ASSERT_FALSE(HasFatalFailure());
-            EXPECT_EQ(flow->mode(), "events");
+            EXPECT_EQ(flow->mode(), SceneCreationFlow::Mode::Events);
             EXPECT_FALSE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
             EXPECT_FALSE(
                 item("session.scene_creation.dialog_create_with_range_button")->isVisible());
@@ -1605,11 +1626,11 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
     ASSERT_FALSE(HasFatalFailure());
     openDialog();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(flow->mode(), "events");
+    EXPECT_EQ(flow->mode(), SceneCreationFlow::Mode::Events);
     EXPECT_TRUE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
     screenshot(QStringLiteral("scene_creation_events_switcher_en_light"));
     click("session.live_tagging.switcher.tags");
-    ASSERT_TRUE(runUntil([&] { return flow->mode() == "tags"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return flow->mode() == SceneCreationFlow::Mode::Tags; }, 5s));
     QTest::qWait(200);
     EXPECT_EQ(item("session.scene_creation.dialog_title")->property("text").toString(),
               "New scene");
@@ -1624,15 +1645,16 @@ TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePa
 TEST_F(WorkspaceEndToEndTest, TheSceneMenuPutsASceneIntoACollectionOrIntoANewOne)
 {
     const auto created = runTask(m_locator.get<CreateCollectionUseCase>()->call(
-        {team, std::nullopt, "Paraden", CollectionType::Static}));
+        {workspaceTeam, std::nullopt, "Paraden", CollectionType::Static}));
     ASSERT_TRUE(created.ok()) << created.failure().toString();
     const auto saves = created.value();
     std::vector<Collection> collections;
-    auto watch = m_locator.get<WatchCollectionsUseCase>()->call(team).listen(
-        [&](const Result<std::vector<Collection>> &next) {
-            if (next)
-                collections = next.value();
-        });
+    auto watch = m_locator.get<WatchCollectionsUseCase>()
+                     ->call(workspaceTeam)
+                     .listen([&](const Result<std::vector<Collection>> &next) {
+                         if (next)
+                             collections = next.value();
+                     });
     const auto holds = [&](const std::function<bool(const Collection &)> &which,
                            const std::string &scene) {
         for (const auto &collection : collections)
@@ -1721,7 +1743,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"workspace_containers_view_test", 1280, 760, "SceneContainerPageController page",
-             " SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme }"},
+             " SceneContainerPage { anchors.fill: parent; page: host.page }"},
             {{"page", QVariant::fromValue(m_host->page())}, {"dark", true}});
         ASSERT_TRUE(m_window);
         QTest::qWait(400);
@@ -1737,13 +1759,13 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
 {
     auto documents = m_locator.get<DocumentRepository>();
     DocumentBuilder collection("collection_best", "collection");
-    collection.entity(team)
+    collection.entity(workspaceTeam)
         .field("title", "Beste Szenen")
         .field("type", "static")
         .set("sceneIds", {"scene_aaaaaaaaaaaa"});
     ASSERT_TRUE(runTask(documents->upsertDocument(collection.build())).ok());
     DocumentBuilder mine("scene_cccccccccccc", "scene");
-    mine.entity(team)
+    mine.entity(workspaceTeam)
         .parent(sessionId)
         .field("timestamp", "2024-03-01T10:00:01Z")
         .field("durationMs", 800)
@@ -1771,10 +1793,10 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
         const char *titleDe, *titleEn, *subtitleDe, *subtitleEn, *shot;
     };
     const Case cases[] = {
-        {SceneContainerRef(CollectionContainerRef{team, "collection_best"}), 1, "Beste Szenen",
-         "Beste Szenen", "", "", "collection"},
-        {SceneContainerRef(MyScenesContainerRef{team}), 1, "Meine Szenen", "My scenes", "", "",
-         "my_scenes"},
+        {SceneContainerRef(CollectionContainerRef{workspaceTeam, "collection_best"}), 1,
+         "Beste Szenen", "Beste Szenen", "", "", "collection"},
+        {SceneContainerRef(MyScenesContainerRef{workspaceTeam}), 1, "Meine Szenen", "My scenes", "",
+         "", "my_scenes"},
         {SceneContainerRef(InboxScenesContainerRef{}), 0, "Inbox", "Inbox", "2 Szenen", "2 scenes",
          "inbox"},
         {SceneContainerRef(SessionContainerRef{"entity_inbox_local", "session_imported0001"}), 0,
@@ -1792,8 +1814,12 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
         auto *page = m_host->page();
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(runUntil(
-            [&] { return page->status() == "ready" && page->scenes().size() == c.scenes; }, 10s))
-            << page->status().toStdString() << " " << page->scenes().size();
+            [&] {
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->scenes().size() == c.scenes;
+            },
+            10s))
+            << static_cast<int>(page->status()) << " " << page->scenes().size();
         for (const auto &[language, title, subtitle] :
              {std::tuple{"de", c.titleDe, c.subtitleDe},
               std::tuple{"en", c.titleEn, c.subtitleEn}}) {
@@ -1811,12 +1837,16 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
     // cloud (DemoWalkthroughTest.TheTrainerPlaysACollectionAndPutsASceneIntoANewOne).
     closeWindow();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{
-        SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
+        SceneContainerRef(CollectionContainerRef{workspaceTeam, "collection_best"}).toLocation()}
                                                    .location()));
     auto *page = m_host->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 1; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 1;
+        },
+        10s));
     EXPECT_TRUE(page->multipleSources());
     showPage("de");
     ASSERT_FALSE(HasFatalFailure());
@@ -1853,7 +1883,7 @@ TEST_F(WorkspaceCollectionPlaybackTest,
     turnOnPlaybackV2();
     ASSERT_FALSE(HasFatalFailure());
     DocumentBuilder collection("collection_best", "collection");
-    collection.entity(team)
+    collection.entity(workspaceTeam)
         .field("title", "Beste Szenen")
         .field("type", "static")
         .set("sceneIds", {"scene_aaaaaaaaaaaa", "scene_bbbbbbbbbbbb"});
@@ -1863,12 +1893,16 @@ TEST_F(WorkspaceCollectionPlaybackTest,
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{
-        SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
+        SceneContainerRef(CollectionContainerRef{workspaceTeam, "collection_best"}).toLocation()}
                                                    .location()));
     auto *page = m_host->page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->status() == SceneContainerPageController::Status::Ready &&
+                   page->scenes().size() == 2;
+        },
+        10s));
     EXPECT_EQ(page->architecture().mode, PlaybackArchitectureMode::RegistryV2);
     ASSERT_TRUE(page->multipleSources());
     auto *player = page->player();
@@ -1959,9 +1993,9 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         const auto now = QDateTime::currentDateTimeUtc();
         DocumentBuilder live(liveSession, "session");
-        live.entity(team)
+        live.entity(workspaceTeam)
             .field("title", "Training ohne Video")
-            .field("entityId", team)
+            .field("entityId", workspaceTeam)
             .field("scheduledStart", now.addSecs(-300).toString(Qt::ISODate).toStdString())
             .field("scheduledStartFormat", "utc")
             .field("expectedDurationMinutes", 90);
@@ -2110,7 +2144,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheRecordingDotShowsWhileTheBoxRecordsThe
     recording.type = BoxRecordingType::Live;
     recording.cameraId = 1;
     recording.sessionId = liveSession;
-    recording.entityId = team;
+    recording.entityId = workspaceTeam;
     recording.startTime = std::chrono::system_clock::now() - 60s;
     state.recordings = {recording};
     m_box->state.add(state);
@@ -2203,7 +2237,7 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     PermissionContext player;
     player.userId = "user_2";
     EntityMembership membership;
-    membership.entityId = team;
+    membership.entityId = workspaceTeam;
     membership.orgId = "org_1";
     membership.roles = {MemberRole::Spieler};
     player.memberships.push_back(membership);
@@ -2220,7 +2254,7 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     SceneContainerPageController *page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = m_host->gate()->page()) != nullptr; }, 10s));
@@ -2341,7 +2375,7 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
     const Case cases[] = {
         {"a ref that does not parse", "no-container-kind"},
         {"a source that throws",
-         SceneContainerRef(CollectionContainerRef{team, "c1"}).toLocation()},
+         SceneContainerRef(CollectionContainerRef{workspaceTeam, "c1"}).toLocation()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2354,18 +2388,23 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
         // The route page as the page slot creates it: the location and the built containers.
         auto properties = m_host->properties();
         properties.insert(QStringLiteral("location"), location);
-        m_window = createTestWindow(
-            m_engine,
-            {"workspace_unknown_container_view_test", 800, 500, "var route",
-             " WorkspaceRoute { anchors.fill: parent; theme: host.theme;"
-             " location: host.route.location; kind: host.route.kind; gate: host.route.gate;"
-             " page: host.route.page; exit: host.route.exit }"},
-            {{"route", properties}});
+        properties.insert(QStringLiteral("refLocation"), QString::fromStdString(c.refLocation));
+        m_window =
+            createTestWindow(m_engine,
+                             {"workspace_unknown_container_view_test", 800, 500, "var route",
+                              " WorkspaceRoute { anchors.fill: parent; "
+                              " location: host.route.location; refLocation: host.route.refLocation;"
+                              " kind: host.route.kind; gate: host.route.gate;"
+                              " page: host.route.page; exit: host.route.exit }"},
+                             {{"route", properties}});
         ASSERT_TRUE(m_window);
         auto *label = item(QStringLiteral("scene_container.route.unknown"));
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->isVisible());
-        EXPECT_TRUE(label->property("text").toString().contains(location));
+        // It names the container, not the App's own location of it, and offers the way home.
+        EXPECT_TRUE(label->property("text").toString().endsWith(
+            QStringLiteral(": ") + QString::fromStdString(c.refLocation)));
+        EXPECT_TRUE(item(QStringLiteral("scene_container.route.home_button"))->isVisible());
     }
     screenshot(QStringLiteral("workspace_unknown_container"));
     closeWindow();

@@ -28,19 +28,19 @@ namespace {
 
 const auto noon = std::chrono::system_clock::time_point{1'700'000'000s};
 
-Tag tag(std::string uuid)
+Tag modificationTag(std::string uuid)
 {
     return Tag{uuid, "Tag " + uuid, TagCategory{"c", "C", 0, true, std::nullopt}, std::nullopt};
 }
 
-Scene scene()
+Scene modificationScene()
 {
     Scene s;
     s.uuid = "scene-1";
     s.startTime = noon;
     s.duration = 10s;
     s.name = "Press";
-    s.tags = {tag("a")};
+    s.tags = {modificationTag("a")};
     return s;
 }
 
@@ -139,12 +139,13 @@ protected:
 
 TEST_F(SessionEventModificationBlocTest, TurnsEachEditIntoItsUseCaseCall)
 {
-    add(SceneCreated{noon, "Goal", 8s, {tag("b"), tag("a")}});
-    add(SceneTagSelectionUpdated{scene(), {tag("a")}}); // unchanged: still one write
-    add(SceneNameUpdated{scene(), "Press"});            // unchanged: no write
-    add(SceneNameUpdated{scene(), ""});
-    add(SceneTimeUpdated{scene(), noon, 10s}); // unchanged: no write
-    add(SceneTimeUpdated{scene(), std::nullopt, 12s});
+    add(SceneCreated{noon, "Goal", 8s, {modificationTag("b"), modificationTag("a")}});
+    add(SceneTagSelectionUpdated{modificationScene(),
+                                 {modificationTag("a")}}); // unchanged: still one write
+    add(SceneNameUpdated{modificationScene(), "Press"});   // unchanged: no write
+    add(SceneNameUpdated{modificationScene(), ""});
+    add(SceneTimeUpdated{modificationScene(), noon, 10s}); // unchanged: no write
+    add(SceneTimeUpdated{modificationScene(), std::nullopt, 12s});
     add(SessionEventDeleted{"action-1"});
 
     ASSERT_EQ(m_writes.creates.size(), 1u);
@@ -179,8 +180,8 @@ TEST_F(SessionEventModificationBlocTest, MarksARangeOnTheSeekBarBackwards)
     EXPECT_TRUE(m_writes.creates.empty());
     EXPECT_EQ(m_bloc->state(), SessionEventModificationState{NoSessionEventModification{}});
 
-    add(SceneCreationRangeSelectionStarted{mapping, 40s, "Counter", {tag("a")}});
-    const SceneRangeSelection marking{mapping, 40s, {tag("a")}, "Counter"};
+    add(SceneCreationRangeSelectionStarted{mapping, 40s, "Counter", {modificationTag("a")}});
+    const SceneRangeSelection marking{mapping, 40s, {modificationTag("a")}, "Counter"};
     EXPECT_EQ(m_bloc->state(), SessionEventModificationState{marking});
     add(SceneCreationRangeSelectionCompleted{25s});
 
@@ -226,8 +227,8 @@ TEST_F(SessionEventModificationBlocTest, ShowsEveryFailedOrThrowingWrite)
         {"create throws", std::nullopt, SceneCreated{noon, std::nullopt, 10s, {}},
          "session-event-create-failed"},
         {"rename of a gone scene", Failure::network("Scene not found"),
-         SceneNameUpdated{scene(), "Other"}, "session-event-change-failed"},
-        {"tags throw", std::nullopt, SceneTagSelectionUpdated{scene(), {}},
+         SceneNameUpdated{modificationScene(), "Other"}, "session-event-change-failed"},
+        {"tags throw", std::nullopt, SceneTagSelectionUpdated{modificationScene(), {}},
          "session-event-change-failed"},
         {"delete fails", Failure::unknown("locked"), SessionEventDeleted{"scene-1"},
          "session-event-delete-failed"},

@@ -11,25 +11,25 @@ using namespace std::chrono_literals;
 namespace {
 
 const SessionEventTarget target{"team-1", "session-1"};
-const auto noon = std::chrono::system_clock::time_point{1'700'000'000s};
+const auto rulesNoon = std::chrono::system_clock::time_point{1'700'000'000s};
 
-Tag tag(std::string uuid)
+Tag rulesTag(std::string uuid)
 {
     return Tag{uuid, "Name " + uuid, TagCategory{"c", "C", 0, true, std::nullopt}, std::nullopt};
 }
 
-Scene scene(std::optional<std::string> name = std::nullopt, std::vector<Tag> tags = {})
+Scene rulesScene(std::optional<std::string> name = std::nullopt, std::vector<Tag> tags = {})
 {
     Scene s;
     s.uuid = "scene-1";
-    s.startTime = noon;
+    s.startTime = rulesNoon;
     s.duration = 10s;
     s.name = std::move(name);
     s.tags = std::move(tags);
     return s;
 }
 
-std::vector<std::string> uuidsOf(const std::vector<Tag> &tags)
+std::vector<std::string> rulesUuidsOf(const std::vector<Tag> &tags)
 {
     std::vector<std::string> uuids;
     for (const auto &t : tags)
@@ -42,11 +42,11 @@ std::vector<std::string> uuidsOf(const std::vector<Tag> &tags)
 TEST(SessionEventModificationRules, MarksARangeEitherWayRound)
 {
     // The video starts at noon and runs at double the session's pace.
-    const VideoTimelineMapping mapping{noon, 2.0, std::nullopt};
+    const VideoTimelineMapping mapping{rulesNoon, 2.0, std::nullopt};
     for (const auto &[from, to] : {std::pair{40s, 25s}, std::pair{25s, 40s}}) {
         SCOPED_TRACE(std::to_string(from.count()) + " -> " + std::to_string(to.count()));
         const auto request =
-            rangeSceneRequest(target, mapping, from, to, "Break", {tag("b"), tag("a")});
+            rangeSceneRequest(target, mapping, from, to, "Break", {rulesTag("b"), rulesTag("a")});
         EXPECT_EQ(request.startTime, mapping.sessionTimeForPosition(25s));
         EXPECT_EQ(request.duration, 15s);
         EXPECT_EQ(request.name, std::optional<std::string>{"Break"});
@@ -74,7 +74,7 @@ TEST(SessionEventModificationRules, RenamesOnlyWhenTheNameChanges)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto request = sceneNameUpdate(target, scene(c.current), c.text);
+        const auto request = sceneNameUpdate(target, rulesScene(c.current), c.text);
         EXPECT_EQ(request ? std::optional(request->name) : std::nullopt, c.written);
         if (request) {
             EXPECT_EQ(request->sceneId, "scene-1");
@@ -96,16 +96,16 @@ TEST(SessionEventModificationRules, PassesOnlyTheTimesThatChange)
         Length writtenDuration;
     };
     const Case cases[] = {
-        {"own start and duration", noon, 10s, false, {}, {}},
+        {"own start and duration", rulesNoon, 10s, false, {}, {}},
         {"no start, own duration", std::nullopt, 10s, false, {}, {}},
         {"only a new duration", std::nullopt, 12s, true, std::nullopt, 12s},
-        {"own start, new duration", noon, 12s, true, std::nullopt, 12s},
-        {"new start, own duration", noon + 2s, 10s, true, noon + 2s, std::nullopt},
-        {"both new", noon - 1s, 11s, true, noon - 1s, 11s},
+        {"own start, new duration", rulesNoon, 12s, true, std::nullopt, 12s},
+        {"new start, own duration", rulesNoon + 2s, 10s, true, rulesNoon + 2s, std::nullopt},
+        {"both new", rulesNoon - 1s, 11s, true, rulesNoon - 1s, 11s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto request = sceneTimeUpdate(target, scene(), c.start, c.duration);
+        const auto request = sceneTimeUpdate(target, rulesScene(), c.start, c.duration);
         ASSERT_EQ(request.has_value(), c.writes);
         if (!request)
             continue;
@@ -124,23 +124,24 @@ TEST(SessionEventModificationRules, DiffsTheTagSelectionByUuid)
         std::vector<std::string> added;
         std::vector<std::string> removed;
     };
-    auto renamed = tag("a");
+    auto renamed = rulesTag("a");
     renamed.name = "Renamed meanwhile";
     const Case cases[] = {
-        {"unchanged", {tag("a"), tag("b")}, {tag("b"), tag("a")}, {}, {}},
-        {"label changed, same tag", {tag("a")}, {renamed}, {}, {}},
+        {"unchanged", {rulesTag("a"), rulesTag("b")}, {rulesTag("b"), rulesTag("a")}, {}, {}},
+        {"label changed, same tag", {rulesTag("a")}, {renamed}, {}, {}},
         {"added and removed",
-         {tag("a"), tag("b")},
-         {tag("c"), tag("a"), tag("d")},
+         {rulesTag("a"), rulesTag("b")},
+         {rulesTag("c"), rulesTag("a"), rulesTag("d")},
          {"c", "d"},
          {"b"}},
-        {"cleared", {tag("a"), tag("b")}, {}, {}, {"a", "b"}},
+        {"cleared", {rulesTag("a"), rulesTag("b")}, {}, {}, {"a", "b"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto request = sceneTagsUpdate(target, scene(std::nullopt, c.current), c.selection);
-        EXPECT_EQ(uuidsOf(request.addedTags), c.added);
-        EXPECT_EQ(uuidsOf(request.removedTags), c.removed);
+        const auto request =
+            sceneTagsUpdate(target, rulesScene(std::nullopt, c.current), c.selection);
+        EXPECT_EQ(rulesUuidsOf(request.addedTags), c.added);
+        EXPECT_EQ(rulesUuidsOf(request.removedTags), c.removed);
         EXPECT_EQ(request.sceneId, "scene-1");
     }
 }

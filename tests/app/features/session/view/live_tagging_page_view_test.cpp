@@ -269,33 +269,34 @@ TEST_F(LiveTaggingPageViewTest,
         "session.live_tagging.start_stop_button", "session.tagging_focus.chip_row",
         "session.live_tagging.help_button",       "session.live_tagging.quick_mode_toggle",
     };
-    const auto expectSurface = [&](const char *surface) {
-        const bool tags = std::string_view(surface) == "tags";
-        EXPECT_EQ(m_controller->surface().toStdString(), surface);
+    using Surface = LiveTaggingPageController::Surface;
+    const auto expectSurface = [&](Surface surface) {
+        const bool tags = surface == Surface::Tags;
+        EXPECT_EQ(m_controller->surface(), surface);
         EXPECT_TRUE(shows("session.live_tagging.switcher"));
         EXPECT_EQ(shows("session.live_tagging.events_body"), !tags);
         for (const char *key : tagSurfaceOnly)
             EXPECT_EQ(shows(QString::fromLatin1(key)), tags) << key;
     };
-    expectSurface("events");
+    expectSurface(Surface::Events);
     EXPECT_EQ(textOf("session.live_tagging.switcher.events"), "Ereignisse");
     EXPECT_EQ(m_controller->eventsView(), "controlBar");
     screenshotsInEveryLanguageAndTheme("live_tagging_events");
 
     click("session.live_tagging.switcher.tags");
-    expectSurface("tags");
+    expectSurface(Surface::Tags);
     click("session.live_tagging.tag.t_goal");
     EXPECT_TRUE(shows("session.live_tagging.tag_count_badge"));
     screenshotsInEveryLanguageAndTheme("live_tagging_tags_with_switcher");
 
     // The badge belongs to the tags; the current segment does not react.
     click("session.live_tagging.switcher.events");
-    expectSurface("events");
+    expectSurface(Surface::Events);
     EXPECT_FALSE(shows("session.live_tagging.tag_count_badge"));
     click("session.live_tagging.switcher.events");
-    expectSurface("events");
+    expectSurface(Surface::Events);
     click("session.live_tagging.switcher.tags");
-    expectSurface("tags");
+    expectSurface(Surface::Tags);
     EXPECT_EQ(m_controller->selectedCount(), 1) << "switching keeps the selection";
 
     // The choice lives with the page: the next one opens on the events again.
@@ -303,7 +304,7 @@ TEST_F(LiveTaggingPageViewTest,
     m_controller->dispose();
     openController(true, &engine);
     show("de", false);
-    expectSurface("events");
+    expectSurface(Surface::Events);
 }
 
 TEST_F(LiveTaggingPageViewTest, WithoutLoadedOperatorControlsThePageOnlyTags)
@@ -335,7 +336,7 @@ TEST_F(LiveTaggingPageViewTest, WithoutLoadedOperatorControlsThePageOnlyTags)
         c.publish();
         openController(true, c.withEngine ? &engine : nullptr);
         show("de", false);
-        EXPECT_EQ(m_controller->surface(), "tags");
+        EXPECT_EQ(m_controller->surface(), LiveTaggingPageController::Surface::Tags);
         EXPECT_FALSE(shows("session.live_tagging.switcher"));
         EXPECT_FALSE(shows("session.live_tagging.events_body"));
         EXPECT_TRUE(shows("session.live_tagging.tag.t_goal"));
@@ -350,7 +351,7 @@ TEST_F(LiveTaggingPageViewTest, WithoutLoadedOperatorControlsThePageOnlyTags)
     engine.load(FakeSportEngineCubit::withControls());
     QTest::qWait(50);
     EXPECT_TRUE(shows("session.live_tagging.switcher"));
-    EXPECT_EQ(m_controller->surface(), "events");
+    EXPECT_EQ(m_controller->surface(), LiveTaggingPageController::Surface::Events);
 }
 
 TEST_F(LiveTaggingPageViewTest, OperatorControlsWithoutTagsShowOnlyTheEventsSurface)
@@ -365,7 +366,7 @@ TEST_F(LiveTaggingPageViewTest, OperatorControlsWithoutTagsShowOnlyTheEventsSurf
                  {"operator_controls", nlohmann::ordered_json::array({{{"id", "sub"}}})}});
     openController(true, &engine);
     show("de", false);
-    EXPECT_EQ(m_controller->surface(), "events");
+    EXPECT_EQ(m_controller->surface(), LiveTaggingPageController::Surface::Events);
     EXPECT_EQ(m_controller->eventsView(), "cockpit");
     EXPECT_TRUE(shows("session.live_tagging.events_body"));
     for (const char *key :
@@ -374,8 +375,9 @@ TEST_F(LiveTaggingPageViewTest, OperatorControlsWithoutTagsShowOnlyTheEventsSurf
           "session.live_tagging.no_tags_hint", "session.live_tagging.help_button"})
         EXPECT_FALSE(shows(QString::fromLatin1(key))) << key;
     EXPECT_TRUE(shows("session.live_tagging.close_button"));
-    m_controller->selectSurface("tags");
-    EXPECT_EQ(m_controller->surface(), "events") << "without tags there is nothing to switch to";
+    m_controller->selectSurface(LiveTaggingPageController::Surface::Tags);
+    EXPECT_EQ(m_controller->surface(), LiveTaggingPageController::Surface::Events)
+        << "without tags there is nothing to switch to";
 }
 
 TEST_F(LiveTaggingPageViewTest, TheSwitcherLabelsItsSegmentsFrom520AndCentresFrom720Pixels)

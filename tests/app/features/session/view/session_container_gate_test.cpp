@@ -32,8 +32,8 @@ private:
     BehaviorSubject<PermissionContext> m_contexts{PermissionContext::empty()};
 };
 
-PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles,
-                           bool teamAdmin = false)
+PermissionContext gateMemberOf(const std::string &entityId, std::set<MemberRole> roles,
+                               bool teamAdmin = false)
 {
     PermissionContext context;
     context.userId = "u1";
@@ -45,7 +45,7 @@ PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> rol
     return context;
 }
 
-void spin()
+void gateSpin()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -67,7 +67,7 @@ protected:
             m_gate->close();
         m_gate.reset();
         // The pages the gate let go of are deleted on the next turn of the loop.
-        spin();
+        gateSpin();
     }
 
     void open()
@@ -115,9 +115,9 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
     };
     const Case cases[] = {
         {"signed out", PermissionContext::empty(), "denied"},
-        {"member of another team", memberOf("e2", {MemberRole::Trainer}), "denied"},
-        {"coach", memberOf("e1", {MemberRole::Trainer}), "workspace"},
-        {"player, nothing heard yet", memberOf("e1", {MemberRole::Spieler}), "waiting"},
+        {"member of another team", gateMemberOf("e2", {MemberRole::Trainer}), "denied"},
+        {"coach", gateMemberOf("e1", {MemberRole::Trainer}), "workspace"},
+        {"player, nothing heard yet", gateMemberOf("e1", {MemberRole::Spieler}), "waiting"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +141,13 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
         EXPECT_EQ(gate.page() != nullptr, std::string(c.view) == "workspace");
         EXPECT_NE(gate.deletion(), nullptr);
         gate.close();
-        spin();
+        gateSpin();
     }
 }
 
 TEST_F(SessionContainerGateTest, APlayerFollowsTheReleaseLiveWithoutReopening)
 {
-    m_contexts->set(memberOf("e1", {MemberRole::Spieler}));
+    m_contexts->set(gateMemberOf("e1", {MemberRole::Spieler}));
     open();
     EXPECT_EQ(view(), "waiting");
     deliver(false, false);
@@ -167,7 +167,7 @@ TEST_F(SessionContainerGateTest, APlayerFollowsTheReleaseLiveWithoutReopening)
 TEST_F(SessionContainerGateTest,
        ASessionDeletedWhileOpenShowsTheDeletedViewOnceWithANoticeAndLeaves)
 {
-    m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
+    m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
     // The workspace starts while the first value is on its way.
     EXPECT_EQ(view(), "workspace");
@@ -181,7 +181,7 @@ TEST_F(SessionContainerGateTest,
     EXPECT_EQ(m_notices->visible().front().message, "This session has been deleted.");
     // The page leaves after the current frame.
     EXPECT_TRUE(m_left.empty());
-    spin();
+    gateSpin();
     EXPECT_EQ(m_left, (std::vector<std::string>{"e1"}));
     // Restored elsewhere: the workspace comes back with a new page.
     deliver(false, false);
@@ -191,10 +191,10 @@ TEST_F(SessionContainerGateTest,
 
 TEST_F(SessionContainerGateTest, ASessionAlreadyDeletedShowsTheDeletedViewWithoutNoticeOrNavigation)
 {
-    m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
+    m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
     deliver(true, false);
-    spin();
+    gateSpin();
     EXPECT_EQ(view(), "deleted");
     EXPECT_EQ(m_gate->deletion()->state(), SessionPresence::Deleted);
     EXPECT_TRUE(m_notices->visible().empty());
@@ -205,7 +205,7 @@ TEST_F(SessionContainerGateTest, ASessionAlreadyDeletedShowsTheDeletedViewWithou
 
 TEST_F(SessionContainerGateTest, AFailingWatchKeepsTheWorkspaceAndItsState)
 {
-    m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
+    m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
     deliver(false, false);
     m_sessions->session.add(Result<std::optional<SessionV2>>(Failure::decoding("bad document")));
@@ -218,7 +218,7 @@ TEST_F(SessionContainerGateTest, AFailingWatchKeepsTheWorkspaceAndItsState)
 
 TEST_F(SessionContainerGateTest, LosingTheTeamWhileOpenTakesTheWorkspaceAway)
 {
-    m_contexts->set(memberOf("e1", {MemberRole::Trainer}));
+    m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
     EXPECT_EQ(view(), "workspace");
     m_contexts->set(PermissionContext::empty());

@@ -21,25 +21,25 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+const auto controllersSessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
 
-Media camera(const std::string &uuid)
+Media controllersCamera(const std::string &uuid)
 {
     Media m;
     m.uuid = uuid;
     m.name = "Kamera " + uuid;
-    m.startTime = sessionStart;
+    m.startTime = controllersSessionStart;
     m.duration = 100s;
     m.format =
         MediaFormat{"HlsHevc", "http://127.0.0.1:7000/" + uuid + "/vod.m3u8", {}, std::nullopt, {}};
     return m;
 }
 
-Session sessionWith(std::vector<Media> media)
+Session controllersSessionWith(std::vector<Media> media)
 {
     Session session;
     session.sessionId = "session_1";
-    session.startTime = sessionStart;
+    session.startTime = controllersSessionStart;
     session.media = std::move(media);
     return session;
 }
@@ -83,7 +83,7 @@ protected:
         services.position = &m_position;
         services.watchSession = [this] { return m_sessions.stream(); };
         services.timers = std::make_shared<ManualTimerSource>();
-        services.clock = [] { return sessionStart + 10min; };
+        services.clock = [] { return controllersSessionStart + 10min; };
         m_page = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
     }
     ~SessionPlayerControllersTest() override
@@ -103,10 +103,10 @@ protected:
 TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOrTheFailureContent)
 {
     SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
-    m_sessions.add(sessionWith({}));
+    m_sessions.add(controllersSessionWith({}));
     EXPECT_EQ(screen.content(), "noSource");
     EXPECT_TRUE(screen.waitingForVideo()) << "a session without any video waits for one";
-    m_sessions.add(sessionWith({camera("m1")}));
+    m_sessions.add(controllersSessionWith({controllersCamera("m1")}));
     EXPECT_FALSE(screen.waitingForVideo());
 
     struct Case
@@ -147,9 +147,9 @@ TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOr
 TEST_F(SessionPlayerControllersTest, ANetworkFailureOfACameraOnlyTheBoxServesShowsTheBoxOnlyScreen)
 {
     SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
-    auto boxOnly = camera("m1");
+    auto boxOnly = controllersCamera("m1");
     boxOnly.format->remoteUrls = {RemoteUrl{"http://127.0.0.1:7001/m1", MediaSource::Recorder}};
-    m_sessions.add(sessionWith({boxOnly}));
+    m_sessions.add(controllersSessionWith({boxOnly}));
     m_player.publish(valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")));
     EXPECT_EQ(screen.failureIcon(), "cloud_off");
     EXPECT_TRUE(screen.failureText().contains(QStringLiteral("Zavro Box")))
@@ -175,10 +175,10 @@ TEST_F(SessionPlayerControllersTest, ABoxOnlyCameraDownloadedHereShowsTheNetwork
         auto downloads = std::make_shared<GatedLocalDownloads>();
         downloads->stored = c.stored;
         SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream(), downloads);
-        auto boxOnly = camera("m1");
+        auto boxOnly = controllersCamera("m1");
         boxOnly.recordingId = "rec-1";
         boxOnly.format->remoteUrls = {RemoteUrl{"http://127.0.0.1:7001/m1", MediaSource::Recorder}};
-        m_sessions.add(sessionWith({boxOnly}));
+        m_sessions.add(controllersSessionWith({boxOnly}));
         m_player.publish(
             valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")));
         EXPECT_EQ(screen.failureIcon(), "cloud_off") << "while the look runs, the box-only text";
@@ -193,7 +193,7 @@ TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpen
 {
     ParallelVideoSwitcherController row(*m_page, m_position, m_player);
     EXPECT_FALSE(row.shown()) << "nothing before the session loads";
-    m_sessions.add(sessionWith({camera("m1"), camera("m2")}));
+    m_sessions.add(controllersSessionWith({controllersCamera("m1"), controllersCamera("m2")}));
     const auto *loaded = std::get_if<SessionPageLoaded>(&m_page->state());
     ASSERT_TRUE(loaded && loaded->selectedMedia);
     const auto playing = loaded->selectedMedia->uuid;
@@ -252,8 +252,9 @@ TEST_F(SessionPlayerControllersTest, TilesShowTheirCamerasFrameAndLoadAgainOnlyW
         media.previewTimeline = strip;
         return media;
     };
-    m_sessions.add(sessionWith({withFrames(camera("m1")), withFrames(camera("m2"))}));
-    m_page->add(SessionPageMediaSelected{camera("m1"), std::nullopt,
+    m_sessions.add(controllersSessionWith(
+        {withFrames(controllersCamera("m1")), withFrames(controllersCamera("m2"))}));
+    m_page->add(SessionPageMediaSelected{controllersCamera("m1"), std::nullopt,
                                          MediaSelectionPlaybackPolicy::ForceAutoplay, false,
                                          std::nullopt});
     ASSERT_TRUE(test::runUntil([&] {
@@ -322,7 +323,7 @@ TEST_F(SessionPlayerControllersTest, TilesShowTheirCamerasFrameAndLoadAgainOnlyW
 
     // Another camera playing asks for the first one's frame at the moment.
     m_player.publishPosition(20s);
-    m_page->add(SessionPageMediaSelected{camera("m2"), std::nullopt,
+    m_page->add(SessionPageMediaSelected{controllersCamera("m2"), std::nullopt,
                                          MediaSelectionPlaybackPolicy::ForceAutoplay, false,
                                          std::nullopt});
     EXPECT_TRUE(test::runUntil([&] { return !row.frameOf("m1").isEmpty(); }));
@@ -333,10 +334,11 @@ TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWh
     FakeOnlineStateRepository online;
     FakeSettingsRepo settings;
     ParallelVideoSwitcherController row(*m_page, m_position, m_player, &online, &settings);
-    auto live = camera("m3");
+    auto live = controllersCamera("m3");
     live.isLive = true;
-    m_sessions.add(sessionWith({camera("m1"), camera("m2"), live}));
-    m_page->add(SessionPageMediaSelected{camera("m1"), std::nullopt,
+    m_sessions.add(
+        controllersSessionWith({controllersCamera("m1"), controllersCamera("m2"), live}));
+    m_page->add(SessionPageMediaSelected{controllersCamera("m1"), std::nullopt,
                                          MediaSelectionPlaybackPolicy::ForceAutoplay, false,
                                          std::nullopt});
     ASSERT_TRUE(test::runUntil([&] {
@@ -387,10 +389,10 @@ TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWh
 TEST_F(SessionPlayerControllersTest, TheGapPanelCoversAContinuedRecordingWhileThePositionIsInItsGap)
 {
     SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
-    auto continued = camera("m1");
+    auto continued = controllersCamera("m1");
     continued.continuationOf = "m0";
     continued.gap = 1200ms;
-    m_sessions.add(sessionWith({continued}));
+    m_sessions.add(controllersSessionWith({continued}));
     struct Case
     {
         std::chrono::milliseconds position;
@@ -403,9 +405,9 @@ TEST_F(SessionPlayerControllersTest, TheGapPanelCoversAContinuedRecordingWhileTh
         m_player.publishPosition(c.position);
         EXPECT_EQ(screen.gapSeconds(), c.seconds);
     }
-    auto plain = camera("m1");
+    auto plain = controllersCamera("m1");
     plain.gap = 1200ms; // a gap without the recording it continues is none
-    m_sessions.add(sessionWith({plain}));
+    m_sessions.add(controllersSessionWith({plain}));
     m_page->add(SessionPageMediaSelected{
         plain, std::nullopt, MediaSelectionPlaybackPolicy::ForceAutoplay, false, std::nullopt});
     EXPECT_TRUE(test::runUntil([&] { return screen.gapSeconds() == 0; }));

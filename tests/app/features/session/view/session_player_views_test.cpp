@@ -11,10 +11,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const auto kickOff = system_clock::time_point{1'765'000'000'000ms};
+const auto viewsKickOff = system_clock::time_point{1'765'000'000'000ms};
 
-Media camera(std::string id, system_clock::time_point start, std::optional<milliseconds> length,
-             bool live = false, bool format = true)
+Media viewsCamera(std::string id, system_clock::time_point start,
+                  std::optional<milliseconds> length, bool live = false, bool format = true)
 {
     Media m;
     m.uuid = std::move(id);
@@ -27,7 +27,7 @@ Media camera(std::string id, system_clock::time_point start, std::optional<milli
     return m;
 }
 
-std::vector<std::string> idsOf(const std::vector<Media> &media)
+std::vector<std::string> viewsIds(const std::vector<Media> &media)
 {
     std::vector<std::string> ids;
     for (const auto &m : media)
@@ -39,10 +39,11 @@ std::vector<std::string> idsOf(const std::vector<Media> &media)
 
 TEST(ParallelVideoSwitcher, OffersTheOtherCamerasThatHaveAFormatInTheSessionsOrder)
 {
-    const std::vector<Media> media{camera("main", kickOff, 600s), camera("goal", kickOff, 600s),
-                                   camera("broken", kickOff, 600s, false, false),
-                                   camera("tribune", kickOff, 600s)};
-    EXPECT_EQ(idsOf(selectParallelVideoAlternatives("main", media)),
+    const std::vector<Media> media{viewsCamera("main", viewsKickOff, 600s),
+                                   viewsCamera("goal", viewsKickOff, 600s),
+                                   viewsCamera("broken", viewsKickOff, 600s, false, false),
+                                   viewsCamera("tribune", viewsKickOff, 600s)};
+    EXPECT_EQ(viewsIds(selectParallelVideoAlternatives("main", media)),
               (std::vector<std::string>{"goal", "tribune"}));
     // A session with one video shows no row.
     EXPECT_TRUE(selectParallelVideoAlternatives("main", {media[0]}).empty());
@@ -50,10 +51,10 @@ TEST(ParallelVideoSwitcher, OffersTheOtherCamerasThatHaveAFormatInTheSessionsOrd
 
 TEST(ParallelVideoSwitcher, TilesFollowTheMomentTheConnectionAndThePlayer)
 {
-    const auto main = camera("main", kickOff, 600s);
+    const auto main = viewsCamera("main", viewsKickOff, 600s);
     const std::vector<Media> alternatives{
-        camera("late", kickOff + 120s, 300s), // covers 120 s .. 420 s of the session
-        camera("live", kickOff + 30min, std::nullopt, true),
+        viewsCamera("late", viewsKickOff + 120s, 300s), // covers 120 s .. 420 s of the session
+        viewsCamera("live", viewsKickOff + 30min, std::nullopt, true),
     };
     struct Case
     {
@@ -96,18 +97,18 @@ TEST(ParallelVideoSwitcher, TilesFollowTheMomentTheConnectionAndThePlayer)
 
 TEST(ParallelVideoSwitcher, ATapGoesLiveOrKeepsTheSessionMomentAndThePlayState)
 {
-    const auto main = camera("main", kickOff, 600s);
+    const auto main = viewsCamera("main", viewsKickOff, 600s);
     const ParallelVideoContext context{main, 200s};
-    const auto tiles = parallelVideoTiles({camera("late", kickOff + 120s, 300s),
-                                           camera("live", kickOff, std::nullopt, true),
-                                           camera("early", kickOff - 10min, 5min)},
+    const auto tiles = parallelVideoTiles({viewsCamera("late", viewsKickOff + 120s, 300s),
+                                           viewsCamera("live", viewsKickOff, std::nullopt, true),
+                                           viewsCamera("early", viewsKickOff - 10min, 5min)},
                                           context);
     const auto recorded = parallelVideoTap(tiles[0], context);
     ASSERT_TRUE(recorded);
     const auto *selected = std::get_if<SessionPageMediaSelected>(&*recorded);
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->media.uuid, "late");
-    EXPECT_EQ(selected->sessionTime, kickOff + 200s);
+    EXPECT_EQ(selected->sessionTime, viewsKickOff + 200s);
     EXPECT_EQ(selected->policy, MediaSelectionPlaybackPolicy::PreserveCurrent);
     EXPECT_TRUE(selected->rememberTrack);
     const auto live = parallelVideoTap(tiles[1], context);

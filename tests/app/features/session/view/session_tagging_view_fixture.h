@@ -189,7 +189,7 @@ protected:
     void show(const char *language, bool dark, int width = 1100, int height = 700)
     {
         showView("LiveTaggingPage { anchors.fill: parent; controller: host.controller;"
-                 " theme: host.theme }",
+                 "  }",
                  "LiveTaggingPageController", QVariant::fromValue(m_controller.get()), language,
                  dark, width, height);
     }
@@ -203,7 +203,7 @@ protected:
                                " visible: true\n required property " +
                                type +
                                " controller\n property bool dark: false\n"
-                               " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                               " Theme.current: AppTheme { dark: host.dark }\n" +
                                content + "\n}\n";
         QQmlComponent component(&m_engine);
         component.setData(qml, QUrl(QStringLiteral("qrc:/session_tagging_view_test.qml")));

@@ -25,7 +25,7 @@ protected:
     void showButton(const char *language, bool dark)
     {
         showView("Item { anchors.fill: parent; TaggingFocusChangeButton { x: 20; y: 20;"
-                 " focusChips: host.controller; theme: host.theme } }",
+                 " focusChips: host.controller } }",
                  "TaggingFocusChips", QVariant::fromValue(m_chips.get()), language, dark, 900, 600);
     }
     std::set<std::string> taggingFocus() const

@@ -93,7 +93,7 @@ protected:
             m_engine,
             {"handball_cockpit_view_test", 1280, 720, "HandballCockpitModel cockpit",
              "HandballTrackingCockpit { anchors.fill: parent; cockpit: host.cockpit;"
-             " theme: host.theme }"},
+             "  }"},
             {{"cockpit", QVariant::fromValue(&m_cockpit)}, {"dark", false}});
         ASSERT_TRUE(m_window);
         QTest::qWait(100);

@@ -59,7 +59,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char *team = "team_1";
+constexpr const char *matchTeam = "team_1";
 
 /// Two teams and a goal counter; the goal button scores for the home side.
 const char *footballDefinition = R"({
@@ -139,7 +139,7 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         EntityMembership membership;
-        membership.entityId = team;
+        membership.entityId = matchTeam;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
         membership.canTag = true;
@@ -195,9 +195,9 @@ protected:
     void writeSession(const std::string &sessionId, const char *sportMode)
     {
         DocumentBuilder document(sessionId, "session");
-        document.entity(team)
+        document.entity(matchTeam)
             .field("title", "Derby")
-            .field("entityId", team)
+            .field("entityId", matchTeam)
             .field("sessionType", "game")
             .field("opponentName", "Adler")
             .field("sportModeId", sportMode);
@@ -224,7 +224,7 @@ protected:
     SceneContainerPageController *openWorkspace(const std::string &sessionId)
     {
         m_host = std::make_unique<RoutedWorkspace>(m_locator);
-        const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+        const auto ref = SceneContainerRef(SessionContainerRef{matchTeam, sessionId}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
         if (!page)
@@ -232,7 +232,8 @@ protected:
         // Live tagging opens on a loaded session page.
         const bool loaded = runUntil(
             [&] {
-                return page->status() == "ready" && page->sessionPage() &&
+                return page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
             10s);
@@ -255,7 +256,7 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"match_operation_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
-             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+             " SessionContainerView { anchors.fill: parent; gate: host.gate }"},
             {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
@@ -426,7 +427,8 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
     ASSERT_TRUE(runTask(create->call(caution)).ok());
 
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
-    const auto ref = SceneContainerRef(SessionContainerRef{team, "session_cards0001"}).toLocation();
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{matchTeam, "session_cards0001"}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);

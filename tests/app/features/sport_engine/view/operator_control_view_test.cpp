@@ -131,21 +131,19 @@ Window {
     required property OperatorControlBarModel bar
     required property AppNoticeStackModel stack
     property bool dark: false
-    readonly property AppTheme theme: AppTheme { dark: host.dark }
+    Theme.current: AppTheme { dark: host.dark }
     Rectangle {
         anchors.fill: parent
-        color: host.theme.background
+        color: host.Theme.current.background
         AppNoticeHost {
             anchors.fill: parent
             stack: host.stack
-            theme: host.theme
             OperatorControlBar {
                 x: 16
                 y: 16
                 width: parent.width - 32
                 height: implicitHeight
                 bar: host.bar
-                theme: host.theme
             }
         }
     }

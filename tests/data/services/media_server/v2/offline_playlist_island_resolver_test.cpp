@@ -37,14 +37,16 @@ HlsManifest tenSegments(TrackLifecycle lifecycle)
     return m;
 }
 
-QCoro::Task<bool> answer(bool available)
+QCoro::Task<bool> islandAnswer(bool available)
 {
     co_return available;
 }
 
 OfflinePlaylistIslandResolver::IsAvailable cachedExcept(std::set<std::int64_t> missing)
 {
-    return [missing](const SegmentKey &key) { return answer(!missing.count(key.mediaSequence)); };
+    return [missing](const SegmentKey &key) {
+        return islandAnswer(!missing.count(key.mediaSequence));
+    };
 }
 
 std::vector<OfflinePlaylistIsland> resolve(TrackLifecycle lifecycle, std::set<std::int64_t> missing)

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const SegmentKey key{"a b/c", 2, 17};
+const SegmentKey segmentKey{"a b/c", 2, 17};
 
-void write(const fs::path &path, const std::string &bytes)
+void writeSegmentFile(const fs::path &path, const std::string &bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -36,8 +36,8 @@ public:
     /// A segment with an accepted ephemeral sidecar.
     SegmentCacheMetadata cached(const std::string &bytes = "segment bytes")
     {
-        write(segment, bytes);
-        SegmentCacheMetadata record{key, static_cast<std::int64_t>(bytes.size()),
+        writeSegmentFile(segment, bytes);
+        SegmentCacheMetadata record{segmentKey, static_cast<std::int64_t>(bytes.size()),
                                     *SegmentCacheMetadataStore::sha256Of(segment),
                                     SegmentPersistenceStatus::Ephemeral};
         EXPECT_TRUE(runTask(store.writeAtomic(segment, record)).ok());
@@ -61,7 +61,7 @@ TEST_F(SidecarStore, WritesTheCompactFormBesideTheSegmentAndReadsItBack)
                                     record.sha256 + R"(","persistenceStatus":"ephemeral"})");
     EXPECT_FALSE(fs::exists(sidecar.string() + ".next"));
     EXPECT_EQ(runTask(store.read(segment)), record);
-    EXPECT_TRUE(SegmentCacheMetadataStore::isValidSegment(segment, key));
+    EXPECT_TRUE(SegmentCacheMetadataStore::isValidSegment(segment, segmentKey));
 }
 
 TEST_F(SidecarStore, RefusedSidecarsReadAsAbsent)
@@ -104,7 +104,7 @@ TEST_F(SidecarStore, RefusedSidecarsReadAsAbsent)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        write(SegmentCacheMetadataStore::fileFor(segment), c.text);
+        writeSegmentFile(SegmentCacheMetadataStore::fileFor(segment), c.text);
         EXPECT_EQ(SegmentCacheMetadataStore::readSync(segment).has_value(), c.accepted);
     }
     EXPECT_EQ(SegmentCacheMetadata::fromJson(nlohmann::ordered_json::array()).failure().message(),
@@ -126,8 +126,8 @@ TEST_F(SidecarStore, ASegmentIsValidOnlyWhenItsSidecarDescribesItsBytes)
     const Case cases[] = {
         {"untouched", [](SidecarStore &) {}, true},
         {"another key asked", [](SidecarStore &) {}, false},
-        {"a byte changed, same length", [](SidecarStore &t) { write(t.segment, "Segment bytes"); },
-         false},
+        {"a byte changed, same length",
+         [](SidecarStore &t) { writeSegmentFile(t.segment, "Segment bytes"); }, false},
         {"recorded length differs",
          [](SidecarStore &t) {
              auto record = *SegmentCacheMetadataStore::readSync(t.segment);
@@ -144,7 +144,7 @@ TEST_F(SidecarStore, ASegmentIsValidOnlyWhenItsSidecarDescribesItsBytes)
         (void)cached();
         c.damage(*this);
         const auto asked =
-            std::string(c.name) == "another key asked" ? SegmentKey{"a b/c", 2, 18} : key;
+            std::string(c.name) == "another key asked" ? SegmentKey{"a b/c", 2, 18} : segmentKey;
         EXPECT_EQ(SegmentCacheMetadataStore::isValidSegment(segment, asked), c.valid);
     }
 }
@@ -153,24 +153,24 @@ TEST_F(SidecarStore, PromotionKeepsOnlyWhatTheCurrentAccountFetched)
 {
     (void)cached();
     EXPECT_FALSE(runTask(store.promote([] { return true; }, SegmentKey{"other", 2, 17}, segment)));
-    EXPECT_FALSE(runTask(store.promote([] { return false; }, key, segment)));
+    EXPECT_FALSE(runTask(store.promote([] { return false; }, segmentKey, segment)));
     EXPECT_EQ(runTask(store.read(segment))->persistenceStatus, SegmentPersistenceStatus::Ephemeral);
 
-    EXPECT_TRUE(runTask(store.promote([] { return true; }, key, segment)));
+    EXPECT_TRUE(runTask(store.promote([] { return true; }, segmentKey, segment)));
     EXPECT_EQ(runTask(store.read(segment))->persistenceStatus,
               SegmentPersistenceStatus::Persistent);
     // Already persistent: true without writing.
     const auto sidecar = SegmentCacheMetadataStore::fileFor(segment);
     const auto written = fs::last_write_time(sidecar);
     fs::last_write_time(sidecar, written - std::chrono::hours{1});
-    EXPECT_TRUE(runTask(store.promote([] { return true; }, key, segment)));
+    EXPECT_TRUE(runTask(store.promote([] { return true; }, segmentKey, segment)));
     EXPECT_EQ(fs::last_write_time(sidecar), written - std::chrono::hours{1});
 
     // The account changes while the sidecar is written: both files go.
     (void)cached();
     int asked = 0;
-    EXPECT_FALSE(runTask(store.promote([&asked] { return ++asked == 1; }, key, segment)));
+    EXPECT_FALSE(runTask(store.promote([&asked] { return ++asked == 1; }, segmentKey, segment)));
     EXPECT_FALSE(fs::exists(segment));
     EXPECT_FALSE(fs::exists(sidecar));
-    EXPECT_FALSE(runTask(store.promote([] { return true; }, key, segment)));
+    EXPECT_FALSE(runTask(store.promote([] { return true; }, segmentKey, segment)));
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Segments `from` to `to` of 2 s each, named "<n>.ts" unless a prefix makes them absolute.
-std::string playlist(int from, int to, bool ended = false, const std::string &prefix = {})
+std::string contentPlaylist(int from, int to, bool ended = false, const std::string &prefix = {})
 {
     std::string text =
         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" +
@@ -34,14 +34,14 @@ std::string playlist(int from, int to, bool ended = false, const std::string &pr
     return text;
 }
 
-FakeReply playlistReply(const std::string &text)
+FakeReply contentPlaylistReply(const std::string &text)
 {
     return FakeReply{.headers = {{"content-type", "application/vnd.apple.mpegurl"}},
                      .body = QByteArray::fromStdString(text)};
 }
 
 /// Turns of the event loop for a while, or until `done`; no failure either way.
-void spin(
+void contentSpin(
     milliseconds span, const std::function<bool()> &done = [] { return false; })
 {
     const auto until = steady_clock::now() + span;
@@ -173,7 +173,7 @@ public:
     {
         for (int i = 0; i < 400 && !done(); ++i) {
             timers->advance(250ms);
-            spin(20ms, done);
+            contentSpin(20ms, done);
         }
         return done();
     }
@@ -186,9 +186,9 @@ public:
 TEST_F(V2Content, TheBoxServesThePlaylistWithLocalSegmentsAndTheCloudIsNeverAsked)
 {
     registerTrack(TrackLifecycle::Growing, {cloudSource(), boxSource()});
-    box.script("/t1/live.m3u8", playlistReply(playlist(3, 4)));
-    box.script("/t1/vod.m3u8", playlistReply(playlist(0, 4)));
-    cloud.script("/t1/live.m3u8", playlistReply(playlist(3, 4)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(3, 4)));
+    box.script("/t1/vod.m3u8", contentPlaylistReply(contentPlaylist(0, 4)));
+    cloud.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(3, 4)));
 
     auto live = get(manifest("live"));
     EXPECT_EQ(live.status, 200);
@@ -258,13 +258,13 @@ TEST_F(V2Content, ARefusedGrantIsRenewedOnceAndTheLiveGrantNamesLiveM3u8WithItsQ
 
     // The first grant is refused: one renewal, and the renewed grant answers.
     cloud.script("/g1/t1/index.m3u8", FakeReply{.status = 404});
-    cloud.script("/g2/t1/index.m3u8", playlistReply(playlist(0, 2)));
+    cloud.script("/g2/t1/index.m3u8", contentPlaylistReply(contentPlaylist(0, 2)));
     EXPECT_EQ(get(manifest("archive")).status, 200);
     EXPECT_EQ(cloud.requestCount("/g1/t1/index.m3u8"), 1);
     EXPECT_EQ(cloud.requestCount("/g2/t1/index.m3u8"), 1);
 
     // Live asks the current grant with its last segment replaced, the signature kept.
-    cloud.script("/g2/t1/live.m3u8", playlistReply(playlist(1, 2)));
+    cloud.script("/g2/t1/live.m3u8", contentPlaylistReply(contentPlaylist(1, 2)));
     EXPECT_EQ(get(manifest("live")).status, 200);
     ASSERT_FALSE(cloud.requests().empty());
     EXPECT_EQ(cloud.requests().back().target, "/g2/t1/live.m3u8?sig=2");
@@ -283,7 +283,7 @@ TEST_F(V2Content, ARefusedGrantIsRenewedOnceAndTheLiveGrantNamesLiveM3u8WithItsQ
 TEST_F(V2Content, WithoutSourcesTheCachedIslandsPlayWithTheirOriginAndAGapWaits)
 {
     registerTrack(TrackLifecycle::Finalized, {});
-    const auto canonical = HlsPlaylistParser::parse(playlist(0, 20, true),
+    const auto canonical = HlsPlaylistParser::parse(contentPlaylist(0, 20, true),
                                                     QUrl("http://127.0.0.1:1/t1/vod.m3u8"), "t1");
     ASSERT_TRUE(canonical.ok());
     const auto stored = runTask(CanonicalManifestStore(PlaybackCacheLayout(cacheRoot))
@@ -331,7 +331,7 @@ TEST_F(V2Content, TwoPlayersShareOneUpstreamFetchAndTheCopyIsEphemeral)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
     const auto bytes = tsSegment(20);
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = bytes, .hold = true});
 
     // Until a playlist lists it, the segment is unknown.
@@ -341,7 +341,7 @@ TEST_F(V2Content, TwoPlayersShareOneUpstreamFetchAndTheCopyIsEphemeral)
     auto *first = send(segment(0), {});
     auto *second = send(segment(0), {});
     ASSERT_TRUE(runUntil([&] { return box.requestCount("/t1/0.ts") == 1; }));
-    spin(100ms);
+    contentSpin(100ms);
     box.releaseHeld();
     for (auto *reply : {first, second}) {
         auto answer = collect(reply);
@@ -366,7 +366,7 @@ TEST_F(V2Content, ABrokenCacheEntryIsDeletedAndFetchedAnew)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
     const auto bytes = tsSegment(4, 'n');
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = bytes});
     ASSERT_EQ(get(manifest("live")).status, 200);
 
@@ -409,7 +409,8 @@ TEST_F(V2Content, AShortBodyLeavesNoFileAndTheRequestWaits)
 {
     ShortBodyPeer shortPeer;
     registerTrack(TrackLifecycle::Growing, {boxSource()});
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1, false, shortPeer.baseUrl() + "/")));
+    box.script("/t1/live.m3u8",
+               contentPlaylistReply(contentPlaylist(0, 1, false, shortPeer.baseUrl() + "/")));
     ASSERT_EQ(get(manifest("live")).status, 200);
 
     auto *pending = send(segment(0), {});
@@ -444,7 +445,7 @@ TEST_F(V2Content, DestroyingTheServerWhileTheBoxIsSlowEndsItsRequestsCleanly)
             ASSERT_FALSE(HasFatalFailure());
         }
         registerTrack(TrackLifecycle::Growing, {boxSource()});
-        box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+        box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
         box.script(c.path, c.reply);
         const bool segment = std::string_view(c.path) == "/t1/0.ts";
         if (segment) {
@@ -453,44 +454,44 @@ TEST_F(V2Content, DestroyingTheServerWhileTheBoxIsSlowEndsItsRequestsCleanly)
         const int before = box.requestCount(c.path);
         auto *pending = send(segment ? this->segment(0) : manifest("live"), {});
         ASSERT_TRUE(runUntil([&] { return box.requestCount(c.path) == before + 1; }));
-        spin(50ms);
+        contentSpin(50ms);
 
         server.reset();
         // Whatever still waits on the upstream resumes now and must find nothing freed.
         timers->advance(minutes{1});
         box.releaseHeld();
         box.releaseBodies();
-        spin(200ms, [&] { return pending->isFinished(); });
-        spin(50ms);
+        contentSpin(200ms, [&] { return pending->isFinished(); });
+        contentSpin(50ms);
         pending->abort();
         pending->deleteLater();
-        spin(20ms);
+        contentSpin(20ms);
     }
 }
 
 TEST_F(V2Content, AnAccountSwitchDuringAFetchLeavesNoSegment)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = tsSegment(8), .firstBodyBytes = 188});
     ASSERT_EQ(get(manifest("live")).status, 200);
     const auto file = segmentFile(0);
 
     auto *pending = send(segment(0), {});
     ASSERT_TRUE(runUntil([&] { return box.requestCount("/t1/0.ts") == 1; }));
-    spin(100ms);
+    contentSpin(100ms);
     handles.activateAccount(2, "owner-2");
     box.releaseBodies();
     auto reply = collect(pending);
     EXPECT_EQ(reply.status, 503);
-    spin(100ms);
+    contentSpin(100ms);
     EXPECT_EQ(filesBelow(file.parent_path()), std::vector<std::string>{});
 }
 
 TEST_F(V2Content, ASupersededCommandAnswersItsWaitingSegmentAndStopsTheDownload)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = tsSegment(8), .hold = true});
     ASSERT_EQ(get(manifest("live", "command_scope=1&command_generation=0")).status, 200);
 
@@ -545,7 +546,7 @@ TEST_F(V2Content, ADownloadOfACachedSegmentKeepsItOnlyWithACapability)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
     const auto bytes = tsSegment(6);
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = bytes});
     ASSERT_EQ(get(manifest("live")).status, 200);
     ASSERT_EQ(get(segment(0)).body, bytes);
@@ -579,7 +580,7 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
     const auto bytes = tsSegment(6);
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/dl/0.ts", FakeReply{.body = bytes, .hold = true});
     ASSERT_EQ(get(manifest("live")).status, 200);
 
@@ -590,7 +591,7 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
                               &cancelled);
     ASSERT_TRUE(runUntil([&] { return box.requestCount("/dl/0.ts") == 1; }));
     auto *player = send(segment(0), {});
-    spin(100ms);
+    contentSpin(100ms);
     cancel->cancel();
     ASSERT_TRUE(runUntil([&] { return cancelled.has_value(); }));
     EXPECT_EQ(*cancelled, (V2DownloadSegmentResult{std::nullopt, "download consumer cancelled"}));
@@ -598,7 +599,7 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
     std::optional<std::optional<V2DownloadSegmentResult>> joined;
     auto second =
         downloadInto(server.get(), nullptr, fixedUri(box.baseUrl() + "/dl/0.ts"), "0.ts", &joined);
-    spin(100ms);
+    contentSpin(100ms);
     box.releaseHeld();
     EXPECT_EQ(collect(player).body, bytes);
     ASSERT_TRUE(runUntil([&] { return joined.has_value(); }));
@@ -613,7 +614,7 @@ TEST_F(V2Content, AnAccountSwitchBeforeThePromotionRejectsTheDownloadAndLeavesTh
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
     const auto bytes = tsSegment(6);
-    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(0, 1)));
     box.script("/t1/0.ts", FakeReply{.body = bytes});
     ASSERT_EQ(get(manifest("live")).status, 200);
     ASSERT_EQ(get(segment(0)).body, bytes);
@@ -641,7 +642,7 @@ TEST_F(V2Content, AnAccountSwitchBeforeThePromotionRejectsTheDownloadAndLeavesTh
 TEST_F(V2Content, ALiveReloadWritesOnlyTheSegmentItAddsAndLeavesSidecarsAlone)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});
-    box.script("/t1/vod.m3u8", playlistReply(playlist(0, 9)));
+    box.script("/t1/vod.m3u8", contentPlaylistReply(contentPlaylist(0, 9)));
     ASSERT_EQ(get(manifest("archive")).status, 200);
     cacheSegment(7, QByteArray(188, 'v'));
     const auto manifestFile = trackDirectory() / PlaybackCacheLayout::canonicalManifestName;
@@ -657,7 +658,7 @@ TEST_F(V2Content, ALiveReloadWritesOnlyTheSegmentItAddsAndLeavesSidecarsAlone)
 
     // Each reload brings one new segment; the window repeats five known ones.
     for (int head = 10; head <= 12; ++head) {
-        box.script("/t1/live.m3u8", playlistReply(playlist(head - 5, head)));
+        box.script("/t1/live.m3u8", contentPlaylistReply(contentPlaylist(head - 5, head)));
         ASSERT_EQ(get(manifest("live")).status, 200);
         ASSERT_EQ(get(manifest("live")).status, 200); // nothing new: nothing written
     }

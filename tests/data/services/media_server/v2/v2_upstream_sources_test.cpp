@@ -28,8 +28,8 @@ PlaybackSourceDescriptor source(SourceKind kind, std::string uri = "http://127.0
     return descriptor;
 }
 
-RegisteredPlaybackTrack registered(std::vector<PlaybackSourceDescriptor> sources,
-                                   TrackLifecycle lifecycle = TrackLifecycle::Finalized)
+RegisteredPlaybackTrack upstreamTrack(std::vector<PlaybackSourceDescriptor> sources,
+                                      TrackLifecycle lifecycle = TrackLifecycle::Finalized)
 {
     RegisteredPlaybackTrack track;
     track.handleId = "h1";
@@ -109,7 +109,7 @@ public:
     std::set<SourceKind> disabled;
     std::vector<V2PlaybackDiagnostic> reports;
     PlaybackSourceDescriptor recorder = source(SourceKind::Recorder);
-    RegisteredPlaybackTrack track = registered({recorder});
+    RegisteredPlaybackTrack track = upstreamTrack({recorder});
     std::unique_ptr<V2UpstreamSources> sources;
     std::vector<QCoro::Task<>> tasks;
 };
@@ -175,14 +175,14 @@ TEST_F(V2Sources, AsksTheEligibleSourcesByRankAndNamesACloudPolicyBlock)
         SCOPED_TRACE(c.name);
         cloudAllowed = c.cloudAllowed;
         disabled = c.disabled;
-        const auto t = registered(c.sources, c.lifecycle);
+        const auto t = upstreamTrack(c.sources, c.lifecycle);
         EXPECT_EQ(kindsOf(sources->orderedSources(t)), c.expected);
         EXPECT_EQ(sources->isCloudPolicyBlocked(t), c.blocked);
     }
 
     // Sources of one kind keep the track's order.
-    const auto t = registered({source(SourceKind::Recorder, "http://a.test/1.m3u8"),
-                               source(SourceKind::Recorder, "http://b.test/1.m3u8")});
+    const auto t = upstreamTrack({source(SourceKind::Recorder, "http://a.test/1.m3u8"),
+                                  source(SourceKind::Recorder, "http://b.test/1.m3u8")});
     disabled.clear();
     const auto ordered = sources->orderedSources(t);
     ASSERT_EQ(ordered.size(), 2u);

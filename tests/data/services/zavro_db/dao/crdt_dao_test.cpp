@@ -17,15 +17,15 @@ using zavro::test::runTask;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "n1")
+Hlc daoHlc(std::int64_t millis, std::string node = "n1")
 {
     return Hlc{millis, 0, std::move(node)};
 }
 
-CrdtDocument doc(const std::string &id, const std::string &type = "session")
+CrdtDocument daoDoc(const std::string &id, const std::string &type = "session")
 {
-    return CrdtDocument(id, CrdtMeta{h(1), h(1), std::nullopt, "u1", std::nullopt, std::nullopt},
-                        type);
+    return CrdtDocument(
+        id, CrdtMeta{daoHlc(1), daoHlc(1), std::nullopt, "u1", std::nullopt, std::nullopt}, type);
 }
 
 void setField(CrdtDocument &d, const std::string &name, nlohmann::ordered_json value, Hlc hlc)
@@ -94,11 +94,11 @@ TEST(CrdtDocumentProjection, DerivesEntityAndParentWithTheirFallbacks)
         {"empty meta parent wins", "e1", "", {}, "e1", ""},
     };
     for (const auto &c : cases) {
-        auto d = doc("d1");
+        auto d = daoDoc("d1");
         d.meta.entityId = c.metaEntity;
         d.meta.parentDocumentId = c.metaParent;
         for (const auto &[name, value] : c.fields)
-            setField(d, name, value, h(2));
+            setField(d, name, value, daoHlc(2));
         const auto p = CrdtDocumentProjection::fromDocument(d).value();
         EXPECT_EQ(p.entityId, c.entity) << c.name;
         EXPECT_EQ(p.parentId, c.parent) << c.name;
@@ -107,24 +107,24 @@ TEST(CrdtDocumentProjection, DerivesEntityAndParentWithTheirFallbacks)
 
 TEST(CrdtDocumentProjection, ANumericTimestampFailsTheProjection)
 {
-    auto d = doc("d1", "scene");
-    setField(d, "timestamp", 12, h(2));
+    auto d = daoDoc("d1", "scene");
+    setField(d, "timestamp", 12, daoHlc(2));
     EXPECT_FALSE(CrdtDocumentProjection::fromDocument(d).ok());
 }
 
 TEST_F(CrdtDaoTest, ChildRowsFollowTheCurrentSetElements)
 {
-    auto d = doc("s1", "scene");
+    auto d = daoDoc("s1", "scene");
     SimpleOrSet tags;
-    tags.add("a", h(2));
-    tags.add("b", h(3));
+    tags.add("a", daoHlc(2));
+    tags.add("b", daoHlc(3));
     d.sets.set("tags", tags);
     put(d);
     EXPECT_EQ(column("SELECT tag FROM document_tags ORDER BY tag"),
               (std::vector<std::string>{"a", "b"}));
-    tags.remove("a", h(4));
+    tags.remove("a", daoHlc(4));
     d.sets.set("tags", tags);
-    d.flags.set("deleted", LwwFlag{true, h(5)});
+    d.flags.set("deleted", LwwFlag{true, daoHlc(5)});
     put(d);
     EXPECT_EQ(column("SELECT tag FROM document_tags"), (std::vector<std::string>{"b"}));
     EXPECT_EQ(column("SELECT is_deleted FROM documents"), (std::vector<std::string>{"1"}));
@@ -156,7 +156,7 @@ CrdtDocument placed(const std::string &id, const std::optional<std::string> &ent
                     const std::optional<std::string> &parent, const std::string &type,
                     const std::string &title, Hlc at)
 {
-    auto d = doc(id, type);
+    auto d = daoDoc(id, type);
     d.meta.entityId = entity;
     d.meta.parentDocumentId = parent;
     setField(d, "title", title, at);
@@ -172,13 +172,13 @@ protected:
     {
         std::vector<DocumentRowBundle> rows;
         for (const auto &c : placementCases) {
-            put(placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", h(2)));
+            put(placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", daoHlc(2)));
             rows.push_back(
-                CrdtDao::documentRow(placed(c.id, c.entity, c.parent, c.type, "new", h(3)))
+                CrdtDao::documentRow(placed(c.id, c.entity, c.parent, c.type, "new", daoHlc(3)))
                     .value());
         }
         rows.push_back(
-            CrdtDao::documentRow(placed("fresh", "e1", "p1", "session", "new", h(3))).value());
+            CrdtDao::documentRow(placed("fresh", "e1", "p1", "session", "new", daoHlc(3))).value());
         return rows;
     }
 
@@ -221,7 +221,7 @@ TEST_F(CrdtDaoPlacementTest, IngressBatchGivenTheStoredPlacementsKeepsEveryIndex
     for (const auto &c : placementCases)
         known.emplace(c.id, CrdtDao::placementOf(
                                 CrdtDao::documentRow(placed(c.id, c.storedEntity, c.storedParent,
-                                                            c.storedType, "old", h(2)))
+                                                            c.storedType, "old", daoHlc(2)))
                                     .value()));
     known.emplace("fresh", std::nullopt);
     ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows, {}, known)).ok());
@@ -276,7 +276,7 @@ TEST_F(CrdtDaoTest, IngressBatchDeletesExactlyTheResolvedHolesOfEachPeerAndScope
 
 TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
 {
-    put(doc("d1"));
+    put(daoDoc("d1"));
     std::vector<std::string> ids;
     for (int i = 0; i < 1000; ++i)
         ids.push_back("x" + std::to_string(i));
@@ -297,8 +297,8 @@ TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
     std::vector<QueuedChange> changes;
     for (int i = 0; i < 520; ++i) {
         const std::string id = "d" + std::to_string(i);
-        rows.push_back(CrdtDao::documentRow(doc(id)).value());
-        changes.push_back({change(id, h(10 + i)), std::string{"o1"}});
+        rows.push_back(CrdtDao::documentRow(daoDoc(id)).value());
+        changes.push_back({change(id, daoHlc(10 + i)), std::string{"o1"}});
     }
     ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows)).ok());
     ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, {})).ok());
@@ -326,25 +326,25 @@ TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
 TEST_F(CrdtDaoTest, IngressBatchGivesADocumentWithoutOrganisationTheFirstOneListingIt)
 {
     // Stored first: one document with an organisation, two without.
-    put(doc("owned"));
-    put(doc("unowned"));
-    put(doc("rowless"));
+    put(daoDoc("owned"));
+    put(daoDoc("unowned"));
+    put(daoDoc("rowless"));
     ASSERT_TRUE(
         runTask(m_db.customStatement("UPDATE documents SET org_id = 'o2' WHERE id = 'owned'"))
             .ok());
     const std::vector<QueuedChange> changes = {
-        {change("x", h(10)), std::string{"oA"}},
-        {change("contested", h(11)), std::string{"oB"}},
-        {change("contested", h(12)), std::string{"oA"}},
-        {change("fresh", h(13)), std::string{"oA"}},
-        {change("unowned", h(14)), std::string{"oA"}},
-        {change("owned", h(15)), std::string{"oA"}},
-        {change("rowless", h(16)), std::string{"oB"}},
-        {change("none", h(17)), std::nullopt},
+        {change("x", daoHlc(10)), std::string{"oA"}},
+        {change("contested", daoHlc(11)), std::string{"oB"}},
+        {change("contested", daoHlc(12)), std::string{"oA"}},
+        {change("fresh", daoHlc(13)), std::string{"oA"}},
+        {change("unowned", daoHlc(14)), std::string{"oA"}},
+        {change("owned", daoHlc(15)), std::string{"oA"}},
+        {change("rowless", daoHlc(16)), std::string{"oB"}},
+        {change("none", daoHlc(17)), std::nullopt},
     };
     std::vector<DocumentRowBundle> rows;
     for (const char *id : {"x", "contested", "fresh", "unowned", "owned", "none"})
-        rows.push_back(CrdtDao::documentRow(doc(id)).value());
+        rows.push_back(CrdtDao::documentRow(daoDoc(id)).value());
     ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
     // "contested" is listed by oA (whose first change came first) and by oB.
     EXPECT_EQ(column("SELECT id || '=' || coalesce(org_id, 'NULL') FROM documents ORDER BY id"),
@@ -354,17 +354,18 @@ TEST_F(CrdtDaoTest, IngressBatchGivesADocumentWithoutOrganisationTheFirstOneList
 
 TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
 {
-    put(doc("d1"));
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10, "A")), "o1")).ok());
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(20, "A")), std::nullopt)).ok());
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(5, "B")), "o2")).ok());
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(6, "B")), "o1")).ok());
+    put(daoDoc("d1"));
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(10, "A")), "o1")).ok());
+    ASSERT_TRUE(
+        runTask(m_dao.appendChange(m_db, change("d1", daoHlc(20, "A")), std::nullopt)).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(5, "B")), "o2")).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(6, "B")), "o1")).ok());
     // The same change again leaves the first row and its organisation.
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10, "A")), "o2")).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(10, "A")), "o2")).ok());
     ASSERT_TRUE(runTask(m_db.customStatement(
                             "UPDATE change_log SET quarantined_at = '2026-01-01T00:00:00Z' "
                             "WHERE hlc = ?",
-                            {h(6, "B").toString()}))
+                            {daoHlc(6, "B").toString()}))
                     .ok());
     const auto hlcs = [&](std::map<std::string, Hlc> vv, std::optional<std::string> org) {
         std::vector<std::string> out;
@@ -373,13 +374,14 @@ TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
             out.push_back(row.hlc);
         return out;
     };
-    const auto a10 = h(10, "A").toString(), a20 = h(20, "A").toString(), b5 = h(5, "B").toString();
+    const auto a10 = daoHlc(10, "A").toString(), a20 = daoHlc(20, "A").toString(),
+               b5 = daoHlc(5, "B").toString();
     EXPECT_EQ(hlcs({}, std::nullopt), (std::vector<std::string>{a10, a20, b5}));
-    EXPECT_EQ(hlcs({{"A", h(10, "A")}}, std::nullopt), (std::vector<std::string>{a20, b5}));
+    EXPECT_EQ(hlcs({{"A", daoHlc(10, "A")}}, std::nullopt), (std::vector<std::string>{a20, b5}));
     EXPECT_EQ(hlcs({}, "o1"), (std::vector<std::string>{a10, a20}));
     EXPECT_EQ(column("SELECT org_id FROM documents"), (std::vector<std::string>{"o1"}));
 
-    std::string key = h(6, "B").toString();
+    std::string key = daoHlc(6, "B").toString();
     key.push_back('\0');
     key += "d1";
     const auto byKeys =
@@ -392,19 +394,19 @@ TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
 TEST_F(CrdtDaoTest, ClockSeedTakesTheNewerOfStateAndLog)
 {
     EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), std::nullopt);
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(30)), std::nullopt)).ok());
-    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(30));
-    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, h(50))).ok());
-    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, h(40))).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(30)), std::nullopt)).ok());
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), daoHlc(30));
+    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, daoHlc(50))).ok());
+    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, daoHlc(40))).ok());
     EXPECT_EQ(column("SELECT last_hlc FROM hlc_state"),
-              (std::vector<std::string>{h(50).toString()}));
-    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(50));
+              (std::vector<std::string>{daoHlc(50).toString()}));
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), daoHlc(50));
 }
 
 TEST_F(CrdtDaoTest, ReassignWithoutOrganisationClearsRowAndLog)
 {
-    put(doc("d1"));
-    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10)), "o1")).ok());
+    put(daoDoc("d1"));
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", daoHlc(10)), "o1")).ok());
     ASSERT_TRUE(runTask(m_dao.reassignDocumentOrg(m_db, "d1", std::nullopt)).ok());
     EXPECT_EQ(column("SELECT org_id FROM documents"), (std::vector<std::string>{"NULL"}));
     EXPECT_EQ(column("SELECT org_id FROM change_log"), (std::vector<std::string>{"NULL"}));

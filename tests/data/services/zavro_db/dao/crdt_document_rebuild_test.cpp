@@ -19,7 +19,7 @@ using zavro::test::runTask;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "n1")
+Hlc rebuildHlc(std::int64_t millis, std::string node = "n1")
 {
     return Hlc{millis, 0, std::move(node)};
 }
@@ -38,12 +38,13 @@ protected:
     void storeRow(const std::string &id, const std::string &type,
                   const std::string &extra = "NULL, NULL, 'e1', 'u1'")
     {
-        const CrdtDocument stale(id, CrdtMeta{h(1), h(1), "e1", "u1", std::nullopt, std::nullopt},
-                                 type);
+        const CrdtDocument stale(
+            id, CrdtMeta{rebuildHlc(1), rebuildHlc(1), "e1", "u1", std::nullopt, std::nullopt},
+            type);
         exec("INSERT INTO documents (id, type, parent_id, parent_map, entity_id, owner_id, "
              "crdt_state, org_id, created_hlc, updated_hlc, title) VALUES ('" +
              id + "', '" + type + "', " + extra + ", '" + stale.toJson().dump() + "', 'o1', '" +
-             h(1).toString() + "', '" + h(1).toString() + "', 'stale')");
+             rebuildHlc(1).toString() + "', '" + rebuildHlc(1).toString() + "', 'stale')");
     }
     void logChange(const std::string &id, const std::string &type, const std::string &title,
                    const Hlc &hlc, const char *reason = nullptr)
@@ -92,7 +93,7 @@ TEST_F(CrdtDocumentRebuildTest, ADocumentIsRebuiltFromItsApplicableChangesOnly)
         storeRow(id, "session");
         std::int64_t stamp = 10;
         for (const auto &[title, reason] : c.changes)
-            logChange(id, "session", title, h(stamp++), reason);
+            logChange(id, "session", title, rebuildHlc(stamp++), reason);
         EXPECT_EQ(rebuild(id).value(), c.rebuilt);
         EXPECT_EQ(stored(id).title, std::optional<std::string>{c.title});
     }
@@ -106,15 +107,15 @@ TEST_F(CrdtDocumentRebuildTest, StampsDecideWhateverTheLogOrderAndTheRowKeepsIts
     storeRow("s1", "scene", "'parent', 'scenes', 'e1', NULL");
     storeRow("x1", "session", "'parent', 'scenes', 'e1', 'u1'");
     // The later stamp is logged first.
-    logChange("s1", "scene", "late", h(30));
-    logChange("s1", "scene", "early", h(20));
-    logChange("x1", "session", "t", h(5));
+    logChange("s1", "scene", "late", rebuildHlc(30));
+    logChange("s1", "scene", "early", rebuildHlc(20));
+    logChange("x1", "session", "t", rebuildHlc(5));
     EXPECT_EQ(runTask(rematerializeCrdtDocumentsFromChangeLog(m_crdt, *m_db)).value(), 2);
 
     const auto scene = stored("s1");
     EXPECT_EQ(scene.title, std::optional<std::string>{"late"});
-    EXPECT_EQ(scene.updatedHlc, h(30).toString());
-    EXPECT_EQ(scene.createdHlc, h(1).toString());
+    EXPECT_EQ(scene.updatedHlc, rebuildHlc(30).toString());
+    EXPECT_EQ(scene.createdHlc, rebuildHlc(1).toString());
     EXPECT_EQ(scene.parentId, std::optional<std::string>{"parent"});
     EXPECT_EQ(scene.parentMap, std::optional<std::string>{"scenes"});
     EXPECT_EQ(scene.ownerId, std::optional<std::string>{""});
@@ -133,8 +134,8 @@ TEST_F(CrdtDocumentRebuildTest, AChangeOfAnotherTypeFailsAndChangesNothing)
 {
     storeRow("d1", "session");
     storeRow("d2", "session");
-    logChange("d1", "session", "fine", h(10));
-    logChange("d2", "scene", "wrong", h(11));
+    logChange("d1", "session", "fine", rebuildHlc(10));
+    logChange("d2", "scene", "wrong", rebuildHlc(11));
     const auto before = rows("SELECT * FROM documents ORDER BY id");
     const auto all = runTask(rematerializeCrdtDocumentsFromChangeLog(m_crdt, *m_db));
     ASSERT_FALSE(all.ok());
@@ -146,7 +147,7 @@ TEST_F(CrdtDocumentRebuildTest, AChangeOfAnotherTypeFailsAndChangesNothing)
 
 TEST_F(CrdtDocumentRebuildTest, AnEmptyStoreRebuildsNothing)
 {
-    logChange("orphan", "session", "t", h(10));
+    logChange("orphan", "session", "t", rebuildHlc(10));
     EXPECT_EQ(runTask(rematerializeCrdtDocumentsFromChangeLog(m_crdt, *m_db)).value(), 0);
     EXPECT_TRUE(rows("SELECT id FROM documents").empty());
 }
@@ -159,19 +160,20 @@ TEST(CrdtDocumentRebuildUpgrade, UpgradingAVersion33FileRebuildsItsDocuments)
         SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         std::ifstream fixture(std::string{ZAVRO_FIXTURES_DIR} + "/zavro_db/schema_v33.sql");
         db.exec(std::string{std::istreambuf_iterator<char>(fixture), {}});
-        const CrdtDocument stale("d1", CrdtMeta{h(1), h(1), "e1", "u1", std::nullopt, std::nullopt},
-                                 "session");
+        const CrdtDocument stale(
+            "d1", CrdtMeta{rebuildHlc(1), rebuildHlc(1), "e1", "u1", std::nullopt, std::nullopt},
+            "session");
         SQLite::Statement row(db, "INSERT INTO documents (id, type, crdt_state, created_hlc, "
                                   "updated_hlc) VALUES ('d1', 'session', ?, ?, ?)");
         row.bind(1, stale.toJson().dump());
-        row.bind(2, h(1).toString());
-        row.bind(3, h(1).toString());
+        row.bind(2, rebuildHlc(1).toString());
+        row.bind(3, rebuildHlc(1).toString());
         row.exec();
         SQLite::Statement change(db,
                                  "INSERT INTO change_log (hlc, node_id, document_id, "
                                  "document_type, operation) VALUES (?, 'n1', 'd1', 'session', ?)");
-        change.bind(1, h(9).toString());
-        change.bind(2, titleOperation("rebuilt", h(9)));
+        change.bind(1, rebuildHlc(9).toString());
+        change.bind(2, titleOperation("rebuilt", rebuildHlc(9)));
         change.exec();
         // A row from before this program whose log it cannot read keeps its state.
         db.exec("INSERT INTO documents (id, type, crdt_state, created_hlc, updated_hlc, title) "
@@ -189,7 +191,7 @@ TEST(CrdtDocumentRebuildUpgrade, UpgradingAVersion33FileRebuildsItsDocuments)
             .value();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].values()[0], SqlValue{std::string{"rebuilt"}});
-    EXPECT_EQ(rows[0].values()[1], SqlValue{h(9).toString()});
+    EXPECT_EQ(rows[0].values()[1], SqlValue{rebuildHlc(9).toString()});
     EXPECT_EQ(rows[1].values()[0], SqlValue{std::string{"kept"}});
 }
 

@@ -13,12 +13,12 @@ using zavro::test::runUntil;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "me")
+Hlc quarantineHlc(std::int64_t millis, std::string node = "me")
 {
     return Hlc{millis, 0, std::move(node)};
 }
 
-ChangeEntry change(const std::string &docId, Hlc hlc)
+ChangeEntry quarantineChange(const std::string &docId, Hlc hlc)
 {
     return ChangeEntry{.hlc = hlc,
                        .createdAt = hlc,
@@ -28,7 +28,7 @@ ChangeEntry change(const std::string &docId, Hlc hlc)
                        .operation = FieldSetOperation{"title", JsonValue("t"), hlc}};
 }
 
-std::string key(const Hlc &hlc, const std::string &docId, char separator = '\0')
+std::string quarantineKey(const Hlc &hlc, const std::string &docId, char separator = '\0')
 {
     std::string k = hlc.toString();
     k.push_back(separator);
@@ -43,11 +43,13 @@ protected:
 
     void log(const std::string &docId, const Hlc &hlc, std::optional<std::string> org = "o1")
     {
-        ASSERT_TRUE(runTask(m_crdt.appendChange(*m_db, change(docId, hlc), std::move(org))).ok());
+        ASSERT_TRUE(
+            runTask(m_crdt.appendChange(*m_db, quarantineChange(docId, hlc), std::move(org))).ok());
     }
     void quarantine(const Hlc &hlc, const std::string &docId, const std::string &reason)
     {
-        ASSERT_TRUE(runTask(m_dao.markChangesQuarantined(*m_db, {key(hlc, docId)}, reason)).ok());
+        ASSERT_TRUE(
+            runTask(m_dao.markChangesQuarantined(*m_db, {quarantineKey(hlc, docId)}, reason)).ok());
     }
     /// quarantine_reason per HLC text ("live" for an unmarked row).
     std::map<std::string, std::string> marks()
@@ -66,56 +68,62 @@ protected:
 
 TEST_F(CrdtQuarantineDaoTest, QuarantiningOwnChangesMarksOnlyLiveRowsOfTheNode)
 {
-    log("d1", h(1, "other"));
-    log("d1", h(2));
-    quarantine(h(2), "d1", "sync_write_forbidden");
-    log("d1", h(3));
-    const auto marked = runTask(m_dao.quarantineOwnChanges(
-                                    *m_db,
-                                    {key(h(1, "other"), "d1"), key(h(2), "d1"), key(h(3), "d1"),
-                                     key(h(3), "d1"), std::string(1, '\0') + "d1", "no separator"},
-                                    "me", "box refused"))
-                            .value();
-    EXPECT_EQ(marked, (std::vector<std::string>{key(h(3), "d1")}));
-    EXPECT_EQ(marks(),
-              (std::map<std::string, std::string>{{h(1, "other").toString(), "live"},
-                                                  {h(2).toString(), "sync_write_forbidden"},
-                                                  {h(3).toString(), "box refused"}}));
+    log("d1", quarantineHlc(1, "other"));
+    log("d1", quarantineHlc(2));
+    quarantine(quarantineHlc(2), "d1", "sync_write_forbidden");
+    log("d1", quarantineHlc(3));
+    const auto marked =
+        runTask(m_dao.quarantineOwnChanges(*m_db,
+                                           {quarantineKey(quarantineHlc(1, "other"), "d1"),
+                                            quarantineKey(quarantineHlc(2), "d1"),
+                                            quarantineKey(quarantineHlc(3), "d1"),
+                                            quarantineKey(quarantineHlc(3), "d1"),
+                                            std::string(1, '\0') + "d1", "no separator"},
+                                           "me", "box refused"))
+            .value();
+    EXPECT_EQ(marked, (std::vector<std::string>{quarantineKey(quarantineHlc(3), "d1")}));
+    EXPECT_EQ(marks(), (std::map<std::string, std::string>{
+                           {quarantineHlc(1, "other").toString(), "live"},
+                           {quarantineHlc(2).toString(), "sync_write_forbidden"},
+                           {quarantineHlc(3).toString(), "box refused"}}));
 }
 
 TEST_F(CrdtQuarantineDaoTest, MarkingAcceptsABlankSeparatorAndKeepsAStoredReasonWithoutOne)
 {
-    log("d1", h(1));
-    log("d1", h(2));
-    quarantine(h(1), "d1", "no_org");
-    ASSERT_TRUE(
-        runTask(m_dao.markChangesQuarantined(
-                    *m_db, {key(h(1), "d1"), key(h(2), "d1", ' '), "nothing"}, std::nullopt))
-            .ok());
-    EXPECT_EQ(marks(), (std::map<std::string, std::string>{{h(1).toString(), "no_org"},
-                                                           {h(2).toString(), "<none>"}}));
+    log("d1", quarantineHlc(1));
+    log("d1", quarantineHlc(2));
+    quarantine(quarantineHlc(1), "d1", "no_org");
+    ASSERT_TRUE(runTask(m_dao.markChangesQuarantined(*m_db,
+                                                     {quarantineKey(quarantineHlc(1), "d1"),
+                                                      quarantineKey(quarantineHlc(2), "d1", ' '),
+                                                      "nothing"},
+                                                     std::nullopt))
+                    .ok());
+    EXPECT_EQ(marks(),
+              (std::map<std::string, std::string>{{quarantineHlc(1).toString(), "no_org"},
+                                                  {quarantineHlc(2).toString(), "<none>"}}));
     // Quarantined rows are not offered again, but the version vector still counts them.
     EXPECT_TRUE(runTask(m_crdt.getChangesSince(*m_db, {}, std::nullopt)).value().empty());
     const auto vector = runTask(SyncPeerDao(*m_db).computeLocalVersionVector()).value();
     ASSERT_NE(vector.find("me"), nullptr);
-    EXPECT_EQ(*vector.find("me"), h(2));
+    EXPECT_EQ(*vector.find("me"), quarantineHlc(2));
     EXPECT_EQ(runTask(m_dao.getQuarantinedKeys(*m_db)).value().size(), 2u);
 }
 
 TEST_F(CrdtQuarantineDaoTest, AFailedReceptionIsStoredQuarantinedUnlessItsKeyIsLogged)
 {
-    log("d1", h(1, "peer"));
-    ASSERT_TRUE(runTask(m_dao.insertIngressQuarantinedChange(*m_db, "d1", "session",
-                                                             h(1, "peer").toString(), "peer",
-                                                             "{\"type\":\"unparseable\"}", "o1"))
+    log("d1", quarantineHlc(1, "peer"));
+    ASSERT_TRUE(runTask(m_dao.insertIngressQuarantinedChange(
+                            *m_db, "d1", "session", quarantineHlc(1, "peer").toString(), "peer",
+                            "{\"type\":\"unparseable\"}", "o1"))
                     .ok());
-    ASSERT_TRUE(runTask(m_dao.insertIngressQuarantinedChange(*m_db, "d2", "unknown",
-                                                             h(2, "peer").toString(), "peer",
-                                                             "{\"type\":\"unparseable\"}", "o1"))
+    ASSERT_TRUE(runTask(m_dao.insertIngressQuarantinedChange(
+                            *m_db, "d2", "unknown", quarantineHlc(2, "peer").toString(), "peer",
+                            "{\"type\":\"unparseable\"}", "o1"))
                     .ok());
     EXPECT_EQ(marks(), (std::map<std::string, std::string>{
-                           {h(1, "peer").toString(), "live"},
-                           {h(2, "peer").toString(), "ingress_apply_failed"}}));
+                           {quarantineHlc(1, "peer").toString(), "live"},
+                           {quarantineHlc(2, "peer").toString(), "ingress_apply_failed"}}));
     const auto offered = runTask(m_crdt.getChangesSince(*m_db, {}, "o1")).value();
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].documentId, "d1");
@@ -130,17 +138,17 @@ TEST_F(CrdtQuarantineDaoTest, LiftingClearsOnlyPermissionRejectionsOfTheNode)
         const char *after;
     };
     const Row table[] = {
-        {h(1), "forbidden_org", "live"},
-        {h(2), "sync_write_forbidden", "live"},
-        {h(3), "ingress_apply_failed", "ingress_apply_failed"},
-        {h(4), "no_org", "no_org"},
-        {h(5, "other"), "forbidden_org", "forbidden_org"},
+        {quarantineHlc(1), "forbidden_org", "live"},
+        {quarantineHlc(2), "sync_write_forbidden", "live"},
+        {quarantineHlc(3), "ingress_apply_failed", "ingress_apply_failed"},
+        {quarantineHlc(4), "no_org", "no_org"},
+        {quarantineHlc(5, "other"), "forbidden_org", "forbidden_org"},
     };
     std::vector<std::string> keys;
     for (const auto &row : table) {
         log("d1", row.hlc);
         quarantine(row.hlc, "d1", row.reason);
-        keys.push_back(key(row.hlc, "d1"));
+        keys.push_back(quarantineKey(row.hlc, "d1"));
     }
     EXPECT_EQ(runTask(m_dao.countRejectedOwnChanges(*m_db, "me")).value(), 2);
     EXPECT_EQ(runTask(m_dao.rejectedOwnChangeKeys(*m_db, "me")).value(),
@@ -161,22 +169,24 @@ TEST_F(CrdtQuarantineDaoTest, TheRejectedListGroupsByDocumentNewestFirstAndFollo
     ASSERT_TRUE(runUntil([&] { return lists.size() == 1; }));
     EXPECT_TRUE(lists.back().empty());
 
-    log("d1", h(1));
-    log("d1", h(2));
-    log("d1", h(3));
-    log("d1", h(4, "other"));
-    log("d2", h(5));
-    quarantine(h(1), "d1", "forbidden_org");
-    quarantine(h(2), "d1", "forbidden_org");
-    quarantine(h(3), "d1", "sync_write_forbidden");
-    quarantine(h(5), "d2", "forbidden_org");
+    log("d1", quarantineHlc(1));
+    log("d1", quarantineHlc(2));
+    log("d1", quarantineHlc(3));
+    log("d1", quarantineHlc(4, "other"));
+    log("d2", quarantineHlc(5));
+    quarantine(quarantineHlc(1), "d1", "forbidden_org");
+    quarantine(quarantineHlc(2), "d1", "forbidden_org");
+    quarantine(quarantineHlc(3), "d1", "sync_write_forbidden");
+    quarantine(quarantineHlc(5), "d2", "forbidden_org");
     const std::vector<RejectedOwnDocument> both{
         {"d2", "session", false, "forbidden_org", 1},
         {"d1", "session", true, "sync_write_forbidden", 3},
     };
     ASSERT_TRUE(runUntil([&] { return lists.back() == both; }));
 
-    ASSERT_TRUE(runTask(m_dao.liftRejectedOwnChanges(*m_db, {key(h(5), "d2")}, "me")).ok());
+    ASSERT_TRUE(
+        runTask(m_dao.liftRejectedOwnChanges(*m_db, {quarantineKey(quarantineHlc(5), "d2")}, "me"))
+            .ok());
     const std::vector<RejectedOwnDocument> one{{"d1", "session", true, "sync_write_forbidden", 3}};
     ASSERT_TRUE(runUntil([&] { return lists.back() == one; }));
     ASSERT_TRUE(runTask(m_dao.discardRejectedOwnChanges(*m_db, "d1", "me")).ok());
@@ -186,20 +196,22 @@ TEST_F(CrdtQuarantineDaoTest, TheRejectedListGroupsByDocumentNewestFirstAndFollo
 TEST_F(CrdtQuarantineDaoTest, DiscardingSaysWhetherTheDocumentIsRebuiltOrGone)
 {
     for (const char *id : {"kept", "gone", "untouched"}) {
-        auto d = CrdtDocument(
-            id, CrdtMeta{h(1), h(1), std::nullopt, "u1", std::nullopt, std::nullopt}, "session");
+        auto d = CrdtDocument(id,
+                              CrdtMeta{quarantineHlc(1), quarantineHlc(1), std::nullopt, "u1",
+                                       std::nullopt, std::nullopt},
+                              "session");
         SimpleOrSet tags;
-        tags.add("t", h(1));
+        tags.add("t", quarantineHlc(1));
         d.sets.set("tags", tags);
         ASSERT_TRUE(runTask(m_crdt.upsertDocument(*m_db, CrdtDao::documentRow(d).value())).ok());
     }
-    log("kept", h(1, "other"));
-    log("kept", h(2));
-    quarantine(h(2), "kept", "forbidden_org");
-    log("gone", h(3));
-    quarantine(h(3), "gone", "sync_write_forbidden");
-    log("untouched", h(4));
-    quarantine(h(4), "untouched", "no_org");
+    log("kept", quarantineHlc(1, "other"));
+    log("kept", quarantineHlc(2));
+    quarantine(quarantineHlc(2), "kept", "forbidden_org");
+    log("gone", quarantineHlc(3));
+    quarantine(quarantineHlc(3), "gone", "sync_write_forbidden");
+    log("untouched", quarantineHlc(4));
+    quarantine(quarantineHlc(4), "untouched", "no_org");
 
     EXPECT_EQ(runTask(m_dao.discardRejectedOwnChanges(*m_db, "untouched", "me")).value(),
               RejectedDiscard::none);

@@ -11,12 +11,12 @@ using zavro::test::runTask;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "n1")
+Hlc snapshotDaoHlc(std::int64_t millis, std::string node = "n1")
 {
     return Hlc{millis, 0, std::move(node)};
 }
 
-VersionVector vv(std::initializer_list<std::pair<std::string, Hlc>> entries)
+VersionVector snapshotDaoVv(std::initializer_list<std::pair<std::string, Hlc>> entries)
 {
     VersionVector vector;
     for (const auto &[node, hlc] : entries)
@@ -73,7 +73,8 @@ TEST_F(CrdtSnapshotDaoTest, AGenerationNeedsItsThreeValuesAndDefaultsTheRest)
 TEST_F(CrdtSnapshotDaoTest, DeletingAGenerationCascadesToItsDocumentsOnly)
 {
     const auto id =
-        runTask(m_dao.beginSnapshotGeneration(*m_db, vv({{"n1", h(5)}}), "o1", "ab", 3, 10))
+        runTask(m_dao.beginSnapshotGeneration(*m_db, snapshotDaoVv({{"n1", snapshotDaoHlc(5)}}),
+                                              "o1", "ab", 3, 10))
             .value();
     exec("INSERT INTO crdt_snapshot_documents (generation_id, document_id, document_type, "
          "crdt_state, state_bytes) VALUES (" +
@@ -89,7 +90,8 @@ TEST_F(CrdtSnapshotDaoTest, DeletingAGenerationCascadesToItsDocumentsOnly)
 TEST_F(CrdtSnapshotDaoTest, StoredRowsSurviveTheirJsonForm)
 {
     const auto id =
-        runTask(m_dao.beginSnapshotGeneration(*m_db, vv({{"n1", h(5)}}), "o1", "ab", 3, 10))
+        runTask(m_dao.beginSnapshotGeneration(*m_db, snapshotDaoVv({{"n1", snapshotDaoHlc(5)}}),
+                                              "o1", "ab", 3, 10))
             .value();
     ASSERT_TRUE(runTask(m_dao.markSnapshotReady(*m_db, id)).ok());
     const auto generation = runTask(m_dao.generations(*m_db)).value().front();
@@ -98,7 +100,7 @@ TEST_F(CrdtSnapshotDaoTest, StoredRowsSurviveTheirJsonForm)
     EXPECT_TRUE(json.at("createdAt").is_number_integer());
     // Whole milliseconds: the stored text keeps no more.
     EXPECT_EQ(DbCrdtSnapshotGeneration::fromJson(json).value(), generation);
-    EXPECT_EQ(generation.frontier, "{\"n1\":\"" + h(5).toString() + "\"}");
+    EXPECT_EQ(generation.frontier, "{\"n1\":\"" + snapshotDaoHlc(5).toString() + "\"}");
 }
 
 TEST_F(CrdtSnapshotDaoTest, TheLatestGenerationIsTheNewestReadyOneOfTheOrganisation)
@@ -118,26 +120,34 @@ TEST_F(CrdtSnapshotDaoTest, TheLatestGenerationIsTheNewestReadyOneOfTheOrganisat
 TEST_F(CrdtSnapshotDaoTest, FrontiersOnlyMoveForwardAndRaiseAVersionVector)
 {
     exec("INSERT INTO crdt_snapshot_frontiers (org_scope, node_id, hlc) VALUES ('o1', 'a', '" +
-         h(50, "a").toString() + "')");
+         snapshotDaoHlc(50, "a").toString() + "')");
     EXPECT_EQ(runTask(m_dao.frontiers(*m_db)).value().front().snapshotGeneration, 0);
-    ASSERT_TRUE(runTask(m_dao.persistSnapshotFrontier(
-                            *m_db, "o1", vv({{"a", h(40, "a")}, {"b", h(30, "b")}}), 8))
-                    .ok());
     ASSERT_TRUE(
-        runTask(m_dao.persistSnapshotFrontier(*m_db, "o2", vv({{"c", h(90, "c")}}), 2)).ok());
+        runTask(m_dao.persistSnapshotFrontier(
+                    *m_db, "o1",
+                    snapshotDaoVv({{"a", snapshotDaoHlc(40, "a")}, {"b", snapshotDaoHlc(30, "b")}}),
+                    8))
+            .ok());
+    ASSERT_TRUE(runTask(m_dao.persistSnapshotFrontier(
+                            *m_db, "o2", snapshotDaoVv({{"c", snapshotDaoHlc(90, "c")}}), 2))
+                    .ok());
     const std::vector<DbCrdtSnapshotFrontier> stored{
-        {"o1", "a", h(50, "a").toString(), 8},
-        {"o1", "b", h(30, "b").toString(), 8},
-        {"o2", "c", h(90, "c").toString(), 2},
+        {"o1", "a", snapshotDaoHlc(50, "a").toString(), 8},
+        {"o1", "b", snapshotDaoHlc(30, "b").toString(), 8},
+        {"o2", "c", snapshotDaoHlc(90, "c").toString(), 2},
     };
     EXPECT_EQ(runTask(m_dao.frontiers(*m_db)).value(), stored);
 
     // A later entry stays, an earlier or missing one takes the frontier's stamp; with an
     // organisation given, the others' frontiers do not count.
-    const auto merged = runTask(m_dao.mergeSnapshotFrontier(
-                                    *m_db, vv({{"a", h(60, "a")}, {"b", h(10, "b")}}), "o1"))
-                            .value();
-    EXPECT_EQ(merged, vv({{"a", h(60, "a")}, {"b", h(30, "b")}}));
+    const auto merged =
+        runTask(m_dao.mergeSnapshotFrontier(
+                    *m_db,
+                    snapshotDaoVv({{"a", snapshotDaoHlc(60, "a")}, {"b", snapshotDaoHlc(10, "b")}}),
+                    "o1"))
+            .value();
+    EXPECT_EQ(merged,
+              snapshotDaoVv({{"a", snapshotDaoHlc(60, "a")}, {"b", snapshotDaoHlc(30, "b")}}));
     const auto all = runTask(m_dao.mergeSnapshotFrontier(*m_db, {}, std::nullopt)).value();
     EXPECT_EQ(all.size(), 3u);
 }
@@ -198,7 +208,7 @@ TEST_F(ReplicaClearTest, ClearingRemovesExactlyOneOrganisationsRows)
     seed("o1", 1001); // more ids than one statement may bind
     seed("o2", 2);
     seed("", 1);
-    ASSERT_TRUE(runTask(m_crdt.advanceLocalClock(*m_db, h(7))).ok());
+    ASSERT_TRUE(runTask(m_crdt.advanceLocalClock(*m_db, snapshotDaoHlc(7))).ok());
     auto expected = counts();
     for (const char *table : {"documents", "document_tags", "document_players"})
         expected[table] -= 1001;
@@ -228,7 +238,7 @@ TEST_F(ReplicaClearTest, AWipeEmptiesEveryCrdtTableButTheClock)
     ASSERT_TRUE(runTask(m_crdt.wipeAll(*m_db)).ok());
     seed("o1", 3);
     seed("", 1);
-    ASSERT_TRUE(runTask(m_crdt.advanceLocalClock(*m_db, h(7))).ok());
+    ASSERT_TRUE(runTask(m_crdt.advanceLocalClock(*m_db, snapshotDaoHlc(7))).ok());
     ASSERT_TRUE(runTask(m_crdt.wipeAll(*m_db)).ok());
     for (const auto &[table, rowCount] : counts())
         EXPECT_EQ(rowCount, table == "hlc_state" ? 1 : 0) << table;

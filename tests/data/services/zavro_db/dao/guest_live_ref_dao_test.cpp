@@ -8,12 +8,12 @@ using zavro::test::runTask;
 
 namespace {
 
-DbDateTime at(std::int64_t seconds)
+DbDateTime guestLiveRefAt(std::int64_t seconds)
 {
     return DbDateTime::utc(DbInstant{std::chrono::seconds{seconds}});
 }
 
-DbGuestLiveRef ref(std::string boxSession, std::string key, DbDateTime seen = at(1000))
+DbGuestLiveRef ref(std::string boxSession, std::string key, DbDateTime seen = guestLiveRefAt(1000))
 {
     return {.ownSessionId = "session_own",
             .boxMdns = "box-a.local",
@@ -23,7 +23,7 @@ DbGuestLiveRef ref(std::string boxSession, std::string key, DbDateTime seen = at
             .wifiSsid = "Opponent WiFi",
             .shareToken = std::string("opp-share-token-123"),
             .title = std::string("Derby"),
-            .createdAt = at(1000),
+            .createdAt = guestLiveRefAt(1000),
             .lastSeenAt = seen};
 }
 
@@ -60,13 +60,13 @@ TEST_F(GuestLiveRefDaoTest, TwoBoxSessionsAreTwoRowsAndRejoiningUpdatesOne)
     auto refs = dao();
     ASSERT_TRUE(runTask(refs.upsert(ref("bs_1", "k1"))).ok());
     ASSERT_TRUE(runTask(refs.upsert(ref("bs_2", "k2"))).ok());
-    ASSERT_TRUE(runTask(refs.upsert(ref("bs_1", "k1-new", at(5000)))).ok());
+    ASSERT_TRUE(runTask(refs.upsert(ref("bs_1", "k1-new", guestLiveRefAt(5000)))).ok());
     const auto mine = runTask(refs.getForSession("session_own"));
     ASSERT_TRUE(mine.ok());
     ASSERT_EQ(mine->size(), 2u);
     EXPECT_EQ((*mine)[0].guestKey, "k1-new");
-    EXPECT_EQ((*mine)[0].createdAt, at(1000));
-    EXPECT_EQ((*mine)[0].lastSeenAt, at(5000));
+    EXPECT_EQ((*mine)[0].createdAt, guestLiveRefAt(1000));
+    EXPECT_EQ((*mine)[0].lastSeenAt, guestLiveRefAt(5000));
     EXPECT_EQ((*mine)[1].guestKey, "k2");
 }
 
@@ -81,9 +81,9 @@ TEST_F(GuestLiveRefDaoTest, AFailedKeyWriteWritesNoRow)
 TEST_F(GuestLiveRefDaoTest, StaleRefsGoWithTheirKeysFreshOnesStay)
 {
     auto refs = dao();
-    const auto now = at(100 * 3600);
-    ASSERT_TRUE(runTask(refs.upsert(ref("old", "k-old", at(75 * 3600)))).ok());
-    ASSERT_TRUE(runTask(refs.upsert(ref("new", "k-new", at(77 * 3600)))).ok());
+    const auto now = guestLiveRefAt(100 * 3600);
+    ASSERT_TRUE(runTask(refs.upsert(ref("old", "k-old", guestLiveRefAt(75 * 3600)))).ok());
+    ASSERT_TRUE(runTask(refs.upsert(ref("new", "k-new", guestLiveRefAt(77 * 3600)))).ok());
     // A row an older version wrote in local time: 78:00 at +02:00 is 76:00 UTC, 24 h before now.
     ASSERT_TRUE(runTask(m_db->customStatement(
                             "INSERT INTO guest_live_refs_v1 VALUES ('session_own', 'box-b', NULL, "

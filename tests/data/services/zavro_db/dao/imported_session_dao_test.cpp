@@ -7,7 +7,7 @@ using zavro::test::runTask;
 
 namespace {
 
-DbDateTime at(std::int64_t seconds)
+DbDateTime importedSessionAt(std::int64_t seconds)
 {
     return DbDateTime::utc(DbInstant{std::chrono::seconds{seconds}});
 }
@@ -19,12 +19,12 @@ ImportedSessionData fullData(std::string id, std::optional<std::string> token)
     data.code = id;
     data.sourceCreator = std::string("FC Nord");
     data.sessionName = "Derby";
-    data.sessionDate = at(5000);
+    data.sessionDate = importedSessionAt(5000);
     data.sport = "football";
     data.homeEntityName = std::string("FC Nord");
     data.videosJson = "[{\"id\":\"v1\"}]";
-    data.lastMetadataRefreshAt = at(6000);
-    data.metadataUpdatedAt = at(6000);
+    data.lastMetadataRefreshAt = importedSessionAt(6000);
+    data.metadataUpdatedAt = importedSessionAt(6000);
     data.shareToken = std::move(token);
     return data;
 }
@@ -42,8 +42,8 @@ TEST_F(ImportedSessionDaoTest, APlaceholderForATokenHasDefaultsAndAFullWriteKeep
     EXPECT_EQ(placeholder.shareStatus, "active");
     EXPECT_EQ(placeholder.eventsJson, "[]");
     EXPECT_EQ(placeholder.videosJson, "[]");
-    EXPECT_EQ(placeholder.lastMetadataRefreshAt, at(0));
-    EXPECT_EQ(placeholder.metadataUpdatedAt, at(0));
+    EXPECT_EQ(placeholder.lastMetadataRefreshAt, importedSessionAt(0));
+    EXPECT_EQ(placeholder.metadataUpdatedAt, importedSessionAt(0));
 
     ASSERT_TRUE(runTask(dao.setShareStatus("share_abc", "claimed", std::string("available"))).ok());
     ASSERT_TRUE(runTask(dao.upsertWithData(fullData("share_abc", std::string("tok-SECRET")))).ok());

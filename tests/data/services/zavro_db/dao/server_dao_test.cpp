@@ -21,7 +21,7 @@ using zavro::test::runTask;
 
 namespace {
 
-ServerAuthSessionTableCompanion session(const std::string &userId, const std::string &token)
+ServerAuthSessionTableCompanion daoSession(const std::string &userId, const std::string &token)
 {
     ServerAuthSessionTableCompanion record;
     record.userId = userId;
@@ -57,8 +57,8 @@ protected:
 
 TEST_F(ServerDaoTest, ASecondSignInLeavesOneRowAndOnlyTheNewUsersTokensInTheStore)
 {
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
-    const auto stored = runTask(m_dao.replaceSession(session("u2", "tok-two")));
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u1", "tok-one"))).ok());
+    const auto stored = runTask(m_dao.replaceSession(daoSession("u2", "tok-two")));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value().token, "tok-two");
     EXPECT_EQ(stored.value().orgId, std::nullopt);
@@ -84,9 +84,9 @@ TEST_F(ServerDaoTest, ASecondSignInLeavesOneRowAndOnlyTheNewUsersTokensInTheStor
 
 TEST_F(ServerDaoTest, AStoreThatRefusesTheTokensKeepsThePreviousSession)
 {
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u1", "tok-one"))).ok());
     m_store.failWritesWith(Failure::unknown("keychain locked"));
-    EXPECT_FALSE(runTask(m_dao.replaceSession(session("u2", "tok-two"))).ok());
+    EXPECT_FALSE(runTask(m_dao.replaceSession(daoSession("u2", "tok-two"))).ok());
     m_store.failWritesWith(std::nullopt);
     const auto read = runTask(m_dao.getSession());
     ASSERT_TRUE(read.ok() && read.value());
@@ -96,7 +96,7 @@ TEST_F(ServerDaoTest, AStoreThatRefusesTheTokensKeepsThePreviousSession)
 
 TEST_F(ServerDaoTest, ARecordWithoutItsUserDataWritesNothing)
 {
-    auto record = session("u1", "tok-one");
+    auto record = daoSession("u1", "tok-one");
     record.userData = ColumnSlot<std::string>::absent();
     EXPECT_FALSE(runTask(m_dao.replaceSession(record)).ok());
     EXPECT_TRUE(m_store.values().empty());
@@ -106,7 +106,7 @@ TEST_F(ServerDaoTest, ARecordWithoutItsUserDataWritesNothing)
 TEST_F(ServerDaoTest, DeletingRemovesTheRowAndItsTokensAndAnEmptyTableIsFine)
 {
     ASSERT_TRUE(runTask(m_dao.deleteSession()).ok());
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u1", "tok-one"))).ok());
     ASSERT_TRUE(runTask(m_dao.deleteSession()).ok());
     EXPECT_TRUE(m_store.values().empty());
     const auto read = runTask(m_dao.getSession());
@@ -118,7 +118,8 @@ TEST_F(ServerDaoTest, AfterARestartWithoutKeychainTheForgottenTokensReadAsNoSess
 {
     // Without a keychain the tokens live in a store for this run only; the row outlives it.
     auto firstRun = InMemorySecureStore::forThisRunOnly();
-    ASSERT_TRUE(runTask(ServerDao(*m_db, *firstRun).replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(
+        runTask(ServerDao(*m_db, *firstRun).replaceSession(daoSession("u1", "tok-one"))).ok());
     firstRun.reset();
 
     auto nextRun = InMemorySecureStore::forThisRunOnly();
@@ -137,7 +138,7 @@ TEST_F(ServerDaoTest, AfterARestartWithoutKeychainTheForgottenTokensReadAsNoSess
     EXPECT_EQ(live, std::vector<bool>{false});
 
     // Signing in again on the same run gives the new session back.
-    ASSERT_TRUE(runTask(restarted.replaceSession(session("u1", "tok-two"))).ok());
+    ASSERT_TRUE(runTask(restarted.replaceSession(daoSession("u1", "tok-two"))).ok());
     const auto again = runTask(restarted.getSession());
     ASSERT_TRUE(again.ok() && again.value());
     EXPECT_EQ(again.value()->token, "tok-two");
@@ -145,7 +146,7 @@ TEST_F(ServerDaoTest, AfterARestartWithoutKeychainTheForgottenTokensReadAsNoSess
 
 TEST_F(ServerDaoTest, TheTextFormsMaskBothTokens)
 {
-    const auto record = session("u1", "tok-one");
+    const auto record = daoSession("u1", "tok-one");
     EXPECT_EQ(record.toString().find("tok-one"), std::string::npos);
     const DbServerAuthSession row{"u1", "tok-one", "refresh-tok-one", "{}", std::nullopt};
     EXPECT_EQ(row.toString().find("tok-one"), std::string::npos);
@@ -222,9 +223,9 @@ TEST_F(ServerDaoTest, TheLiveSessionCarriesTheStoredTokensThroughEverySignInAndO
                                     : std::nullopt);
         });
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 1; }));
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u1", "tok-one"))).ok());
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 2; }));
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u2", "tok-two"))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u2", "tok-two"))).ok());
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 3; }));
     ASSERT_TRUE(runTask(m_dao.deleteSession()).ok());
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 4; }));
@@ -235,7 +236,7 @@ TEST_F(ServerDaoTest, TheLiveSessionCarriesTheStoredTokensThroughEverySignInAndO
 
 TEST_F(ServerDaoTest, AnUnreadableStoreFailsTheLiveSessionInsteadOfDroppingItsTokens)
 {
-    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceSession(daoSession("u1", "tok-one"))).ok());
     m_store.failReadsWith(Failure::unknown("keychain locked"));
     bool failed = false;
     std::optional<DbServerAuthSession> delivered;
@@ -269,7 +270,7 @@ TEST_F(ServerDaoTest, TheAccountRecordComesBackFromItsColumnAsItWasWritten)
     data.orgName = "Club";
     data.entityMemberships = {EntityMembership{"e1", {MemberRole::Trainer}, "o1"}};
     data.orgs = {OrgClaim{"o1", "club", true, true}};
-    auto record = session("u1", "tok");
+    auto record = daoSession("u1", "tok");
     record.userData = UserDataConverter::toColumn(data);
     ASSERT_TRUE(runTask(m_dao.replaceSession(record)).ok());
 

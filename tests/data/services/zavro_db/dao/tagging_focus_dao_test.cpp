@@ -15,7 +15,7 @@ using zavro::test::runTask;
 
 namespace {
 
-DbDateTime at(int seconds)
+DbDateTime taggingFocusAt(int seconds)
 {
     return DbDateTime::utc(DbInstant{std::chrono::seconds{1709287200 + seconds}});
 }
@@ -47,15 +47,15 @@ protected:
 
 TEST_F(TaggingFocusDaoTest, AReplacementIsWholeStampedOnceAndLeavesOtherEntitiesAlone)
 {
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"a", "b"}, at(0))).ok());
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("other", {"a"}, at(0))).ok());
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"b", "c", "c"}, at(5))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"a", "b"}, taggingFocusAt(0))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("other", {"a"}, taggingFocusAt(0))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"b", "c", "c"}, taggingFocusAt(5))).ok());
     m_times.clear();
     EXPECT_EQ(focusOf("team"), (std::set<std::string>{"b", "c"}));
     EXPECT_EQ(m_times.size(), 1u);
     EXPECT_EQ(focusOf("other"), (std::set<std::string>{"a"}));
 
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {}, at(6))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {}, taggingFocusAt(6))).ok());
     EXPECT_TRUE(focusOf("team").empty());
     ASSERT_TRUE(runTask(m_dao.clearForEntity("other")).ok());
     EXPECT_TRUE(focusOf("other").empty());
@@ -63,12 +63,12 @@ TEST_F(TaggingFocusDaoTest, AReplacementIsWholeStampedOnceAndLeavesOtherEntities
 
 TEST_F(TaggingFocusDaoTest, AWatcherSeesTheEmptyListOnceTheReplacementCommits)
 {
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"a"}, at(0))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {"a"}, taggingFocusAt(0))).ok());
     std::vector<std::size_t> sizes;
     auto subscription = m_dao.watchForEntity("team").listen(
         [&](const std::vector<DbTaggingFocus> &rows) { sizes.push_back(rows.size()); });
     ASSERT_TRUE(test::runUntil([&] { return sizes.size() == 1; }));
-    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {}, at(1))).ok());
+    ASSERT_TRUE(runTask(m_dao.replaceForEntity("team", {}, taggingFocusAt(1))).ok());
     ASSERT_TRUE(test::runUntil([&] { return sizes.size() == 2; }));
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 0}));
 }

@@ -35,7 +35,7 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-std::string text(const SQLite::Column &column)
+std::string columnText(const SQLite::Column &column)
 {
     return column.isNull() ? "NULL" : column.getString();
 }
@@ -47,7 +47,7 @@ std::vector<std::vector<std::string>> rows(SQLite::Database &db, const std::stri
     while (query.executeStep()) {
         std::vector<std::string> row;
         for (int i = 0; i < query.getColumnCount(); ++i)
-            row.push_back(text(query.getColumn(i)));
+            row.push_back(columnText(query.getColumn(i)));
         out.push_back(std::move(row));
     }
     return out;
@@ -79,23 +79,23 @@ std::map<std::string, Rows> normalisedSchema(SQLite::Database &db)
         columns.bind(1, name);
         auto &entry = schema["table " + name];
         while (columns.executeStep())
-            entry.push_back({text(columns.getColumn(0)), text(columns.getColumn(1)),
-                             text(columns.getColumn(2)), text(columns.getColumn(3)),
-                             text(columns.getColumn(4))});
+            entry.push_back({columnText(columns.getColumn(0)), columnText(columns.getColumn(1)),
+                             columnText(columns.getColumn(2)), columnText(columns.getColumn(3)),
+                             columnText(columns.getColumn(4))});
         SQLite::Statement keys(
             db, "SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list(?)");
         keys.bind(1, name);
         while (keys.executeStep())
-            entry.push_back({"fk", text(keys.getColumn(0)), text(keys.getColumn(1)),
-                             text(keys.getColumn(2)), text(keys.getColumn(3))});
+            entry.push_back({"fk", columnText(keys.getColumn(0)), columnText(keys.getColumn(1)),
+                             columnText(keys.getColumn(2)), columnText(keys.getColumn(3))});
         SQLite::Statement indexes(db, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
         indexes.bind(1, name);
         while (indexes.executeStep()) {
-            Rows index{{name, text(indexes.getColumn(1)), text(indexes.getColumn(2))}};
+            Rows index{{name, columnText(indexes.getColumn(1)), columnText(indexes.getColumn(2))}};
             SQLite::Statement info(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
             info.bind(1, indexes.getColumn(0).getString());
             while (info.executeStep())
-                index.push_back({text(info.getColumn(0))});
+                index.push_back({columnText(info.getColumn(0))});
             schema["index " + indexes.getColumn(0).getString()] = index;
         }
     }

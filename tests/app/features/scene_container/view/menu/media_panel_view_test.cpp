@@ -127,12 +127,12 @@ protected:
             " required property MediaMenuController media\n"
             " required property AppMessageDialogs dialogs\n"
             " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
+            " Theme.current: AppTheme { dark: host.dark }\n"
             // One content item holds the dialog too, so the window's tear-down deletes it
             // with the panel before the window (a popup left to the window is freed twice).
-            " Rectangle { anchors.fill: parent; color: host.theme.surface\n"
-            "  MediaPanel { anchors.fill: parent; media: host.media; theme: host.theme }\n"
-            "  AppMessageDialog { dialogs: host.dialogs; theme: host.theme } } }",
+            " Rectangle { anchors.fill: parent; color: host.Theme.current.surface\n"
+            "  MediaPanel { anchors.fill: parent; media: host.media }\n"
+            "  AppMessageDialog { dialogs: host.dialogs } } }",
             QUrl(QStringLiteral("qrc:/media_panel_view_test.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         m_window.reset(qobject_cast<QQuickWindow *>(

@@ -10,22 +10,22 @@ using namespace std::chrono_literals;
 namespace zavro {
 namespace {
 
-const auto t0 = system_clock::time_point{} + hours{24 * 365 * 50};
+const auto timelineT0 = system_clock::time_point{} + hours{24 * 365 * 50};
 
-SessionEvent scene(const char *id, milliseconds start, milliseconds duration)
+SessionEvent timelineScene(const char *id, milliseconds start, milliseconds duration)
 {
     Scene s;
     s.uuid = id;
-    s.startTime = t0 + start;
+    s.startTime = timelineT0 + start;
     s.duration = duration;
     return s;
 }
 
-SessionEvent action(const char *id, milliseconds at)
+SessionEvent timelineAction(const char *id, milliseconds at)
 {
     SessionAction a;
     a.uuid = id;
-    a.startTime = t0 + at;
+    a.startTime = timelineT0 + at;
     a.eventType = "GOAL";
     return a;
 }
@@ -41,8 +41,8 @@ std::string join(const std::vector<std::string> &ids)
 TEST(SceneMenuItems, PlaceTheCurrentTimeCardWithinHalfASecondWindow)
 {
     // a: 10 s – 15 s, g: an action at 20 s, b: 25 s – 26 s.
-    const std::vector<SessionEvent> events = {scene("a", 10s, 5s), action("g", 20s),
-                                              scene("b", 25s, 1s)};
+    const std::vector<SessionEvent> events = {timelineScene("a", 10s, 5s), timelineAction("g", 20s),
+                                              timelineScene("b", 25s, 1s)};
     struct Case
     {
         const char *name;
@@ -64,26 +64,27 @@ TEST(SceneMenuItems, PlaceTheCurrentTimeCardWithinHalfASecondWindow)
         SCOPED_TRACE(c.name);
         std::optional<system_clock::time_point> time;
         if (c.playhead)
-            time = t0 + *c.playhead;
+            time = timelineT0 + *c.playhead;
         EXPECT_EQ(join(sceneMenuItems(events, time).ids), c.items);
     }
 }
 
 TEST(SceneMenuItems, ASessionWithoutEventsHasNoCurrentTimeCard)
 {
-    const auto items = sceneMenuItems({}, t0);
+    const auto items = sceneMenuItems({}, timelineT0);
     EXPECT_TRUE(items.ids.empty());
     EXPECT_EQ(items.currentTimeIndex, std::nullopt);
 }
 
 TEST(PassedEvent, IsTheLatestEventThatHasBegun)
 {
-    const std::vector<SessionEvent> events = {scene("a", 10s, 5s), scene("b", 12s, 1s)};
-    EXPECT_EQ(passedEvent(t0 + 12500ms, events), (PassedEvent{1, true}));
-    EXPECT_EQ(passedEvent(t0 + 14s, events), (PassedEvent{1, false}))
+    const std::vector<SessionEvent> events = {timelineScene("a", 10s, 5s),
+                                              timelineScene("b", 12s, 1s)};
+    EXPECT_EQ(passedEvent(timelineT0 + 12500ms, events), (PassedEvent{1, true}));
+    EXPECT_EQ(passedEvent(timelineT0 + 14s, events), (PassedEvent{1, false}))
         << "b ended more than 500 ms ago, though a still runs";
-    EXPECT_EQ(passedEvent(t0 + 11s, events), (PassedEvent{0, true}));
-    EXPECT_EQ(passedEvent(t0 + 9s, events), (PassedEvent{}));
+    EXPECT_EQ(passedEvent(timelineT0 + 11s, events), (PassedEvent{0, true}));
+    EXPECT_EQ(passedEvent(timelineT0 + 9s, events), (PassedEvent{}));
     EXPECT_EQ(passedEvent(std::nullopt, events), (PassedEvent{}));
 }
 
@@ -144,14 +145,14 @@ TEST(PlayheadThrottle, PassesTheFirstTimeOfEachFiftyMilliseconds)
     auto timers = std::make_shared<ManualTimerSource>();
     std::vector<milliseconds> passed;
     PlayheadThrottle throttle(timers, [&](system_clock::time_point t) {
-        passed.push_back(duration_cast<milliseconds>(t - t0));
+        passed.push_back(duration_cast<milliseconds>(t - timelineT0));
     });
-    throttle.push(t0 + 100ms);
+    throttle.push(timelineT0 + 100ms);
     timers->advance(20ms);
-    throttle.push(t0 + 120ms);
+    throttle.push(timelineT0 + 120ms);
     EXPECT_TRUE(passed.empty()) << "nothing passes before the window ends";
     timers->advance(30ms);
-    throttle.push(t0 + 150ms);
+    throttle.push(timelineT0 + 150ms);
     timers->advance(50ms);
     EXPECT_EQ(passed, (std::vector<milliseconds>{100ms, 150ms}));
 }

@@ -21,14 +21,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const auto kickOff = std::chrono::system_clock::time_point{1'700'000'000s};
+const auto liveTaggingKickOff = std::chrono::system_clock::time_point{1'700'000'000s};
 
-SessionAction action(std::string uuid, std::chrono::seconds at, std::string eventType,
-                     std::map<std::string, nlohmann::ordered_json> metadata = {})
+SessionAction liveTaggingAction(std::string uuid, std::chrono::seconds at, std::string eventType,
+                                std::map<std::string, nlohmann::ordered_json> metadata = {})
 {
     SessionAction a;
     a.uuid = std::move(uuid);
-    a.startTime = kickOff + at;
+    a.startTime = liveTaggingKickOff + at;
     a.eventType = std::move(eventType);
     for (auto &[key, value] : metadata)
         a.metadata.emplace(key, JsonValue{std::move(value)});
@@ -40,7 +40,7 @@ SessionAction goal(std::string uuid, std::chrono::seconds at, std::optional<std:
     std::map<std::string, nlohmann::ordered_json> metadata{{"outcome", "goal"}};
     if (party)
         metadata.emplace("party_id", *party);
-    return action(std::move(uuid), at, "SHOT", std::move(metadata));
+    return liveTaggingAction(std::move(uuid), at, "SHOT", std::move(metadata));
 }
 
 /// Answers from a fixed decision and records the scope it was asked about.
@@ -67,11 +67,11 @@ TEST(LiveTaggingEvents, CountsTheRunningScoreOverTheWholeSessionInStartOrder)
     // Given out of order: the score follows the start times, not the list.
     const std::vector<SessionAction> actions = {
         goal("g3", 30s, "p1"),
-        action("miss", 25s, "SHOT", {{"outcome", "saved"}}),
+        liveTaggingAction("miss", 25s, "SHOT", {{"outcome", "saved"}}),
         goal("g1", 10s, "p1"),
         goal("g2", 20s, "p2"),
         goal("g4", 40s, std::nullopt), // no party: the home side
-        action("pass", 50s, "PASS", {{"outcome", "goal"}}),
+        liveTaggingAction("pass", 50s, "PASS", {{"outcome", "goal"}}),
     };
     const auto digest = recentActionDigest(actions, QTimeZone::utc());
 
@@ -105,9 +105,9 @@ TEST(LiveTaggingEvents, HandsOnTheTwentyNewestWithScoresOfAllGoals)
 TEST(LiveTaggingEvents, DigestsAnActionIntoTheMapTheOperatorViewsRead)
 {
     const std::vector<SessionAction> actions = {
-        action("a1", 3661s, "SHOT", {{"shooter", "pl-7"}, {"player", "pl-9"}}),
-        action("a2", 0s, "SUBSTITUTION", {{"player", 9}, {"shooter", nullptr}}),
-        action("a3", 1s, "", {}),
+        liveTaggingAction("a1", 3661s, "SHOT", {{"shooter", "pl-7"}, {"player", "pl-9"}}),
+        liveTaggingAction("a2", 0s, "SUBSTITUTION", {{"player", 9}, {"shooter", nullptr}}),
+        liveTaggingAction("a3", 1s, "", {}),
     };
     const auto digest = recentActionDigest(actions, QTimeZone(3600));
 

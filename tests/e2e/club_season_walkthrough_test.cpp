@@ -1,0 +1,190 @@
+#include "tests/e2e/demo_walkthrough_fixture.h"
+
+#include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
+#include "app/shared/l10n/app_translator.h"
+#include "domain/features/box/box_repo.h"
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The demo club as a coach meets it: the season on the team page, the derby's two cameras, the
+/// club's own box, the match operation of a sport session and the tactics board.
+class ClubSeasonWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    /// Opens the session's workspace through the router and waits until its page is loaded.
+    SceneContainerPageController *openSession(const char *team, const char *session)
+    {
+        const auto ref = SceneContainerRef(SessionContainerRef{team, session}).toLocation();
+        m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+        SceneContainerPageController *page = nullptr;
+        const bool loaded = runUntil(
+            [&] {
+                const auto host = workspace();
+                page = host && host->gate() ? host->gate()->page() : nullptr;
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
+                       std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
+            },
+            20s);
+        return loaded ? page : nullptr;
+    }
+    bool playing(SceneContainerPageController *page) const
+    {
+        auto *player = page ? page->player() : nullptr;
+        return player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+               player->value().video && player->duration() > 0ms;
+    }
+    BoxDiscoveryStatus boxStatus()
+    {
+        BoxDiscoveryStatus status;
+        auto subscription = m_locator.get<BoxRepo>()->watchDiscoveryStatus().listen(
+            [&](const BoxDiscoveryStatus &current) { status = current; });
+        subscription.cancel();
+        return status;
+    }
+};
+
+TEST_F(ClubSeasonWalkthroughTest, TheTeamPageListsTheSeasonAndTheClubsBoxIsConnected)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+
+    // The season came with the club: matches and trainings of the team, past and to come.
+    const char *season[] = {"session_demo_u17_m1", "session_demo_u17_t1", "session_demo_u17_m2",
+                            "session_demo_u17_t2", "session_demo_u17_m3", "session_demo_u17_t3",
+                            "session_demo_u17_m4", "session_demo_u17_t4", "session_demo_u17_next"};
+    for (const char *session : season)
+        EXPECT_TRUE(isStored(session)) << session;
+    ASSERT_TRUE(runUntilShown(QStringLiteral("entity.grid"), 10s));
+    const auto cardsShown = [&] {
+        int shown = 0;
+        for (const char *session : season)
+            shown += shows(QStringLiteral("entity.grid.session_card.") + session) ? 1 : 0;
+        return shown;
+    };
+    // The grid shows the newest sessions first; at least the screen's worth of the season.
+    EXPECT_TRUE(runUntil([&] { return cardsShown() >= 3; }, 10s)) << cardsShown();
+    EXPECT_TRUE(shows(QStringLiteral("entity.grid.session_card.") + DemoIds::twoCameraSession));
+
+    // The club's own box: paired with the club and pinned on this device, so it connects and
+    // no notice says it is disconnected.
+    EXPECT_TRUE(
+        runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); }, 20s))
+        << boxDiscoveryStatusName(boxStatus());
+    screenshot(QStringLiteral("h25_01_team_season"));
+    ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage("en").ok());
+    screenshot(QStringLiteral("h25_01b_team_season_en"));
+    ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage("de").ok());
+}
+
+TEST_F(ClubSeasonWalkthroughTest, TheDerbyPlaysBothCamerasOfItsMatchWithItsTaggedScenes)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = openSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return playing(page); }, 20s));
+    auto *player = page->player();
+    // The whole cut of the match plays, not a few seconds of a test pattern.
+    EXPECT_GE(player->duration(), m_world.matchLength() - 5s);
+    // Both cameras: the one playing, and the other one by its name in the switcher.
+    std::map<std::string, std::string> cameras{{player->value().video->id, ""}};
+    ASSERT_TRUE(runUntil([&] { return page->switcher() && page->switcher()->shown(); }, 10s));
+    for (const auto &tile : page->switcher()->currentTiles())
+        cameras[tile.media.uuid] = tile.media.name;
+    EXPECT_EQ(cameras.size(), 2u);
+    EXPECT_TRUE(cameras.contains(DemoIds::firstCameraVideo));
+    EXPECT_TRUE(cameras.contains(DemoIds::secondCameraVideo));
+    const auto other = cameras.find(player->value().video->id == DemoIds::firstCameraVideo
+                                        ? DemoIds::secondCameraVideo
+                                        : DemoIds::firstCameraVideo);
+    ASSERT_NE(other, cameras.end());
+    EXPECT_EQ(other->second,
+              other->first == DemoIds::firstCameraVideo ? "Weitwinkel" : "Torkamera");
+    // The match's tagged scenes are in the scene list, with the two the walkthroughs know.
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() >= 60; }, 10s))
+        << page->scenes().size();
+    screenshot(QStringLiteral("h25_02_derby_two_cameras"));
+}
+
+TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClubsSport)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = openSession(DemoIds::firstTeam, DemoIds::liveSession);
+    ASSERT_NE(page, nullptr);
+    // The box's recording of the live session plays, and grows while it is watched.
+    EXPECT_TRUE(runUntil([&] { return playing(page); }, 20s));
+    screenshot(QStringLiteral("h25_03_live_session"));
+
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
+    screenshot(QStringLiteral("h25_04_live_tagging"));
+    // A session of the club's sport opens on its events once the engine has projected them;
+    // from the tags the switcher leads there.
+    const auto scoreboard = [&] {
+        return shows(QStringLiteral("sport_engine.handball_cockpit.score")) &&
+               shows(QStringLiteral("sport_engine.handball_cockpit.clock"));
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return scoreboard() ||
+                   findTappableItem(*m_window,
+                                    QStringLiteral("session.live_tagging.switcher.events"));
+        },
+        15s));
+    if (!scoreboard())
+        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.events"), 5s);
+    // The match operation of the handball definition: the score of the goal already recorded,
+    // the running clock of the first half and the line-ups.
+    ASSERT_TRUE(runUntil(scoreboard, 15s));
+    EXPECT_TRUE(runUntil([&] { return page->liveTagging()->eventsView() == "cockpit"; }, 5s));
+    EXPECT_EQ(page->liveTagging()->cockpit()->property("homeScore").toInt(), 1);
+    EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
+    EXPECT_TRUE(page->liveTagging()->cockpit()->property("running").toBool());
+    screenshot(QStringLiteral("h25_05_match_operation"));
+}
+
+TEST_F(ClubSeasonWalkthroughTest, TheDerbysTacticsBoardOpensFromTheWorkspaceRail)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = openSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(isStored(DemoIds::tacticsBoard));
+    tapWhenShown(*m_window, QStringLiteral("tactics.menu.button"), 15s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("tactics.canvas"), 10s));
+    EXPECT_TRUE(runUntilShown(QStringLiteral("tactics.board_bar"), 10s));
+    screenshot(QStringLiteral("h25_06_tactics_board"));
+    tapWhenShown(*m_window, QStringLiteral("tactics.close_button"), 5s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("tactics.canvas")); }, 5000));
+}
+
+/// The pinning rule keeps its world: a box of no club is foreign to the trainer.
+class ForeignBoxWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    ForeignBoxWalkthroughTest() : DemoWalkthroughTest({.foreignBox = true}) {}
+};
+
+TEST_F(ForeignBoxWalkthroughTest, ACommunityBoxOfNoClubIsForeignToTheSignedInTrainer)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    BoxDiscoveryStatus status;
+    const auto foreign = [&] {
+        auto subscription = m_locator.get<BoxRepo>()->watchDiscoveryStatus().listen(
+            [&](const BoxDiscoveryStatus &current) { status = current; });
+        subscription.cancel();
+        const auto *refused = std::get_if<BoxDiscoveryIncompatible>(&status);
+        return refused && refused->reason == BoxIncompatibility::ForeignBox;
+    };
+    EXPECT_TRUE(runUntil(foreign, 20s)) << boxDiscoveryStatusName(status);
+    screenshot(QStringLiteral("h25_07_foreign_box"));
+}
+
+} // namespace
