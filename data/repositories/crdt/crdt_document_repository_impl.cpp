@@ -265,6 +265,11 @@ void CrdtDocumentRepositoryImpl::setLocalChangeHandlers(DispatchHook dispatch, P
     m_persist = std::move(persist);
 }
 
+Failure CrdtDocumentRepositoryImpl::storeClosed()
+{
+    return Failure::cancelled("The local document store closed before the write.");
+}
+
 bool CrdtDocumentRepositoryImpl::isActive(const IngressWriteBuffer *buffer) const
 {
     return buffer && buffer->owner() == this && !buffer->isClosed();
@@ -537,9 +542,13 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
 {
     auto buffer = std::make_shared<IngressWriteBuffer>(this);
     auto ahead = overlap.nextDocumentIds.empty() ? nullptr : overlap.readAhead;
+    std::weak_ptr<const bool> alive = m_alive;
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> chunk =
-        [this, buffer, ahead, body = std::move(body), documentIds = std::move(documentIds),
+        [this, alive, buffer, ahead, body = std::move(body), documentIds = std::move(documentIds),
          overlap = std::move(overlap)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        // The transaction begins once the ones before it end, which can be after the store.
+        if (alive.expired())
+            co_return storeClosed();
         std::vector<std::string> ids = distinctIds(documentIds);
         if (!ids.empty()) {
             bool readBefore = false;
@@ -561,16 +570,22 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
                 }
             }
             if (!readBefore) {
+                if (alive.expired())
+                    co_return storeClosed();
                 auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
                 if (!rows)
                     co_return rows.failure();
                 buffer->prefetched(ids, std::move(rows).value());
             }
         }
+        if (alive.expired())
+            co_return storeClosed();
         IngressContext context{&tx, buffer.get()};
         auto ran = co_await body(context);
         if (!ran)
             co_return ran;
+        if (alive.expired())
+            co_return storeClosed();
         // The task starts at once and suspends once the batch is sent (or when it has nothing
         // to write), so the caller's work fills the database thread's write.
         auto writing = writeOut(tx, *buffer);
@@ -812,12 +827,17 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOutIfActive(IngressCo
 QCoro::Task<Result<std::vector<CrdtDocument>>>
 CrdtDocumentRepositoryImpl::getAllDocuments(IngressContext &ingress)
 {
+    std::weak_ptr<const bool> alive = m_alive;
     auto written = co_await writeOutIfActive(ingress);
     if (!written)
         co_return written.failure();
+    if (alive.expired())
+        co_return storeClosed();
     auto rows = co_await m_dao.getAllDocuments(*ingress.executor);
     if (!rows)
         co_return rows.failure();
+    if (alive.expired())
+        co_return storeClosed();
     co_return decodeReadableRows(rows.value(), m_log);
 }
 
@@ -826,13 +846,18 @@ CrdtDocumentRepositoryImpl::getChangesSince(IngressContext &ingress,
                                             std::map<std::string, Hlc> versionVector,
                                             std::optional<std::string> orgId)
 {
+    std::weak_ptr<const bool> alive = m_alive;
     auto written = co_await writeOutIfActive(ingress);
     if (!written)
         co_return written.failure();
+    if (alive.expired())
+        co_return storeClosed();
     auto rows = co_await m_dao.getChangesSince(*ingress.executor, std::move(versionVector),
                                                std::move(orgId));
     if (!rows)
         co_return rows.failure();
+    if (alive.expired())
+        co_return storeClosed();
     co_return co_await toChanges(*ingress.executor, std::move(rows).value());
 }
 
@@ -847,9 +872,12 @@ QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::markChangesQuarantined(IngressContext &ingress,
                                                    std::vector<std::string> keys)
 {
+    std::weak_ptr<const bool> alive = m_alive;
     auto written = co_await writeOutIfActive(ingress);
     if (!written)
         co_return written;
+    if (alive.expired())
+        co_return storeClosed();
     co_return co_await m_quarantine.markChangesQuarantined(*ingress.executor, std::move(keys),
                                                            std::nullopt);
 }
@@ -858,9 +886,12 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::insertIngressQuarantinedCh
     IngressContext &ingress, std::string documentId, std::string documentType, std::string hlc,
     std::string nodeId, std::string operation, std::optional<std::string> orgId)
 {
+    std::weak_ptr<const bool> alive = m_alive;
     auto written = co_await writeOutIfActive(ingress);
     if (!written)
         co_return written;
+    if (alive.expired())
+        co_return storeClosed();
     co_return co_await m_quarantine.insertIngressQuarantinedChange(
         *ingress.executor, std::move(documentId), std::move(documentType), std::move(hlc),
         std::move(nodeId), std::move(operation), std::move(orgId));

@@ -119,6 +119,8 @@ private:
     QCoro::Task<Result<void>> replayLocalChange(DbExecutor &executor, ChangeEntry change,
                                                 std::string orgId);
     IngressWriteBuffer::Loader loaderFor(DbExecutor &executor, std::string id);
+    /// What a coroutine of the store answers when the store went away while it waited.
+    static Failure storeClosed();
 
     CrdtDao &m_dao;
     LocalWriteGate *m_gate = nullptr;
@@ -129,6 +131,10 @@ private:
     int m_localWritesInFlight = 0;
     SharedDocumentQueries m_liveQueries;
     ZavroLogger m_log{"CrdtDocumentRepository"};
+    // Expires with the store. A chunk or a quarantine write can wait in the database's queue
+    // past the store's end (the App quitting, or signing out, during an ingress): each looks at
+    // this after every wait before it touches the store again.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace zavro

@@ -33,6 +33,12 @@ bool isGroupRollback(const Failure &failure)
     return failure.kind() == FailureKind::Cancelled && failure.message() == groupRollback;
 }
 
+/// What a batch answers when its pipeline ended while it waited.
+Failure pipelineClosed()
+{
+    return Failure::cancelled("The sync engine stopped during the ingress.");
+}
+
 std::optional<std::string> textAt(const Json &change, const char *key)
 {
     const auto it = change.find(key);
@@ -209,6 +215,7 @@ QCoro::Task<Result<IngressBatchResult>>
 IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std::string> batchOrgId,
                                    IngressBatchOptions options)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     if (options.onProgress)
         options.onProgress(0);
     IngressBatchResult total;
@@ -233,7 +240,11 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
             // Local edits are never starved by a long ingress: they land between two chunks.
             // (The rows read ahead then no longer match the file, and the chunk reads its own.)
             co_await m_gate.waitForIdle();
+            if (alive.expired())
+                co_return pipelineClosed();
             co_await QCoro::sleepFor(std::chrono::milliseconds{0});
+            if (alive.expired())
+                co_return pipelineClosed();
         }
         auto state = std::make_shared<ChunkState>();
         IngressChunkOverlap overlap;
@@ -243,8 +254,10 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
             readAhead = std::make_shared<IngressReadAhead>();
             overlap.readAhead = readAhead;
         }
-        IngressBody buffered = [this, &chunk, state, batchOrgId,
+        IngressBody buffered = [this, alive, &chunk, state, batchOrgId,
                                 options](IngressContext &context) -> QCoro::Task<Result<void>> {
+            if (alive.expired())
+                co_return pipelineClosed();
             prepareChunk(chunk);
             co_return co_await applyChunk(context, chunk, state, true, batchOrgId, options);
         };
@@ -259,16 +272,22 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         // documents (the body prepares it itself should it run first).
         prepareChunk(chunk);
         auto ran = co_await std::move(running);
+        if (alive.expired())
+            co_return pipelineClosed();
         if (!ran) {
             // What this chunk read ahead saw its own rolled-back writes.
             readAhead = nullptr;
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
                           reasonOf(ran.failure()));
-            IngressBody unbuffered = [this, &chunk, state, batchOrgId, options](
+            IngressBody unbuffered = [this, alive, &chunk, state, batchOrgId, options](
                                          IngressContext &context) -> QCoro::Task<Result<void>> {
+                if (alive.expired())
+                    co_return pipelineClosed();
                 co_return co_await applyChunk(context, chunk, state, false, batchOrgId, options);
             };
             auto retried = co_await m_documents.runInTransaction(nullptr, std::move(unbuffered));
+            if (alive.expired())
+                co_return pipelineClosed();
             if (!retried)
                 co_return retried.failure();
         }
@@ -306,6 +325,7 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
                                                       std::optional<std::string> batchOrgId,
                                                       IngressBatchOptions options)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     // The unbuffered retry starts from a clean state.
     state->reset();
     std::size_t first = 0;
@@ -323,8 +343,10 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
             // The group and the options outlive the awaited run that calls the body.
             const std::vector<Json> *members = &group;
             const IngressBatchOptions *shared = &options;
-            IngressBody body = [this, members, prepared, at, out, batchOrgId,
+            IngressBody body = [this, alive, members, prepared, at, out, batchOrgId,
                                 shared](IngressContext &context) -> QCoro::Task<Result<void>> {
+                if (alive.expired())
+                    co_return pipelineClosed();
                 co_return co_await applyGroup(context, *members, prepared, at, out, batchOrgId,
                                               *shared);
             };
@@ -334,6 +356,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
             else
                 ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
         }
+        if (alive.expired())
+            co_return pipelineClosed();
         if (!ran) {
             if (!isGroupRollback(ran.failure()))
                 co_return ran;
@@ -410,10 +434,13 @@ IngressPipeline::applyGroup(IngressContext &ingress, const std::vector<Json> &gr
                             std::shared_ptr<GroupResult> out, std::optional<std::string> batchOrgId,
                             const IngressBatchOptions &options)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     for (std::size_t i = 0; i < group.size(); ++i) {
         const Json &change = group[i];
         auto orgId = options.orgIdFor ? options.orgIdFor(change) : batchOrgId;
         auto outcome = co_await applyEntry(ingress, change, prepared[i], options, std::move(orgId));
+        if (alive.expired())
+            co_return pipelineClosed();
         switch (outcome) {
         case IngressOutcome::Applied:
             ++out->applied;
@@ -434,9 +461,13 @@ QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress,
                                                         const IngressBatchOptions &options,
                                                         std::optional<std::string> orgId)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     auto outcome = co_await tryApplyEntry(ingress, change, prepared, options, orgId);
     if (outcome)
         co_return outcome.value();
+    // A stopped pipeline neither counts the attempt nor quarantines the change.
+    if (alive.expired())
+        co_return IngressOutcome::FailedStop;
     co_return co_await handleFailure(ingress, change, outcome.failure(), std::move(orgId));
 }
 
@@ -455,6 +486,7 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
                                const PreparedChange &prepared, const IngressBatchOptions &options,
                                const std::optional<std::string> &orgId)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     const std::string &key = prepared.failureKey;
     const auto &visibility = prepared.visibility;
     // A verdict holds for any later time except a refusal for a clock ahead of it: that one, and
@@ -478,6 +510,8 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
         co_return co_await defer(ingress, change);
     if (visibility == "hidden") {
         auto resolved = co_await m_holes.resolve(ingress, change);
+        if (alive.expired())
+            co_return pipelineClosed();
         if (!resolved)
             co_return resolved.failure();
         m_attempts.erase(key);
@@ -491,6 +525,8 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
     if (orgId && !orgId->empty() && existingOrg && !existingOrg->empty() &&
         *existingOrg != *orgId) {
         auto resolved = co_await m_holes.resolve(ingress, change);
+        if (alive.expired())
+            co_return pipelineClosed();
         if (!resolved)
             co_return resolved.failure();
         m_attempts.erase(key);
@@ -502,8 +538,12 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
     }
     if (options.drop) {
         auto dropIt = co_await options.drop(entry);
+        if (alive.expired())
+            co_return pipelineClosed();
         if (dropIt) {
             auto resolved = co_await m_holes.resolve(ingress, change);
+            if (alive.expired())
+                co_return pipelineClosed();
             if (!resolved)
                 co_return resolved.failure();
             m_attempts.erase(key);
@@ -511,14 +551,20 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
         }
     }
     auto waits = co_await mustDeferRemoveBeforePut(ingress, entry);
+    if (alive.expired())
+        co_return pipelineClosed();
     if (!waits)
         co_return waits.failure();
     if (waits.value())
         co_return co_await defer(ingress, change);
     auto applied = co_await applyRemoteChange(ingress, entry, orgId);
+    if (alive.expired())
+        co_return pipelineClosed();
     if (!applied)
         co_return applied.failure();
     auto resolved = co_await m_holes.resolve(ingress, change);
+    if (alive.expired())
+        co_return pipelineClosed();
     if (!resolved)
         co_return resolved.failure();
     m_attempts.erase(key);
@@ -564,6 +610,7 @@ QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ing
                                                              const ChangeEntry &entry,
                                                              std::optional<std::string> orgId)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     const auto now = m_nowMs();
     if (entry.hlc.millis > now + futureLimitMs)
         co_return Failure::decoding("future_hlc");
@@ -577,6 +624,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ing
         }
     }
     auto stored = co_await m_documents.getDocumentIdentity(ingress, entry.documentId);
+    if (alive.expired())
+        co_return pipelineClosed();
     if (!stored)
         co_return stored.failure();
     if (stored.value()) {
@@ -590,6 +639,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ing
         co_return applied.failure();
     auto merged = co_await m_documents.mergeDocumentAndAppendChange(
         ingress, std::move(applied).value(), entry, std::move(orgId));
+    if (alive.expired())
+        co_return pipelineClosed();
     if (!merged)
         co_return merged.failure();
     co_return Result<void>{};
@@ -600,6 +651,7 @@ QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingre
                                                            const Failure &failure,
                                                            std::optional<std::string> orgId)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     const std::string hlcText = hlcTextOf(change);
     const std::string documentId = textAt(change, "document_id").value_or("unknown");
     const auto parsed =
@@ -626,8 +678,12 @@ QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingre
         op != change.end() && op->is_object() ? op->dump() : Json{{"type", "unparseable"}}.dump();
     auto stored = co_await m_documents.insertIngressQuarantinedChange(
         ingress, documentId, documentType, hlcText, nodeId, operation, std::move(orgId));
+    if (alive.expired())
+        co_return IngressOutcome::FailedStop;
     if (stored) {
         auto resolved = co_await m_holes.resolve(ingress, change);
+        if (alive.expired())
+            co_return IngressOutcome::FailedStop;
         if (!resolved)
             stored = resolved;
     }

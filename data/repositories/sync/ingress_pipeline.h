@@ -184,6 +184,10 @@ private:
     NowMs m_nowMs;
     std::map<std::string, int> m_attempts;
     ZavroLogger m_log{"IngressPipeline"};
+    // Expires with the pipeline (the sync engine's end). A batch waits for the database between
+    // its steps and can be resumed after that end: every step looks at this after each wait
+    // before it touches the pipeline, its store or its hole book again.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace zavro

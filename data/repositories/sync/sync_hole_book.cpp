@@ -68,8 +68,11 @@ QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
     if (!place)
         co_return Result<void>{};
     std::vector<SyncHole> holes{place->hole};
+    const std::weak_ptr<const bool> alive = m_alive;
     auto states =
         co_await m_documents.recordSyncHoles(ingress, std::move(holes), place->scope, place->peer);
+    if (alive.expired())
+        co_return Failure::cancelled("The sync engine stopped during the ingress.");
     if (!states)
         co_return states.failure();
     const auto now = m_now();
@@ -91,12 +94,15 @@ QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
 QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
                                                 const nlohmann::ordered_json &change)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     // Most changes come from a peer without holes: nothing to build or queue for them.
     if (m_reported.empty()) {
         const auto peer = change.is_object() ? change.find("_remote_peer_id") : change.end();
         if (peer == change.end() || !peer->is_string())
             co_return Result<void>{};
         auto open = co_await m_documents.mayHaveSyncHoles(ingress, peer->get<std::string>());
+        if (alive.expired())
+            co_return Failure::cancelled("The sync engine stopped during the ingress.");
         if (!open)
             co_return open.failure();
         if (!open.value())
@@ -112,6 +118,8 @@ QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
         std::vector<SyncHole> holes{place->hole};
         auto resolved =
             co_await m_documents.resolveSyncHoles(ingress, std::move(holes), scope, place->peer);
+        if (alive.expired())
+            co_return Failure::cancelled("The sync engine stopped during the ingress.");
         if (!resolved)
             co_return resolved;
         // Reported holes are rare: most resolutions need no key to look for.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,9 @@ private:
     Now m_now;
     std::set<std::string> m_reported;
     ZavroLogger m_log{"SyncHoleBook"};
+    // Expires with the book: a record or a resolution resumed after the sync engine's end
+    // stops there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace zavro

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 using namespace zavro;
@@ -392,4 +395,99 @@ TEST_F(IngressPipelineTest, AChunkThatThrowsIsAppliedAgainChangeByChangeAndTheLa
         EXPECT_EQ(result.value().committed[i].value("document_id", ""), expected);
         EXPECT_TRUE(stored(expected)) << expected;
     }
+}
+
+namespace {
+
+/// Waits, a millisecond at a time, until the test lets it go; true while it waits.
+QCoro::Task<bool> ingressTeardownHold(std::shared_ptr<std::pair<bool, bool>> waitingAndReleased)
+{
+    waitingAndReleased->first = true;
+    while (!waitingAndReleased->second)
+        co_await QCoro::sleepFor(std::chrono::milliseconds{1});
+    waitingAndReleased->first = false;
+    co_return false;
+}
+
+/// The store and the pipeline on the heap, so that a test can end them while a batch waits, as
+/// the App's end (or a sign-out's wipe) does during an ingress.
+class IngressTeardownTest : public testing::Test
+{
+protected:
+    std::vector<Json> changes(int n)
+    {
+        std::vector<Json> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(
+                wire(pipelineTitleChange("late" + std::to_string(i), kPipelineNow - 5'000 + i)));
+        return out;
+    }
+    std::int64_t count(const std::string &sql)
+    {
+        const auto rows = runTask(m_db.customSelect(sql)).value();
+        return std::get<std::int64_t>(rows.front().values()[0]);
+    }
+    void endPipeline()
+    {
+        m_pipeline.reset();
+        m_holes.reset();
+    }
+
+    QTemporaryDir m_dir;
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
+    CrdtDao m_dao{m_db};
+    LocalWriteGate m_gate;
+    std::unique_ptr<CrdtDocumentRepositoryImpl> m_repo =
+        std::make_unique<CrdtDocumentRepositoryImpl>(m_dao, &m_gate);
+    std::unique_ptr<SyncHoleBook> m_holes = std::make_unique<SyncHoleBook>(*m_repo);
+    std::unique_ptr<IngressPipeline> m_pipeline = std::make_unique<IngressPipeline>(
+        *m_repo, m_gate, *m_holes, std::function<std::shared_ptr<HlcClock>()>{},
+        [] { return kPipelineNow; });
+};
+
+} // namespace
+
+TEST_F(IngressTeardownTest,
+       AChunkQueuedBehindTheDatabaseWhenTheStoreEndsWritesNothingAndEndsCleanly)
+{
+    ASSERT_EQ(count("SELECT count(*) FROM documents"), 0); // opens the file first
+    // The database thread is busy, so the batch's first chunk waits for its transaction.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::function<Result<bool>(DbConnection &)> hold = [released](DbConnection &) -> Result<bool> {
+        released.wait();
+        return true;
+    };
+    auto holding = m_db.run<bool>(std::move(hold));
+    auto batch = m_pipeline->applyBatchGrouped(changes(450), std::string{"org_a"});
+    endPipeline();
+    m_repo.reset();
+    release.set_value();
+    ASSERT_TRUE(runTask(std::move(holding)).ok());
+    const auto ended = runTask(std::move(batch));
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(ended.failure().kind(), FailureKind::Cancelled);
+    EXPECT_EQ(count("SELECT count(*) FROM documents"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM change_log"), 0);
+}
+
+TEST_F(IngressTeardownTest, APipelineThatEndsMidChunkRollsTheChunkBackAndLeavesTheStoreWritable)
+{
+    auto hold = std::make_shared<std::pair<bool, bool>>(false, false);
+    IngressBatchOptions options;
+    options.drop = [hold](const ChangeEntry &) { return ingressTeardownHold(hold); };
+    auto batch = m_pipeline->applyBatchGrouped(changes(3), std::string{"org_a"}, options);
+    ASSERT_TRUE(zavro::test::runUntil([&] { return hold->first; }));
+    endPipeline();
+    hold->second = true;
+    const auto ended = runTask(std::move(batch));
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(ended.failure().kind(), FailureKind::Cancelled);
+    EXPECT_EQ(count("SELECT count(*) FROM documents"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM change_log"), 0);
+    // The chunk's transaction is over: the store takes the next write.
+    CrdtDocument next("after", CrdtMeta{pipelineAt(1), pipelineAt(1), std::nullopt, "u1", {}, {}},
+                      "session");
+    ASSERT_TRUE(runTask(m_repo->upsertDocument(std::move(next))).ok());
+    EXPECT_EQ(count("SELECT count(*) FROM documents"), 1);
 }
