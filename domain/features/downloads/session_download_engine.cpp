@@ -99,6 +99,7 @@ SessionDownloadEngine::~SessionDownloadEngine()
 {
     dispose();
     *m_alive = false;
+    m_firstValueWaits.stop();
     m_tasks.close();
 }
 

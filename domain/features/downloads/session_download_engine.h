@@ -3,6 +3,7 @@
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/result.h"
+#include "core/stream/first_value.h"
 #include "core/stream/stream.h"
 #include "domain/features/downloads/download_backpressure.h"
 #include "domain/features/downloads/segment_download_service.h"
@@ -520,6 +521,9 @@ private:
     Subscription m_boxRecordingsSubscription;
     std::optional<std::set<std::string>> m_boxRecordingIds;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // A session or box stream can stop delivering once the App tears down (its database closes
+    // first): the engine's reads of a first value end with it instead of waiting for good.
+    FirstValueWaits m_firstValueWaits;
     TaskSet m_tasks;
     ZavroLogger m_log{"SessionDownloadEngine"};
 };

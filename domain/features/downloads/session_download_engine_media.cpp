@@ -86,14 +86,14 @@ SessionDownloadEngine::sessionMedia(std::string entityId, std::string sessionId,
     auto alive = m_alive;
     if (!m_deps.watchSession)
         co_return std::nullopt;
-    auto readingSession = firstValue(m_deps.watchSession(entityId, sessionId));
+    auto readingSession = firstValue(m_deps.watchSession(entityId, sessionId), m_firstValueWaits);
     const auto first = co_await std::move(readingSession);
     if (!*alive || !first || !first->ok())
         co_return std::nullopt;
     const Session session = first->value();
     std::vector<BoxRecording> recordings;
     if (m_deps.watchBoxRecordings) {
-        auto readingBox = firstValue(m_deps.watchBoxRecordings->call());
+        auto readingBox = firstValue(m_deps.watchBoxRecordings->call(), m_firstValueWaits);
         const auto box = co_await std::move(readingBox);
         if (!*alive)
             co_return std::nullopt;

@@ -87,7 +87,7 @@ QCoro::Task<void> SessionDownloadEngine::doReconcileSessionFromDisk(std::string 
 
     if (!m_deps.watchSession)
         co_return;
-    auto readingSession = firstValue(m_deps.watchSession(entityId, sessionId));
+    auto readingSession = firstValue(m_deps.watchSession(entityId, sessionId), m_firstValueWaits);
     const auto first = co_await std::move(readingSession);
     if (!*alive)
         co_return;
@@ -98,7 +98,7 @@ QCoro::Task<void> SessionDownloadEngine::doReconcileSessionFromDisk(std::string 
     const Session session = first->value();
     std::vector<BoxRecording> recordings;
     if (m_deps.watchBoxRecordings) {
-        auto readingBox = firstValue(m_deps.watchBoxRecordings->call());
+        auto readingBox = firstValue(m_deps.watchBoxRecordings->call(), m_firstValueWaits);
         const auto box = co_await std::move(readingBox);
         if (!*alive)
             co_return;

@@ -58,3 +58,41 @@ TEST(FirstValue, AnErrorOrAnEndBeforeAValueIsAFailure)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FirstValue, AWaitItsOwnerGivesUpEndsCancelledAndLetsGoOfTheStream)
+{
+    // Given up while waiting, and at the start once its owner stopped.
+    StreamController<int> silent;
+    auto waits = std::make_unique<FirstValueWaits>();
+    auto outcome = std::make_shared<std::optional<Result<int>>>();
+    auto driver = [](QCoro::Task<Result<int>> t,
+                     std::shared_ptr<std::optional<Result<int>>> out) -> QCoro::Task<> {
+        out->emplace(co_await std::move(t));
+    }(firstValue(silent.stream(), *waits), outcome);
+    ASSERT_TRUE(silent.hasListener());
+    waits.reset();
+    EXPECT_FALSE(silent.hasListener());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return outcome->has_value(); }));
+    ASSERT_FALSE(outcome->value().ok());
+    EXPECT_EQ(outcome->value().failure().kind(), FailureKind::Cancelled);
+
+    FirstValueWaits stopped;
+    stopped.stop();
+    StreamController<int> later;
+    const auto none = runTask(firstValue(later.stream(), stopped));
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.failure().kind(), FailureKind::Cancelled);
+    EXPECT_FALSE(later.hasListener());
+
+    // A wait that settled is no longer the owner's to give up.
+    FirstValueWaits owner;
+    BehaviorSubject<int> subject(3);
+    const auto three = runTask(firstValue(subject.stream(), owner));
+    ASSERT_TRUE(three.ok());
+    EXPECT_EQ(three.value(), 3);
+    EXPECT_TRUE(owner.book().lock()->giveUps.empty());
+}
+
+} // namespace
