@@ -42,6 +42,14 @@ public:
         return true;
     }
 
+    struct State
+    {
+        bool done = false;
+        std::optional<T> value;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+
     struct Awaiter
     {
         std::shared_ptr<typename Completer::State> state;
@@ -55,14 +63,6 @@ public:
         }
     };
     Awaiter operator co_await() const { return Awaiter{m_state}; }
-
-    struct State
-    {
-        bool done = false;
-        std::optional<T> value;
-        std::exception_ptr error;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
 
 private:
     void finish()
