@@ -13,6 +13,7 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
+#include "core/config/loopback_host.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -50,6 +51,7 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <iostream>
 #include <map>
@@ -102,6 +104,12 @@ protected:
         ASSERT_TRUE(config.ok()) << config.failure().toString();
         m_config = config.value();
         EXPECT_EQ(m_config.apiBaseUrl, m_world.cloud().baseUrl());
+        // Every peer the App asks by itself is on this machine: no host name of a real service
+        // reaches the system's resolver from a test.
+        for (const auto *url :
+             {&m_config.apiBaseUrl, &m_config.identityBaseUrl, &m_config.objectStorageBaseUrl,
+              &m_config.shortLinkBaseUrl, &m_config.landingBaseUrl, &m_config.releaseManifestUrl})
+            EXPECT_TRUE(isLoopbackHost(QUrl(QString::fromStdString(*url)).host())) << *url;
         ASSERT_NO_FATAL_FAILURE(startApp({}));
     }
 

@@ -1376,6 +1376,10 @@ std::map<std::string, std::string> DemoWorld::settings() const
             {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
             {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()},
             {"ZAVRO_ERROR_REPORT_DSN", m_errorReports.dsn()},
+            // The update check takes https only, and no fake here speaks TLS: it asks a closed
+            // port on this machine and falls back to its cache, instead of the real release
+            // host's name going to the system's resolver.
+            {"ZAVRO_RELEASE_MANIFEST_URL", "https://127.0.0.1:1/desktop/release-manifest.json"},
             // The App finds the box as announced to it, and searches no real network.
             {"ZAVRO_LOOPBACK_BOX", "127.0.0.1:" + std::to_string(m_box.port())}};
 }
