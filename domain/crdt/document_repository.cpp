@@ -15,4 +15,20 @@ QCoro::Task<Result<void>> DocumentRepository::editDocument(std::string id, Docum
     co_return co_await upsertDocument(std::move(*edited.value()));
 }
 
+QCoro::Task<Result<std::map<std::string, CrdtDocument>>>
+DocumentRepository::getDocuments(std::vector<std::string> ids)
+{
+    std::map<std::string, CrdtDocument> documents;
+    for (auto &id : ids) {
+        if (documents.contains(id))
+            continue;
+        auto stored = co_await getDocument(id);
+        if (!stored)
+            co_return stored.failure();
+        if (stored.value())
+            documents.emplace(std::move(id), std::move(*stored.value()));
+    }
+    co_return documents;
+}
+
 } // namespace zavro

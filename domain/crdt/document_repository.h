@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     virtual QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit);
     /// None when no document has that id (deleted documents are returned).
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) = 0;
+    /// The stored documents of these ids, by id; an id without a document is left out. The store
+    /// reads them in one query; this fallback reads them one by one.
+    virtual QCoro::Task<Result<std::map<std::string, CrdtDocument>>>
+    getDocuments(std::vector<std::string> ids);
     /// The document, again after every committed write; none while it is missing.
     virtual Stream<std::optional<CrdtDocument>> watchDocument(std::string id) = 0;
     /// The documents of one type, of one entity when given; deleted ones only when asked for.

@@ -403,6 +403,24 @@ CrdtDocumentRepositoryImpl::getDocument(IngressContext &ingress, std::string id)
     co_return std::optional<CrdtDocument>{std::move(decoded).value()};
 }
 
+QCoro::Task<Result<std::map<std::string, CrdtDocument>>>
+CrdtDocumentRepositoryImpl::getDocuments(std::vector<std::string> ids)
+{
+    std::map<std::string, CrdtDocument> documents;
+    if (ids.empty())
+        co_return documents;
+    auto rows = co_await m_dao.getDocumentsByIds(m_dao.db(), std::move(ids));
+    if (!rows)
+        co_return rows.failure();
+    for (const auto &row : rows.value()) {
+        auto decoded = CrdtDao::decodeDocument(row);
+        if (!decoded)
+            co_return decoded.failure();
+        documents.insert_or_assign(row.id, std::move(decoded).value());
+    }
+    co_return documents;
+}
+
 QCoro::Task<Result<std::optional<DocumentIdentity>>>
 CrdtDocumentRepositoryImpl::getDocumentIdentity(IngressContext &ingress, std::string id)
 {

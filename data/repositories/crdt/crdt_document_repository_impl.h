@@ -31,6 +31,8 @@ public:
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override;
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                  std::string id) override;
+    QCoro::Task<Result<std::map<std::string, CrdtDocument>>>
+    getDocuments(std::vector<std::string> ids) override;
     QCoro::Task<Result<std::optional<DocumentIdentity>>>
     getDocumentIdentity(IngressContext &ingress, std::string id) override;
     QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() override;

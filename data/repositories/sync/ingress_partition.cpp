@@ -97,10 +97,10 @@ bool IngressPartitioner::isFutureHlc(const Json &change, std::int64_t nowMs)
     return parsed.value().millis > nowMs + futureLimitMs;
 }
 
-SceneScope IngressPartitioner::sceneScopeOf(const Json &change, const std::vector<Json> &delivery,
-                                            const std::optional<CrdtDocument> &stored)
+std::optional<CrdtDocument>
+IngressPartitioner::projectedScene(const std::string &documentId, const std::vector<Json> &delivery,
+                                   const std::optional<CrdtDocument> &stored)
 {
-    const auto documentId = jsonText(change, "document_id").value_or("");
     std::optional<CrdtDocument> projected = stored;
     for (const auto &other : delivery) {
         if (jsonText(other, "document_id") != documentId)
@@ -114,6 +114,12 @@ SceneScope IngressPartitioner::sceneScopeOf(const Json &change, const std::vecto
         // A change that does not apply says nothing about the scene; the ingress reports it.
         (void)applyCrdtOperationInPlace(*projected, entry.value());
     }
+    return projected;
+}
+
+SceneScope IngressPartitioner::sceneScopeFrom(const Json &change,
+                                              const std::optional<CrdtDocument> &projected)
+{
     SceneScope scope;
     scope.entityId = jsonText(change, "entity_id").value_or("");
     scope.ownerId = jsonText(change, "owner_id").value_or("");
@@ -131,22 +137,40 @@ SceneScope IngressPartitioner::sceneScopeOf(const Json &change, const std::vecto
     return scope;
 }
 
+SceneScope IngressPartitioner::sceneScopeOf(const Json &change, const std::vector<Json> &delivery,
+                                            const std::optional<CrdtDocument> &stored)
+{
+    const auto documentId = jsonText(change, "document_id").value_or("");
+    return sceneScopeFrom(change, projectedScene(documentId, delivery, stored));
+}
+
 QCoro::Task<Result<IngressPartition>>
 IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs inputs,
                               std::function<void()> requestRosterRefresh)
 {
-    // The stored scenes the delivery touches, read once each.
-    std::map<std::string, std::optional<CrdtDocument>> storedScenes;
+    // The scenes the delivery touches, read in one query and each projected through all of its
+    // changes in the delivery once: a page holds several changes of most scenes.
+    std::vector<std::string> sceneIds;
+    std::set<std::string> seenScenes;
     for (const auto &change : changes) {
         if (!isScene(change))
             continue;
-        const auto id = jsonText(change, "document_id").value_or("");
-        if (id.empty() || storedScenes.contains(id))
-            continue;
-        auto stored = co_await m_documents.getDocument(id);
+        auto id = jsonText(change, "document_id").value_or("");
+        if (!id.empty() && seenScenes.insert(id).second)
+            sceneIds.push_back(std::move(id));
+    }
+    std::map<std::string, std::optional<CrdtDocument>> projectedScenes;
+    if (!sceneIds.empty() && inputs.permissions) {
+        auto stored = co_await m_documents.getDocuments(sceneIds);
         if (!stored)
             co_return stored.failure();
-        storedScenes.emplace(id, std::move(stored).value());
+        for (const auto &id : sceneIds) {
+            const auto it = stored.value().find(id);
+            std::optional<CrdtDocument> before;
+            if (it != stored.value().end())
+                before = std::move(it->second);
+            projectedScenes.emplace(id, projectedScene(id, changes, before));
+        }
     }
 
     std::optional<VisibilityFilter> filter;
@@ -171,9 +195,10 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
             future = true;
         } else if (isScene(change) && filter) {
             // Without a permission service nothing here decides who sees a scene: it is applied.
-            const auto stored = storedScenes.find(jsonText(change, "document_id").value_or(""));
-            const auto scope = sceneScopeOf(
-                change, changes, stored == storedScenes.end() ? std::nullopt : stored->second);
+            const auto projected =
+                projectedScenes.find(jsonText(change, "document_id").value_or(""));
+            const auto scope = sceneScopeFrom(
+                change, projected == projectedScenes.end() ? std::nullopt : projected->second);
             decision = filter->classify(scope, final);
         }
         if (decision == SceneFilterDecision::Deferred) {

@@ -85,6 +85,13 @@ public:
     /// The scene scope of a scene change, as the delivery and the stored document give it.
     static SceneScope sceneScopeOf(const Json &change, const std::vector<Json> &delivery,
                                    const std::optional<CrdtDocument> &stored);
+    /// The scene `documentId` after every change of it in the delivery, from its stored state.
+    static std::optional<CrdtDocument> projectedScene(const std::string &documentId,
+                                                      const std::vector<Json> &delivery,
+                                                      const std::optional<CrdtDocument> &stored);
+    /// The scope of a scene change over the scene as the delivery leaves it.
+    static SceneScope sceneScopeFrom(const Json &change,
+                                     const std::optional<CrdtDocument> &projected);
 
     /// Sorts the annotated changes. `requestRosterRefresh` (may be empty) is called once when a
     /// change waits for the user's roster slots.

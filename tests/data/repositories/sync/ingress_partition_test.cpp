@@ -206,3 +206,30 @@ TEST_F(IngressPartitionTest, WithoutAPermissionServiceScenesPassAndWithoutSlotsD
 }
 
 } // namespace
+
+TEST_F(IngressPartitionTest, APageReadsItsStoredScenesInOneStatementAndDecidesEachByAllItsChanges)
+{
+    // Two stored scenes, one private to another player and one of mine, and a new one made
+    // private by its last change; each with several changes in the page, interleaved.
+    for (const auto &[id, slot] :
+         {std::pair{"stored_other", "slot_other"}, std::pair{"stored_mine", "slot_mine"}}) {
+        CrdtDocument d(id, CrdtMeta{partitionAt(1), partitionAt(1), "team_1", "owner_2", {}, {}},
+                       "scene");
+        d.fields.set("visibility", LwwRegister{JsonValue(Json("private")), partitionAt(1)});
+        SimpleOrSet slots;
+        slots.add(slot, partitionAt(1));
+        d.sets.set("roster_slot_ids", slots);
+        ASSERT_TRUE(runTask(m_repo.upsertDocument(std::move(d))).ok());
+    }
+    std::vector<Json> page;
+    for (int round = 0; round < 3; ++round)
+        for (const char *id : {"stored_other", "stored_mine", "fresh"})
+            page.push_back(title(id, kPartitionNow + round * 10 + static_cast<int>(page.size())));
+    page.push_back(visibility("fresh", kPartitionNow + 100, "private"));
+    const auto before = m_dao.documentReadStatements();
+    const auto sorted = sort(page, std::nullopt);
+    EXPECT_EQ(m_dao.documentReadStatements() - before, 1);
+    const std::vector<std::string> expected = {"hidden", "visible", "hidden",  "hidden", "visible",
+                                               "hidden", "hidden",  "visible", "hidden", "hidden"};
+    EXPECT_EQ(decisionsOf(sorted), expected);
+}
