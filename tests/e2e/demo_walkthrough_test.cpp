@@ -450,8 +450,9 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
         if (!shown)
             continue;
         EXPECT_EQ(shown->size(), slot->size());
-        if (container)
+        if (container) {
             EXPECT_NE(shown->property(container).value<QObject *>(), nullptr) << container;
+        }
     }
 
     // The landing page got its controller from the registered services: it works the link out
