@@ -3,6 +3,7 @@
 #include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
 #include "app/shared/l10n/app_translator.h"
 #include "domain/features/box/box_repo.h"
+#include "domain/features/sync/sync_manager.h"
 
 using namespace zavro;
 using namespace zavro::test;
@@ -75,6 +76,15 @@ TEST_F(ClubSeasonWalkthroughTest, TheTeamPageListsTheSeasonAndTheClubsBoxIsConne
     EXPECT_TRUE(
         runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); }, 20s))
         << boxDiscoveryStatusName(boxStatus());
+    // It syncs with the box as well as with the cloud: the box's sync answers the device's
+    // hello, so the club's changes can travel through the box while the cloud is out of reach.
+    auto boxSync = SyncConnectionState::Disconnected;
+    auto subscription = m_locator.get<SyncManager>()->recorderConnectionState().listen(
+        [&](SyncConnectionState state) { boxSync = state; });
+    EXPECT_TRUE(runUntil([&] { return boxSync == SyncConnectionState::Connected; }, 20s))
+        << m_world.boxSync().requests(FakeBoxSync::hello).size() << " hellos";
+    EXPECT_FALSE(m_world.boxSync().requests(FakeBoxSync::hello).empty());
+    subscription.cancel();
     screenshot(QStringLiteral("h25_01_team_season"));
     ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage("en").ok());
     screenshot(QStringLiteral("h25_01b_team_season_en"));

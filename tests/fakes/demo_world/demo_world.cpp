@@ -691,6 +691,7 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
     m_box.emulateRecordings(ordered_json::array({camera, goalCamera}), ordered_json::array({live}));
     m_box.recordingState().playlistUrl = livePlaylist;
     m_box.addVoiceChannel(DemoIds::liveSession, "Trainerteam", true);
+    m_boxSync = std::make_unique<FakeBoxSync>(m_box.peer());
     serveLiveRecording();
 }
 

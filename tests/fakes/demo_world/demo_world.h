@@ -3,6 +3,7 @@
 #include "crdt/document/crdt_document.h"
 #include "tests/fakes/demo_world/demo_video.h"
 #include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_box_sync.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_error_report_server.h"
 #include "tests/fakes/fake_http_peer.h"
@@ -143,6 +144,7 @@ public:
     FakeIdentityServer &identity() { return m_identity; }
     FakeHttpPeer &storage() { return m_storage; }
     FakeBox &box() { return m_box; }
+    FakeBoxSync &boxSync() { return *m_boxSync; }
     /// Speaks plain ws at the cloud's address, "/app/<the App's push key>".
     FakePushServer &push() { return m_push; }
     /// The error-report endpoint the settings' report address names.
@@ -204,6 +206,9 @@ private:
     FakeIdentityServer m_identity;
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
+    /// The box's LAN sync at the box's own address, so a device syncs with it while offline as
+    /// with a real box; installed once the box's other answers are in place.
+    std::unique_ptr<FakeBoxSync> m_boxSync;
     FakePushServer m_push{FakePushServer::Transport::handover};
     FakeErrorReportServer m_errorReports;
     /// Set by `endSessions`, cleared by the next sign-in.
