@@ -27,6 +27,10 @@ Canvas {
         const ctx = getContext("2d");
         ctx.reset();
         const r = Math.min(width, height) / 2 - 2;
+        // Laid out at no size yet (a hidden row, the first frame): nothing to draw, and an arc
+        // of negative radius is an error to the canvas.
+        if (r <= 0)
+            return;
         ctx.lineWidth = 2;
         ctx.strokeStyle = Qt.rgba(root.color.r, root.color.g, root.color.b, 0.25);
         ctx.beginPath();
