@@ -20,8 +20,11 @@ Dialog {
     property string acceptText: ""
     /// The backing-out button's label; no such button while empty.
     property string rejectText: ""
-    property string acceptKey: root.objectName.length > 0 ? root.objectName + ".confirm_button" : ""
-    property string rejectKey: root.objectName.length > 0 ? root.objectName + ".cancel_button" : ""
+    // The buttons' keys. A dialog with a footer of its own keys its own buttons and leaves these
+    // empty: the buttons of this footer are made all the same, and two items of one key would
+    // hide the shown one from the tests.
+    property string acceptKey: ""
+    property string rejectKey: ""
     property bool acceptEnabled: true
     /// The confirming action destroys something: its button takes the error colour.
     property bool danger: false
@@ -115,22 +118,17 @@ Dialog {
     footer: Item {
         visible: root.acceptText.length > 0 || root.rejectText.length > 0
         implicitHeight: visible ? buttons.implicitHeight + 40 : 0
-        implicitWidth: buttons.implicitWidth + 48
-        RowLayout {
+        // Right-aligned; buttons that do not fit beside each other wrap, the confirming one
+        // staying on the right of the first line.
+        Flow {
             id: buttons
+            anchors.left: parent.left
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
+            layoutDirection: Qt.RightToLeft
             spacing: 8
-            AppButton {
-                id: rejectButton
-                objectName: root.rejectKey
-                visible: root.rejectText.length > 0
-                variant: "text"
-                text: root.rejectText
-                enabled: !root.busy
-                onClicked: root.takeRejectAction()
-            }
             AppButton {
                 objectName: root.acceptKey
                 visible: root.acceptText.length > 0
@@ -139,6 +137,15 @@ Dialog {
                 enabled: root.acceptEnabled && !root.busy
                 busy: root.busy
                 onClicked: root.takeAcceptAction()
+            }
+            AppButton {
+                id: rejectButton
+                objectName: root.rejectKey
+                visible: root.rejectText.length > 0
+                variant: "text"
+                text: root.rejectText
+                enabled: !root.busy
+                onClicked: root.takeRejectAction()
             }
         }
     }

@@ -148,29 +148,31 @@ ThemedDialog {
     acceptCloses: false
     rejectCloses: false
     rejectText: qsTr("Cancel")
-    rejectKey: "shared.logout_dialog.cancel_button"
     acceptText: root.unsynced ? qsTr("Sign out anyway") : qsTr("Logout")
-    acceptKey: "shared.logout_dialog.confirm_button"
     acceptEnabled: !root.model.syncing
     danger: root.unsynced
     onRejectRequested: root.model.cancel()
     onConfirmRequested: root.model.confirm()
 
+    // Right to left, so the sign-out stays on the right and Cancel wraps first.
     footer: Item {
         implicitHeight: buttons.implicitHeight + 40
-        RowLayout {
+        Flow {
             id: buttons
+            anchors.left: parent.left
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
+            layoutDirection: Qt.RightToLeft
             spacing: 8
 
             AppButton {
-                id: cancel
-                objectName: root.rejectKey
-                variant: "text"
-                text: root.rejectText
-                onClicked: root.takeRejectAction()
+                objectName: "shared.logout_dialog.confirm_button"
+                enabled: root.acceptEnabled
+                fillColor: root.danger ? root.Theme.current.error : root.Theme.current.primary
+                text: root.acceptText
+                onClicked: root.takeAcceptAction()
             }
             AppButton {
                 id: syncFirst
@@ -193,11 +195,10 @@ ThemedDialog {
                 }
             }
             AppButton {
-                objectName: root.acceptKey
-                enabled: root.acceptEnabled
-                fillColor: root.danger ? root.Theme.current.error : root.Theme.current.primary
-                text: root.acceptText
-                onClicked: root.takeAcceptAction()
+                objectName: "shared.logout_dialog.cancel_button"
+                variant: "text"
+                text: root.rejectText
+                onClicked: root.takeRejectAction()
             }
         }
     }

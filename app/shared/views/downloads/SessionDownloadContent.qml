@@ -27,6 +27,7 @@ ColumnLayout {
         }
         AppSwitch {
             objectName: "shared.session_download_dialog.enable_download_switch"
+            text: qsTr("Enable Downloads")
             checked: root.model.downloadEnabled
             enabled: !root.model.deleting
             // The state holder decides; the switch shows what it says.

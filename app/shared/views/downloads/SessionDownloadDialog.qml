@@ -58,26 +58,30 @@ ThemedDialog {
             model: root.model
             onDeleteRequested: confirmDelete.open()
         }
+
+        // Declared in the content, an item of the window: a popup declared in the dialog itself
+        // finds no window to open in.
+        ThemedDialog {
+            id: confirmDelete
+            objectName: "shared.session_download_dialog.delete_confirm"
+            width: 360
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            title: qsTr("Delete Downloads?")
+            contentItem: Label {
+                text: qsTr("This will delete all downloaded files for this session.")
+                color: root.Theme.current.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+            rejectText: qsTr("Cancel")
+            rejectKey: "shared.session_download_dialog.delete_confirm.cancel_button"
+            acceptText: qsTr("Delete")
+            acceptKey: "shared.session_download_dialog.delete_confirm.confirm_button"
+            danger: true
+            onAccepted: root.model.deleteFiles()
+        }
     }
 
     rejectText: root.loaded || root.failed ? qsTr("Close") : ""
     rejectKey: root.failed ? "shared.session_download_dialog.error_close_button"
                            : "shared.session_download_dialog.close_button"
-
-    ThemedDialog {
-        id: confirmDelete
-        objectName: "shared.session_download_dialog.delete_confirm"
-        width: 360
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: qsTr("Delete Downloads?")
-        contentItem: Label {
-            text: qsTr("This will delete all downloaded files for this session.")
-            color: root.Theme.current.onSurfaceVariant
-            wrapMode: Text.WordWrap
-        }
-        rejectText: qsTr("Cancel")
-        acceptText: qsTr("Delete")
-        danger: true
-        onAccepted: root.model.deleteFiles()
-    }
 }

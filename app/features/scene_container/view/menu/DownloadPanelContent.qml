@@ -36,6 +36,7 @@ Flickable {
             }
             AppSwitch {
                 objectName: "scene_container.download.enable_switch"
+                text: qsTr("Enable Downloads")
                 checked: root.downloads.downloadEnabled
                 enabled: !root.downloads.deleting
                 // The state holder decides; the switch shows what it says.
