@@ -14,7 +14,8 @@ ThemedDialog {
 
     readonly property bool unsynced: root.model.unsyncedChanges > 0 || root.model.countFailed
 
-    width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 48 : 480)
+    // Wide enough for its three buttons in one line; a narrower window wraps Cancel below.
+    width: Math.min(600, Overlay.overlay ? Overlay.overlay.width - 48 : 600)
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
