@@ -327,10 +327,6 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
-    <message>
-        <source>Stop Recording</source>
-        <translation>Aufnahme stoppen</translation>
-    </message>
 </context>
 <context>
     <name>AppMessageDialogs</name>

@@ -327,10 +327,6 @@
         <source>Close</source>
         <translation>Close</translation>
     </message>
-    <message>
-        <source>Stop Recording</source>
-        <translation>Stop Recording</translation>
-    </message>
 </context>
 <context>
     <name>AppMessageDialogs</name>

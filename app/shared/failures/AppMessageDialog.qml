@@ -73,8 +73,7 @@ ThemedDialog {
              : root.stopRecording ? "session.media.stop_recording_cancel_button"
              : root.invitation ? "membership.invitation_dialog.cancel_button"
              : "session.deletion_dialog.cancel_button"
-    acceptText: !root.confirmation ? "" : root.invitation ? qsTr("Join")
-              : root.stopRecording ? qsTr("Stop Recording") : qsTr("Confirm")
+    acceptText: !root.confirmation ? "" : root.invitation ? qsTr("Join") : qsTr("Confirm")
     acceptKey: root.stopRecording ? "session.media.stop_recording_confirm_button"
              : root.invitation ? "membership.invitation_dialog.join_button"
              : "session.deletion_dialog.confirm_button"
