@@ -312,10 +312,6 @@
 <context>
     <name>AppMessageDialog</name>
     <message>
-        <source>close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -326,6 +322,10 @@
     <message>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -2609,6 +2609,10 @@ Szenen-Sammlungen.</translation>
             <numerusform>%n Tags</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 <context>
     <name>LocalSessionTile</name>
@@ -4120,6 +4124,10 @@ Szenen-Sammlungen.</translation>
         <source>Discard</source>
         <translation>Verwerfen</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
 </context>
 <context>
     <name>SceneMenuSceneCard</name>
@@ -4291,10 +4299,6 @@ Szenen-Sammlungen.</translation>
         <translation>Fehler</translation>
     </message>
     <message>
-        <source>close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Delete Downloads?</source>
         <translation>Downloads löschen?</translation>
     </message>
@@ -4309,6 +4313,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Delete</source>
         <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -5265,10 +5273,6 @@ Szenen-Sammlungen.</translation>
         <translation>Stoppen</translation>
     </message>
     <message>
-        <source>close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Stop recording “%1”?</source>
         <translation>Aufnahme „%1“ stoppen?</translation>
     </message>
@@ -5287,6 +5291,14 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Failed to stop the recording.</source>
         <translation>Die Aufnahme konnte nicht gestoppt werden.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

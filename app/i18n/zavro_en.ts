@@ -312,10 +312,6 @@
 <context>
     <name>AppMessageDialog</name>
     <message>
-        <source>close</source>
-        <translation>close</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -326,6 +322,10 @@
     <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -2609,6 +2609,10 @@ scene collections.</translation>
             <numerusform>%n Tags</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>LocalSessionTile</name>
@@ -4120,6 +4124,10 @@ scene collections.</translation>
         <source>Discard</source>
         <translation>Discard</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
 </context>
 <context>
     <name>SceneMenuSceneCard</name>
@@ -4291,10 +4299,6 @@ scene collections.</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <source>close</source>
-        <translation>close</translation>
-    </message>
-    <message>
         <source>Delete Downloads?</source>
         <translation>Delete Downloads?</translation>
     </message>
@@ -4309,6 +4313,10 @@ scene collections.</translation>
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -5265,10 +5273,6 @@ scene collections.</translation>
         <translation>Stop</translation>
     </message>
     <message>
-        <source>close</source>
-        <translation>close</translation>
-    </message>
-    <message>
         <source>Stop recording “%1”?</source>
         <translation>Stop recording “%1”?</translation>
     </message>
@@ -5287,6 +5291,14 @@ scene collections.</translation>
     <message>
         <source>Failed to stop the recording.</source>
         <translation>Failed to stop the recording.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

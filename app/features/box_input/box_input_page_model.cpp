@@ -259,7 +259,10 @@ QVariantMap BoxInputPageModel::activeScope() const
     if (!current || !current->activeScope)
         return {};
     const auto &active = *current->activeScope;
-    return {{"name", q(active.name.value_or(active.scope))}, {"source", q(active.source)}};
+    // A box that sends no name for the active scope still lists the scope with its name; only a
+    // scope it does not list shows as the box wrote it.
+    const auto name = active.name ? active.name : current->scopes.nameFor(active.scope);
+    return {{"name", q(name.value_or(active.scope))}, {"source", q(active.source)}};
 }
 
 bool BoxInputPageModel::detailShown() const

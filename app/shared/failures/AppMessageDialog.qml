@@ -6,8 +6,8 @@ import Zavro
 
 // The app's small standard dialog: an error message with one button, or a yes/no
 // confirmation (deletion, stopping a recording, joining a team) with the keys each caller's
-// tests look for.
-Dialog {
+// tests look for, in the order every dialog of the App has.
+ThemedDialog {
     id: root
     objectName: "shared.message_dialog"
     required property AppMessageDialogs dialogs
@@ -18,20 +18,10 @@ Dialog {
     readonly property bool invitation:
         root.dialogs.kind === AppMessageDialogs.InvitationConfirmation
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(440, root.parent ? root.parent.width - 48 : 440)
-    padding: 24
+    width: Math.min(440, Overlay.overlay ? Overlay.overlay.width - 48 : 440)
     topPadding: 16
     closePolicy: root.dialogs.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
                                           : Popup.NoAutoClose
-    palette.windowText: root.Theme.current.onSurface
-    palette.buttonText: root.Theme.current.primary
-    palette.button: root.Theme.current.surface
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
-    }
 
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Connections {
@@ -44,13 +34,6 @@ Dialog {
         }
     }
     onClosed: if (root.dialogs.open) root.dialogs.dismiss()
-
-    background: Rectangle {
-        radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
-        border.width: 1
-    }
 
     header: Label {
         objectName: "shared.message_dialog.title"
@@ -79,61 +62,20 @@ Dialog {
         }
     }
 
-    component DialogAction: Button {
-        id: action
-        required property string key
-        required property bool value
-        property bool outlined: false
-        objectName: action.key
-        flat: !action.outlined
-        leftPadding: 16
-        rightPadding: 16
-        font.weight: Font.DemiBold
-        onClicked: root.dialogs.answer(action.value)
-        background: Rectangle {
-            implicitHeight: 36
-            radius: 18
-            color: action.down ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                         root.Theme.current.primary.b, 0.16)
-                               : "transparent"
-            border.width: action.outlined ? 1 : 0
-            border.color: root.Theme.current.outline
-        }
-    }
-
-    footer: Item {
-        implicitHeight: buttons.implicitHeight + 24
-        RowLayout {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.top: parent.top
-            anchors.topMargin: 4
-            spacing: 8
-            DialogAction {
-                visible: !root.confirmation
-                key: "shared.error_dialog.close_button"
-                value: false
-                text: qsTr("close")
-            }
-            DialogAction {
-                visible: root.confirmation
-                key: root.stopRecording ? "session.media.stop_recording_cancel_button"
-                   : root.invitation ? "membership.invitation_dialog.cancel_button"
-                   : "session.deletion_dialog.cancel_button"
-                value: false
-                outlined: root.stopRecording
-                text: qsTr("Cancel")
-            }
-            DialogAction {
-                visible: root.confirmation
-                key: root.stopRecording ? "session.media.stop_recording_confirm_button"
-                   : root.invitation ? "membership.invitation_dialog.join_button"
-                   : "session.deletion_dialog.confirm_button"
-                value: true
-                outlined: root.stopRecording
-                text: root.invitation ? qsTr("Join") : qsTr("Confirm")
-            }
-        }
-    }
+    // The answer goes to the state holder, which closes the dialog; Escape and a tap outside
+    // dismiss it without one.
+    acceptCloses: false
+    rejectCloses: false
+    onConfirmRequested: root.dialogs.answer(true)
+    onRejectRequested: root.dialogs.answer(false)
+    rejectText: root.confirmation ? qsTr("Cancel") : qsTr("Close")
+    rejectKey: !root.confirmation ? "shared.error_dialog.close_button"
+             : root.stopRecording ? "session.media.stop_recording_cancel_button"
+             : root.invitation ? "membership.invitation_dialog.cancel_button"
+             : "session.deletion_dialog.cancel_button"
+    acceptText: !root.confirmation ? "" : root.invitation ? qsTr("Join") : qsTr("Confirm")
+    acceptKey: root.stopRecording ? "session.media.stop_recording_confirm_button"
+             : root.invitation ? "membership.invitation_dialog.join_button"
+             : "session.deletion_dialog.confirm_button"
+    danger: root.stopRecording
 }

@@ -5,25 +5,16 @@ import QtQuick.Layouts
 import Zavro
 
 // The dialog of one failure: its standard text as the title, its own message (or that there is
-// none) and its support data; "Back" closes it, a tap outside dismisses it.
-Dialog {
+// none) and its support data; "Back" (or Enter) closes it, Escape or a tap outside dismisses it.
+ThemedDialog {
     id: root
     objectName: "shared.failure_dialog"
     required property FailurePresentation failures
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(480, root.parent ? root.parent.width - 48 : 480)
-    padding: 24
+    width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 48 : 480)
     topPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.Theme.current.onSurface
-    palette.buttonText: root.Theme.current.primary
-    palette.button: root.Theme.current.surface
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
-    }
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Connections {
         target: root.failures
@@ -36,13 +27,6 @@ Dialog {
     }
     Component.onCompleted: if (root.failures.dialogOpen) root.open()
     onClosed: if (root.failures.dialogOpen) root.failures.dismissDialog()
-
-    background: Rectangle {
-        radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
-        border.width: 1
-    }
 
     header: Label {
         objectName: "shared.failure_dialog.title"
@@ -92,16 +76,8 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        padding: 12
-        topPadding: 0
-        background: Item {}
-        Button {
-            objectName: "shared.failure_dialog.back_button"
-            text: qsTr("Back")
-            flat: true
-            font.weight: Font.DemiBold
-            onClicked: root.failures.closeDialog(false)
-        }
-    }
+    rejectText: qsTr("Back")
+    rejectKey: "shared.failure_dialog.back_button"
+    rejectCloses: false
+    onRejectRequested: root.failures.closeDialog(false)
 }

@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 
+#include <utility>
+
 namespace zavro {
 
 namespace {
@@ -29,6 +31,48 @@ QObject *ancestorOf(QObject *object)
             return scope;
     }
     return nullptr;
+}
+
+/// The theme's colours for each role of the style's palette. Roles a Qt version lacks are
+/// skipped; the disabled group is dimmed so a disabled control reads as one.
+void paintPaletteOf(QObject *target, const AppTheme &theme)
+{
+    auto *palette = target->property("palette").value<QObject *>();
+    if (!palette)
+        return;
+    const bool dark = theme.dark();
+    const QColor white(Qt::white);
+    const std::pair<const char *, QColor> roles[] = {
+        {"window", theme.background()},
+        {"windowText", theme.onSurface()},
+        {"base", dark ? theme.surfaceVariant() : theme.surface()},
+        {"alternateBase", theme.surfaceVariant()},
+        {"text", theme.onSurface()},
+        {"placeholderText", theme.onSurfaceVariant()},
+        {"button", theme.surfaceVariant()},
+        {"buttonText", theme.onSurface()},
+        {"brightText", white},
+        {"highlight", theme.primary()},
+        {"highlightedText", white},
+        {"link", theme.primary()},
+        {"linkVisited", theme.primary()},
+        // A tool tip stands out in the inverse of the surface, as on a dark and a light desktop.
+        {"toolTipBase", dark ? theme.surfaceVariant() : theme.onSurface()},
+        {"toolTipText", dark ? theme.onSurface() : theme.surface()},
+        {"light", theme.surface()},
+        {"midlight", theme.surfaceVariant()},
+        {"mid", theme.outline()},
+        {"dark", theme.outline()},
+        {"shadow", theme.scrim()},
+    };
+    for (const auto &[role, color] : roles)
+        palette->setProperty(role, color);
+    if (auto *disabled = palette->property("disabled").value<QObject *>()) {
+        QColor dimmed = theme.onSurfaceVariant();
+        dimmed.setAlphaF(0.6);
+        for (const char *role : {"windowText", "text", "buttonText", "placeholderText"})
+            disabled->setProperty(role, dimmed);
+    }
 }
 
 /// How many ancestors are being linked at once: bounds the walk up should a parent chain ever
@@ -109,7 +153,19 @@ void Theme::refresh()
     if (next == m_told)
         return;
     m_told = next;
+    QObject::disconnect(m_themeChanges);
+    // A sheet that sets its own theme is a popup and names the few roles it wants itself.
+    if (next && m_set && !m_owner->inherits("QQuickPopup")) {
+        m_themeChanges = connect(next, &AppTheme::stateChanged, this, &Theme::paintPalette);
+        paintPalette();
+    }
     Q_EMIT currentChanged();
+}
+
+void Theme::paintPalette()
+{
+    if (m_current)
+        paintPaletteOf(m_owner, *m_current);
 }
 
 } // namespace zavro

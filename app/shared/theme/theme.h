@@ -17,7 +17,11 @@ namespace zavro {
 /// (`Theme.current: AppTheme { dark: ... }`); a component reads `root.Theme.current` and follows
 /// both a switch of the theme and a move to another parent; an item taken out of the tree keeps
 /// the theme it had. Null where no ancestor sets one.
-/// Main thread only.
+/// A root view that sets the theme (not a popup, which names its roles itself) also takes the
+/// theme's colours as its `palette`, which Qt Quick hands on to its items and to the popups
+/// declared in them: the style's own controls (tool tips, fields, switches, a dialog's frame) then
+/// draw in the theme. A popup parented to the window's overlay inherits the window's palette
+/// instead. Main thread only.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,8 @@ private:
     void followAncestor();
     /// Takes the set or inherited theme; tells the views when it differs from the last one.
     void refresh();
+    /// Gives the root view that sets the theme that theme's palette.
+    void paintPalette();
 
     QObject *m_owner = nullptr;
     QPointer<AppTheme> m_set;
@@ -54,6 +60,7 @@ private:
     QPointer<Theme> m_inherited;
     QMetaObject::Connection m_inheritedChanges;
     QPointer<AppTheme> m_current;
+    QMetaObject::Connection m_themeChanges;
     /// The theme last told to the views, compared only: a deleted theme has cleared `m_current`.
     const void *m_told = nullptr;
 };

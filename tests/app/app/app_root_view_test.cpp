@@ -14,6 +14,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/theme/app_theme.h"
+#include "app/shared/theme/theme.h"
 #include "core/config/app_config.h"
 #include "core/config/app_globals.h"
 #include "core/locator/service_locator.h"
@@ -49,7 +50,9 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -528,6 +531,97 @@ TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
         click("session.media.stop_recording_cancel_button");
         EXPECT_FALSE(runTask(std::move(stopping)));
         QTest::qWait(300);
+    }
+}
+
+// A dialog takes the keyboard while it is open: Escape closes it without an answer, and the
+// root's Escape, which would go back a page, stays where it is; Enter confirms. Its buttons stand
+// in the one order of every dialog of the App, backing out first and confirming last.
+TEST_F(AppRootViewTest, ADialogClosesOnEscapeConfirmsOnEnterAndKeepsOneButtonOrder)
+{
+    becomeReady();
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == "/settings"; }));
+    struct Case
+    {
+        AppLanguage language;
+        ThemeMode theme;
+        const char *name;
+        const char *cancel;
+        const char *confirm;
+    };
+    for (const auto &c :
+         {Case{AppLanguage::De, ThemeMode::Dark, "de_dark", "Abbrechen", "Bestätigen"},
+          Case{AppLanguage::De, ThemeMode::Light, "de_light", "Abbrechen", "Bestätigen"},
+          Case{AppLanguage::En, ThemeMode::Dark, "en_dark", "Cancel", "Confirm"},
+          Case{AppLanguage::En, ThemeMode::Light, "en_light", "Cancel", "Confirm"}}) {
+        SCOPED_TRACE(c.name);
+        setLanguageAndTheme(c.language, c.theme);
+        auto dismissed = m_app->dialogs()->confirmDeletion("Derby 3:2");
+        ASSERT_TRUE(runUntil([&] { return shows("session.deletion_dialog.confirm_button"); }));
+        QTest::qWait(300);
+        auto *cancel = item("session.deletion_dialog.cancel_button");
+        auto *confirm = item("session.deletion_dialog.confirm_button");
+        ASSERT_TRUE(cancel && confirm);
+        EXPECT_EQ(cancel->property("text").toString(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(confirm->property("text").toString(), QString::fromUtf8(c.confirm));
+        EXPECT_LT(cancel->mapToScene({0, 0}).x(), confirm->mapToScene({0, 0}).x());
+        screenshot(QStringLiteral("app_dialog_buttons_") + c.name);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
+        EXPECT_TRUE(runUntil([&] { return !shows("session.deletion_dialog.confirm_button"); }));
+        QTest::qWait(100);
+        EXPECT_EQ(m_app->router()->location(), "/settings");
+
+        auto confirmed = m_app->dialogs()->confirmDeletion("Derby 3:2");
+        ASSERT_TRUE(runUntil([&] { return shows("session.deletion_dialog.confirm_button"); }));
+        QTest::qWait(100);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        EXPECT_EQ(runTask(std::move(confirmed)), std::optional<bool>(true));
+        QTest::qWait(300);
+    }
+    // With no dialog open, Escape goes back again.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(runUntil([&] { return m_app->router()->location() == teamLocation; }));
+}
+
+// The root view hands the theme's colours to the style's own controls: a tool tip, a plain text
+// field or switch in a page reads as the theme's, not as the desktop's light default.
+TEST_F(AppRootViewTest, TheStylesOwnControlsTakeTheThemesColours)
+{
+    becomeReady();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setLanguageAndTheme(AppLanguage::De, dark ? ThemeMode::Dark : ThemeMode::Light);
+        auto *root = item("app.root");
+        ASSERT_TRUE(root);
+        AppTheme *theme = Theme::of(root)->current();
+        ASSERT_TRUE(theme);
+        ASSERT_TRUE(runUntil([&] { return theme->dark() == dark; }));
+        auto *palette = root->property("palette").value<QObject *>();
+        ASSERT_TRUE(palette);
+        const auto colour = [&](const char *role) {
+            return palette->property(role).value<QColor>();
+        };
+        EXPECT_EQ(colour("toolTipBase"), dark ? theme->surfaceVariant() : theme->onSurface());
+        EXPECT_EQ(colour("toolTipText"), dark ? theme->onSurface() : theme->surface());
+        EXPECT_EQ(colour("base"), dark ? theme->surfaceVariant() : theme->surface());
+        EXPECT_EQ(colour("text"), theme->onSurface());
+        EXPECT_EQ(colour("placeholderText"), theme->onSurfaceVariant());
+        EXPECT_EQ(colour("window"), theme->background());
+
+        // A page's tool tip, as hovering its button shows it (offscreen there is no hover).
+        auto *filter = item("entity.toolbar.filter_button");
+        ASSERT_TRUE(filter && filter->isVisible());
+        QQmlExpression show(qmlContext(filter), filter,
+                            QStringLiteral("ToolTip.show(ToolTip.text)"));
+        show.evaluate();
+        ASSERT_FALSE(show.hasError()) << show.error().toString().toStdString();
+        QTest::qWait(400);
+        screenshot(QStringLiteral("app_tool_tip_") + (dark ? "dark" : "light"));
+        QQmlExpression hide(qmlContext(filter), filter, QStringLiteral("ToolTip.hide()"));
+        hide.evaluate();
+        QTest::qWait(100);
     }
 }
 

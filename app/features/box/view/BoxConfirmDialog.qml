@@ -13,8 +13,6 @@ ThemedDialog {
     property string cancelKey: root.keyPrefix + "_cancel_button"
     property string confirmKey: root.keyPrefix + "_confirm_button"
     required property string confirmText
-    /// The confirming button is filled in the error colour.
-    property bool danger: false
 
     signal confirmed()
 
@@ -27,30 +25,9 @@ ThemedDialog {
         color: root.Theme.current.onSurface
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: root.cancelKey
-            text: qsTr("Cancel")
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            id: confirm
-            objectName: root.confirmKey
-            text: root.confirmText
-            flat: !root.danger
-            palette.buttonText: root.danger ? root.Theme.current.onError : root.Theme.current.primary
-            background: Rectangle {
-                visible: root.danger
-                radius: 18
-                implicitHeight: 36
-                implicitWidth: 96
-                color: root.Theme.current.error
-                opacity: confirm.pressed ? 0.8 : 1
-            }
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: root.cancelKey
+    acceptText: root.confirmText
+    acceptKey: root.confirmKey
     onAccepted: root.confirmed()
 }

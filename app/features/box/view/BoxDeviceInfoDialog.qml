@@ -29,13 +29,6 @@ ThemedDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: "box.device_info.ok_button"
-            text: qsTr("OK")
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-    }
+    acceptText: qsTr("OK")
+    acceptKey: "box.device_info.ok_button"
 }

@@ -18,13 +18,6 @@ ThemedDialog {
         color: root.Theme.current.onSurface
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: root.okKey
-            text: qsTr("OK")
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-    }
+    acceptText: qsTr("OK")
+    acceptKey: root.okKey
 }

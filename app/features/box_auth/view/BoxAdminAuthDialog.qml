@@ -40,7 +40,7 @@ Item {
     ThemedDialog {
         id: dialog
         objectName: "box_auth.dialog"
-        width: Math.min(480, parent ? parent.width - 48 : 480)
+        width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 48 : 480)
         closePolicy: Popup.CloseOnEscape
         onOpened: passwordField.forceActiveFocus()
         onClosed: root.controller.cancel()
@@ -170,20 +170,10 @@ Item {
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurface
         }
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "box_auth.reset_dialog.cancel_button"
-                text: qsTr("Cancel")
-                flat: true
-                onClicked: { root.controller.answerReset(false); resetDialog.close(); }
-            }
-            Button {
-                objectName: "box_auth.reset_dialog.confirm_button"
-                text: qsTr("Reset")
-                highlighted: true
-                onClicked: { root.controller.answerReset(true); resetDialog.close(); }
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "box_auth.reset_dialog.cancel_button"
+        acceptText: qsTr("Reset")
+        acceptKey: "box_auth.reset_dialog.confirm_button"
+        onAccepted: root.controller.answerReset(true)
     }
 }

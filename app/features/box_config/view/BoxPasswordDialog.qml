@@ -75,21 +75,12 @@ ThemedDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: "box_config.password_dialog.cancel_button"
-            text: qsTr("Cancel")
-            flat: true
-            enabled: root.cubit === null || !root.cubit.passwordBusy
-            onClicked: root.close()
-        }
-        Button {
-            objectName: "box_config.password_dialog.confirm_button"
-            text: qsTr("Change")
-            flat: true
-            enabled: root.cubit !== null && !root.cubit.passwordBusy
-            onClicked: root.cubit.submitPassword(current.text, fresh.text, repeat.text)
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "box_config.password_dialog.cancel_button"
+    acceptText: qsTr("Change")
+    acceptKey: "box_config.password_dialog.confirm_button"
+    acceptEnabled: root.cubit !== null
+    busy: root.cubit !== null && root.cubit.passwordBusy
+    acceptCloses: false
+    onConfirmRequested: root.cubit.submitPassword(current.text, fresh.text, repeat.text)
 }

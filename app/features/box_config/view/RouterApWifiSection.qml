@@ -267,21 +267,10 @@ ColumnLayout {
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurface
         }
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "box_config.ap.confirm_dialog_cancel"
-                text: qsTr("Cancel")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "box_config.ap.confirm_dialog_confirm"
-                text: qsTr("Apply change")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "box_config.ap.confirm_dialog_cancel"
+        acceptText: qsTr("Apply change")
+        acceptKey: "box_config.ap.confirm_dialog_confirm"
         onAccepted: root.cubit.apply(ssidField.text, passwordField.text)
     }
 }

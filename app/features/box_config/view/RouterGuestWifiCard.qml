@@ -107,21 +107,10 @@ ColumnLayout {
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurface
         }
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "box_config.router.guest_wifi_rotate_cancel_button"
-                text: qsTr("Cancel")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "box_config.router.guest_wifi_rotate_confirm_button"
-                text: qsTr("Refresh code")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "box_config.router.guest_wifi_rotate_cancel_button"
+        acceptText: qsTr("Refresh code")
+        acceptKey: "box_config.router.guest_wifi_rotate_confirm_button"
         onAccepted: root.cubit.refreshCode()
     }
 }

@@ -42,21 +42,10 @@ ThemedDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: "session.deletion_dialog.cancel_button"
-            text: qsTr("Cancel")
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "session.deletion_dialog.confirm_button"
-            text: qsTr("Confirm")
-            flat: true
-            palette.buttonText: root.Theme.current.error
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "session.deletion_dialog.cancel_button"
+    acceptText: qsTr("Confirm")
+    acceptKey: "session.deletion_dialog.confirm_button"
+    danger: true
     onAccepted: root.confirmed(root.ssid, root.connected)
 }

@@ -171,6 +171,7 @@ MenuScaffold {
                     color: root.Theme.current.onSurfaceVariant
                 }
                 Label {
+                    objectName: "box_input.active_scope.text"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     font.pixelSize: 12
@@ -568,7 +569,8 @@ MenuScaffold {
             confirmDialog.open();
         }
         title: confirmDialog.row.label || ""
-        standardButtons: Dialog.Cancel | Dialog.Ok
+        rejectText: qsTr("Cancel")
+        acceptText: qsTr("OK")
         onAccepted: if (picker.visible) picker.bindAction(confirmDialog.row)
         contentItem: Label {
             objectName: "box_input.confirm_dialog.body"

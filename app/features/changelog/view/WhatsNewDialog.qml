@@ -16,7 +16,7 @@ ThemedDialog {
     required property string language
 
 
-    width: Math.min(560 + 48, parent ? parent.width - 48 : 608)
+    width: Math.min(560 + 48, Overlay.overlay ? Overlay.overlay.width - 48 : 608)
     closePolicy: Popup.CloseOnEscape
     title: ""
     onClosed: root.dialog.close()

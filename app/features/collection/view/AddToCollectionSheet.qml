@@ -190,12 +190,10 @@ Item {
             width: parent.width
             onAccepted: nameDialog.confirm()
         }
-        footer: CollectionDialogActions {
-            cancelText: qsTr("Cancel")
-            confirmText: qsTr("Create collection")
-            confirmKey: "collection.add_to_sheet.new_confirm_button"
-            onCancelled: nameDialog.close()
-            onConfirmed: nameDialog.confirm()
-        }
+        rejectText: qsTr("Cancel")
+        acceptText: qsTr("Create collection")
+        acceptKey: "collection.add_to_sheet.new_confirm_button"
+        acceptCloses: false
+        onConfirmRequested: nameDialog.confirm()
     }
 }

@@ -69,12 +69,10 @@ ThemedDialog {
             subtitle: qsTr("Automatically filtered by criteria")
         }
     }
-    footer: CollectionDialogActions {
-        cancelText: qsTr("Cancel")
-        cancelKey: "collection.create_dialog.cancel_button"
-        confirmText: qsTr("Create")
-        confirmKey: "collection.create_dialog.create_button"
-        onCancelled: root.close()
-        onConfirmed: root.submit()
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "collection.create_dialog.cancel_button"
+    acceptText: qsTr("Create")
+    acceptKey: "collection.create_dialog.create_button"
+    acceptCloses: false
+    onConfirmRequested: root.submit()
 }

@@ -16,7 +16,7 @@ ThemedDialog {
     objectName: root.switching ? "login.parked_account.switch_dialog"
                                : "login.parked_account.discard_confirm_dialog"
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: Math.min(500, parent ? parent.width - 48 : 500)
+    width: Math.min(500, Overlay.overlay ? Overlay.overlay.width - 48 : 500)
 
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Component.onCompleted: if (root.dialogs.open) root.open()

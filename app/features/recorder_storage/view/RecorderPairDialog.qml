@@ -72,30 +72,12 @@ ThemedDialog {
     }
 
     // The buttons line up with the dialog's content on its right edge, centred on one line.
-    footer: Item {
-        implicitHeight: buttons.implicitHeight + 20
-        RowLayout {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            anchors.top: parent.top
-            spacing: 8
-            Button {
-                objectName: "recorder_storage.pair_dialog.cancel_button"
-                Layout.alignment: Qt.AlignVCenter
-                text: qsTr("Cancel")
-                flat: true
-                enabled: !root.cubit.submitting
-                onClicked: root.close()
-            }
-            AppButton {
-                objectName: "recorder_storage.pair_dialog.submit_button"
-                Layout.alignment: Qt.AlignVCenter
-                text: qsTr("Redeem")
-                busy: root.cubit.submitting
-                enabled: root.cubit.canSubmit(root.code)
-                onClicked: root.cubit.redeem(root.code)
-            }
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "recorder_storage.pair_dialog.cancel_button"
+    acceptText: qsTr("Redeem")
+    acceptKey: "recorder_storage.pair_dialog.submit_button"
+    busy: root.cubit.submitting
+    acceptEnabled: root.cubit.canSubmit(root.code)
+    acceptCloses: false
+    onConfirmRequested: root.cubit.redeem(root.code)
 }

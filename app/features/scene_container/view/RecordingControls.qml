@@ -66,8 +66,6 @@ Item {
     ThemedDialog {
         id: bannerStopConfirmation
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Stop Recording")
         property bool answered: false
         onOpened: answered = false
@@ -75,16 +73,9 @@ Item {
         Label {
             text: qsTr("Stop the recording of this camera?")
         }
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                text: qsTr("Stop Recording")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        acceptText: qsTr("Stop Recording")
+        danger: true
         onAccepted: {
             answered = true
             root.controls.answerBannerStop(true)

@@ -330,30 +330,21 @@ Popup {
 
     ThemedDialog {
         id: startFailure
-        property alias text: startFailureText.text
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        property alias text: startFailureText.text
         title: qsTr("Start Recording")
         Label { id: startFailureText; wrapMode: Text.WordWrap; width: 412 }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "session.start_recording.error_close_button"
-                text: qsTr("close")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-        }
+        rejectText: qsTr("Close")
+        rejectKey: "session.start_recording.error_close_button"
     }
 
     ThemedDialog {
         id: stopConfirmation
+        parent: Overlay.overlay
         property var cameraId
         property string sessionTitle
         property string since
         property bool answered: false
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         title: qsTr("Stop recording “%1”?").arg(stopConfirmation.sessionTitle)
         onOpened: answered = false
@@ -362,28 +353,19 @@ Popup {
             wrapMode: Text.WordWrap
             text: qsTr("The recording has been running since %1. Stopping finalises the segments and queues them for upload.").arg(stopConfirmation.since)
         }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "session.start_recording.busy_stop_cancel_button"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "session.start_recording.busy_stop_confirm_button"
-                text: qsTr("Stop Recording")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "session.start_recording.busy_stop_cancel_button"
+        acceptText: qsTr("Stop Recording")
+        acceptKey: "session.start_recording.busy_stop_confirm_button"
+        danger: true
         onAccepted: root.controller.answerStop(stopConfirmation.cameraId, true)
     }
 
     ThemedDialog {
         id: stopFailure
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Stop Recording")
         Label { text: qsTr("Failed to stop the recording.") }
-        standardButtons: Dialog.Ok
+        acceptText: qsTr("OK")
     }
 }

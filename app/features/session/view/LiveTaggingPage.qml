@@ -559,45 +559,12 @@ Item {
         }
     }
 
-    // The page's two dialogs in the app's dialog look.
-    component LiveTaggingDialog: Dialog {
+    // The page's two dialogs, closed by their one button (or Enter).
+    component LiveTaggingDialog: ThemedDialog {
         id: dialog
         property string closeKey
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        padding: 24
-        topPadding: 12
-        palette.windowText: dialog.Theme.current.onSurface
-        palette.buttonText: dialog.Theme.current.primary
-        palette.button: dialog.Theme.current.surface
-        Overlay.modal: Rectangle {
-            color: Qt.rgba(dialog.Theme.current.scrim.r, dialog.Theme.current.scrim.g, dialog.Theme.current.scrim.b, 0.5)
-        }
-        background: Rectangle {
-            radius: 20
-            color: dialog.Theme.current.surface
-            border.color: dialog.Theme.current.outline
-        }
-        header: Label {
-            text: dialog.title
-            color: dialog.Theme.current.onSurface
-            font.pixelSize: 20
-            font.weight: Font.DemiBold
-            wrapMode: Text.WordWrap
-            padding: 24
-            bottomPadding: 0
-        }
-        footer: DialogButtonBox {
-            padding: 16
-            background: null
-            Button {
-                objectName: dialog.closeKey
-                text: qsTr("close")
-                flat: true
-                font.bold: true
-                onClicked: dialog.accept()
-            }
-        }
+        acceptText: qsTr("Close")
+        acceptKey: dialog.closeKey
     }
 
     LiveTaggingDialog {

@@ -12,7 +12,7 @@ ThemedDialog {
     required property string appVersion
 
     title: qsTr("Open source licenses")
-    width: Math.min(520, parent ? parent.width - 48 : 520)
+    width: Math.min(520, Overlay.overlay ? Overlay.overlay.width - 48 : 520)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     contentItem: ColumnLayout {

@@ -274,18 +274,11 @@ Item {
             font.pixelSize: 14
             color: root.Theme.current.onSurfaceVariant
         }
-        footer: CollectionDialogActions {
-            cancelText: qsTr("Cancel")
-            confirmText: qsTr("Revoke link")
-            cancelKey: "sharing.session_share.revoke_cancel_button"
-            confirmKey: "sharing.session_share.revoke_confirm_button"
-            onCancelled: confirm.close()
-            onConfirmed: {
-                const id = confirm.shareId;
-                confirm.close();
-                if (root.cubit && id.length > 0)
-                    root.cubit.revokeShare(id);
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "sharing.session_share.revoke_cancel_button"
+        acceptText: qsTr("Revoke link")
+        acceptKey: "sharing.session_share.revoke_confirm_button"
+        danger: true
+        onAccepted: if (root.cubit && confirm.shareId.length > 0) root.cubit.revokeShare(confirm.shareId)
     }
 }

@@ -23,34 +23,11 @@ ThemedDialog {
         wrapMode: Text.WordWrap
         lineHeight: 1.15
     }
-    footer: Item {
-        implicitHeight: 72
-        RowLayout {
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppButton {
-                objectName: root.keyPrefix + ".cancel_button"
-                variant: "outlined"
-                text: qsTr("Cancel")
-                onClicked: {
-                    root.close();
-                    root.answered(false);
-                }
-            }
-            AppButton {
-                objectName: root.keyPrefix + ".confirm_button"
-                text: root.confirmText
-                background: Rectangle {
-                    radius: height / 2
-                    color: root.Theme.current.error
-                }
-                onClicked: {
-                    root.close();
-                    root.answered(true);
-                }
-            }
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: root.keyPrefix + ".cancel_button"
+    acceptText: root.confirmText
+    acceptKey: root.keyPrefix + ".confirm_button"
+    danger: true
+    onAccepted: root.answered(true)
+    onRejected: root.answered(false)
 }

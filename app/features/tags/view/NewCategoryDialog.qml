@@ -25,7 +25,7 @@ ThemedDialog {
     ColumnLayout {
         width: parent.width
         spacing: 12
-        TextField {
+        AppTextField {
             id: nameField
             objectName: "tags.new_category.name_field"
             Layout.fillWidth: true
@@ -118,20 +118,10 @@ ThemedDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "tags.new_category.cancel_button"
-            text: qsTr("Cancel")
-            onClicked: root.reject()
-        }
-        Button {
-            objectName: "tags.new_category.create_button"
-            text: qsTr("Create")
-            highlighted: true
-            onClicked: {
-                if (root.cubit.createCategory(nameField.text, root.color, root.scope))
-                    root.close()
-            }
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "tags.new_category.cancel_button"
+    acceptText: qsTr("Create")
+    acceptKey: "tags.new_category.create_button"
+    acceptCloses: false
+    onConfirmRequested: if (root.cubit.createCategory(nameField.text, root.color, root.scope)) root.close()
 }

@@ -92,7 +92,7 @@ Popup {
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
-        TextField {
+        AppTextField {
             id: nameField
             objectName: "tags.tag_edit.label_field"
             Layout.fillWidth: true
@@ -183,19 +183,12 @@ Popup {
                 }
             }
             Item { Layout.fillWidth: true }
-            Button {
+            AppButton {
                 objectName: "tags.tag_edit.submit_button"
-                highlighted: true
                 enabled: !root.busy && root.editable
-                text: root.busy ? "" : qsTr("Save")
+                busy: root.busy
+                text: qsTr("Save")
                 onClicked: root.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    visible: root.busy
-                    running: visible
-                    width: 20
-                    height: 20
-                }
             }
         }
     }
@@ -232,27 +225,17 @@ Popup {
     ThemedDialog {
         id: deleteConfirmation
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Delete tag")
         Label {
             width: 412
             wrapMode: Text.WordWrap
             text: qsTr("The tag \"%1\" will be deleted. Existing scene markers will be kept.").arg(root.originalLabel)
         }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "tags.tag_edit.delete_cancel_button"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "tags.tag_edit.delete_confirm_button"
-                text: qsTr("Delete")
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "tags.tag_edit.delete_cancel_button"
+        acceptText: qsTr("Delete")
+        acceptKey: "tags.tag_edit.delete_confirm_button"
+        danger: true
         onAccepted: {
             if (!root.opened || root.busy)
                 return

@@ -527,8 +527,6 @@ Rectangle {
         property string current
         function openFor(id, color) { categoryId = id; current = color; open() }
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Choose color")
         Flow {
             width: 320
@@ -559,13 +557,8 @@ Rectangle {
                 }
             }
         }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "tags.color_picker.cancel_button"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "tags.color_picker.cancel_button"
     }
 
     ThemedDialog {
@@ -574,27 +567,17 @@ Rectangle {
         property string label
         function openFor(id, name) { categoryId = id; label = name; open() }
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Delete category")
         Label {
             width: 412
             wrapMode: Text.WordWrap
             text: qsTr("The category \"%1\" will be deleted. All associated tags will be kept but lose their category.").arg(deleteCategory.label)
         }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "tags.management.delete_category.cancel_button"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "tags.management.delete_category.confirm_button"
-                text: qsTr("Delete")
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "tags.management.delete_category.cancel_button"
+        acceptText: qsTr("Delete")
+        acceptKey: "tags.management.delete_category.confirm_button"
+        danger: true
         onAccepted: root.cubit.deleteCategory(deleteCategory.categoryId)
     }
 

@@ -184,7 +184,7 @@ MenuScaffold {
 
     ThemedDialog {
         id: createDialog
-        width: Math.min(340, parent ? parent.width - 32 : 340)
+        width: Math.min(340, Overlay.overlay ? Overlay.overlay.width - 32 : 340)
         padding: 20
         topPadding: 14
         title: qsTr("New channel")

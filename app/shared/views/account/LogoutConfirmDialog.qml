@@ -6,7 +6,7 @@ import Zavro
 
 // The confirmation before signing out: the question, a warning about changes the server has
 // not confirmed (with "Sync first"), and the choice to delete the offline videos.
-Dialog {
+ThemedDialog {
     id: root
     objectName: "shared.logout_dialog"
 
@@ -14,19 +14,10 @@ Dialog {
 
     readonly property bool unsynced: root.model.unsyncedChanges > 0 || root.model.countFailed
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(480, root.parent ? root.parent.width - 48 : 480)
-    padding: 24
+    // Wide enough for its three buttons in one line; a narrower window wraps Cancel below.
+    width: Math.min(600, Overlay.overlay ? Overlay.overlay.width - 48 : 600)
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.Theme.current.onSurface
-    palette.buttonText: root.Theme.current.primary
-    palette.button: root.Theme.current.surface
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
-    }
 
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Component.onCompleted: if (root.model.open) root.open()
@@ -41,13 +32,6 @@ Dialog {
     }
     // A tap outside or Escape dismisses it like Cancel.
     onClosed: if (root.model.open) root.model.cancel()
-
-    background: Rectangle {
-        radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
-        border.width: 1
-    }
 
     header: Label {
         objectName: "shared.logout_dialog.title"
@@ -160,51 +144,46 @@ Dialog {
         }
     }
 
-    component DialogAction: Button {
-        id: action
-        required property string key
-        property bool strong: false
-        objectName: action.key
-        flat: true
-        leftPadding: 16
-        rightPadding: 16
-        font.weight: Font.DemiBold
-        palette.buttonText: action.strong ? root.Theme.current.error : root.Theme.current.primary
-        background: Rectangle {
-            implicitHeight: 36
-            radius: 18
-            color: action.down ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                         root.Theme.current.primary.b, 0.16)
-                               : (action.hovered && action.enabled
-                                  ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                            root.Theme.current.primary.b, 0.08)
-                                  : "transparent")
-        }
-    }
+    // Cancel first and the sign-out last, as in every dialog of the App; "Sync first" between
+    // them. The model closes the dialog.
+    acceptCloses: false
+    rejectCloses: false
+    rejectText: qsTr("Cancel")
+    acceptText: root.unsynced ? qsTr("Sign out anyway") : qsTr("Logout")
+    acceptEnabled: !root.model.syncing
+    danger: root.unsynced
+    onRejectRequested: root.model.cancel()
+    onConfirmRequested: root.model.confirm()
 
+    // Right to left, so the sign-out stays on the right and Cancel wraps first.
     footer: Item {
-        implicitHeight: buttons.implicitHeight + 24
-        RowLayout {
+        implicitHeight: buttons.implicitHeight + 40
+        Flow {
             id: buttons
+            anchors.left: parent.left
             anchors.right: parent.right
+            anchors.leftMargin: 16
             anchors.rightMargin: 16
-            anchors.top: parent.top
-            anchors.topMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            layoutDirection: Qt.RightToLeft
             spacing: 8
 
-            DialogAction {
-                key: "shared.logout_dialog.cancel_button"
-                text: qsTr("Cancel")
-                onClicked: root.model.cancel()
+            AppButton {
+                objectName: "shared.logout_dialog.confirm_button"
+                enabled: root.acceptEnabled
+                fillColor: root.danger ? root.Theme.current.error : root.Theme.current.primary
+                text: root.acceptText
+                onClicked: root.takeAcceptAction()
             }
-            DialogAction {
+            AppButton {
                 id: syncFirst
-                key: "shared.logout_dialog.sync_first_button"
+                objectName: "shared.logout_dialog.sync_first_button"
                 visible: root.unsynced
+                variant: "tonal"
                 enabled: !root.model.syncing
                 // The label keeps the button's width while the ring stands in for it.
                 text: qsTr("Sync first")
-                palette.buttonText: root.model.syncing ? "transparent" : root.Theme.current.primary
+                textColor: root.model.syncing ? "transparent" : root.Theme.current.primary
                 onClicked: root.model.syncFirst()
 
                 ProgressRing {
@@ -216,12 +195,11 @@ Dialog {
                     color: root.Theme.current.primary
                 }
             }
-            DialogAction {
-                key: "shared.logout_dialog.confirm_button"
-                strong: root.unsynced
-                enabled: !root.model.syncing
-                text: root.unsynced ? qsTr("Sign out anyway") : qsTr("Logout")
-                onClicked: root.model.confirm()
+            AppButton {
+                objectName: "shared.logout_dialog.cancel_button"
+                variant: "text"
+                text: root.rejectText
+                onClicked: root.takeRejectAction()
             }
         }
     }

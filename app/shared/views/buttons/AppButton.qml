@@ -4,7 +4,7 @@ import Zavro
 
 // A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
 // "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its
-// text.
+// text. Space presses it while it has the keyboard's focus.
 AbstractButton {
     id: root
 
@@ -33,8 +33,12 @@ AbstractButton {
                                     (root.Theme.current.dark ? 0.1 : 0) + (root.pressed ? 0.28 : (root.hovered ? 0.2 : 0.14)))
              : (root.pressed || (root.textual && root.hovered) ? root.Theme.current.surfaceVariant
                                                                : "transparent")
-        border.width: root.filled || root.tonal || root.textual ? 0 : 1.5
-        border.color: root.Theme.current.outline
+        // The focus ring shows where Tab has put the keyboard; a filled face rings in the text
+        // colour of the page, which stands out against the face in both themes.
+        border.width: root.visualFocus ? 2 : (root.filled || root.tonal || root.textual ? 0 : 1.5)
+        border.color: root.visualFocus ? (root.filled ? root.Theme.current.onSurface
+                                                      : root.Theme.current.primary)
+                                       : root.Theme.current.outline
     }
     contentItem: Item {
         implicitWidth: label.implicitWidth + (root.codePoint !== 0 ? 26 : 0)

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// A switch in the theme's colours, without a label of its own.
+// A switch in the theme's colours, without a label of its own: its `text` only names it (for
+// assistive technology); a label beside it shows the words.
 Switch {
     id: root
 

@@ -25,30 +25,14 @@ ThemedDialog {
         width: Math.min(480, implicitWidth)
     }
 
-    footer: DialogButtonBox {
-        background: null
-        padding: 16
-        Button {
-            objectName: "settings.disk_near_full_dialog.cancel_button"
-            text: qsTr("Cancel")
-            flat: true
-            onClicked: root.close()
-        }
-        Button {
-            objectName: "settings.disk_near_full_dialog.open_settings_button"
-            text: qsTr("Settings")
-            leftPadding: 16
-            rightPadding: 16
-            palette.buttonText: "white"
-            background: Rectangle {
-                implicitHeight: 36
-                radius: 18
-                color: root.Theme.current.primary
-            }
-            onClicked: {
-                root.settingsChosen = true;
-                root.close();
-            }
-        }
+    rejectText: qsTr("Cancel")
+    rejectKey: "settings.disk_near_full_dialog.cancel_button"
+    acceptText: qsTr("Settings")
+    acceptKey: "settings.disk_near_full_dialog.open_settings_button"
+    // The choice is known before the dialog closes: whoever waits for it reads it on `closed`.
+    acceptCloses: false
+    onConfirmRequested: {
+        root.settingsChosen = true;
+        root.close();
     }
 }

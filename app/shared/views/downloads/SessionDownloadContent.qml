@@ -16,18 +16,25 @@ ColumnLayout {
 
     spacing: 12
 
-    Switch {
-        objectName: "shared.session_download_dialog.enable_download_switch"
+    RowLayout {
         Layout.fillWidth: true
-        text: qsTr("Enable Downloads")
-        checked: root.model.downloadEnabled
-        enabled: !root.model.deleting
-        palette.windowText: root.Theme.current.onSurface
-        palette.text: root.Theme.current.onSurface
-        // The state holder decides; the switch shows what it says.
-        onToggled: {
-            checked = Qt.binding(() => root.model.downloadEnabled);
-            root.model.toggleDownload();
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Enable Downloads")
+            color: root.Theme.current.onSurface
+            wrapMode: Text.WordWrap
+        }
+        AppSwitch {
+            objectName: "shared.session_download_dialog.enable_download_switch"
+            text: qsTr("Enable Downloads")
+            checked: root.model.downloadEnabled
+            enabled: !root.model.deleting
+            // The state holder decides; the switch shows what it says.
+            onToggled: {
+                checked = Qt.binding(() => root.model.downloadEnabled);
+                root.model.toggleDownload();
+            }
         }
     }
 
@@ -56,22 +63,16 @@ ColumnLayout {
         keyPrefix: "shared.session_download_dialog"
     }
 
-    Button {
+    AppButton {
         objectName: "shared.session_download_dialog.delete_files_button"
         visible: root.model.showDeleteButton
         enabled: !root.model.deleting
+        variant: "outlined"
         text: qsTr("Delete Files")
+        textColor: root.Theme.current.error
         leftPadding: root.model.deleting ? 32 : 16
         rightPadding: 16
-        palette.buttonText: root.Theme.current.error
         onClicked: root.deleteRequested()
-        icon.width: 0
-        background: Rectangle {
-            implicitHeight: 36
-            radius: 18
-            color: "transparent"
-            border.color: Qt.rgba(root.Theme.current.error.r, root.Theme.current.error.g, root.Theme.current.error.b, 0.5)
-        }
         BusyIndicator {
             objectName: "shared.session_download_dialog.delete_files_button.spinner"
             anchors.left: parent.left

@@ -7,7 +7,7 @@ import Zavro
 // A session's download: a spinner while loading, the failure with a close button, or the
 // switch, the connectivity warning, the overall progress with its pills and the delete button.
 // Tapping outside closes it; deleting asks first.
-Dialog {
+ThemedDialog {
     id: root
 
     required property SessionDownloadDialogModel model
@@ -20,26 +20,9 @@ Dialog {
     readonly property bool failed: root.model.phase === SessionDownloadDialogModel.Failed
 
     objectName: "shared.session_download_dialog"
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: root.loaded || root.failed ? 380 : 120
-    padding: 24
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    palette.windowText: root.Theme.current.onSurface
-    palette.buttonText: root.Theme.current.primary
-    palette.button: root.Theme.current.surface
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)
-    }
-
-    background: Rectangle {
-        radius: 20
-        color: root.Theme.current.surface
-        border.color: root.Theme.current.outline
-        border.width: 1
-    }
 
     header: Label {
         visible: root.loaded || root.failed
@@ -75,59 +58,30 @@ Dialog {
             model: root.model
             onDeleteRequested: confirmDelete.open()
         }
+
+        // Declared in the content, an item of the window: a popup declared in the dialog itself
+        // finds no window to open in.
+        ThemedDialog {
+            id: confirmDelete
+            objectName: "shared.session_download_dialog.delete_confirm"
+            width: 360
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            title: qsTr("Delete Downloads?")
+            contentItem: Label {
+                text: qsTr("This will delete all downloaded files for this session.")
+                color: root.Theme.current.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+            rejectText: qsTr("Cancel")
+            rejectKey: "shared.session_download_dialog.delete_confirm.cancel_button"
+            acceptText: qsTr("Delete")
+            acceptKey: "shared.session_download_dialog.delete_confirm.confirm_button"
+            danger: true
+            onAccepted: root.model.deleteFiles()
+        }
     }
 
-    footer: DialogButtonBox {
-        visible: root.loaded || root.failed
-        background: null
-        Button {
-            objectName: root.failed ? "shared.session_download_dialog.error_close_button"
-                                    : "shared.session_download_dialog.close_button"
-            text: qsTr("close")
-            flat: true
-            onClicked: root.close()
-        }
-    }
-
-    Dialog {
-        id: confirmDelete
-        objectName: "shared.session_download_dialog.delete_confirm"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: 360
-        padding: 24
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: qsTr("Delete Downloads?")
-        palette.windowText: root.Theme.current.onSurface
-        palette.buttonText: root.Theme.current.primary
-        palette.button: root.Theme.current.surface
-        background: Rectangle {
-            radius: 20
-            color: root.Theme.current.surface
-            border.color: root.Theme.current.outline
-        }
-        contentItem: Label {
-            text: qsTr("This will delete all downloaded files for this session.")
-            color: root.Theme.current.onSurfaceVariant
-            wrapMode: Text.WordWrap
-        }
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "shared.session_download_dialog.delete_confirm.cancel_button"
-                text: qsTr("Cancel")
-                flat: true
-                onClicked: confirmDelete.close()
-            }
-            Button {
-                objectName: "shared.session_download_dialog.delete_confirm.confirm_button"
-                text: qsTr("Delete")
-                flat: true
-                onClicked: {
-                    confirmDelete.close();
-                    root.model.deleteFiles();
-                }
-            }
-        }
-    }
+    rejectText: root.loaded || root.failed ? qsTr("Close") : ""
+    rejectKey: root.failed ? "shared.session_download_dialog.error_close_button"
+                           : "shared.session_download_dialog.close_button"
 }

@@ -166,6 +166,11 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
         SCOPED_TRACE(language);
         showInput(language);
         EXPECT_TRUE(shows("box_input.active_scope"));
+        // The box names no active scope, but lists it: the line says whose bindings, not the id.
+        const auto scopeLine =
+            item("box_input.active_scope.text")->property("text").toString().toStdString();
+        EXPECT_NE(scopeLine.find("Demo-Verein"), std::string::npos) << scopeLine;
+        EXPECT_EQ(scopeLine.find("org:o1"), std::string::npos) << scopeLine;
         EXPECT_TRUE(shows("box_input.setup.usb:046d:c538:2"));
         EXPECT_TRUE(shows("box_input.forget.usb:1209:0001:9")) << "offline: removable";
         EXPECT_FALSE(shows("box_input.forget.usb:046d:c538:1"));

@@ -44,7 +44,7 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "entity.live_download_dialog.cancel_button"
-                variant: "outlined"
+                variant: "text"
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }

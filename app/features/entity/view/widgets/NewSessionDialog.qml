@@ -15,7 +15,7 @@ ThemedDialog {
 
     objectName: "entity.new_session_dialog"
     title: qsTr("New Session")
-    width: Math.min(400 + 48, parent ? parent.width - 48 : 448)
+    width: Math.min(400 + 48, Overlay.overlay ? Overlay.overlay.width - 48 : 448)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: root.model.cancel()
 

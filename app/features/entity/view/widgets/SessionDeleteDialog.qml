@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zavro
 
 // Asks before a session is deleted for every member of the team. `answered(true)` on Delete,
-// `answered(false)` on Cancel; a tap outside closes it without an answer.
+// `answered(false)` on Cancel, Escape or a tap outside.
 ThemedDialog {
     id: root
 
@@ -22,34 +22,11 @@ ThemedDialog {
         color: root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
-    footer: Item {
-        implicitHeight: 72
-        RowLayout {
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppButton {
-                objectName: "session.deletion_dialog.cancel_button"
-                variant: "outlined"
-                text: qsTr("Cancel")
-                onClicked: {
-                    root.answered(false);
-                    root.close();
-                }
-            }
-            AppButton {
-                objectName: "session.deletion_dialog.confirm_button"
-                text: qsTr("Delete")
-                background: Rectangle {
-                    radius: height / 2
-                    color: root.Theme.current.error
-                }
-                onClicked: {
-                    root.answered(true);
-                    root.close();
-                }
-            }
-        }
-    }
+    rejectText: qsTr("Cancel")
+    rejectKey: "session.deletion_dialog.cancel_button"
+    acceptText: qsTr("Delete")
+    acceptKey: "session.deletion_dialog.confirm_button"
+    danger: true
+    onAccepted: root.answered(true)
+    onRejected: root.answered(false)
 }

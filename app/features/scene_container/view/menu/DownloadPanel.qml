@@ -58,25 +58,11 @@ MenuScaffold {
             color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
-        footer: DialogButtonBox {
-            background: null
-            padding: 16
-            Button {
-                objectName: "scene_container.download.delete_cancel_button"
-                text: qsTr("Cancel")
-                flat: true
-                onClicked: confirmDelete.close()
-            }
-            Button {
-                objectName: "scene_container.download.delete_confirm_button"
-                text: qsTr("Delete")
-                flat: true
-                palette.buttonText: root.Theme.current.error
-                onClicked: {
-                    confirmDelete.close();
-                    root.model.deleteFiles();
-                }
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "scene_container.download.delete_cancel_button"
+        acceptText: qsTr("Delete")
+        acceptKey: "scene_container.download.delete_confirm_button"
+        danger: true
+        onAccepted: root.model.deleteFiles()
     }
 }

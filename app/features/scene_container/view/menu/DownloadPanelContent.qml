@@ -25,18 +25,25 @@ Flickable {
         width: parent.width - 24
         spacing: 12
 
-        Switch {
-            objectName: "scene_container.download.enable_switch"
+        RowLayout {
             Layout.fillWidth: true
-            text: qsTr("Enable Downloads")
-            checked: root.downloads.downloadEnabled
-            enabled: !root.downloads.deleting
-            palette.windowText: root.Theme.current.onSurface
-            palette.text: root.Theme.current.onSurface
-            // The state holder decides; the switch shows what it says.
-            onToggled: {
-                checked = Qt.binding(() => root.downloads.downloadEnabled);
-                root.downloads.toggleDownload();
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Enable Downloads")
+                color: root.Theme.current.onSurface
+                wrapMode: Text.WordWrap
+            }
+            AppSwitch {
+                objectName: "scene_container.download.enable_switch"
+                text: qsTr("Enable Downloads")
+                checked: root.downloads.downloadEnabled
+                enabled: !root.downloads.deleting
+                // The state holder decides; the switch shows what it says.
+                onToggled: {
+                    checked = Qt.binding(() => root.downloads.downloadEnabled);
+                    root.downloads.toggleDownload();
+                }
             }
         }
 

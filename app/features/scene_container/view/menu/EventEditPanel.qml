@@ -53,7 +53,7 @@ MenuScaffold {
             font.pixelSize: 12
             color: root.Theme.current.onSurfaceVariant
         }
-        TextField {
+        AppTextField {
             id: nameField
             objectName: "session.scene_edit.name_field"
             width: parent.width

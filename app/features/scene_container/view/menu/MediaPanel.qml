@@ -217,21 +217,13 @@ MenuScaffold {
 
     ThemedDialog {
         id: noPlayback
-        Column {
+        acceptText: qsTr("OK")
+        acceptKey: "session.media.no_playback_ok_button"
+        Label {
             width: parent.width
-            spacing: 16
-            Label {
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: qsTr("Remote playback is not configured for this video.")
-                color: root.Theme.current.onSurface
-            }
-            Button {
-                objectName: "session.media.no_playback_ok_button"
-                anchors.right: parent.right
-                text: qsTr("OK")
-                onClicked: noPlayback.close()
-            }
+            wrapMode: Text.WordWrap
+            text: qsTr("Remote playback is not configured for this video.")
+            color: root.Theme.current.onSurface
         }
     }
 }

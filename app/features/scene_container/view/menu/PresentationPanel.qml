@@ -102,28 +102,18 @@ MenuScaffold {
                 text: root.presentation.error
                 color: root.Theme.current.error
             }
-            Button {
+            AppButton {
                 objectName: "presentation.present_button"
                 width: parent.width
                 enabled: root.presentation.mainEnabled
-                highlighted: true
                 text: root.presentation.mainLabel
-                icon.color: "transparent"
+                busy: root.presentation.busy
                 onClicked: root.presentation.toggle()
-                BusyIndicator {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    height: 20
-                    running: root.presentation.busy
-                    visible: running
-                }
             }
-            Button {
+            AppButton {
                 objectName: "presentation.rescan_button"
                 width: parent.width
-                flat: true
+                variant: "text"
                 enabled: !root.presentation.busy
                 text: qsTr("Rescan displays")
                 onClicked: root.presentation.rescan()

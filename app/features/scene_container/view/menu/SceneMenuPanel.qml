@@ -209,7 +209,9 @@ MenuScaffold {
         id: confirm
         property string eventId: ""
         title: qsTr("Delete?")
-        standardButtons: Dialog.Cancel | Dialog.Ok
+        rejectText: qsTr("Cancel")
+        acceptText: qsTr("Delete")
+        danger: true
         Label {
             width: parent.width
             wrapMode: Text.WordWrap
@@ -231,22 +233,11 @@ MenuScaffold {
             text: qsTr("The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.")
             color: root.Theme.current.onSurface
         }
-        footer: DialogButtonBox {
-            padding: 16
-            background: null
-            Button {
-                objectName: "session.scenes.scene_discard_rejected_cancel_button"
-                text: qsTr("Cancel")
-                flat: true
-                onClicked: discardConfirm.reject()
-            }
-            Button {
-                objectName: "session.scenes.scene_discard_rejected_confirm_button"
-                text: qsTr("Discard")
-                flat: true
-                onClicked: discardConfirm.accept()
-            }
-        }
+        rejectText: qsTr("Cancel")
+        rejectKey: "session.scenes.scene_discard_rejected_cancel_button"
+        acceptText: qsTr("Discard")
+        acceptKey: "session.scenes.scene_discard_rejected_confirm_button"
+        danger: true
         onAccepted: root.menu.discardRejected(discardConfirm.sceneId)
     }
 }
