@@ -1,7 +1,8 @@
 // The store a benchmark measures is opened as the App opens its own file (openAppDatabase), so
 // that its figures carry the App's journal and durability; each benchmark names that mode in its
 // label. Filling a large store may run with syncing off, but the timed loop runs in the mode the
-// file opened with, unless a run asks for the sync-off figure and says so.
+// file opened with, unless a run asks for the sync-off figure and says so. The header needs no
+// benchmark library, so the data tests pin that this store opens as the App's does.
 #pragma once
 
 #include "bench/await_task.h"
@@ -10,8 +11,6 @@
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/sync/local_write_gate.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
@@ -69,9 +68,9 @@ inline void switchSyncOff(ZavroDb &db)
         throw std::runtime_error(off.failure().toString());
 }
 
-/// Labels the run with the mode its store runs under now: "journal delete, synchronous full"
-/// (the App's), or the sync-off mode marked as not the App's.
-inline void labelDurability(benchmark::State &state, ZavroDb &db, const std::string &more = {})
+/// The mode the store of `db` runs under now: "journal delete, synchronous full" (the App's), or
+/// the sync-off mode marked as not the App's; `more` follows after a comma.
+inline std::string durabilityLabel(ZavroDb &db, const std::string &more = {})
 {
     const auto now = durabilityOf(db);
     auto label = now.label();
@@ -79,7 +78,14 @@ inline void labelDurability(benchmark::State &state, ZavroDb &db, const std::str
         label += " (not the App's)";
     if (!more.empty())
         label += ", " + more;
-    state.SetLabel(label);
+    return label;
+}
+
+/// Labels a benchmark run (`benchmark::State`) with `durabilityLabel`.
+template <typename State>
+void labelDurability(State &state, ZavroDb &db, const std::string &more = {})
+{
+    state.SetLabel(durabilityLabel(db, more));
 }
 
 } // namespace zavro::bench

@@ -6,6 +6,7 @@
 //   how often the combined watches emit (each emission is one recomputation).
 #include "app/features/my_highlights/highlight_list.h"
 
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 
@@ -145,7 +146,9 @@ void spinUntil(const std::function<bool()> &done)
 void BM_SyncedEmissions(benchmark::State &state)
 {
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("highlights.sqlite").toStdString(), appSchemaMigration()};
+    // Opened as the App opens its file, so the chunks commit under the App's durability.
+    const auto database = openAppDatabase(dir.filePath("highlights.sqlite").toStdString());
+    ZavroDb &db = *database;
     CrdtDao dao{db};
     CrdtDocumentRepositoryImpl repo{dao};
     repo.setLocalChangeHandlers({}, [] {
@@ -175,6 +178,7 @@ void BM_SyncedEmissions(benchmark::State &state)
         ++emissions;
     });
     spinUntil([&] { return emissions > 0; });
+    bench::labelDurability(state, db);
     std::int64_t n = 0;
     std::int64_t changes = 0;
     const std::int64_t before = emissions;

@@ -164,9 +164,10 @@ Hlc remoteStamp(std::int64_t n)
 
 /// A store with `storeSize` session documents "doc<i>", written in one statement with syncing
 /// off; the timed runs see the App's mode unless `durable` is false.
-struct Store
+struct Store : bench::AppDocumentStore
 {
-    Store(std::int64_t storeSize, bool durable) : storeSize(storeSize)
+    Store(std::int64_t storeSize, bool durable)
+        : bench::AppDocumentStore("ingress.sqlite"), storeSize(storeSize)
     {
         bench::fillWithoutSync(db, [&] { fill(); });
         if (!durable)
@@ -199,13 +200,6 @@ struct Store
     }
 
     std::int64_t storeSize;
-    QTemporaryDir dir;
-    std::shared_ptr<ZavroDb> database =
-        openAppDatabase(dir.filePath("ingress.sqlite").toStdString());
-    ZavroDb &db = *database;
-    CrdtDao dao{db};
-    LocalWriteGate gate;
-    CrdtDocumentRepositoryImpl repo{dao, &gate};
     SyncHoleBook holes{repo};
     IngressPipeline pipeline{repo, gate, holes};
     IngressPartitioner partitioner{repo};

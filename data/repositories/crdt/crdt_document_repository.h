@@ -114,6 +114,15 @@ public:
     virtual QCoro::Task<Result<void>> applyChangeAndAppend(IngressContext &ingress,
                                                            ChangeEntry change,
                                                            std::optional<std::string> orgId) = 0;
+    /// Whether a stored document's type and metadata agree with a change to it.
+    using IdentityCheck = std::function<Result<void>(const DocumentIdentityView &)>;
+    /// The same for a document the chunk holds: `check` first sees its type and metadata, and the
+    /// change is applied only when it agrees (a refusal is its failure). False, with nothing
+    /// done, when the document is absent. One read of the buffered document serves both steps.
+    virtual QCoro::Task<Result<bool>> applyChangeToStored(IngressContext &ingress,
+                                                          ChangeEntry change,
+                                                          std::optional<std::string> orgId,
+                                                          IdentityCheck check) = 0;
 
     virtual QCoro::Task<Result<std::vector<ChangeEntry>>>
     getChangesSince(std::map<std::string, Hlc> versionVector,

@@ -752,6 +752,43 @@ CrdtDocumentRepositoryImpl::applyChangeAndAppend(IngressContext &ingress, Change
     co_return Result<void>{};
 }
 
+QCoro::Task<Result<bool>>
+CrdtDocumentRepositoryImpl::applyChangeToStored(IngressContext &ingress, ChangeEntry change,
+                                                std::optional<std::string> orgId,
+                                                IdentityCheck check)
+{
+    if (!isActive(ingress.buffer)) {
+        auto stored = co_await getDocumentIdentity(ingress, change.documentId);
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value())
+            co_return false;
+        if (auto agreed = check(DocumentIdentityView{stored.value()->type, stored.value()->meta});
+            !agreed)
+            co_return agreed.failure();
+        auto applied = co_await applyChangeAndAppend(ingress, std::move(change), std::move(orgId));
+        if (!applied)
+            co_return applied.failure();
+        co_return true;
+    }
+    IngressWriteBuffer &buffer = *ingress.buffer;
+    auto target = co_await buffer.readForUpdate(change.documentId,
+                                                loaderFor(*ingress.executor, change.documentId));
+    if (!target)
+        co_return target.failure();
+    CrdtDocument *document = target.value();
+    if (!document)
+        co_return false;
+    if (auto agreed = check(DocumentIdentityView{document->type, document->meta}); !agreed)
+        co_return agreed.failure();
+    // In place, as applyChangeAndAppend does: a failed apply leaves the document as it was.
+    if (auto applied = applyCrdtOperationInPlace(*document, change); !applied)
+        co_return applied.failure();
+    buffer.markDirty(change.documentId);
+    buffer.queueChange(QueuedChange{std::move(change), std::move(orgId)});
+    co_return true;
+}
+
 Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeLogEntry &row,
                                                                  const DbDocument *document)
 {

@@ -54,6 +54,9 @@ public:
                                  std::optional<std::string> orgId) override;
     QCoro::Task<Result<void>> applyChangeAndAppend(IngressContext &ingress, ChangeEntry change,
                                                    std::optional<std::string> orgId) override;
+    QCoro::Task<Result<bool>> applyChangeToStored(IngressContext &ingress, ChangeEntry change,
+                                                  std::optional<std::string> orgId,
+                                                  IdentityCheck check) override;
 
     QCoro::Task<Result<std::vector<ChangeEntry>>>
     getChangesSince(std::map<std::string, Hlc> versionVector,

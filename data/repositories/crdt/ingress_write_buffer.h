@@ -28,6 +28,13 @@ struct DocumentIdentity
     CrdtMeta meta;
 };
 
+/// The same, read where the document is held, without a copy.
+struct DocumentIdentityView
+{
+    const std::string &type;
+    const CrdtMeta &meta;
+};
+
 /// What an ingress buffer held at one moment; the documents themselves are shared with it, so a
 /// buffered document is copied before it is changed in place while a checkpoint holds it.
 struct IngressBufferCheckpoint

@@ -101,10 +101,20 @@ std::optional<CrdtDocument>
 IngressPartitioner::projectedScene(const std::string &documentId, const std::vector<Json> &delivery,
                                    const std::optional<CrdtDocument> &stored)
 {
+    std::vector<const Json *> changesOfIt;
+    for (const auto &other : delivery)
+        if (jsonText(other, "document_id") == documentId)
+            changesOfIt.push_back(&other);
+    return projectedScene(changesOfIt, stored);
+}
+
+std::optional<CrdtDocument>
+IngressPartitioner::projectedScene(const std::vector<const Json *> &changesOfIt,
+                                   const std::optional<CrdtDocument> &stored)
+{
     std::optional<CrdtDocument> projected = stored;
-    for (const auto &other : delivery) {
-        if (jsonText(other, "document_id") != documentId)
-            continue;
+    for (const Json *change : changesOfIt) {
+        const Json &other = *change;
         auto entry = ChangeEntry::fromWireJson(IngressPipeline::wirePayloadOf(other),
                                                IngressPipeline::isEnvelopeOnly(other));
         if (!entry)
@@ -161,6 +171,19 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
     }
     std::map<std::string, std::optional<CrdtDocument>> projectedScenes;
     if (!sceneIds.empty() && inputs.permissions) {
+        // Each scene's changes (of any type that names it) gathered in one pass over the
+        // delivery, so a page of scene changes is not walked once per scene.
+        std::map<std::string, std::vector<const Json *>> changesOf;
+        for (const auto &id : sceneIds)
+            changesOf.emplace(id, std::vector<const Json *>{});
+        for (const auto &change : changes) {
+            const auto id = change.find("document_id");
+            if (id == change.end() || !id->is_string())
+                continue;
+            if (const auto it = changesOf.find(id->get_ref<const std::string &>());
+                it != changesOf.end())
+                it->second.push_back(&change);
+        }
         auto stored = co_await m_documents.getDocuments(sceneIds);
         if (!stored)
             co_return stored.failure();
@@ -169,7 +192,7 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
             std::optional<CrdtDocument> before;
             if (it != stored.value().end())
                 before = std::move(it->second);
-            projectedScenes.emplace(id, projectedScene(id, changes, before));
+            projectedScenes.emplace(id, projectedScene(changesOf.at(id), before));
         }
     }
 

@@ -89,6 +89,9 @@ public:
     static std::optional<CrdtDocument> projectedScene(const std::string &documentId,
                                                       const std::vector<Json> &delivery,
                                                       const std::optional<CrdtDocument> &stored);
+    /// The same from the delivery's changes of that scene alone, in delivery order.
+    static std::optional<CrdtDocument> projectedScene(const std::vector<const Json *> &changesOfIt,
+                                                      const std::optional<CrdtDocument> &stored);
     /// The scope of a scene change over the scene as the delivery leaves it.
     static SceneScope sceneScopeFrom(const Json &change,
                                      const std::optional<CrdtDocument> &projected);

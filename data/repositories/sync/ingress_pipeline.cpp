@@ -590,7 +590,7 @@ QCoro::Task<Result<bool>> IngressPipeline::mustDeferRemoveBeforePut(IngressConte
     co_return !child || !child->document;
 }
 
-Result<void> IngressPipeline::validateExistingIdentity(const DocumentIdentity &document,
+Result<void> IngressPipeline::validateExistingIdentity(const DocumentIdentityView &document,
                                                        const ChangeEntry &entry)
 {
     const auto &meta = document.meta;
@@ -623,17 +623,17 @@ QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ing
                        reasonOf(observed.failure()));
         }
     }
-    auto stored = co_await m_documents.getDocumentIdentity(ingress, entry.documentId);
+    // A stored document is checked and changed through one read of it.
+    auto onStored = co_await m_documents.applyChangeToStored(
+        ingress, entry, orgId, [&entry](const DocumentIdentityView &stored) {
+            return validateExistingIdentity(stored, entry);
+        });
     if (alive.expired())
         co_return pipelineClosed();
-    if (!stored)
-        co_return stored.failure();
-    if (stored.value()) {
-        auto identical = validateExistingIdentity(*stored.value(), entry);
-        if (!identical)
-            co_return identical;
-        co_return co_await m_documents.applyChangeAndAppend(ingress, entry, std::move(orgId));
-    }
+    if (!onStored)
+        co_return onStored.failure();
+    if (onStored.value())
+        co_return Result<void>{};
     auto applied = applyCrdtOperation(emptyDocumentOf(entry), entry);
     if (!applied)
         co_return applied.failure();

@@ -23,7 +23,7 @@ class CrdtDocumentRepository;
 class HlcClock;
 class LocalWriteGate;
 class SyncHoleBook;
-struct DocumentIdentity;
+struct DocumentIdentityView;
 struct IngressContext;
 
 /// What one batch of remote changes did.
@@ -174,7 +174,7 @@ private:
     QCoro::Task<IngressOutcome> handleFailure(IngressContext &ingress, const Json &change,
                                               const Failure &failure,
                                               std::optional<std::string> orgId);
-    static Result<void> validateExistingIdentity(const DocumentIdentity &document,
+    static Result<void> validateExistingIdentity(const DocumentIdentityView &document,
                                                  const ChangeEntry &entry);
 
     CrdtDocumentRepository &m_documents;

@@ -715,6 +715,54 @@ TEST_F(CrdtDocumentRepositoryTest, ADocumentMovedWithinAChunkEndsWhereItsLastCha
     ASSERT_TRUE(runUntil([&] { return lists == expected; }));
 }
 
+// The ingress checks a stored document's identity and applies the change through one read of it:
+// a refusal leaves the document and the change log as they were, an absent document is left to
+// the caller, in a chunk's buffer and in the change-by-change replay without one.
+TEST_F(CrdtDocumentRepositoryTest, AChangeToAStoredDocumentIsAppliedOnlyWhenItsIdentityAgrees)
+{
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "in a chunk's buffer" : "without a buffer");
+        const std::string id = buffered ? "s1" : "s2";
+        ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc(id), "title", "A", h(2)))).ok());
+        std::vector<std::string> seen;
+        IngressBody body = [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            const auto look = [&seen](bool agree) {
+                return [&seen, agree](const DocumentIdentityView &stored) -> Result<void> {
+                    seen.push_back(stored.type + "/" + stored.meta.entityId.value_or("-"));
+                    if (!agree)
+                        return Failure::decoding("document_identity_mismatch");
+                    return Result<void>{};
+                };
+            };
+            auto refused = co_await m_repo.applyChangeToStored(
+                ctx, fieldChange(id, "title", "refused", h(3, "peer")), "o1", look(false));
+            EXPECT_FALSE(refused.ok());
+            if (!refused.ok())
+                EXPECT_EQ(refused.failure().message(), "document_identity_mismatch");
+            auto absent = co_await m_repo.applyChangeToStored(
+                ctx, fieldChange("nowhere", "title", "x", h(4, "peer")), "o1", look(true));
+            EXPECT_TRUE(absent.ok() && !absent.value());
+            auto agreed = co_await m_repo.applyChangeToStored(
+                ctx, fieldChange(id, "title", "agreed", h(5, "peer")), "o1", look(true));
+            if (!agreed)
+                co_return agreed.failure();
+            EXPECT_TRUE(agreed.value());
+            co_return Result<void>{};
+        };
+        const auto ran = buffered ? runTask(m_repo.runIngressChunk(body, {id, "nowhere"}))
+                                  : runTask(m_repo.runInTransaction(nullptr, body));
+        ASSERT_TRUE(ran.ok()) << ran.failure().toString();
+        EXPECT_EQ(seen, (std::vector<std::string>{"session/e1", "session/e1"}));
+        EXPECT_EQ(field(id, "title"), "agreed");
+        EXPECT_FALSE(runTask(m_repo.getDocument("nowhere")).value());
+        const auto logged =
+            runTask(m_db.customSelect("SELECT hlc FROM change_log WHERE document_id = ?", {id}))
+                .value();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].values()[0], SqlValue{h(5, "peer").toString()});
+    }
+}
+
 TEST_F(CrdtDocumentRepositoryTest, ReadsAndMarksInsideAChunkSeeWhatItBuffered)
 {
     IngressBody chunk = [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/zavro_db.h"
 
+#include "bench/app_store.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
@@ -686,4 +687,66 @@ TEST_F(ZavroDbTest, TheAppDatabaseRunsUnderARollbackJournalSyncedAtEveryCommitOn
     ASSERT_TRUE(keys.ok()) << keys.failure().toString();
     EXPECT_EQ(keys.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
     EXPECT_EQ(runTask(readDbDurability(*reopened)).value(), app);
+}
+
+namespace {
+
+/// The name of the file layer the connection of `db` opened its file through.
+std::string fileLayerOf(ZavroDb &db)
+{
+    std::function<Result<std::string>(DbConnection &)> layer =
+        [](DbConnection &connection) -> Result<std::string> {
+        sqlite3_vfs *vfs = nullptr;
+        if (sqlite3_file_control(connection.database().getHandle(), "main",
+                                 SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+            !vfs)
+            return Failure::unknown("no file layer");
+        return std::string(vfs->zName);
+    };
+    auto name = runTask(db.run<std::string>(std::move(layer)));
+    return name ? name.value() : name.failure().toString();
+}
+
+/// The schema of the file: user version, then each object's type, name and statement.
+std::vector<SqlRow> schemaOf(ZavroDb &db)
+{
+    auto version = runTask(db.customSelect("PRAGMA user_version"));
+    auto objects =
+        runTask(db.customSelect("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    if (!version || !objects)
+        return {};
+    auto rows = std::move(version).value();
+    for (auto &row : objects.value())
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+} // namespace
+
+// A store benchmark's figures are the App's only when its store opens as the App opens its file:
+// the same schema, the same file layer and the same journal and durability in the timed loop,
+// whatever mode the fill used, and a label that names the mode the loop runs under.
+TEST_F(ZavroDbTest, TheBenchmarksStoreOpensAsTheAppOpensItsFile)
+{
+    const DbDurability app{"delete", "full"};
+    bench::AppDocumentStore store("bench.sqlite");
+    const auto appFile = openAppDatabase(path());
+    const auto appSchema = schemaOf(*appFile);
+    ASSERT_FALSE(appSchema.empty());
+    EXPECT_EQ(schemaOf(store.db), appSchema);
+    EXPECT_EQ(fileLayerOf(store.db), fileLayerOf(*appFile));
+    EXPECT_EQ(fileLayerOf(store.db), writeCombiningVfsName());
+    EXPECT_EQ(bench::durabilityOf(store.db), app);
+    EXPECT_EQ(bench::durabilityOf(*appFile), app);
+
+    std::optional<DbDurability> whileFilling;
+    bench::fillWithoutSync(store.db, [&] { whileFilling = bench::durabilityOf(store.db); });
+    ASSERT_TRUE(whileFilling.has_value());
+    EXPECT_EQ(whileFilling->synchronous, "off");
+    EXPECT_EQ(bench::durabilityOf(store.db), app);
+    EXPECT_EQ(bench::durabilityLabel(store.db), "journal delete, synchronous full");
+
+    bench::switchSyncOff(store.db);
+    EXPECT_EQ(bench::durabilityLabel(store.db, "page 500"),
+              "journal delete, synchronous off (not the App's), page 500");
 }
