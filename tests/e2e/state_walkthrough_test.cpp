@@ -200,3 +200,35 @@ TEST_F(ForeignBoxStateTest, ASessionThatStreamsFromTheCloudDownloadsFromItWhileT
         EXPECT_NE(notice.id.rfind("failure-", 0), 0u) << notice.message;
     ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-4-cloud-download")));
 }
+
+TEST_F(StateWalkthroughTest, TheMediaListMarksTheCameraThatPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
+            .toLocation();
+    m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    SceneContainerPageController *page = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto host = workspace();
+            page = host && host->gate() ? host->gate()->page() : nullptr;
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->menuController() && page->player() && page->player()->value().video;
+        },
+        25s));
+    const auto playing = page->player()->value().video->id;
+    page->menuController()->select(QStringLiteral("media"));
+    const auto tile = [](const std::string &id) {
+        return QStringLiteral("session.media.tile.") + QString::fromStdString(id);
+    };
+    ASSERT_TRUE(runUntilShown(tile(playing), 10s));
+    for (const char *id : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo}) {
+        SCOPED_TRACE(id);
+        auto *row = findItem(*m_window, tile(id));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->property("highlighted").toBool(), playing == id);
+    }
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-8-media-list")));
+}
