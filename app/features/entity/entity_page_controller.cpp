@@ -374,11 +374,14 @@ void EntityPageController::rebuildGrid()
                 const auto &id = session->session.uuid;
                 auto found = m_cards.find(id);
                 std::unique_ptr<SessionCardModel> card;
-                if (found != m_cards.end() && found->second->session() == session->session) {
+                if (found != m_cards.end() && found->second->session() == session->session &&
+                    found->second->sportSlug() == state.sportSlug) {
                     card = std::move(found->second);
                 } else {
+                    auto services = m_services->cards;
+                    services.sportSlug = state.sportSlug;
                     card = std::make_unique<SessionCardModel>(entityId, session->session,
-                                                              session->config, m_services->cards);
+                                                              session->config, std::move(services));
                     if (found != m_cards.end())
                         retired.push_back(std::move(found->second));
                 }

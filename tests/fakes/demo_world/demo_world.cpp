@@ -731,9 +731,10 @@ void DemoWorld::equipBoxWithTeamsAndRemotes()
     m_box.admin().name = "Halle Demo";
     auto health = m_options.foreignBox ? ordered_json::object() : clubBoxHealth();
     health["name"] = "Halle Demo";
+    // The teams whose sessions the box records: the club's two teams, as the club set it up.
     health["entities"] = ordered_json::array(
-        {{{"id", DemoIds::firstTeam}, {"name", "U17"}},
-         {{"id", "team_demo_box_guests"}, {"name", "Gastmannschaft"}, {"short_name", "Gast"}}});
+        {{{"id", DemoIds::firstTeam}, {"name", "HSG Demo U17"}, {"short_name", "U17"}},
+         {{"id", DemoIds::secondTeam}, {"name", "HSG Demo U19"}, {"short_name", "U19"}}});
     m_box.setHealthFields(std::move(health));
 
     FakeBox::InputState input;

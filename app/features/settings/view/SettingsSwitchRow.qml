@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Zavro
 
 // A settings row with a switch at its end: an optional icon, the title with an optional badge,
-// the subtitle (never cut), and the switch. The row shows `value` as it is given and reports a
-// change through `changedTo`; it keeps no value of its own. Its key is the switch's.
+// the subtitle (title and subtitle wrap rather than being cut), and the switch. The row shows
+// `value` as it is given and reports a change through `changedTo`; it keeps no value of its own.
+// Its key is the switch's.
 ItemDelegate {
     id: root
 
@@ -61,6 +62,9 @@ ItemDelegate {
                     text: root.title
                     font.pixelSize: 16
                     color: root.Theme.current.onSurface
+                    // A long title wraps in a narrow panel instead of losing its end.
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
                     elide: Text.ElideRight
                 }
                 Rectangle {
@@ -92,7 +96,6 @@ ItemDelegate {
                 font.pixelSize: root.subtitleSize
                 color: root.Theme.current.onSurfaceVariant
                 wrapMode: Text.WordWrap
-                maximumLineCount: 3
             }
         }
         AppSwitch {

@@ -34,6 +34,9 @@ ActionCard {
                 objectName: "entity.session_card.title"
                 anchors.fill: parent
                 anchors.margins: 4
+                // The LIVE and REC ribbons cross the band's corners: the title keeps clear of them.
+                anchors.leftMargin: root.card.live.live ? 72 : 4
+                anchors.rightMargin: root.card.recording.live ? 72 : 4
                 text: root.card.title
                 color: root.card.titleColor.valid ? root.card.titleColor : root.Theme.current.onSurface
                 font.bold: true
@@ -68,12 +71,17 @@ ActionCard {
                 objectName: "entity.session_card.default_picture"
                 anchors.fill: parent
                 visible: root.card.showsDefaultPicture
-                source: root.card.relevant ? "qrc:/assets/soccer_field.svg"
-                                           : "qrc:/assets/soccer_field_grey.svg"
+                source: root.card.sportPicture.toString().length > 0
+                        ? root.card.sportPicture
+                        : (root.card.relevant ? "qrc:/assets/soccer_field.svg"
+                                              : "qrc:/assets/soccer_field_grey.svg")
                 fillMode: Image.PreserveAspectCrop
                 cache: false
-                sourceSize.width: Math.max(1, pictureArea.width)
-                sourceSize.height: Math.max(1, pictureArea.height)
+                // The pitch is a drawing, rendered at the area's size; a sport's field is a
+                // picture that is cropped as it is.
+                sourceSize: root.card.sportPicture.toString().length > 0
+                            ? Qt.size(0, 0)
+                            : Qt.size(Math.max(1, pictureArea.width), Math.max(1, pictureArea.height))
             }
         }
         Item {
@@ -143,13 +151,15 @@ ActionCard {
             font.weight: Font.DemiBold
         }
     }
-    // Outside the relevance window the card is grey: the band and the default picture come in
-    // grey; a fetched picture, which cannot be recoloured here, is dimmed instead.
+    // Outside the relevance window the card is grey: the band and the football pitch come in
+    // grey; a fetched picture or a sport's field, which cannot be recoloured here, is dimmed
+    // instead.
     Rectangle {
         objectName: "entity.session_card.irrelevant_layer"
         anchors.fill: parent
         radius: 10
-        visible: !root.card.relevant && !root.card.showsDefaultPicture
+        visible: !root.card.relevant
+                 && (!root.card.showsDefaultPicture || root.card.sportPicture.toString().length > 0)
         color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b,
                        root.Theme.current.dark ? 0.45 : 0.35)
     }

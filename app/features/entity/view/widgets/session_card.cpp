@@ -9,6 +9,7 @@
 #include "domain/features/sessions/session_liveness.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "domain/models/session/media_coverage.h"
+#include "domain/models/tactics/tactics_background.h"
 
 #include <QUrl>
 
@@ -165,6 +166,19 @@ SessionCardModel::~SessionCardModel()
 const AppLocalizations &SessionCardModel::texts() const
 {
     return m_services.localizations ? m_services.localizations() : cardFallbackTexts();
+}
+
+QUrl SessionCardModel::sportPicture() const
+{
+    // The football pitch is the default picture itself; another sport shows its own full field,
+    // the first of its built-in tactics pictures.
+    if (!m_services.sportSlug || *m_services.sportSlug == "soccer")
+        return {};
+    const auto templates = templatesForSport(m_services.sportSlug);
+    if (templates.empty())
+        return {};
+    return QUrl(QStringLiteral("qrc:/assets/tactics/%1.webp")
+                    .arg(QString::fromStdString(templates.front().slug)));
 }
 
 QColor SessionCardModel::bandColor() const

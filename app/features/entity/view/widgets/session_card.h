@@ -97,6 +97,8 @@ struct SessionCardServices
         disruptions;
     /// "de", "en_US": the locale whose default pictures apply.
     std::string localeId = "de";
+    /// The team's sport: a card without a picture of its own shows that sport's field.
+    std::optional<std::string> sportSlug;
     WallClock clock = systemWallClock();
     std::shared_ptr<TimerSource> timers = qtTimerSource();
 };
@@ -122,6 +124,8 @@ class SessionCardModel : public QObject
     /// The picture on disk once fetched; empty while loading or when the default shows.
     Q_PROPERTY(QUrl pictureSource READ pictureSource NOTIFY pictureChanged)
     Q_PROPERTY(bool showsDefaultPicture READ showsDefaultPicture NOTIFY pictureChanged)
+    /// The field of the team's sport for the default picture; empty: the football pitch.
+    Q_PROPERTY(QUrl sportPicture READ sportPicture CONSTANT)
     /// The inbox's cards take no long press.
     Q_PROPERTY(bool longPressEnabled READ longPressEnabled CONSTANT)
     /// The workspace route's location a tap opens.
@@ -148,6 +152,7 @@ public:
     bool relevant() const;
     QUrl pictureSource() const { return m_pictureSource; }
     bool showsDefaultPicture() const { return m_showsDefault; }
+    QUrl sportPicture() const;
     bool longPressEnabled() const;
     QString workspaceLocation() const;
     LiveFlag *live() const { return m_live.get(); }
@@ -156,6 +161,7 @@ public:
     SessionTransferModel *transfer() const { return m_transfer.get(); }
     const SessionThumbnailChoice &thumbnail() const { return m_choice; }
     const EntitySession &session() const { return m_session; }
+    const std::optional<std::string> &sportSlug() const { return m_services.sportSlug; }
 
     /// `SessionCardThumbnail::decodeExtent` for QML: -1 for "decode at full size".
     Q_INVOKABLE int decodeHeight(double logicalHeight, double devicePixelRatio) const

@@ -134,6 +134,10 @@ MenuScaffold {
                 radius: 8
                 color: tile.row.selected ? root.Theme.current.selectedCardBackground
                                          : (tile.hovered ? root.Theme.current.surfaceVariant : "transparent")
+                // The translucent highlight alone hardly shows on the dark panel: the video that
+                // plays is also outlined.
+                border.width: tile.row.selected ? 2 : 0
+                border.color: root.Theme.current.primary
             }
             contentItem: Row {
                 spacing: 8

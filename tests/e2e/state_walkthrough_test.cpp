@@ -1,0 +1,234 @@
+#include "tests/e2e/demo_walkthrough_fixture.h"
+
+#include "app/features/box_auth/box_admin_auth_controller.h"
+#include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
+#include "domain/features/entities/watch_entities_with_origin_use_case.h"
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// What the App shows of its state and how its pages lay it out, walked through against the
+/// demo world as a coach of the handball club meets it.
+class StateWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    explicit StateWalkthroughTest(DemoWorldOptions world = {}) : DemoWalkthroughTest(world) {}
+
+    void screenshotsInBothLanguages(const QString &name)
+    {
+        auto &translator = AppTranslator::of(*m_engine);
+        ASSERT_TRUE(translator.setLanguage("de").ok());
+        screenshot(name + QStringLiteral("-de"));
+        ASSERT_TRUE(translator.setLanguage("en").ok());
+        screenshot(name + QStringLiteral("-en"));
+        ASSERT_TRUE(translator.setLanguage("de").ok());
+    }
+    QQuickItem *inCard(const char *sessionId, const char *key) const
+    {
+        auto *card = findItem(*m_window, QStringLiteral("entity.grid.session_card.") +
+                                             QString::fromLatin1(sessionId));
+        return card ? findInItems(card, QString::fromLatin1(key)) : nullptr;
+    }
+    /// The visible texts below `root` that are cut with an ellipsis.
+    static QStringList cutTexts(QQuickItem *root)
+    {
+        QStringList cut;
+        if (!root || !root->isVisible())
+            return cut;
+        if (root->property("truncated").toBool())
+            cut << QStringLiteral("%1 \"%2\"")
+                       .arg(QString::fromLatin1(root->metaObject()->className()),
+                            root->property("text").toString());
+        for (auto *child : root->childItems())
+            cut << cutTexts(child);
+        return cut;
+    }
+    /// The names the team switcher lists now.
+    std::set<std::string> listedEntities()
+    {
+        std::set<std::string> names;
+        auto watching = m_locator.get<WatchEntitiesWithOriginUseCase>()->call().listen(
+            [&](const Result<std::vector<EntityWithOrigin>> &listed) {
+                names.clear();
+                if (listed)
+                    for (const auto &entry : listed.value())
+                        names.insert(entry.entity.name);
+            });
+        QTest::qWait(300);
+        return names;
+    }
+};
+
+/// The trainer signed in beside a box of no club, which the App sees as another club's.
+class ForeignBoxStateTest : public StateWalkthroughTest
+{
+protected:
+    ForeignBoxStateTest() : StateWalkthroughTest({.foreignBox = true}) {}
+};
+
+} // namespace
+
+TEST_F(StateWalkthroughTest, TheTeamPageShowsTheHandballCourtAndKeepsTheLiveTitleClearOfTheRibbon)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto card =
+        QStringLiteral("entity.grid.session_card.") + QString::fromLatin1(DemoIds::liveSession);
+    ASSERT_TRUE(runUntilShown(card, 10s));
+    auto *ribbon = inCard(DemoIds::liveSession, "shared.recording.live_banner");
+    auto *title = inCard(DemoIds::liveSession, "entity.session_card.title");
+    ASSERT_TRUE(ribbon && title);
+    ASSERT_TRUE(runUntil([&] { return ribbon->isVisible(); }, 5s)) << "the session is not live";
+    // The ribbon's band crosses the card's top edge up to about 73 px from its corner.
+    EXPECT_GE(title->mapToItem(ribbon, QPointF(0, 0)).x(), 68.0)
+        << "the LIVE ribbon covers the start of the title";
+    // A session without a picture of its own shows the club's sport: a handball court.
+    auto *picture = inCard(DemoIds::liveSession, "entity.session_card.default_picture");
+    ASSERT_TRUE(picture && picture->isVisible());
+    EXPECT_TRUE(picture->property("source").toUrl().toString().contains(
+        QStringLiteral("tactics/handball/")))
+        << picture->property("source").toUrl().toString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-1-team-page-live")));
+}
+
+TEST_F(StateWalkthroughTest, TheBoxSettingsShowTheirTextsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    m_app->adminSignIn()->openForCurrentBox();
+    ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
+    type(QStringLiteral("box_auth.password_field"),
+         QString::fromLatin1(DemoWorld::boxAdminPassword));
+    tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
+        << m_app->adminSignIn()->errorText().toStdString();
+    // The box page may still settle when the first tap comes: a lost tap is tried again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        tapWhenShown(*m_window, QStringLiteral("box.main_menu.config_button"), 10s);
+        opened = QTest::qWaitFor([&] { return shows(QStringLiteral("box_config.box.upload_row")); },
+                                 5000);
+    }
+    ASSERT_TRUE(opened);
+    QTest::qWait(500);
+    auto &translator = AppTranslator::of(*m_engine);
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(translator.setLanguage(language).ok());
+        QTest::qWait(300);
+        const auto cut = cutTexts(findItem(*m_window, QStringLiteral("box.info_page")));
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-2-box-settings")));
+}
+
+TEST_F(StateWalkthroughTest, AfterSignOutTheTeamSwitcherHoldsNoneOfTheClubsTeams)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto signedIn = listedEntities();
+    EXPECT_TRUE(signedIn.contains("HSG Demo U19")) << signedIn.size();
+    tapWhenShown(*m_window, QStringLiteral("shared.user_menu.trigger"), 5s);
+    tapWhenShown(*m_window, QStringLiteral("shared.user_menu.logout_item"), 5s);
+    tapWhenShown(*m_window, QStringLiteral("shared.logout_dialog.confirm_button"), 5s);
+    const auto auth = m_locator.get<AuthStateRepository>();
+    ASSERT_TRUE(runUntil([&] { return !auth->current(); }, 15s));
+    QTest::qWait(1000);
+    const auto signedOut = listedEntities();
+    for (const auto &name : signedOut)
+        std::cout << "  listed after sign-out: " << name << "\n";
+    EXPECT_FALSE(signedOut.contains("HSG Demo U19"));
+    EXPECT_FALSE(signedOut.contains("HSG Demo"));
+    screenshot(QStringLiteral("90-3-signed-out"));
+}
+
+TEST_F(ForeignBoxStateTest, ASessionThatStreamsFromTheCloudDownloadsFromItWhileTheBoxIsForeign)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
+            .toLocation();
+    m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    SceneContainerPageController *page = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto host = workspace();
+            page = host && host->gate() ? host->gate()->page() : nullptr;
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->menuController() && page->player();
+        },
+        25s));
+    auto *player = page->player();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+                   player->value().video;
+        },
+        20s));
+    ASSERT_GT(
+        m_world.storage().requestCount("/hls/" + player->value().video->id + "/playlist.m3u8"), 0)
+        << "the video does not stream from the cloud";
+
+    std::optional<SessionDownloadProgress> last;
+    auto watching = m_locator.get<WatchDownloadProgressUseCase>()
+                        ->call(DemoIds::twoCameraSession)
+                        .listen([&](const Result<SessionDownloadProgress> &progress) {
+                            if (progress)
+                                last = progress.value();
+                        });
+    // The coach switches the download on in the workspace's download panel.
+    page->menuController()->select(QStringLiteral("download"));
+    tapWhenShown(*m_window, QStringLiteral("scene_container.download.enable_switch"), 10s);
+    const auto centre = m_locator.get<AppNoticeCenter>();
+    const auto failureShown = [&] {
+        for (const auto &notice : centre->visible())
+            if (notice.id.rfind("failure-", 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] { return failureShown() || (last && last->status == DownloadStatus::Completed); },
+        60s));
+    for (const auto &notice : centre->visible())
+        EXPECT_NE(notice.id.rfind("failure-", 0), 0u) << notice.message;
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-4-cloud-download")));
+}
+
+TEST_F(StateWalkthroughTest, TheMediaListMarksTheCameraThatPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
+            .toLocation();
+    m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    SceneContainerPageController *page = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto host = workspace();
+            page = host && host->gate() ? host->gate()->page() : nullptr;
+            return page && page->status() == SceneContainerPageController::Status::Ready &&
+                   page->menuController() && page->player() && page->player()->value().video;
+        },
+        25s));
+    const auto playing = page->player()->value().video->id;
+    page->menuController()->select(QStringLiteral("media"));
+    const auto tile = [](const std::string &id) {
+        return QStringLiteral("session.media.tile.") + QString::fromStdString(id);
+    };
+    ASSERT_TRUE(runUntilShown(tile(playing), 10s));
+    for (const char *id : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo}) {
+        SCOPED_TRACE(id);
+        auto *row = findItem(*m_window, tile(id));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->property("highlighted").toBool(), playing == id);
+    }
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-8-media-list")));
+}
