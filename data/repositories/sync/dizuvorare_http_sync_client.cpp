@@ -526,6 +526,10 @@ ordered_json DizuvorareHttpSyncClient::envelopeHead(int wire, const Vectors &vec
 QCoro::Task<std::variant<DizuvorareHttpSyncClient::Answer, DizuvorareHttpSyncClient::RoundError>>
 DizuvorareHttpSyncClient::post(std::string path, int wire, ordered_json body)
 {
+    // A round that waited on the store can resume after the App let go of this client: the
+    // globals and providers it names are gone by then, so nothing more is sent.
+    if (m_disposed)
+        co_return RoundError{RoundError::Kind::other, Failure::cancelled("sync client disposed")};
     HttpHeaders headers{{"Content-Type", "application/json"},
                         {"Accept", "application/json"},
                         {"X-Crdt-Wire-Version", std::to_string(wire)},
@@ -626,6 +630,10 @@ QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
 
     std::optional<RoundError> error;
     const auto vectors = co_await readVectors();
+    if (m_disposed) {
+        m_helloInFlight = false;
+        co_return;
+    }
     m_snapshotGeneration = vectors.generation;
     auto body = envelopeHead(6, vectors);
     const auto missing = readMissingDocuments();
@@ -825,6 +833,8 @@ DizuvorareHttpSyncClient::deltaRequests(std::vector<ChangeEntry> changes, bool r
         sending = withoutQuarantined(sending);
         const int wire = m_wireVersion;
         const auto holes = co_await readHoles(wire);
+        if (m_disposed)
+            co_return Step{};
         const auto missing = readMissingDocuments();
         auto envelope = envelopeHead(wire, vectors);
         if (wire >= 6) {

@@ -305,6 +305,36 @@ TEST_F(CloudSyncClient, DisposeDuringAHelloEndsItQuietly)
     EXPECT_EQ(server.peer().totalRequests(), 1);
 }
 
+TEST_F(CloudSyncClient, ADeltaWhoseStoreReadOutlivesTheAppSendsNothingAndReadsNoGlobals)
+{
+    // The App quits while a delta round waits on the store for its sync holes: the engine
+    // disposes the client and the App's globals go before the read comes back.
+    auto globals = std::make_unique<BaseGlobals>();
+    globals->setMarketingVersion("3.2.1");
+    globals->setAppBuildNumber(77);
+    auto o = options();
+    o.globals = globals.get();
+    auto &client = connected(std::move(o), 6);
+    bool holdHoles = true;
+    bool holesAsked = false;
+    DizuvorareHttpSyncHardening hooks;
+    hooks.missingChangesProvider = [&]() -> QCoro::Task<std::optional<std::vector<SyncHole>>> {
+        holesAsked = true;
+        for (int i = 0; i < 2000 && holdHoles; ++i)
+            co_await QCoro::sleepFor(5ms);
+        co_return std::vector<SyncHole>{};
+    };
+    client.configureHardening(std::move(hooks));
+    const int before = server.peer().totalRequests();
+    auto delta = client.sendDelta();
+    ASSERT_TRUE(runUntil([&] { return holesAsked; }));
+    client.dispose();
+    globals.reset();
+    holdHoles = false;
+    EXPECT_TRUE(runTask(std::move(delta))) << "a disposed round ends quietly";
+    EXPECT_EQ(server.peer().totalRequests(), before);
+}
+
 TEST_F(CloudSyncClient, HelloRetriesBackOffAndConnectResetsThem)
 {
     server.answer(Server::hello, 500);
