@@ -165,6 +165,14 @@ MenuScaffold {
             onAddToCollectionRequested: id => addToCollection.show(root.menu.entityId, id)
         }
 
+        // The selected event stays in view: when the panel comes back (after its editing) and
+        // when a new start time sorts it elsewhere in the list.
+        function reveal(row: int) {
+            if (row >= 0 && row < list.count)
+                list.positionViewAtIndex(row, ListView.Contain);
+        }
+        Component.onCompleted: Qt.callLater(list.reveal, root.menu.selectedRow)
+
         onHeightChanged: root.menu.setViewport(height, contentHeight)
         onContentHeightChanged: root.menu.setViewport(height, contentHeight)
         onMovementStarted: root.menu.userScrolled()
@@ -187,6 +195,9 @@ MenuScaffold {
             follow.stop();
             follow.to = contentY - list.topMargin;
             follow.start();
+        }
+        function onSelectedRowMoved(row) {
+            Qt.callLater(list.reveal, row);
         }
     }
 
