@@ -969,6 +969,7 @@ void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &m
     }
     notifyFailure(failure);
     m_unplayableSceneTime = time;
+    m_unplayableSceneId = sceneId;
     m_unplayableNoticeId = FailurePresentation::noticeIdOf(failure);
 }
 
@@ -987,8 +988,13 @@ void SessionPageBloc::withdrawScenePlaybackNoticeOnceReachable()
     if (!m_unplayableSceneTime || !current)
         return;
     const auto time = *m_unplayableSceneTime;
+    const auto &events = current->session().events;
+    const bool sceneGone = m_unplayableSceneId &&
+                           std::none_of(events.begin(), events.end(), [&](const SessionEvent &e) {
+                               return sessionEventUuid(e) == *m_unplayableSceneId;
+                           });
     const auto chosen = mediaForSessionTime(current->session().media, time, current->selectedMedia);
-    if (chosen && (chosen->coversSessionTime(time) || archiveReaches(*chosen, time)))
+    if (sceneGone || (chosen && (chosen->coversSessionTime(time) || archiveReaches(*chosen, time))))
         withdrawScenePlaybackNotice();
 }
 

@@ -243,7 +243,7 @@ private:
     void emitIntent(SessionPlaybackIntent intent);
     void notifyFailure(const Failure &failure);
     /// Takes back the notice that a scene cannot be played, once the user has moved on to
-    /// another event, the page goes, or a video now reaches the scene's moment.
+    /// another event, the page goes, the scene was deleted, or a video now reaches its moment.
     void withdrawScenePlaybackNotice();
     void withdrawScenePlaybackNoticeOnceReachable();
     std::int64_t nextSeq() { return ++m_intentSeq; }
@@ -260,6 +260,7 @@ private:
     /// The moment of the scene whose "cannot be played" notice is up, and the notice's id; none
     /// while the page shows no such notice.
     std::optional<std::chrono::system_clock::time_point> m_unplayableSceneTime;
+    std::optional<std::string> m_unplayableSceneId;
     std::string m_unplayableNoticeId;
     std::set<std::string> m_rawFocus;
     bool m_wasPlayingBeforeLiveTagging = false;
