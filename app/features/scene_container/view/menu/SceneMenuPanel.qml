@@ -166,16 +166,29 @@ MenuScaffold {
         }
 
         // The selected event stays in view: when the panel comes back (after its editing) and
-        // when a new start time sorts it elsewhere in the list.
+        // when a new start time sorts it elsewhere in the list. The row is kept until the user
+        // scrolls, as the list may not have its rows or its height yet when it is asked.
+        property int revealRow: -1
         function reveal(row: int) {
-            if (row >= 0 && row < list.count)
-                list.positionViewAtIndex(row, ListView.Contain);
+            list.revealRow = row;
+            list.revealKept();
+        }
+        function revealKept() {
+            if (list.revealRow >= 0 && list.revealRow < list.count && list.height > 0)
+                list.positionViewAtIndex(list.revealRow, ListView.Contain);
         }
         Component.onCompleted: Qt.callLater(list.reveal, root.menu.selectedRow)
+        onCountChanged: Qt.callLater(list.revealKept)
 
-        onHeightChanged: root.menu.setViewport(height, contentHeight)
+        onHeightChanged: {
+            root.menu.setViewport(height, contentHeight);
+            Qt.callLater(list.revealKept);
+        }
         onContentHeightChanged: root.menu.setViewport(height, contentHeight)
-        onMovementStarted: root.menu.userScrolled()
+        onMovementStarted: {
+            list.revealRow = -1;
+            root.menu.userScrolled();
+        }
         onMovementEnded: root.menu.userIdle()
 
         NumberAnimation {
@@ -184,7 +197,11 @@ MenuScaffold {
             property: "contentY"
             duration: 300
             easing.type: Easing.OutCubic
-            onStarted: root.menu.setProgrammaticScroll(true)
+            onStarted: {
+                // Following the playhead from here on.
+                list.revealRow = -1;
+                root.menu.setProgrammaticScroll(true);
+            }
             onStopped: root.menu.setProgrammaticScroll(false)
         }
     }
