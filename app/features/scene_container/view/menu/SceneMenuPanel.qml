@@ -184,7 +184,11 @@ MenuScaffold {
             root.menu.setViewport(height, contentHeight);
             Qt.callLater(list.revealKept);
         }
-        onContentHeightChanged: root.menu.setViewport(height, contentHeight)
+        onContentHeightChanged: {
+            root.menu.setViewport(height, contentHeight);
+            // The selected card grows by its actions row once it shows.
+            Qt.callLater(list.revealKept);
+        }
         onMovementStarted: {
             list.revealRow = -1;
             root.menu.userScrolled();
@@ -197,12 +201,14 @@ MenuScaffold {
             property: "contentY"
             duration: 300
             easing.type: Easing.OutCubic
-            onStarted: {
-                // Following the playhead from here on.
+            onStarted: root.menu.setProgrammaticScroll(true)
+            onStopped: {
+                root.menu.setProgrammaticScroll(false);
+                // The first follow after a reveal keeps the selected scene in view; from then on
+                // the list follows the playhead alone.
+                list.revealKept();
                 list.revealRow = -1;
-                root.menu.setProgrammaticScroll(true);
             }
-            onStopped: root.menu.setProgrammaticScroll(false)
         }
     }
 

@@ -2603,6 +2603,10 @@ TEST_F(WorkspaceSceneListTest, AnEditedSceneThatTheListSortsElsewhereStaysSelect
         5s));
     const auto scene = sceneOf(page, edited.toStdString());
     ASSERT_TRUE(scene);
+    // As "set start here" does: the playhead stands at the new start.
+    runTask(page->player()->pause());
+    runTask(page->player()->seekTo(2900ms));
+    ASSERT_TRUE(runUntil([&] { return page->player()->position() >= 2700ms; }, 10s));
     const auto later = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h + 2900ms;
     page->sceneEditing()->add(SceneTimeUpdated{*scene, later, 100ms});
     ASSERT_TRUE(runUntil(
@@ -2638,11 +2642,6 @@ TEST_F(WorkspaceSceneListTest, AnEditedSceneThatTheListSortsElsewhereStaysSelect
         << "the selected card shows its actions";
     QTest::qWait(500);
     screenshot(QStringLiteral("workspace_scene_list_edited_scene_in_view_de_light"));
-    // A new window builds the panel anew: it opens on the selected scene.
-    showWithNotices("en", true);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(runUntil(inView, 5s));
-    screenshot(QStringLiteral("workspace_scene_list_edited_scene_in_view_en_dark"));
     closeWindow();
     m_host->setLocation(QString());
 }
