@@ -28,6 +28,9 @@ constexpr auto liveEdgeDistance = std::chrono::seconds{5};
 constexpr auto durationWait = std::chrono::seconds{3};
 constexpr auto archiveEndBackOff = milliseconds{500};
 constexpr auto silentReloadCooldown = std::chrono::seconds{10};
+/// How close to its end a paused recording counts as played out: the player holds the last
+/// frame, whose time lies up to a frame or a segment's rounding before the duration.
+constexpr auto playedOutDistance = milliseconds{300};
 
 const PlayerOptions vodOptions{
     // The demuxer's debug lines carry the open failures the native player reads from the log.
@@ -428,9 +431,22 @@ QCoro::Task<> ZavroVideoPlayerControllerImpl::pause()
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::playOrPause()
 {
-    if (visiblePlayer()->isPlaying())
-        return pause();
-    return play();
+    if (visiblePlayer()->isPlaying()) {
+        co_await pause();
+        co_return;
+    }
+    // A recording played to its end starts over, as a scene's window does; a live video's end
+    // is its live edge, where play goes on.
+    const auto end = duration();
+    if (!value().isLive() && value().isSeekable() && end > milliseconds{0} &&
+        position() >= end - playedOutDistance) {
+        auto alive = m_alive;
+        m_log.info("Playing from the start: the video stood at its end");
+        co_await seekTo(milliseconds{0});
+        if (!*alive || m_disposed)
+            co_return;
+    }
+    co_await play();
 }
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::seekTo(milliseconds target)

@@ -481,8 +481,12 @@ void ZavroVideoPlayerControlModel::skip(bool forward)
         return;
     const milliseconds step =
         forward ? milliseconds{fastRewindStep} : -milliseconds{fastRewindStep};
-    m_tasks.start(
-        m_controller.userSeekTo(std::max(milliseconds{0}, m_controller.position() + step)));
+    // A step past the end stops at the end: a target beyond the video is no place the second
+    // playback architecture can show, and its coordinator would reopen the track for it.
+    auto target = std::max(milliseconds{0}, m_controller.position() + step);
+    if (const auto end = m_controller.duration(); end > milliseconds{0})
+        target = std::min(target, end);
+    m_tasks.start(m_controller.userSeekTo(target));
 }
 
 void ZavroVideoPlayerControlModel::startSequence(bool forward)

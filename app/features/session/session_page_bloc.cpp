@@ -2,6 +2,8 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_media_selection.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/notices/app_notice_center.h"
 
 #include "domain/features/box/watch_box_recordings_use_case.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
@@ -314,6 +316,9 @@ void SessionPageBloc::recompute()
     std::vector<SessionPageEvent> follow;
     auto next = nextStateFor(*m_lastSessionResult, follow);
     setState(std::move(next));
+    // A video that now reaches an unplayable scene's moment (its length became known, a
+    // recording arrived) makes the notice about it untrue.
+    withdrawScenePlaybackNoticeOnceReachable();
     // The events a session update causes run after its state is published, so a selection
     // always finds the session loaded.
     for (auto &event : follow)
@@ -963,6 +968,34 @@ void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &m
         return;
     }
     notifyFailure(failure);
+    m_unplayableSceneTime = time;
+    m_unplayableSceneId = sceneId;
+    m_unplayableNoticeId = FailurePresentation::noticeIdOf(failure);
+}
+
+void SessionPageBloc::withdrawScenePlaybackNotice()
+{
+    if (!m_unplayableSceneTime)
+        return;
+    m_unplayableSceneTime.reset();
+    if (m_services.notices)
+        m_services.notices->remove(std::exchange(m_unplayableNoticeId, {}));
+}
+
+void SessionPageBloc::withdrawScenePlaybackNoticeOnceReachable()
+{
+    const auto *current = loaded();
+    if (!m_unplayableSceneTime || !current)
+        return;
+    const auto time = *m_unplayableSceneTime;
+    const auto &events = current->session().events;
+    const bool sceneGone = m_unplayableSceneId &&
+                           std::none_of(events.begin(), events.end(), [&](const SessionEvent &e) {
+                               return sessionEventUuid(e) == *m_unplayableSceneId;
+                           });
+    const auto chosen = mediaForSessionTime(current->session().media, time, current->selectedMedia);
+    if (sceneGone || (chosen && (chosen->coversSessionTime(time) || archiveReaches(*chosen, time))))
+        withdrawScenePlaybackNotice();
 }
 
 void SessionPageBloc::logScenePlaybackDecision(const char *intent,
@@ -1024,6 +1057,8 @@ void SessionPageBloc::reportSeekBeyondReachableArchive(microseconds target)
                                            : nlohmann::ordered_json(nullptr)},
         {"requestedPositionMs", requested.count()},
         {"reachableArchiveEndMs", end->count()}};
+    // This notice takes the place of a scene's one: it is no longer the scene's to take back.
+    m_unplayableSceneTime.reset();
     notifyFailure(Failure::scenePlaybackUnavailable(
                       ScenePlaybackUnavailableReason::SourceUnreachable, requested, *end)
                       .withSupportData(details));
@@ -1044,6 +1079,7 @@ void SessionPageBloc::onEventSelected(SessionPageEventSelected event)
         auto next = *current;
         next.selectedEvent.reset();
         setState(std::move(next));
+        withdrawScenePlaybackNotice();
         return;
     }
     const bool isScene = std::holds_alternative<Scene>(event.event);
@@ -1058,6 +1094,9 @@ void SessionPageBloc::onEventSelected(SessionPageEventSelected event)
     const auto seek = sameVariant ? sceneSeekIntent(*chosen, time, uuid) : std::nullopt;
     if (seek || chosen)
         m_viewIntent = PlaybackViewIntent::Review;
+    // The scene plays: a notice that an earlier one could not is no longer true of the list.
+    if (seek || (chosen && !sameVariant))
+        withdrawScenePlaybackNotice();
     if (!loaded())
         return;
     auto next = *loaded();
@@ -1090,12 +1129,15 @@ void SessionPageBloc::onEventReplayRequested(SessionPageEventReplayRequested eve
     }
     m_viewIntent = PlaybackViewIntent::Review;
     if (!samePlaybackVariant(*chosen, selected)) {
+        withdrawScenePlaybackNotice();
         add(SessionPageMediaSelected{*chosen, time, MediaSelectionPlaybackPolicy::ForceAutoplay,
                                      false, std::nullopt});
         return;
     }
-    if (const auto seek = sceneSeekIntent(*chosen, time, sessionEventUuid(event.event));
-        seek && loaded()) {
+    const auto seek = sceneSeekIntent(*chosen, time, sessionEventUuid(event.event));
+    if (seek)
+        withdrawScenePlaybackNotice();
+    if (seek && loaded()) {
         auto next = *loaded();
         next.selectedMedia = chosen;
         next.lastIntent = *seek;
@@ -1118,7 +1160,9 @@ void SessionPageBloc::onEventEditingToggled(SessionPageEventEditingToggled event
             next.activeMenuId = m_menuBeforeEditing;
         }
     }
-    next.selectedEvent = editing ? std::optional(sessionEventUuid(event.event)) : std::nullopt;
+    // The edited event stays selected when the editing ends: a new start time may have sorted
+    // it elsewhere in the scene list, where the selection is what the user finds it by.
+    next.selectedEvent = sessionEventUuid(event.event);
     next.isEditing = editing;
     setState(std::move(next));
 }
@@ -1861,6 +1905,7 @@ void SessionPageBloc::close()
     m_isLive.close();
     m_isScheduleLive.close();
     m_chainGap.close();
+    withdrawScenePlaybackNotice();
     Bloc::close();
 }
 

@@ -31,6 +31,7 @@
 namespace zavro {
 
 class AppLifecycle;
+class AppNoticeCenter;
 class GuestBoxResolver;
 class IsPlayingCubit;
 class MediaServer;
@@ -60,6 +61,9 @@ struct SessionPageServices
     /// The seeks the user made on the player; optional.
     std::optional<Stream<std::chrono::milliseconds>> userSeeks;
     NotificationService *notifications = nullptr;
+    /// Where the page takes back a scene's playback notice once it no longer holds; optional
+    /// (the notice then stays until the user closes it).
+    AppNoticeCenter *notices = nullptr;
     MediaServer *mediaServer = nullptr;
     OnlineStateRepository *onlineState = nullptr;
     /// The session watch (`WatchSessionUseCase::call` for the page's team and session).
@@ -238,6 +242,10 @@ private:
     void clearFocusSuppression();
     void emitIntent(SessionPlaybackIntent intent);
     void notifyFailure(const Failure &failure);
+    /// Takes back the notice that a scene cannot be played, once the user has moved on to
+    /// another event, the page goes, the scene was deleted, or a video now reaches its moment.
+    void withdrawScenePlaybackNotice();
+    void withdrawScenePlaybackNoticeOnceReachable();
     std::int64_t nextSeq() { return ++m_intentSeq; }
     std::int64_t nextViewportSeq() { return ++m_viewportSeq; }
     std::int64_t nextNoticeSeq() { return ++m_noticeSeq; }
@@ -249,6 +257,11 @@ private:
     std::shared_ptr<TimerSource> m_timers;
 
     PlaybackViewIntent m_viewIntent = PlaybackViewIntent::Edge;
+    /// The moment of the scene whose "cannot be played" notice is up, and the notice's id; none
+    /// while the page shows no such notice.
+    std::optional<std::chrono::system_clock::time_point> m_unplayableSceneTime;
+    std::optional<std::string> m_unplayableSceneId;
+    std::string m_unplayableNoticeId;
     std::set<std::string> m_rawFocus;
     bool m_wasPlayingBeforeLiveTagging = false;
     std::optional<std::string> m_menuBeforeEditing;

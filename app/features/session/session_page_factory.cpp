@@ -1,5 +1,6 @@
 #include "app/features/session/session_page_factory.h"
 
+#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 
 #include "data/services/media_server/playback_credential_registry.h"
@@ -32,6 +33,7 @@ SessionPageSources SessionPageFactory::servicesFrom(ServiceLocator &locator)
 {
     SessionPageSources sources;
     sources.notifications = locator.get<NotificationService>();
+    sources.notices = locator.get<AppNoticeCenter>();
     sources.mediaServer = locator.get<MediaServer>();
     sources.onlineState = locator.get<OnlineStateRepository>();
     sources.watchSession = locator.get<WatchSessionUseCase>();
@@ -76,6 +78,7 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     services.timers = m_time.timers;
     services.clock = m_time.clock;
     services.notifications = hold(in.notifications);
+    services.notices = hold(in.notices);
     services.mediaServer = hold(in.mediaServer);
     services.onlineState = hold(in.onlineState);
     if (const auto &watch = in.watchSession) {

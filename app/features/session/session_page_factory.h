@@ -14,6 +14,7 @@ class QObject;
 namespace zavro {
 
 class AppLifecycle;
+class AppNoticeCenter;
 class FeatureAvailabilityService;
 class GuestBoxResolver;
 class MediaServer;
@@ -41,6 +42,7 @@ class WatchSessionUseCase;
 struct SessionPageSources
 {
     std::shared_ptr<NotificationService> notifications;
+    std::shared_ptr<AppNoticeCenter> notices;
     std::shared_ptr<MediaServer> mediaServer;
     std::shared_ptr<OnlineStateRepository> onlineState;
     std::shared_ptr<WatchSessionUseCase> watchSession;

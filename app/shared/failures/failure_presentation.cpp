@@ -24,13 +24,18 @@ FailurePresentation::~FailurePresentation()
     settle(std::nullopt);
 }
 
+std::string FailurePresentation::noticeIdOf(const Failure &failure)
+{
+    return std::string{"failure-"} + failure.kindName();
+}
+
 AppNoticeSpec FailurePresentation::failureNotice(const Failure &failure,
                                                  const AppLocalizations &l10n,
                                                  std::function<void()> onDetails,
                                                  std::function<void()> onOpenStorage)
 {
     AppNoticeSpec spec;
-    spec.id = std::string{"failure-"} + failure.kindName();
+    spec.id = noticeIdOf(failure);
     spec.message = standardMessage(failure, l10n);
     // A download without a source is retried by the engine: the user learns that, and what
     // they can check meanwhile.

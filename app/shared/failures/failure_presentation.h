@@ -39,6 +39,8 @@ public:
                         std::shared_ptr<RootViewLocalizations> rootView, QObject *parent = nullptr);
     ~FailurePresentation() override;
 
+    /// The id of `failure`'s notice: one per kind of failure.
+    static std::string noticeIdOf(const Failure &failure);
     /// The notice of `failure`; `onDetails` opens its dialog. A full disk has no details to
     /// show: its notice offers `onOpenStorage` (the storage page) instead, when given.
     static AppNoticeSpec failureNotice(const Failure &failure, const AppLocalizations &l10n,

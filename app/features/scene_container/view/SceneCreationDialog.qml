@@ -313,11 +313,16 @@ Popup {
                     snapMode: Slider.SnapAlways
                     value: root.flow.durationSeconds
                     onMoved: root.flow.durationSeconds = value
+                    // The handle and track give the slider its height: without implicit sizes
+                    // it was a strip of its paddings, narrower than the handle drawn over it,
+                    // and a press on most of the handle or next to the track missed it.
                     background: Item {
                         x: slider.leftPadding
                         y: slider.topPadding + slider.availableHeight / 2 - 2
                         width: slider.availableWidth
                         height: 4
+                        implicitWidth: 200
+                        implicitHeight: 4
                         Rectangle {
                             anchors.fill: parent
                             radius: 2
@@ -337,8 +342,8 @@ Popup {
                     handle: Rectangle {
                         x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
                         y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                        width: 22
-                        height: 22
+                        implicitWidth: 22
+                        implicitHeight: 22
                         radius: 11
                         color: root.signColor
                         border.color: root.Theme.current.surface

@@ -454,6 +454,13 @@ void LiveTaggingPageController::tapTag(const QString &tagUuid)
     if (!tag)
         return;
     if (quickMode()) {
+        const auto at = now();
+        // The wall clock may step back: a tap "before" the last one is a press of its own.
+        if (m_lastQuickTapAt && m_lastQuickTag == tag->uuid && at >= *m_lastQuickTapAt &&
+            at - *m_lastQuickTapAt < quickTapRepeatWindow)
+            return;
+        m_lastQuickTag = tag->uuid;
+        m_lastQuickTapAt = at;
         const Tag tapped = *tag;
         createScene(seconds{m_quickSeconds}, std::nullopt, false, std::vector<Tag>{tapped});
         Q_EMIT quickTagged(tagUuid);

@@ -113,6 +113,10 @@ public:
     static constexpr auto tickInterval = std::chrono::milliseconds{100};
     /// How long a stopped run keeps its frozen label before the page goes idle.
     static constexpr auto stoppedRunHold = std::chrono::milliseconds{600};
+    /// A second quick-mode tap on the same tag within this time is the same press (a double tap
+    /// or a bouncing touch): it makes no second scene. Long enough for a double click, short
+    /// enough that a coach marking two moments of one tag in a row is not slowed down.
+    static constexpr auto quickTapRepeatWindow = std::chrono::milliseconds{400};
     static constexpr const char *rightLostNoticeId = "live-tagging-right-lost";
 
     enum class Body { NoTags, FocusHidesAll, Board };
@@ -227,6 +231,9 @@ private:
     std::chrono::system_clock::time_point m_tickerTime;
     bool m_quickMode = false;
     int m_quickSeconds = 10;
+    /// The tag and moment of the last quick scene, to take a repeated tap for the same press.
+    std::string m_lastQuickTag;
+    std::optional<std::chrono::system_clock::time_point> m_lastQuickTapAt;
     bool m_rightLostHandled = false;
     bool m_sessionEnded = false;
     bool m_sawScheduleLive = false;

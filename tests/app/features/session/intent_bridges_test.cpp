@@ -272,7 +272,8 @@ TEST_F(IntentBridgesTest, HidingTheSideBarOrChoosingAnotherMenuEndsTheEditing)
         else
             menu.select(std::string("scene"));
         EXPECT_TRUE(test::runUntil([&] { return !loaded()->isEditing; }));
-        EXPECT_FALSE(loaded()->selectedEvent);
+        EXPECT_EQ(loaded()->selectedEvent, std::optional<std::string>("scene-1"))
+            << "the edited scene stays selected";
         bridge.reset();
         bloc->close();
         bloc.reset();

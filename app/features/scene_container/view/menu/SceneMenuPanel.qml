@@ -165,9 +165,34 @@ MenuScaffold {
             onAddToCollectionRequested: id => addToCollection.show(root.menu.entityId, id)
         }
 
-        onHeightChanged: root.menu.setViewport(height, contentHeight)
-        onContentHeightChanged: root.menu.setViewport(height, contentHeight)
-        onMovementStarted: root.menu.userScrolled()
+        // The selected event stays in view: when the panel comes back (after its editing) and
+        // when a new start time sorts it elsewhere in the list. The row is kept until the user
+        // scrolls, as the list may not have its rows or its height yet when it is asked.
+        property int revealRow: -1
+        function reveal(row: int) {
+            list.revealRow = row;
+            list.revealKept();
+        }
+        function revealKept() {
+            if (list.revealRow >= 0 && list.revealRow < list.count && list.height > 0)
+                list.positionViewAtIndex(list.revealRow, ListView.Contain);
+        }
+        Component.onCompleted: Qt.callLater(list.reveal, root.menu.selectedRow)
+        onCountChanged: Qt.callLater(list.revealKept)
+
+        onHeightChanged: {
+            root.menu.setViewport(height, contentHeight);
+            Qt.callLater(list.revealKept);
+        }
+        onContentHeightChanged: {
+            root.menu.setViewport(height, contentHeight);
+            // The selected card grows by its actions row once it shows.
+            Qt.callLater(list.revealKept);
+        }
+        onMovementStarted: {
+            list.revealRow = -1;
+            root.menu.userScrolled();
+        }
         onMovementEnded: root.menu.userIdle()
 
         NumberAnimation {
@@ -177,7 +202,13 @@ MenuScaffold {
             duration: 300
             easing.type: Easing.OutCubic
             onStarted: root.menu.setProgrammaticScroll(true)
-            onStopped: root.menu.setProgrammaticScroll(false)
+            onStopped: {
+                root.menu.setProgrammaticScroll(false);
+                // The first follow after a reveal keeps the selected scene in view; from then on
+                // the list follows the playhead alone.
+                list.revealKept();
+                list.revealRow = -1;
+            }
         }
     }
 
@@ -187,6 +218,9 @@ MenuScaffold {
             follow.stop();
             follow.to = contentY - list.topMargin;
             follow.start();
+        }
+        function onSelectedRowMoved(row) {
+            Qt.callLater(list.reveal, row);
         }
     }
 

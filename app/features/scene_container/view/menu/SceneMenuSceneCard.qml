@@ -127,7 +127,8 @@ EventCardScaffold {
                 }
                 SceneOverflowItem {
                     objectName: "session.scenes.scene_share_button"
-                    visible: root.row.mayShare
+                    visible: root.row.shareShown
+                    enabled: root.row.mayShare
                     glyph: 0xF0497 // share-variant
                     text: qsTr("Share scene")
                     onTriggered: root.menu.share(root.rowId)

@@ -3,13 +3,18 @@ import QtQuick.Controls
 import Zavro
 
 // One item of a scene card's overflow menu: an icon, the title and, when given, a line below
-// it, all in the row's colour. A hidden item takes no room.
+// it, all in the row's colour, or in the disabled colour while the item cannot be chosen. A
+// hidden item takes no room.
 MenuItem {
     id: root
 
     property int glyph: 0
     property color rowColor: root.Theme.current.onSurface
     property string subtitle: ""
+    readonly property color shownColor: root.enabled
+                                        ? root.rowColor
+                                        : Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                  root.Theme.current.onSurface.b, 0.38)
 
     height: visible ? 48 : 0
     leftPadding: 14
@@ -26,19 +31,19 @@ MenuItem {
                 anchors.verticalCenter: parent.verticalCenter
                 codePoint: root.glyph
                 size: 20
-                color: root.rowColor
+                color: root.shownColor
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Label {
                     text: root.text
-                    color: root.rowColor
+                    color: root.shownColor
                     font.pixelSize: 14
                 }
                 Label {
                     visible: root.subtitle.length > 0
                     text: root.subtitle
-                    color: root.rowColor
+                    color: root.shownColor
                     font.pixelSize: 11
                 }
             }

@@ -219,6 +219,8 @@ void SceneMenuController::rebuildRows()
     const auto *loaded = page();
     if (!loaded) {
         m_itemIds.clear();
+        m_selectedRow = -1;
+        m_shownSelection.reset();
         m_rows->setRows({});
         return;
     }
@@ -258,6 +260,9 @@ void SceneMenuController::rebuildRows()
             const bool mayDiscard = rejected && !editingNow && bool(m_services.discardRejected);
             row.insert(QStringLiteral("mayEdit"), mayEdit);
             row.insert(QStringLiteral("mayShare"), bool(mayShare));
+            // Share keeps its place at the top of the menu while no video is selected, disabled,
+            // so that the items below it do not move with the video.
+            row.insert(QStringLiteral("shareShown"), !editingNow && bool(m_services.share));
             row.insert(QStringLiteral("rejected"), rejected);
             row.insert(QStringLiteral("mayDiscard"), mayDiscard);
             const bool mayCollect = !editingNow && m_services.collections &&
@@ -289,6 +294,26 @@ void SceneMenuController::rebuildRows()
         rows.push_back(row);
     }
     m_rows->setRows(rows);
+
+    // The selected event keeps its place in view when its start moved and the list re-sorted;
+    // the current-time card passing it by is no move of its own.
+    m_selectedRow = -1;
+    std::optional<std::size_t> selectedAt;
+    for (std::size_t i = 0; loaded->selectedEvent && i < events.size(); ++i) {
+        if (sessionEventUuid(events[i]) == *loaded->selectedEvent)
+            selectedAt = i;
+    }
+    if (selectedAt) {
+        const bool cardBefore = items.currentTimeIndex && *items.currentTimeIndex <= *selectedAt;
+        m_selectedRow = static_cast<int>(*selectedAt + (cardBefore ? 1 : 0));
+    }
+    const auto shown =
+        selectedAt ? std::optional(std::pair{*loaded->selectedEvent, *selectedAt}) : std::nullopt;
+    if (shown != m_shownSelection) {
+        m_shownSelection = shown;
+        if (shown)
+            Q_EMIT selectedRowMoved(m_selectedRow);
+    }
 }
 
 bool SceneMenuController::loaded() const

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace zavro {
 
@@ -97,6 +98,8 @@ class SceneMenuController : public QObject
     Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/athlete_picker_host.h")
     Q_PROPERTY(QVariantMap highlights READ highlights NOTIFY playheadChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    /// The row of the selected event in `rows`; -1 without one.
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool noEvents READ noEvents NOTIFY changed)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
@@ -136,6 +139,7 @@ public:
     void refreshLabels() { rebuildRows(); }
     QVariantMap highlights() const { return m_highlights; }
     bool loaded() const;
+    int selectedRow() const { return m_selectedRow; }
     bool editing() const;
     bool noEvents() const;
     QString countLine() const;
@@ -210,6 +214,9 @@ Q_SIGNALS:
     void playheadChanged();
     /// The list animates to this content position.
     void scrollRequested(double contentY);
+    /// The selected event is now at `row`, another place than before (a changed start time
+    /// sorted it elsewhere, or it was just selected): the list brings it into view.
+    void selectedRowMoved(int row);
 
 private:
     const SessionPageLoaded *page() const;
@@ -247,6 +254,9 @@ private:
     std::unique_ptr<ViewLocalizations> m_l10n;
     std::optional<std::chrono::system_clock::time_point> m_currentTime;
     std::vector<std::string> m_itemIds;
+    int m_selectedRow = -1;
+    /// The selected event and its place among the listed events when the list last showed it.
+    std::optional<std::pair<std::string, std::size_t>> m_shownSelection;
     QVariantMap m_highlights;
     ItemHeights m_heights;
     double m_viewportHeight = 0;

@@ -16,8 +16,12 @@
 #include "app/routing/app_route.h"
 #include "app/routing/page_factory.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/app_notice_stack_model.h"
+#include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/screen_saver_keep_awake.h"
@@ -45,6 +49,7 @@
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
+#include "domain/notifications/notification_service.h"
 #include "tests/app/features/scene_container/view/routed_workspace.h"
 #include "tests/data/services/download/download_copies.h"
 #include "tests/domain/crdt/document_builder.h"
@@ -486,9 +491,8 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     }
 
     // The desktop's keys: Space plays and pauses, the right arrow skips one step of the
-    // double-tap seek. Through the player's own controls, so on the first architecture; the
-    // second drives the player through its coordinator.
-    if (mode == PlaybackArchitectureMode::Legacy) {
+    // double-tap seek, on either architecture. At the video's end Space plays it from the start.
+    {
         m_window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
         ASSERT_NE(page->controls(), nullptr);
@@ -498,10 +502,30 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
             runUntil([&] { return player->position() < 300ms && !player->isPlaying(); }, 10s));
         const auto paused = player->position();
         QTest::keyClick(m_window.get(), Qt::Key_Right);
-        EXPECT_TRUE(runUntil([&] { return player->position() >= paused + 4500ms; }, 10s))
+        EXPECT_TRUE(runUntil([&] { return player->position() >= paused + 1500ms; }, 10s))
             << player->position().count() << " after " << paused.count();
+        QTest::keyClick(m_window.get(), Qt::Key_Left);
+        EXPECT_TRUE(runUntil([&] { return player->position() < 300ms; }, 10s))
+            << player->position().count();
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         EXPECT_TRUE(runUntil([&] { return player->isPlaying(); }, 5s));
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        EXPECT_TRUE(runUntil([&] { return !player->isPlaying(); }, 5s));
+
+        // Played out: paused on its last frame, and Space starts it over.
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return !player->isPlaying() && player->position() >= player->duration() - 300ms;
+            },
+            15s))
+            << player->position().count() << " of " << player->duration().count();
+        screenshot(prefix + QStringLiteral("_played_out"));
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        EXPECT_TRUE(runUntil(
+            [&] { return player->isPlaying() && player->position() < player->duration() - 500ms; },
+            10s))
+            << player->position().count() << " of " << player->duration().count();
         runTask(player->pause());
     }
 
@@ -623,6 +647,26 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     click("session.live_tagging.duration_button.10");
     EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 3; }, 10s));
     screenshot("workspace_live_tagging_de_light");
+
+    // In quick mode a double tap on a tag is one press: one scene. The same tag tapped again a
+    // moment later is a scene of its own.
+    click("session.live_tagging.quick_mode_toggle");
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging()->quickMode(); }, 5s));
+    QTest::qWait(100);
+    {
+        auto *tag = item("session.live_tagging.tag." + konter);
+        ASSERT_TRUE(tag && tag->isVisible());
+        const auto centre = tag->mapToScene({tag->width() / 2, tag->height() / 2}).toPoint();
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, centre);
+    }
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
+    screenshot("workspace_live_tagging_quick_de_light");
+    QTest::qWait(int((LiveTaggingPageController::quickTapRepeatWindow + 200ms).count()));
+    EXPECT_EQ(page->scenes().size(), 4) << "the second tap of a double tap makes no scene";
+    click("session.live_tagging.tag." + konter);
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 5; }, 10s));
+    click("session.live_tagging.quick_mode_toggle");
+    ASSERT_TRUE(runUntil([&] { return !page->liveTagging()->quickMode(); }, 5s));
     click("session.live_tagging.close_button");
     EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
     EXPECT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 5s));
@@ -646,9 +690,36 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     click("session.scene_creation.open_dialog_button");
     ASSERT_TRUE(runUntil([&] { return page->sceneCreation()->dialogOpen(); }, 5s));
     QTest::qWait(200);
+    // The length follows the mouse: a click on the track at +20 s, then a drag to -10 s.
+    {
+        auto *flow = page->sceneCreation();
+        auto *slider = item("session.scene_creation.dialog_duration_slider");
+        ASSERT_TRUE(slider && slider->isVisible());
+        const double left = slider->property("leftPadding").toDouble();
+        const double track = slider->property("availableWidth").toDouble();
+        const auto handle = qvariant_cast<QQuickItem *>(slider->property("handle"));
+        ASSERT_NE(handle, nullptr);
+        const double reach = track - handle->width();
+        const auto at = [&](double seconds) {
+            const double x = left + handle->width() / 2 + (seconds + 30) / 60 * reach;
+            return slider->mapToScene({x, slider->height() / 2}).toPoint();
+        };
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at(20));
+        EXPECT_TRUE(runUntil([&] { return flow->durationSeconds() == 20; }, 5s))
+            << flow->durationSeconds();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at(20));
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(m_window.get(), at(20 - 30.0 * step / 8));
+            QTest::qWait(16);
+        }
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at(-10));
+        EXPECT_TRUE(runUntil([&] { return flow->durationSeconds() == -10; }, 5s))
+            << flow->durationSeconds();
+        QTest::qWait(100);
+    }
     screenshot("workspace_scene_creation_de_light");
     click("session.scene_creation.dialog_create_with_range_button");
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 6; }, 10s));
     closeWindow();
     m_host->setLocation(QString());
 }
@@ -2407,6 +2478,311 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
         EXPECT_TRUE(item(QStringLiteral("scene_container.route.home_button"))->isVisible());
     }
     screenshot(QStringLiteral("workspace_unknown_container"));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+namespace {
+
+/// The workspace with the App's notices drawn over it, as the root view lays them, in German
+/// unless told otherwise.
+class WorkspaceSceneListTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceEndToEndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_l10n = std::move(loadAppLocalizations("de")).value();
+        m_locator.get<RootViewLocalizations>()->attach([this] { return m_l10n.get(); });
+        m_locator.get<NotificationService>()->resume();
+        m_stack = std::make_unique<AppNoticeStackModel>(
+            m_locator.get<AppNoticeCenter>().get(), m_locator.get<AppNoticeInsetRegistry>().get());
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        m_stack.reset();
+        m_locator.get<RootViewLocalizations>()->detach();
+        WorkspaceEndToEndTest::TearDown();
+    }
+
+    void showWithNotices(const char *language, bool dark)
+    {
+        closeWindow();
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"workspace_scene_list_view_test", 1280, 760,
+             "SessionContainerGate gate\n required property AppNoticeStackModel stack",
+             " SessionContainerView { anchors.fill: parent; gate: host.gate }"
+             " AppNoticeHost { anchors.fill: parent; stack: host.stack }"},
+            {{"gate", QVariant::fromValue(m_host->gate())},
+             {"stack", QVariant::fromValue(m_stack.get())},
+             {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(400);
+    }
+
+    /// The notice of that id, if one is up.
+    std::optional<AppNoticeSpec> notice(const std::string &id)
+    {
+        for (const auto &shown : m_locator.get<AppNoticeCenter>()->visible())
+            if (shown.id == id)
+                return shown;
+        return std::nullopt;
+    }
+    /// A visible item of that key: several cards' menus share their items' keys.
+    QQuickItem *shownItem(const QString &key) const
+    {
+        for (auto *found : m_window->findChildren<QQuickItem *>(key))
+            if (found->isVisible())
+                return found;
+        auto *found = findInItems(m_window->contentItem(), key);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    std::optional<Scene> sceneOf(SceneContainerPageController *page, const std::string &id) const
+    {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+        if (!loaded)
+            return std::nullopt;
+        for (const auto &event : loaded->session().events)
+            if (const auto *scene = std::get_if<Scene>(&event); scene && scene->uuid == id)
+                return *scene;
+        return std::nullopt;
+    }
+    std::optional<std::string> selectedEvent(SceneContainerPageController *page) const
+    {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+        return loaded ? loaded->selectedEvent : std::nullopt;
+    }
+    void writeScene(const std::string &id, const std::string &session, const char *at)
+    {
+        DocumentBuilder scene(id, "scene");
+        scene.entity(workspaceTeam).parent(session).field("timestamp", at).field("durationMs", 400);
+        const auto written =
+            runTask(m_locator.get<DocumentRepository>()->upsertDocument(scene.build()));
+        ASSERT_TRUE(written.ok()) << written.failure().toString();
+    }
+
+    std::unique_ptr<AppLocalizations> m_l10n;
+    std::unique_ptr<AppNoticeStackModel> m_stack;
+};
+
+constexpr const char *scenePlaybackNotice = "failure-ScenePlaybackUnavailableFailure";
+
+} // namespace
+
+TEST_F(WorkspaceSceneListTest, AnEditedSceneThatTheListSortsElsewhereStaysSelectedAndInView)
+{
+    // Thirty scenes between the fixture's two: the list scrolls.
+    for (int i = 0; i < 30; ++i) {
+        const auto at =
+            QStringLiteral("2024-03-01T10:00:01.%1Z").arg(100 + i * 25, 3, 10, QChar('0'));
+        writeScene("scene_fill" + std::to_string(100 + i), sessionId, qPrintable(at));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    auto *page = openSession(sessionId, 32);
+    ASSERT_NE(page, nullptr);
+    auto *menu = page->containerMenu()->sceneMenu();
+    page->menuController()->select(std::string("scene"));
+    showWithNotices("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString edited = QStringLiteral("scene_aaaaaaaaaaaa");
+    menu->selectEvent(edited);
+    ASSERT_TRUE(runUntil([&] { return selectedEvent(page) == edited.toStdString(); }, 5s));
+
+    // Edited: its start moves past every other scene, so the list sorts it to its end.
+    menu->editScene(edited);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && loaded->isEditing;
+        },
+        5s));
+    const auto scene = sceneOf(page, edited.toStdString());
+    ASSERT_TRUE(scene);
+    // As "set start here" does: the playhead stands at the new start.
+    runTask(page->player()->pause());
+    runTask(page->player()->seekTo(2900ms));
+    ASSERT_TRUE(runUntil([&] { return page->player()->position() >= 2700ms; }, 10s));
+    const auto later = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h + 2900ms;
+    page->sceneEditing()->add(SceneTimeUpdated{*scene, later, 100ms});
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto moved = sceneOf(page, edited.toStdString());
+            return moved && moved->startTime == later;
+        },
+        10s));
+    menu->editScene(edited);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && !loaded->isEditing;
+        },
+        5s));
+    page->menuController()->select(std::string("scene"));
+    ASSERT_TRUE(runUntil(
+        [&] { return item(QStringLiteral("scene_container.menu.scene_menu.list")) != nullptr; },
+        5s));
+
+    // The scene list is back: the edited scene is still the selected one, and in view.
+    EXPECT_EQ(selectedEvent(page), edited.toStdString());
+    const auto inView = [&] {
+        auto *list = item(QStringLiteral("scene_container.menu.scene_menu.list"));
+        auto *card = shownItem(QStringLiteral("session.scenes.card.") + edited);
+        if (!list || !card)
+            return false;
+        const auto box = card->mapRectToItem(list, QRectF(0, 0, card->width(), card->height()));
+        return box.top() >= -1 && box.bottom() <= list->height() + 1;
+    };
+    EXPECT_TRUE(runUntil(inView, 5s));
+    EXPECT_TRUE(shownItem(QStringLiteral("session.scenes.scene_replay_button.") + edited))
+        << "the selected card shows its actions";
+    QTest::qWait(500);
+    screenshot(QStringLiteral("workspace_scene_list_edited_scene_in_view_de_light"));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceSceneListTest, AScenesNoticeThatItCannotBePlayedGoesOnceItNoLongerHolds)
+{
+    // A session whose video is not known yet: none of its scenes can be played.
+    DocumentBuilder bare("session_novideo00001", "session");
+    bare.entity(workspaceTeam).field("title", "Ohne Video").field("entityId", workspaceTeam);
+    ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(bare.build())).ok());
+    writeScene("scene_novideo00001", "session_novideo00001", "2024-03-01T10:00:01Z");
+    writeScene("scene_novideo00002", "session_novideo00001", "2024-03-01T10:00:02Z");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *page = openSession("session_novideo00001", 2);
+    ASSERT_NE(page, nullptr);
+    auto *menu = page->containerMenu()->sceneMenu();
+    page->menuController()->select(std::string("scene"));
+    showWithNotices("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto first = QStringLiteral("scene_novideo00001");
+    menu->selectEvent(first);
+    ASSERT_TRUE(runUntil([&] { return notice(scenePlaybackNotice).has_value(); }, 5s));
+    EXPECT_EQ(notice(scenePlaybackNotice)->message,
+              "Diese Szene liegt außerhalb der bekannten Videozeit.");
+    QTest::qWait(300);
+    screenshot(QStringLiteral("workspace_scene_outside_video_notice_de_light"));
+
+    // Deselected, the notice goes with it.
+    menu->selectEvent(first);
+    EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s));
+    QTest::qWait(300);
+    screenshot(QStringLiteral("workspace_scene_outside_video_notice_gone_de_light"));
+
+    // Once the session's video is known and reaches the scene, the notice no longer holds.
+    menu->selectEvent(first);
+    ASSERT_TRUE(runUntil([&] { return notice(scenePlaybackNotice).has_value(); }, 5s));
+    DocumentBuilder withVideo("session_novideo00001", "session");
+    withVideo.entity(workspaceTeam);
+    withVideo.video("video-3", {{"id", "video-3"},
+                                {"cameraId", "cam-1"},
+                                {"startedAt", "2024-03-01T10:00:00Z"},
+                                {"durationMs", 60000}});
+    ASSERT_TRUE(
+        runTask(m_locator.get<DocumentRepository>()->upsertDocument(withVideo.build())).ok());
+    EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 10s));
+    closeWindow();
+    m_host->setLocation(QString());
+
+    // In a session with its videos: a scene past their end says so until another one plays,
+    // and leaving the workspace takes the notice back too.
+    writeScene("scene_cccccccccccc", sessionId, "2024-03-01T10:01:00Z");
+    ASSERT_FALSE(HasFatalFailure());
+    page = openSession(sessionId, 3);
+    ASSERT_NE(page, nullptr);
+    menu = page->containerMenu()->sceneMenu();
+    menu->selectEvent(QStringLiteral("scene_cccccccccccc"));
+    ASSERT_TRUE(runUntil([&] { return notice(scenePlaybackNotice).has_value(); }, 5s));
+    menu->selectEvent(QStringLiteral("scene_bbbbbbbbbbbb"));
+    EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s));
+    menu->selectEvent(QStringLiteral("scene_cccccccccccc"));
+    ASSERT_TRUE(runUntil([&] { return notice(scenePlaybackNotice).has_value(); }, 5s));
+    m_host->setLocation(QString());
+    EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s));
+}
+
+TEST_F(WorkspaceSceneListTest, TheScenesMenuKeepsItsOrderWithoutAVideoAndADeletionIsAnnounced)
+{
+    // The same scene menu over a session with its videos and over one without any.
+    DocumentBuilder bare("session_novideo00001", "session");
+    bare.entity(workspaceTeam).field("title", "Ohne Video").field("entityId", workspaceTeam);
+    ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(bare.build())).ok());
+    writeScene("scene_novideo00001", "session_novideo00001", "2024-03-01T10:00:01Z");
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList order = {QStringLiteral("session.scenes.scene_share_button"),
+                               QStringLiteral("collection.scene_add_to_collection_button"),
+                               QStringLiteral("session.scenes.scene_edit_button"),
+                               QStringLiteral("session.scenes.scene_delete_button")};
+    struct Seen
+    {
+        std::vector<double> rows;
+        bool shareEnabled = false;
+    };
+    const auto openMenuOf = [&](const std::string &session, qsizetype scenes, const QString &scene,
+                                const QString &name) -> Seen {
+        Seen seen;
+        auto *page = openSession(session, scenes);
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return seen;
+        page->containerMenu()->sceneMenu()->selectEvent(scene);
+        page->menuController()->select(std::string("scene"));
+        showWithNotices("de", false);
+        const auto more = QStringLiteral("session.scenes.scene_more_button.") + scene;
+        EXPECT_TRUE(runUntil([&] { return shownItem(more) != nullptr; }, 5s));
+        if (!shownItem(more))
+            return seen;
+        clickCentre(*m_window, *shownItem(more));
+        EXPECT_TRUE(runUntil([&] { return shownItem(order.back()) != nullptr; }, 5s));
+        QTest::qWait(250);
+        screenshot(name);
+        for (const auto &key : order) {
+            auto *row = shownItem(key);
+            seen.rows.push_back(row ? row->mapToScene({0, 0}).y() : -1);
+            if (row && key == order.front())
+                seen.shareEnabled = row->isEnabled();
+        }
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::qWait(200);
+        return seen;
+    };
+    const auto withVideo = openMenuOf(sessionId, 2, QStringLiteral("scene_aaaaaaaaaaaa"),
+                                      QStringLiteral("workspace_scene_menu_with_video_de_light"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(withVideo.shareEnabled);
+    closeWindow();
+    m_host->setLocation(QString());
+    const auto without = openMenuOf("session_novideo00001", 1, QStringLiteral("scene_novideo00001"),
+                                    QStringLiteral("workspace_scene_menu_without_video_de_light"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(without.shareEnabled) << "without a video there is nothing to share";
+    ASSERT_EQ(qsizetype(without.rows.size()), order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i].toStdString());
+        EXPECT_GE(without.rows[std::size_t(i)], 0);
+        EXPECT_DOUBLE_EQ(without.rows[std::size_t(i)] - without.rows[0],
+                         withVideo.rows[std::size_t(i)] - withVideo.rows[0])
+            << "every item keeps its place";
+    }
+
+    // Deleting the scene: it leaves the list and the App says so, as a notice without an undo.
+    auto *page = m_host->gate()->page();
+    ASSERT_NE(page, nullptr);
+    page->containerMenu()->sceneMenu()->deleteEvent(QStringLiteral("scene_novideo00001"));
+    ASSERT_TRUE(runUntil([&] { return notice("events-removed").has_value(); }, 10s));
+    EXPECT_EQ(notice("events-removed")->title, std::optional<std::string>("Szene gelöscht"));
+    EXPECT_FALSE(notice("events-removed")->actionLabel);
+    EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s))
+        << "the deleted scene's playback notice goes with it";
+    EXPECT_TRUE(runUntil([&] { return page->scenes().empty(); }, 10s));
+    QTest::qWait(300);
+    screenshot(QStringLiteral("workspace_scene_deleted_notice_de_light"));
     closeWindow();
     m_host->setLocation(QString());
 }

@@ -173,6 +173,20 @@ TEST_F(LiveTaggingPageViewTest, QuickModeMakesOneTagScenesOfTheChosenLength)
     EXPECT_EQ(m_scenes[0].duration, 20s);
     EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_free"});
     EXPECT_EQ(m_controller->selectedCount(), 0) << "the selection stays as it was";
+    // A second tap on the same tag within the repeat window is the same press; another tag, or
+    // the same one once the window has passed, is a scene of its own.
+    click("session.live_tagging.tag.t_free");
+    advance(LiveTaggingPageController::quickTapRepeatWindow - 1ms);
+    click("session.live_tagging.tag.t_free");
+    EXPECT_EQ(m_scenes.size(), 1u) << "a double tap makes one scene";
+    click("session.live_tagging.tag.t_10");
+    ASSERT_EQ(m_scenes.size(), 2u);
+    EXPECT_EQ(m_scenes[1].tags, std::vector<std::string>{"t_10"});
+    advance(1ms);
+    click("session.live_tagging.tag.t_free");
+    ASSERT_EQ(m_scenes.size(), 3u);
+    EXPECT_EQ(m_scenes[2].tags, std::vector<std::string>{"t_free"});
+    m_scenes.erase(m_scenes.begin() + 1, m_scenes.end());
     click("session.live_tagging.category_header.cat_set");
     EXPECT_EQ(m_controller->selectedCount(), 0) << "headers ignore taps in quick mode";
 
