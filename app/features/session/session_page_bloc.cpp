@@ -1160,9 +1160,7 @@ void SessionPageBloc::onEventEditingToggled(SessionPageEventEditingToggled event
             next.activeMenuId = m_menuBeforeEditing;
         }
     }
-    // The edited event stays selected when the editing ends: a new start time may have sorted
-    // it elsewhere in the scene list, where the selection is what the user finds it by.
-    next.selectedEvent = sessionEventUuid(event.event);
+    next.selectedEvent = editing ? std::optional(sessionEventUuid(event.event)) : std::nullopt;
     next.isEditing = editing;
     setState(std::move(next));
 }

@@ -272,8 +272,7 @@ TEST_F(IntentBridgesTest, HidingTheSideBarOrChoosingAnotherMenuEndsTheEditing)
         else
             menu.select(std::string("scene"));
         EXPECT_TRUE(test::runUntil([&] { return !loaded()->isEditing; }));
-        EXPECT_EQ(loaded()->selectedEvent, std::optional<std::string>("scene-1"))
-            << "the edited scene stays selected";
+        EXPECT_FALSE(loaded()->selectedEvent);
         bridge.reset();
         bloc->close();
         bloc.reset();
