@@ -254,10 +254,14 @@ protected:
 
     /// Signs the trainer in through the account sheet and waits until the club has synced and the
     /// home page has forwarded to the first team.
-    void signInAsTrainer()
+    void signInAsTrainer() { signInAs(DemoWorld::trainer()); }
+    /// Signs `account` in through the account sheet and waits until the club's sessions have
+    /// synced (for the trainer, its collections too) and the home page has forwarded to the
+    /// first team.
+    void signInAs(const DemoAccount &account)
     {
         ASSERT_NO_FATAL_FAILURE(settle());
-        const auto &trainer = DemoWorld::trainer();
+        const bool staff = account.role == DemoWorld::trainer().role;
         // The club's box is a pro box: signed out, the home page asks for the account.
         tapWhenShown(*m_window,
                      m_world.options().foreignBox
@@ -267,16 +271,19 @@ protected:
         ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
         QTest::qWait(300);
         type(QStringLiteral("login.account_sheet.email_field"),
-             QString::fromStdString(trainer.email));
+             QString::fromStdString(account.email));
         type(QStringLiteral("login.account_sheet.password_field"),
-             QString::fromStdString(trainer.password));
+             QString::fromStdString(account.password));
         tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
         const auto auth = m_locator.get<AuthStateRepository>();
         ASSERT_TRUE(runUntil(
-            [&] { return auth->current() && auth->current()->session.userId == trainer.userId; },
+            [&] { return auth->current() && auth->current()->session.userId == account.userId; },
             15s));
         ASSERT_TRUE(runUntil(
-            [&] { return isStored(DemoIds::twoCameraSession) && isStored(DemoIds::collection); },
+            [&] {
+                return isStored(DemoIds::twoCameraSession) &&
+                       (!staff || isStored(DemoIds::collection));
+            },
             20s))
             << "the organisation did not sync";
         ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 10s))

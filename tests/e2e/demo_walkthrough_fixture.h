@@ -11,6 +11,7 @@
 #include "app/features/session/view/session_container_gate.h"
 #include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
+#include "app/shared/l10n/app_translator.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "core/config/source_globals.h"
 #include "core/log/log_hub.h"
@@ -90,6 +91,68 @@ protected:
             },
             15s);
         return ready ? page : nullptr;
+    }
+    /// Opens the session's workspace through the router and waits until its session page is
+    /// loaded.
+    SceneContainerPageController *loadedSession(const char *team, const char *session)
+    {
+        const auto ref = SceneContainerRef(SessionContainerRef{team, session}).toLocation();
+        m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+        SceneContainerPageController *page = nullptr;
+        const bool loaded = runUntil(
+            [&] {
+                const auto host = workspace();
+                page = host && host->gate() ? host->gate()->page() : nullptr;
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       page->sessionPage() &&
+                       std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
+            },
+            20s);
+        return loaded ? page : nullptr;
+    }
+    /// The page's video plays.
+    static bool videoPlays(const SceneContainerPageController *page)
+    {
+        auto *player = page ? page->player() : nullptr;
+        return player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+               player->value().video && player->duration() > 0ms;
+    }
+    /// The page's loaded session state; null while it is not loaded.
+    static const SessionPageLoaded *loadedState(const SceneContainerPageController *page)
+    {
+        return page && page->sessionPage()
+                   ? std::get_if<SessionPageLoaded>(&page->sessionPage()->state())
+                   : nullptr;
+    }
+    /// A picture of what the window shows in German under `name`, and one in English beside it.
+    void screenshotInBothLanguages(const QString &name)
+    {
+        auto &translator = AppTranslator::of(*m_engine);
+        screenshot(name);
+        ASSERT_TRUE(translator.setLanguage("en").ok());
+        screenshot(name + QStringLiteral("_en"));
+        ASSERT_TRUE(translator.setLanguage("de").ok());
+    }
+    /// The operations of the changes this device uploaded to the cloud for `documentId`, oldest
+    /// first: what the cloud now holds of the App's edits.
+    std::vector<nlohmann::ordered_json> uploadedOperations(const std::string &documentId) const
+    {
+        std::vector<nlohmann::ordered_json> operations;
+        const auto log = m_world.changeLog();
+        for (std::size_t i = m_world.seededChanges(); i < log.size(); ++i)
+            if (log[i].value("document_id", "") == documentId && log[i].contains("operation"))
+                operations.push_back(log[i]["operation"]);
+        return operations;
+    }
+    /// The last value the App uploaded for the document's field or flag `name`; null when none.
+    nlohmann::ordered_json uploadedValue(const std::string &documentId,
+                                         const std::string &name) const
+    {
+        nlohmann::ordered_json value;
+        for (const auto &operation : uploadedOperations(documentId))
+            if (operation.value("field", "") == name || operation.value("flag", "") == name)
+                value = operation.value("value", nlohmann::ordered_json());
+        return value;
     }
 };
 

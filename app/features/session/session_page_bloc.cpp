@@ -1729,8 +1729,11 @@ SessionPageBloc::onSceneFavoriteStatusChanged(SessionPageSceneFavoriteStatusChan
     if (!m_services.setSceneFavorite)
         co_return;
     QPointer self(this);
-    const auto stored = co_await m_services.setSceneFavorite(
-        SetSceneFavoriteRequest{event.sceneId, event.favorite});
+    // The request and the task are named before the wait: GCC 12 destroys a braced temporary
+    // inside a co_await expression twice.
+    SetSceneFavoriteRequest request{event.sceneId, event.favorite};
+    auto setting = m_services.setSceneFavorite(std::move(request));
+    const auto stored = co_await std::move(setting);
     if (!self || stored.hasValue())
         co_return;
     logger().warning("Failed to set scene favorite: " + event.sceneId, stored.failure());

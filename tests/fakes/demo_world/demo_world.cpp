@@ -292,6 +292,9 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         session(planned.id, planned.team, planned.title, planned.type, start, std::move(videos),
                 match ? 90 : 60,
                 match ? std::optional<std::string>(planned.opponent) : std::nullopt);
+        if (planned.id == std::string(DemoIds::releasedSession))
+            documents.back().flags.set(std::string(SessionKeys::playerAccess),
+                                       LwwFlag{true, clock.next()});
     }
 
     std::vector<std::string> allTags;
@@ -856,6 +859,7 @@ std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request)
     for (const auto *account : accounts())
         if (subject == account->userId) {
             m_sessionsEnded = false;
+            m_signedOutUsers.erase(account->userId);
             return jsonReply(200, issueSession(*account));
         }
     return jsonReply(401, {{"message", "unknown identity"}});
@@ -911,11 +915,13 @@ void DemoWorld::scriptCloudApi()
         if (m_sessionsEnded && request.headers.contains("authorization") && !signedIn(request))
             return jsonReply(401, {{"message", "Unauthenticated."}});
         if (path == FakeCloudAuth::refreshPath) {
-            // The refresh token names its account.
+            // The refresh token names its account; a signed-out one is refused.
             for (const auto *account : accounts())
                 if (request.body.contains(
                         QByteArray::fromStdString("demo_cloud_refresh_" + account->userId + "\"")))
-                    return jsonReply(200, issueSession(*account));
+                    return m_signedOutUsers.contains(account->userId)
+                               ? jsonReply(401, {{"message", "signed out"}})
+                               : jsonReply(200, issueSession(*account));
             return jsonReply(401, {{"message", "expired"}});
         }
         if (path == broadcastingAuthPath && request.method == "POST")
@@ -941,6 +947,10 @@ void DemoWorld::scriptCloudApi()
         }
         if (auto recorders = recorderReply(request))
             return recorders;
+        if (path == FakeCloudAuth::logoutPath && request.method == "POST")
+            return signOut(request);
+        if (auto shares = shareReply(request))
+            return shares;
         if (auto shared = sharedSessionReply(path))
             return shared;
         if (auto roster = rosterReply(request))
@@ -966,7 +976,6 @@ void DemoWorld::scriptCloudApi()
             announceChanges(org, after - before);
         return answer;
     };
-    peer.scriptJson(FakeCloudAuth::logoutPath, 200, "{}");
     peer.scriptJson("/api/v1/devices", 200, "{}");
     peer.scriptJson("/api/v1/users/me/membership-summary", 200,
                     ordered_json{{"data", {{"has_memberships", true}}}}.dump());
@@ -1206,6 +1215,121 @@ std::optional<FakeReply> DemoWorld::rosterReply(const RecordedRequest &request)
                         {"number", slot.value("number", ordered_json())},
                         {"position", slot.value("position", ordered_json())},
                         {"approvalState", "pending_approval"}}}});
+}
+
+FakeReply DemoWorld::signOut(const RecordedRequest &request)
+{
+    // The refresh token in the body names the account; the bearer, when sent, does too.
+    const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+    const auto refresh =
+        body.is_object() && body.contains("refresh_token") && body["refresh_token"].is_string()
+            ? body["refresh_token"].get<std::string>()
+            : std::string();
+    std::string user = bearerUser(request);
+    for (const auto *account : accounts())
+        if (refresh == "demo_cloud_refresh_" + account->userId)
+            user = account->userId;
+    if (user.empty())
+        return jsonReply(401, {{"message", "Unauthenticated."}});
+    // Every token of the account ends, and so does its refresh, until it signs in again.
+    for (auto token = m_issuedTokens.begin(); token != m_issuedTokens.end();) {
+        RecordedRequest carrying;
+        carrying.headers["authorization"] = "Bearer " + *token;
+        if (bearerUser(carrying) == user) {
+            m_signedOutTokens.insert(*token);
+            token = m_issuedTokens.erase(token);
+        } else {
+            ++token;
+        }
+    }
+    m_signedOutUsers.insert(user);
+    return jsonReply(200, ordered_json::object());
+}
+
+std::optional<FakeReply> DemoWorld::shareReply(const RecordedRequest &request)
+{
+    const auto path = request.path();
+    const std::string shares = "/api/v1/session-shares";
+    const std::string sessions = "/api/v1/sessions/";
+    const std::string signingKey =
+        std::string("/api/v1/orgs/") + DemoIds::org + "/share-signing-key";
+    const bool sessionList = path.rfind(sessions, 0) == 0 && path.ends_with("/shares");
+    const bool ownShare = path.rfind(shares + "/share_demo_", 0) == 0;
+    if (path != shares && path != signingKey && path != "/api/links" && !sessionList && !ownShare)
+        return std::nullopt;
+    const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+    // The short-link service asks for no account.
+    if (path == "/api/links" && request.method == "POST") {
+        if (!body.is_object() || !body.contains("code") || !body["code"].is_string() ||
+            !body.contains("long_url") || !body["long_url"].is_string())
+            return jsonReply(422, {{"message", "code and long_url are required"}});
+        const auto code = body["code"].get<std::string>();
+        if (m_shortLinks.contains(code) || code == DemoIds::inviteCode)
+            return jsonReply(409, {{"error", "code_taken"}});
+        m_shortLinks[code] = body["long_url"].get<std::string>();
+        return jsonReply(201, {{"code", code}});
+    }
+    const auto *account = signedIn(request);
+    if (!account)
+        return jsonReply(401, {{"message", "Unauthenticated."}});
+    if (path == signingKey && request.method == "GET")
+        // A key id of 12 bytes and a key of 32, both base64url without padding.
+        return jsonReply(200, {{"data",
+                                {{"key_id", "ZGVtby1rZXlpZDAx"},
+                                 {"key", "SFNHIERlbW8gb3Bwb25lbnQgc2lnbmluZyBrZXkgMzI"}}}});
+    if (path == shares && request.method == "POST") {
+        const auto text = [&](const char *key) {
+            return body.is_object() && body.contains(key) && body[key].is_string()
+                       ? body[key].get<std::string>()
+                       : std::string();
+        };
+        ordered_json share = {{"id", "share_demo_" + std::to_string(m_sessionShares.size() + 1)},
+                              {"token", text("token")},
+                              {"short_code", text("short_code")},
+                              {"session_id", text("session_id")},
+                              {"audience", text("audience")},
+                              {"expires_preset", text("expires_preset")},
+                              {"status", "active"},
+                              {"created_by", account->userId}};
+        if (share["token"] == "" || share["short_code"] == "" || share["session_id"] == "" ||
+            (share["audience"] != "viewer" && share["audience"] != "opponent"))
+            return jsonReply(422, {{"message", "token, short_code, session_id and audience are "
+                                               "required"}});
+        for (const auto &held : m_sessionShares)
+            if (held["short_code"] == share["short_code"])
+                return jsonReply(409, {{"error", "short_code_collision"}, {"id", held["id"]}});
+        m_sessionShares.push_back(share);
+        m_shortLinks[text("short_code")] =
+            m_sync.baseUrl() + "/share/session?v=1&share=" + text("token");
+        return jsonReply(201, {{"id", share["id"]},
+                               {"url", m_sync.baseUrl() + "/" + text("short_code")},
+                               {"link_registered", true}});
+    }
+    if (sessionList && request.method == "GET") {
+        const auto session = path.substr(sessions.size(), path.size() - sessions.size() - 7);
+        auto list = ordered_json::array();
+        for (const auto &share : m_sessionShares)
+            if (share["session_id"] == session)
+                list.push_back(
+                    {{"id", share["id"]},
+                     {"audience", share["audience"]},
+                     {"status", share["status"]},
+                     {"short_code", share["short_code"]},
+                     {"url", m_sync.baseUrl() + "/" + share["short_code"].get<std::string>()},
+                     {"link_registration_status", "registered"},
+                     {"resolve_count", 0}});
+        return jsonReply(200, {{"data", list}});
+    }
+    if (ownShare && request.method == "DELETE") {
+        const auto id = path.substr(shares.size() + 1);
+        for (auto &share : m_sessionShares)
+            if (share["id"] == id) {
+                share["status"] = "revoked";
+                return jsonReply(200, ordered_json::object());
+            }
+        return jsonReply(404, {{"message", "no such share"}});
+    }
+    return jsonReply(405, {{"message", "method not allowed"}});
 }
 
 std::optional<FakeReply> DemoWorld::sharedSessionReply(const std::string &path) const

@@ -47,6 +47,8 @@ struct DemoIds
     static constexpr const char *twoCameraSession = "session_demo_derby";
     /// Recording now on the box.
     static constexpr const char *liveSession = "session_demo_live";
+    /// The one match of the U17 whose video is released to the team's players.
+    static constexpr const char *releasedSession = "session_demo_u17_m4";
     /// Its video is meant to be kept on this device.
     static constexpr const char *downloadedSession = "session_demo_training";
     static constexpr const char *firstCameraVideo = "video_demo_derby_main";
@@ -134,6 +136,14 @@ public:
     void endSessions();
     /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
     void boxNeedsSetup();
+    /// The session shares the club's devices created at the cloud, oldest first: "id", "token",
+    /// "short_code", "session_id", "audience", "expires_preset", "status" ("active" or
+    /// "revoked") and "created_by" (the user).
+    std::vector<nlohmann::ordered_json> sessionShares() const { return m_sessionShares; }
+    /// The short links registered at the cloud, by code: the long URL each opens.
+    const std::map<std::string, std::string> &shortLinks() const { return m_shortLinks; }
+    /// The access tokens that were signed out at the cloud; the cloud refuses them since.
+    const std::set<std::string> &signedOutTokens() const { return m_signedOutTokens; }
     /// The box announces a team of its own (offered by the team sheet when the App connects),
     /// answers its admin sign-in with `boxAdminPassword`, and has two remote controls plugged
     /// in, one of them not set up yet, with a few actions to bind.
@@ -163,6 +173,12 @@ private:
     std::optional<FakeReply> recorderReply(const RecordedRequest &request) const;
     /// The answers of the shared session's share and metadata endpoints; none for other paths.
     std::optional<FakeReply> sharedSessionReply(const std::string &path) const;
+    /// The answers of the session share, signing key and short link endpoints for a signed-in
+    /// account; none for other paths.
+    std::optional<FakeReply> shareReply(const RecordedRequest &request);
+    /// The sign-out of the account whose token the request carries: its token is refused from
+    /// now on.
+    FakeReply signOut(const RecordedRequest &request);
     /// The answers of the roster claim, roster slot and invitation code endpoints; none for
     /// other paths.
     std::optional<FakeReply> rosterReply(const RecordedRequest &request);
@@ -221,6 +237,11 @@ private:
     /// Serial numbers of the cloud's access tokens.
     mutable int m_tokens = 0;
     mutable std::set<std::string> m_issuedTokens;
+    std::vector<nlohmann::ordered_json> m_sessionShares;
+    std::map<std::string, std::string> m_shortLinks;
+    std::set<std::string> m_signedOutTokens;
+    /// Accounts that signed out: their refresh is refused until they sign in again.
+    std::set<std::string> m_signedOutUsers;
     /// The roster slots each user claimed through the claim link, waiting for the coach.
     std::map<std::string, std::vector<nlohmann::ordered_json>> m_claimedSlots;
 };

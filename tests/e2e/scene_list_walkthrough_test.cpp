@@ -1,0 +1,166 @@
+#include "tests/e2e/demo_walkthrough_fixture.h"
+
+#include "app/shared/views/lists/keyed_rows_model.h"
+
+#include <set>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The coach narrows the derby's scene list in the workspace's side bar and plays what is left.
+class SceneListWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    /// The ids of the rows of `kind` ("scene" or "action") the list shows, in its order.
+    static std::vector<std::string> rowIds(const SceneMenuController &menu, const QString &kind)
+    {
+        std::vector<std::string> ids;
+        for (const auto &row : menu.rows()->rows()) {
+            const auto map = row.toMap();
+            if (map.value(QStringLiteral("kind")).toString() == kind)
+                ids.push_back(map.value(QStringLiteral("id")).toString().toStdString());
+        }
+        return ids;
+    }
+    static std::set<std::string> sceneRows(const SceneMenuController &menu)
+    {
+        const auto ids = rowIds(menu, QStringLiteral("scene"));
+        return {ids.begin(), ids.end()};
+    }
+    /// The derby's scenes that pass `keep`, by the session the page loaded.
+    template <typename Keep>
+    static std::set<std::string> scenesWhere(const SceneContainerPageController *page, Keep keep)
+    {
+        std::set<std::string> ids;
+        if (const auto *loaded = loadedState(page))
+            for (const auto &event : loaded->session().events)
+                if (const auto *scene = std::get_if<Scene>(&event); scene && keep(*scene))
+                    ids.insert(scene->uuid);
+        return ids;
+    }
+    static bool hasTagOf(const Scene &scene, const std::set<std::string> &tags)
+    {
+        return std::any_of(scene.tags.begin(), scene.tags.end(),
+                           [&](const Tag &tag) { return tags.contains(tag.uuid); });
+    }
+};
+
+} // namespace
+
+TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndFavouriteAndPlaysOne)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    // Paused, so that the list stays where the taps put it.
+    runTask(page->player()->pause());
+    if (!shows(QStringLiteral("scene_container.menu.scene_menu")))
+        tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scene_menu"), 5s));
+    ASSERT_TRUE(page->containerMenu() && page->containerMenu()->sceneMenu());
+    auto &menu = *page->containerMenu()->sceneMenu();
+
+    // Unfiltered, the list holds every scene of the derby and its match events.
+    const auto all = scenesWhere(page, [](const Scene &) { return true; });
+    ASSERT_GE(all.size(), 60u);
+    ASSERT_TRUE(runUntil([&] { return sceneRows(menu) == all; }, 10s)) << sceneRows(menu).size();
+    const auto actions = rowIds(menu, QStringLiteral("action")).size();
+    EXPECT_GT(actions, 0u) << "the match events are listed";
+
+    // A tag: only the goals remain.
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.tag_filter_button"), 5s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scene_filter"), 5s));
+    tapWhenShown(*m_window, QStringLiteral("session.tag_selection.tag.") + DemoIds::goalTag, 5s);
+    const auto goals =
+        scenesWhere(page, [&](const Scene &scene) { return hasTagOf(scene, {DemoIds::goalTag}); });
+    ASSERT_FALSE(goals.empty());
+    ASSERT_LT(goals.size(), all.size());
+    EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == goals; }, 5s))
+        << sceneRows(menu).size() << " of " << goals.size();
+    EXPECT_TRUE(menu.tagFilterActive());
+    // "n von m Szenen" above the list.
+    EXPECT_TRUE(menu.countLine().startsWith(QString::number(goals.size()) + QStringLiteral(" ")))
+        << menu.countLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(screenshotInBothLanguages(QStringLiteral("journey_filter_01_tag")));
+
+    // Another category as a whole instead: every scene with a tag of the defence.
+    tapWhenShown(*m_window, QStringLiteral("session.tag_selection.tag.") + DemoIds::goalTag, 5s);
+    tapWhenShown(*m_window,
+                 QStringLiteral("session.tag_selection.category_toggle.tagcat_demo_defence"), 5s);
+    const auto defence = scenesWhere(page, [&](const Scene &scene) {
+        return std::any_of(scene.tags.begin(), scene.tags.end(), [](const Tag &tag) {
+            return tag.category.uuid == "tagcat_demo_defence";
+        });
+    });
+    ASSERT_FALSE(defence.empty());
+    EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == defence; }, 5s))
+        << sceneRows(menu).size() << " of " << defence.size();
+    screenshot(QStringLiteral("journey_filter_02_category"));
+
+    // The filter's delete button lists everything again; its close button leaves the scenes.
+    tapWhenShown(*m_window, QStringLiteral("session.filter.delete_button"), 5s);
+    EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == all; }, 5s));
+    EXPECT_FALSE(menu.tagFilterActive());
+    tapWhenShown(*m_window, QStringLiteral("session.filter.close_button"), 5s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !shows(QStringLiteral("scene_container.menu.scene_filter")); }, 5000));
+
+    // A tap on a scene's card selects it and plays the video from its start.
+    const auto listed = rowIds(menu, QStringLiteral("scene"));
+    ASSERT_GE(listed.size(), 6u);
+    const auto chosen = listed[5];
+    const Scene *scene = nullptr;
+    for (const auto &event : loadedState(page)->session().events)
+        if (const auto *candidate = std::get_if<Scene>(&event);
+            candidate && candidate->uuid == chosen)
+            scene = candidate;
+    ASSERT_NE(scene, nullptr);
+    const auto media = loadedState(page)->selectedMedia;
+    ASSERT_TRUE(media.has_value());
+    const auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
+        media->positionForSessionTime(scene->startTime));
+    ASSERT_GT(start, 3s) << "the chosen scene starts well into the video";
+    tapWhenShown(*m_window, QString::fromStdString("session.scenes.select_event." + chosen), 5s);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = loadedState(page);
+            return loaded && loaded->selectedEvent == chosen;
+        },
+        5s));
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto at = page->player()->position();
+            return at >= start - 1s && at <= start + 3s;
+        },
+        10s))
+        << "at " << page->player()->position().count() << " ms, the scene starts at "
+        << start.count() << " ms";
+    screenshot(QStringLiteral("journey_filter_03_scene_selected"));
+
+    // The selected card marks the scene as a favourite, which the cloud then holds; the
+    // favourites filter lists only it.
+    tapWhenShown(*m_window,
+                 QString::fromStdString("session.scenes.scene_favorite_button." + chosen), 5s);
+    EXPECT_TRUE(runUntil([&] { return uploadedValue(chosen, "favorite") == true; }, 20s))
+        << "the favourite did not reach the cloud";
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.favorite_filter_button"), 5s);
+    EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == std::set<std::string>{chosen}; }, 5s))
+        << sceneRows(menu).size();
+    EXPECT_TRUE(menu.favoritesActive());
+    screenshot(QStringLiteral("journey_filter_04_favourites"));
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.favorite_filter_button"), 5s);
+    EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == all; }, 5s));
+
+    // The clock button takes the match events out of the list and back.
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.clock_filter_button"), 5s);
+    EXPECT_TRUE(runUntil([&] { return rowIds(menu, QStringLiteral("action")).empty(); }, 5s));
+    EXPECT_EQ(sceneRows(menu), all);
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.clock_filter_button"), 5s);
+    EXPECT_TRUE(
+        runUntil([&] { return rowIds(menu, QStringLiteral("action")).size() == actions; }, 5s));
+}
