@@ -191,8 +191,9 @@ void initSync(ServiceLocator &locator)
             cloud.documents = documents.get();
             cloud.serverRepo = lookUp<ServerRepo>(locator);
             cloud.missingDocuments = lookUp<MissingDocumentRegistry>(locator);
-            // The version headers read the process-wide globals, which outlive every client.
-            cloud.globals = locator.getIfRegistered<BaseGlobals>().get();
+            // The version headers read the globals; a client shares them, as its last round can
+            // end after the locator has let go of them.
+            cloud.globals = locator.getIfRegistered<BaseGlobals>();
             engine->setCloudClientFactory(makeDizuvorareClientFactory(std::move(cloud)));
         }
         return engine;

@@ -16,29 +16,6 @@ namespace {
 class ClubSeasonWalkthroughTest : public DemoWalkthroughTest
 {
 protected:
-    /// Opens the session's workspace through the router and waits until its page is loaded.
-    SceneContainerPageController *openSession(const char *team, const char *session)
-    {
-        const auto ref = SceneContainerRef(SessionContainerRef{team, session}).toLocation();
-        m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
-        SceneContainerPageController *page = nullptr;
-        const bool loaded = runUntil(
-            [&] {
-                const auto host = workspace();
-                page = host && host->gate() ? host->gate()->page() : nullptr;
-                return page && page->status() == SceneContainerPageController::Status::Ready &&
-                       page->sessionPage() &&
-                       std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
-            },
-            20s);
-        return loaded ? page : nullptr;
-    }
-    bool playing(SceneContainerPageController *page) const
-    {
-        auto *player = page ? page->player() : nullptr;
-        return player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
-               player->value().video && player->duration() > 0ms;
-    }
     BoxDiscoveryStatus boxStatus()
     {
         BoxDiscoveryStatus status;
@@ -95,9 +72,9 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbyPlaysBothCamerasOfItsMatchWithItsTagge
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    auto *page = openSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([&] { return playing(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
     auto *player = page->player();
     // The whole cut of the match plays, not a few seconds of a test pattern.
     EXPECT_GE(player->duration(), m_world.matchLength() - 5s);
@@ -125,10 +102,10 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    auto *page = openSession(DemoIds::firstTeam, DemoIds::liveSession);
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
     ASSERT_NE(page, nullptr);
     // The box's recording of the live session plays, and grows while it is watched.
-    EXPECT_TRUE(runUntil([&] { return playing(page); }, 20s));
+    EXPECT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
     screenshot(QStringLiteral("h25_03_live_session"));
 
     tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
@@ -163,7 +140,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbysTacticsBoardOpensFromTheWorkspaceRail
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    auto *page = openSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(isStored(DemoIds::tacticsBoard));
     tapWhenShown(*m_window, QStringLiteral("tactics.menu.button"), 15s);

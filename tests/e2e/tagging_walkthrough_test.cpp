@@ -189,7 +189,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     tapWhenShown(*m_window, QStringLiteral("session.scenes.scene_more_button.") + card, 5s);
     tapWhenShown(*m_window, QStringLiteral("session.scenes.scene_delete_button"), 5s);
     screenshot(QStringLiteral("journey_tagging_04_delete_question"));
-    ASSERT_NO_FATAL_FAILURE(tapButtonReading(QStringLiteral("OK")));
+    ASSERT_NO_FATAL_FAILURE(tapButtonReading(QStringLiteral("Löschen")));
     EXPECT_TRUE(runUntil([&] { return !sceneIds(page).contains(created); }, 10s))
         << "the deleted scene is still listed";
     EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "deleted") == true; }, 20s))

@@ -447,7 +447,11 @@ QCoro::Task<Result<ServerAuthSession>> ServerRepoImpl::signIn(std::string identi
 
 QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::reestablish()
 {
+    const std::weak_ptr<const bool> alive = m_alive;
+    const auto closed = [] { return Failure::cancelled("server repository closed"); };
     auto stored = co_await m_dao.getSession();
+    if (alive.expired())
+        co_return closed();
     if (!stored)
         co_return stored.failure();
     if (!*stored)
@@ -459,6 +463,8 @@ QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::reestablis
         co_return anonymous.failure();
     auto refreshing = (*anonymous)->api().refreshToken(row.refreshToken);
     auto refreshed = co_await std::move(refreshing);
+    if (alive.expired())
+        co_return closed();
     if (!refreshed && refreshed.failure().kind() == FailureKind::Unauthorized) {
         m_log.debug("Refresh token permanently invalid, clearing session");
         co_await invalidate();
@@ -476,6 +482,8 @@ QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::reestablis
             orgId = row.orgId;
         auto record = sessionRecord(row.userId, *refreshed, orgId);
         auto written = co_await m_dao.replaceSession(std::move(record));
+        if (alive.expired())
+            co_return closed();
         if (!written)
             co_return written.failure();
         row = std::move(written).value();
@@ -485,6 +493,8 @@ QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::reestablis
     if (!session)
         co_return session.failure();
     auto adopted = co_await adoptLocalOwner(*session);
+    if (alive.expired())
+        co_return closed();
     if (!adopted)
         m_log.error("session reestablishment: local-account adoption failed", adopted.failure());
     auto connection = m_seams.connect(row.token);

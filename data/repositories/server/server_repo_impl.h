@@ -123,6 +123,9 @@ private:
     Subscription m_knownEntitySource;
     bool m_followingEntities = false;
     ZavroLogger m_log{"ServerRepo"};
+    /// Gone with the repository: a reestablishment that waited on the store or the network
+    /// while the App let go of its services ends there instead of reaching into them.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace zavro

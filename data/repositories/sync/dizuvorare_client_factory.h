@@ -28,7 +28,8 @@ struct DizuvorareClientFactoryDeps
     /// The account session (token, re-establishment); none sends without a token.
     std::function<std::shared_ptr<ServerRepo>()> serverRepo;
     std::function<std::shared_ptr<MissingDocumentRegistry>()> missingDocuments;
-    const BaseGlobals *globals = nullptr;
+    /// Shared: a round still running when the App lets go of its services reads them.
+    std::shared_ptr<const BaseGlobals> globals;
     std::shared_ptr<TimerSource> timers;
 };
 

@@ -477,16 +477,22 @@ void DizuvorareHttpSyncClient::scheduleHelloRetry()
 
 QCoro::Task<DizuvorareHttpSyncClient::Vectors> DizuvorareHttpSyncClient::readVectors()
 {
+    // Each provider reads the engine's store: once the engine has disposed this client while a
+    // read waited, the next one would reach into a store that has gone.
     Vectors vectors;
     auto local = co_await m_options.localVersionVectorProvider();
     if (local)
         vectors.local = *local;
     vectors.applied = vectors.local;
+    if (m_disposed)
+        co_return vectors;
     if (m_snapshot && m_snapshot->appliedVersionVectorProvider) {
         auto applied = co_await m_snapshot->appliedVersionVectorProvider();
         if (applied)
             vectors.applied = *applied;
     }
+    if (m_disposed)
+        co_return vectors;
     if (m_snapshot && m_snapshot->snapshotGenerationProvider) {
         const auto generation = co_await m_snapshot->snapshotGenerationProvider();
         vectors.generation = generation.value_or(0);

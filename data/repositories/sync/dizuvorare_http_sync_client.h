@@ -39,8 +39,9 @@ struct DizuvorareHttpSyncOptions
     std::string baseUrl;
     std::string nodeId;
     std::optional<std::string> orgId;
-    /// The version data of the app headers; without it they are left out.
-    const BaseGlobals *globals = nullptr;
+    /// The version data of the app headers; without it they are left out. Shared, as a round
+    /// can outlive the App's own hold on its services.
+    std::shared_ptr<const BaseGlobals> globals;
     /// The account session's current access token, possibly none or empty.
     std::function<QCoro::Task<std::optional<std::string>>()> tokenProvider;
     std::function<QCoro::Task<std::optional<SyncVersionVector>>()> localVersionVectorProvider;

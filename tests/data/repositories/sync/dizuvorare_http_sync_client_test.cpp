@@ -170,11 +170,11 @@ protected:
 
 TEST_F(CloudSyncClient, HelloSendsHeadersAndBodyInOrder)
 {
-    BaseGlobals globals;
-    globals.setMarketingVersion("3.2.1");
-    globals.setAppBuildNumber(77);
+    auto globals = std::make_shared<BaseGlobals>();
+    globals->setMarketingVersion("3.2.1");
+    globals->setAppBuildNumber(77);
     auto o = options();
-    o.globals = &globals;
+    o.globals = globals;
     connected(o, 6);
 
     const auto request = server.requests(Server::hello).at(0);
@@ -309,11 +309,11 @@ TEST_F(CloudSyncClient, ADeltaWhoseStoreReadOutlivesTheAppSendsNothingAndReadsNo
 {
     // The App quits while a delta round waits on the store for its sync holes: the engine
     // disposes the client and the App's globals go before the read comes back.
-    auto globals = std::make_unique<BaseGlobals>();
+    auto globals = std::make_shared<BaseGlobals>();
     globals->setMarketingVersion("3.2.1");
     globals->setAppBuildNumber(77);
     auto o = options();
-    o.globals = globals.get();
+    o.globals = globals;
     auto &client = connected(std::move(o), 6);
     bool holdHoles = true;
     bool holesAsked = false;
