@@ -13,6 +13,12 @@
 
 set(ZAVRO_BATCH_TESTS 30)
 set(ZAVRO_BATCH_SUITES 10)
+# The walk-throughs each start whole Apps; one process per suite keeps what one suite's Apps
+# leave behind at exit apart from the next suite's, so LeakSanitizer names the suite.
+get_filename_component(_zavro_exe_name "${ZAVRO_SUITE_EXE}" NAME)
+if(_zavro_exe_name STREQUAL "zavro_e2e_tests")
+    set(ZAVRO_BATCH_SUITES 1)
+endif()
 
 if(NOT EXISTS "${ZAVRO_SUITE_EXE}")
     get_filename_component(_name "${ZAVRO_SUITE_EXE}" NAME)
