@@ -133,9 +133,11 @@ void registerAccount(ServiceLocator &locator)
         auto dao = locator.get<ServerDao>();
         auto store = locator.get<AccountLocalStateStore>();
         ServerRepoSeams seams;
-        seams.connect = [&locator, config](std::optional<std::string> token) {
-            return ZavroServerConnection::create(
-                config->apiBaseUrl, locator.get<BaseGlobals>().get(), std::move(token));
+        // The globals are taken now: a reestablishment can end after the locator has gone.
+        seams.connect = [globals = locator.get<BaseGlobals>(),
+                         config](std::optional<std::string> token) {
+            return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                 std::move(token));
         };
         seams.sync = [&locator] { return locator.getIfRegistered<SyncManager>(); };
         seams.expiredNotifier = [&locator] {

@@ -783,10 +783,17 @@ SyncManagerImpl::nextDizuvorareSyncHolePage(std::string orgId)
     };
     const std::string peer = cloudPeer;
     const std::string unscopedScope;
+    // The DAO reads the engine's database: once the engine has gone during a read, so has it.
+    std::weak_ptr<bool> alive = m_alive;
+    const auto gone = [] { return Failure::cancelled("sync engine closed"); };
     auto scoped = co_await dao.nextSyncHolePage(int(pageLimit), orgId, peer);
+    if (!alive.lock())
+        co_return gone();
     if (!scoped)
         co_return scoped.failure();
     auto unscoped = co_await dao.nextSyncHolePage(int(pageLimit), unscopedScope, peer);
+    if (!alive.lock())
+        co_return gone();
     if (!unscoped)
         co_return unscoped.failure();
     add(scoped.value());
@@ -798,6 +805,8 @@ SyncManagerImpl::nextDizuvorareSyncHolePage(std::string orgId)
             nextScope = orgId;
         const int rest = int(listLimit - merged.size());
         auto more = co_await dao.nextSyncHolePage(rest, nextScope, peer);
+        if (!alive.lock())
+            co_return gone();
         if (!more)
             co_return more.failure();
         add(more.value());
