@@ -638,6 +638,7 @@ QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
     const auto vectors = co_await readVectors();
     if (m_disposed) {
         m_helloInFlight = false;
+        endRound();
         co_return;
     }
     m_snapshotGeneration = vectors.generation;

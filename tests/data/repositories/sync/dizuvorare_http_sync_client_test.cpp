@@ -305,7 +305,7 @@ TEST_F(CloudSyncClient, DisposeDuringAHelloEndsItQuietly)
     EXPECT_EQ(server.peer().totalRequests(), 1);
 }
 
-TEST_F(CloudSyncClient, ADeltaWhoseStoreReadOutlivesTheAppSendsNothingAndReadsNoGlobals)
+TEST_F(CloudSyncClient, ADeltaWhoseStoreReadOutlivesTheAppSendsNothing)
 {
     // The App quits while a delta round waits on the store for its sync holes: the engine
     // disposes the client and the App's globals go before the read comes back.
