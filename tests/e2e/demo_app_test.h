@@ -214,6 +214,9 @@ protected:
         m_engine.reset();
         m_locator.reset();
         m_startUp.reset();
+        // The services hand their sockets to deleteLater; they go with this App, not with
+        // whatever event loop runs next.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     bool shows(const QString &key) const { return isShown(*m_window, key); }

@@ -21,5 +21,11 @@ int main(int argc, char **argv)
     testing::InitGoogleMock(&argc, argv);
     zavro::initLogging();
     zavro::LogHub::instance().setConsoleEnabled(qEnvironmentVariableIsSet("ZAVRO_TEST_CONSOLE"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last test's teardown handed to deleteLater (a socket whose own signal may have
+    // been running) is deleted only by an event loop; none runs after the tests, so it is
+    // deleted here, or LeakSanitizer charges it to the last test.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

@@ -22,5 +22,10 @@ int main(int argc, char **argv)
     zavro::initLogging();
     // Test output stays readable; tests that assert on the console turn it back on.
     zavro::LogHub::instance().setConsoleEnabled(qEnvironmentVariableIsSet("ZAVRO_TEST_CONSOLE"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last test handed to deleteLater is deleted only by an event loop; none runs
+    // after the tests, so it is deleted here instead of being reported as a leak.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
