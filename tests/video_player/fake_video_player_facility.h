@@ -70,6 +70,9 @@ struct FakePlayerState
     std::vector<Failure> openFailures;
     bool hangStop = false;
     bool failStop = false;
+    /// Play and pause take effect without the engine reporting its new state yet, as the
+    /// engine's property events arrive a moment after the command's answer.
+    bool lagPlayingReport = false;
     // Record.
     std::vector<EngineMediaSource> opens;
     std::vector<Completer<>> pendingOpens;
@@ -145,13 +148,15 @@ public:
     QCoro::Task<> play() override
     {
         ++m_s->plays;
-        m_s->playing.add(true);
+        if (!m_s->lagPlayingReport)
+            m_s->playing.add(true);
         co_return;
     }
     QCoro::Task<> pause() override
     {
         ++m_s->pauses;
-        m_s->playing.add(false);
+        if (!m_s->lagPlayingReport)
+            m_s->playing.add(false);
         co_return;
     }
     QCoro::Task<> seek(std::chrono::milliseconds position) override

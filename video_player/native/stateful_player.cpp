@@ -119,21 +119,21 @@ StatefulPlayer::~StatefulPlayer()
 void StatefulPlayer::start()
 {
     std::weak_ptr<StatefulPlayer> weak = weak_from_this();
-    m_background = std::make_unique<BackgroundSuspension>(
-        Suspendable{[weak]() -> QCoro::Task<> {
-                        auto self = weak.lock();
-                        if (self && !self->m_disposed)
-                            co_await self->player().play();
-                    },
-                    [weak]() -> QCoro::Task<> {
-                        auto self = weak.lock();
-                        if (self && !self->m_disposed)
-                            co_await self->player().pause();
-                    },
-                    [weak] {
-                        auto self = weak.lock();
-                        return self && !self->m_disposed && self->player().isPlaying();
-                    }});
+    m_background =
+        std::make_unique<BackgroundSuspension>(Suspendable{[weak]() -> QCoro::Task<> {
+                                                               auto self = weak.lock();
+                                                               if (self && !self->m_disposed)
+                                                                   co_await self->command(true);
+                                                           },
+                                                           [weak]() -> QCoro::Task<> {
+                                                               auto self = weak.lock();
+                                                               if (self && !self->m_disposed)
+                                                                   co_await self->command(false);
+                                                           },
+                                                           [weak] {
+                                                               auto self = weak.lock();
+                                                               return self && self->isPlaying();
+                                                           }});
     m_renderers = std::make_unique<NativeRendererSlot<Renderer>>(
         [weak](std::shared_ptr<Renderer> previous) {
             return weak.lock()->createRenderer(std::move(previous));
@@ -189,6 +189,11 @@ void StatefulPlayer::follow(const std::shared_ptr<Renderer> &renderer)
 {
     m_forwards.clear();
     auto &player = *renderer->player;
+    m_commandedPlaying.reset();
+    m_forwards.push_back(listenAfterNow(player.playingStream(), [this](const bool &) {
+        ++m_playingReports;
+        m_commandedPlaying.reset();
+    }));
     m_forwards.push_back(player.positionStream().listen(
         [this](const milliseconds &position) { m_positions.add(position); }));
     m_forwards.push_back(player.durationStream().listen(
@@ -309,6 +314,8 @@ QCoro::Task<> StatefulPlayer::runOpen(int generation, PlayerMedia media, bool au
     std::exception_ptr error;
     try {
         EngineMediaSource source{media.url, media.httpHeaders};
+        // A new source starts from what the engine says of it.
+        m_commandedPlaying.reset();
         co_await player().open(std::move(source), autoplay);
     } catch (...) {
         error = std::current_exception();
@@ -421,8 +428,8 @@ QCoro::Task<> StatefulPlayer::play()
         m_log.info("Playing once the app is visible again.");
         co_return;
     }
-    if (!m_disposed && !player().isPlaying())
-        co_await player().play();
+    if (!m_disposed && !isPlaying())
+        co_await command(true);
 }
 
 QCoro::Task<> StatefulPlayer::pause()
@@ -430,8 +437,21 @@ QCoro::Task<> StatefulPlayer::pause()
     auto self = shared_from_this();
     m_log.debug("Pause");
     m_background->cancelDeferredPlay();
-    if (!m_disposed && player().isPlaying())
+    if (!m_disposed && isPlaying())
+        co_await command(false);
+}
+
+QCoro::Task<> StatefulPlayer::command(bool playing)
+{
+    auto self = shared_from_this();
+    const auto reports = m_playingReports;
+    if (playing)
+        co_await player().play();
+    else
         co_await player().pause();
+    // A report that came while the command ran is the engine's newer word.
+    if (m_playingReports == reports)
+        m_commandedPlaying = playing;
 }
 
 QCoro::Task<> StatefulPlayer::seek(milliseconds target)
@@ -493,6 +513,7 @@ QCoro::Task<> StatefulPlayer::stop()
 {
     auto self = shared_from_this();
     m_log.debug("Stopping");
+    m_commandedPlaying.reset();
     co_await player().stop();
     m_log.debug("Stopped");
 }
@@ -598,7 +619,7 @@ QCoro::Task<> StatefulPlayer::dispose()
 
 bool StatefulPlayer::isPlaying() const
 {
-    return !m_disposed && player().isPlaying();
+    return !m_disposed && m_commandedPlaying.value_or(player().isPlaying());
 }
 milliseconds StatefulPlayer::position() const
 {

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,6 +127,8 @@ private:
     void reportSuccess();
     void reportFailure(const Failure &failure);
     QCoro::Task<> runOpen(int generation, PlayerMedia media, bool autoplay, bool completeOnOpen);
+    /// Plays or pauses the engine and holds the state it was told until the engine reports.
+    QCoro::Task<> command(bool playing);
     QCoro::Task<> awaitFirstSurface(std::shared_ptr<Renderer> renderer, int generation);
     std::string currentId() const;
     NativePlayer &player() const;
@@ -152,6 +155,13 @@ private:
     /// The load generation whose open the engine completed.
     int m_openedGeneration = 0;
     bool m_disposed = false;
+    /// What this player last told its engine to do, until the engine reports a state of its
+    /// own: the engine's pause flag arrives a moment after the command's answer, and a press in
+    /// between must see the state it was given, not the one before it.
+    std::optional<bool> m_commandedPlaying;
+    /// Counts the engine's reports of its playing state, so a command knows whether one came
+    /// while it waited.
+    std::uint64_t m_playingReports = 0;
     StreamController<std::chrono::milliseconds> m_positions;
     StreamController<std::chrono::milliseconds> m_durations;
     StreamController<bool> m_buffering;

@@ -29,6 +29,28 @@ TEST(ZavroVideoPlayerController, StartsMutedAndEmptyAndLoadsIntoTheVodPlayer)
     EXPECT_EQ(c.value().video->size, (VideoSize{320, 180}));
 }
 
+TEST(ZavroVideoPlayerController, QuickTogglesFollowTheShownStateWhileTheEngineReportsLate)
+{
+    ControllerFixture f;
+    auto &c = *f.controller;
+    ASSERT_TRUE(f.load(vodVideo()).ok());
+    ASSERT_TRUE(c.isPlaying());
+    f.vod().lagPlayingReport = true;
+
+    // Each press lands before the engine has reported the previous one.
+    runTask(c.playOrPause());
+    EXPECT_EQ(f.vod().pauses, 1);
+    EXPECT_FALSE(c.isPlaying());
+    const auto playsBefore = f.vod().plays;
+    runTask(c.playOrPause());
+    EXPECT_EQ(f.vod().plays, playsBefore + 1) << "a press after a pause plays";
+    EXPECT_EQ(f.vod().pauses, 1);
+    EXPECT_TRUE(c.isPlaying());
+    runTask(c.playOrPause());
+    EXPECT_EQ(f.vod().pauses, 2) << "a press after a play pauses";
+    EXPECT_FALSE(c.isPlaying());
+}
+
 TEST(ZavroVideoPlayerController, ANewerLoadSupersedesAnOlderOneWithoutAFailure)
 {
     ControllerFixture f;
