@@ -52,8 +52,7 @@ protected:
 
 // Off until the WebSocket objects it leaves behind at exit (LeakSanitizer, indirect only) and its
 // flakiness under a slow unwinder are found; see HACKING.
-TEST_F(SceneListWalkthroughTest,
-       TheCoachFiltersTheDerbysScenesByTagCategoryAndFavouriteAndPlaysOne)
+TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndFavouriteAndPlaysOne)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
