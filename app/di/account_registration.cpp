@@ -129,7 +129,8 @@ void registerAccount(ServiceLocator &locator)
         locator, [config] { return std::make_shared<KeycloakAuthServiceImpl>(*config); });
     registerLazy<SessionExpiredNotifier, SessionExpiredNotifier>(
         locator, [] { return std::make_shared<SessionExpiredNotifier>(); });
-    registerLazy<ServerRepo, ServerRepoImpl>(locator, [&locator, config] {
+    const auto anchor = upkeepAnchorOf(locator);
+    registerLazy<ServerRepo, ServerRepoImpl>(locator, [&locator, config, anchor] {
         auto dao = locator.get<ServerDao>();
         auto store = locator.get<AccountLocalStateStore>();
         ServerRepoSeams seams;
@@ -139,15 +140,16 @@ void registerAccount(ServiceLocator &locator)
             return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
                                                  std::move(token));
         };
-        seams.sync = [&locator] { return locator.getIfRegistered<SyncManager>(); };
-        seams.expiredNotifier = [&locator] {
-            return locator.getIfRegistered<SessionExpiredNotifier>();
+        // The repository can outlive the locator (a sign-out or reestablishment still running
+        // when the App ends): its other services are reached through the anchor, which finds
+        // nothing once the locator has gone.
+        seams.sync = [anchor] { return upkeepService<SyncManager>(anchor); };
+        seams.expiredNotifier = [anchor] { return upkeepService<SessionExpiredNotifier>(anchor); };
+        seams.playbackBoundary = [anchor] {
+            return upkeepService<PlaybackAccountBoundary>(anchor);
         };
-        seams.playbackBoundary = [&locator] {
-            return locator.getIfRegistered<PlaybackAccountBoundary>();
-        };
-        seams.grants = [&locator] { return locator.getIfRegistered<CloudGrantRegistry>(); };
-        seams.documents = [&locator] { return locator.getIfRegistered<DocumentRepository>(); };
+        seams.grants = [anchor] { return upkeepService<CloudGrantRegistry>(anchor); };
+        seams.documents = [anchor] { return upkeepService<DocumentRepository>(anchor); };
         return keepingAlive(new ServerRepoImpl(*dao, *store, std::move(seams)), dao, store);
     });
     registerLazy<VideoThumbnailRepository, VideoThumbnailRepository>(
