@@ -134,6 +134,41 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
     EXPECT_TRUE(page->liveTagging()->cockpit()->property("running").toBool());
     screenshot(QStringLiteral("h25_05_match_operation"));
+
+    // A goal by the U17's number 7, the centre back: the score reads 2:0 and the event reaches
+    // the cloud.
+    const auto changesBefore = m_world.changeLog().size();
+    tapWhenShown(*m_window, QStringLiteral("sport_engine.handball_cockpit.player_card.7"), 5s);
+    tapWhenShown(*m_window, QStringLiteral("sport_engine.handball_cockpit.shot_outcome.goal"), 5s);
+    EXPECT_TRUE(runUntil(
+        [&] { return page->liveTagging()->cockpit()->property("homeScore").toInt() == 2; }, 10s));
+    EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
+    // Her card counts the goal: she stands in the centre-back column (RM), the fourth.
+    const auto herStat = [&] {
+        const auto columns = page->liveTagging()->cockpit()->columns();
+        return columns.size() < 4 ? QString()
+                                  : columns[3].toMap()["home"].toMap()["stat"].toString();
+    };
+    EXPECT_TRUE(runUntil([&] { return herStat() == QStringLiteral("1 (100.0%)"); }, 10s))
+        << herStat().toStdString();
+    const auto eventAtCloud = [&] {
+        const auto log = m_world.changeLog();
+        for (std::size_t i = changesBefore; i < log.size(); ++i)
+            if (log[i].value("document_id", "") == DemoIds::liveSession ||
+                log[i].value("parent_document_id", "") == DemoIds::liveSession)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(runUntil(eventAtCloud, 20s)) << "the goal did not reach the cloud";
+    screenshot(QStringLiteral("h25_06_match_operation_goal"));
+
+    // The clock stops at a tap and runs on at the next.
+    tapWhenShown(*m_window, QStringLiteral("sport_engine.handball_cockpit.clock_toggle"), 5s);
+    EXPECT_TRUE(runUntil(
+        [&] { return !page->liveTagging()->cockpit()->property("running").toBool(); }, 10s));
+    tapWhenShown(*m_window, QStringLiteral("sport_engine.handball_cockpit.clock_toggle"), 5s);
+    EXPECT_TRUE(runUntil(
+        [&] { return page->liveTagging()->cockpit()->property("running").toBool(); }, 10s));
 }
 
 TEST_F(ClubSeasonWalkthroughTest, TheDerbysTacticsBoardOpensFromTheWorkspaceRail)
@@ -146,7 +181,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbysTacticsBoardOpensFromTheWorkspaceRail
     tapWhenShown(*m_window, QStringLiteral("tactics.menu.button"), 15s);
     ASSERT_TRUE(runUntilShown(QStringLiteral("tactics.canvas"), 10s));
     EXPECT_TRUE(runUntilShown(QStringLiteral("tactics.board_bar"), 10s));
-    screenshot(QStringLiteral("h25_06_tactics_board"));
+    screenshot(QStringLiteral("h25_07_tactics_board"));
     tapWhenShown(*m_window, QStringLiteral("tactics.close_button"), 5s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("tactics.canvas")); }, 5000));
 }

@@ -389,7 +389,7 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
                 {"outcome", i % 4 == 3 ? "saved" : "goal"}});
     }
     action("action_demo_derby_sub_1", "SUBSTITUTION", derbyStart + match / 2,
-           {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "9"}, {"name", "Noa"}});
+           {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "24"}, {"name", "Max"}});
     action("action_demo_derby_suspension_1", "SUSPENSION_2MIN", derbyStart + match / 3,
            {{"party_id", "p1"}, {"player", "p1:1"}});
     action("action_demo_derby_suspension_2", "SUSPENSION_2MIN", derbyStart + match * 2 / 3,
@@ -525,10 +525,22 @@ ordered_json roster(const std::string &team)
 /// cockpit (time-outs, the half-time).
 ordered_json handballDefinition()
 {
+    // The starting seven stand in the definition's positions, each by the roster's position
+    // (a goalkeeper in goal); the others follow on the bench in roster order.
+    auto players = roster(DemoIds::firstTeam);
     auto home = ordered_json::array();
-    for (const auto &slot : roster(DemoIds::firstTeam))
-        if (home.size() < 14)
-            home.push_back({{"number", slot["number"]}, {"name", slot["name"]}});
+    std::vector<bool> placed(players.size(), false);
+    for (const char *position : {"Tor", "Linksaußen", "Rückraum links", "Rückraum Mitte",
+                                 "Rückraum rechts", "Rechtsaußen", "Kreis"})
+        for (std::size_t i = 0; i < players.size(); ++i)
+            if (!placed[i] && players[i]["position"] == position) {
+                home.push_back({{"number", players[i]["number"]}, {"name", players[i]["name"]}});
+                placed[i] = true;
+                break;
+            }
+    for (std::size_t i = 0; i < players.size() && home.size() < 14; ++i)
+        if (!placed[i])
+            home.push_back({{"number", players[i]["number"]}, {"name", players[i]["name"]}});
     auto away = ordered_json::array();
     for (const auto &[number, name] :
          std::vector<std::pair<const char *, const char *>>{{"1", "K. Brandt"},
