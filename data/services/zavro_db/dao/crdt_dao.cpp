@@ -988,21 +988,36 @@ QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
 CrdtDao::getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVector,
                          std::optional<std::string> orgId)
 {
-    std::string sql = "SELECT * FROM change_log WHERE quarantined_at IS NULL";
+    std::string sql;
     SqlArgs args;
-    if (orgId) {
-        sql += " AND (org_id = ? OR org_id IS NULL)";
-        args.emplace_back(*orgId);
-    }
-    if (!versionVector.empty()) {
+    if (versionVector.empty()) {
+        sql = "SELECT * FROM change_log WHERE quarantined_at IS NULL";
+    } else {
         // The vector travels as one bound JSON object, so no peer's vector can reach the limit of
-        // bound variables. A row is held when its node's entry is at or past its HLC.
+        // bound variables. A row is newer when its node is not in the vector, or its HLC is past
+        // its node's entry. Both halves are looked up in the (node, hlc) index: the log's nodes
+        // are walked one index seek each, a node of the vector is read from its entry on. A scan
+        // of the whole log per call held a peer's push (and every write queued behind it on the
+        // database thread) for as long as the log is long; this reads what the answer holds.
         nlohmann::ordered_json vector = nlohmann::ordered_json::object();
         for (const auto &[node, hlc] : versionVector)
             vector[node] = hlc.toString();
-        sql += " AND NOT EXISTS (SELECT 1 FROM json_each(?) AS v WHERE v.key = change_log.node_id"
-               " AND change_log.hlc <= v.value)";
+        sql = "WITH RECURSIVE nodes(node) AS ("
+              "SELECT MIN(node_id) FROM change_log UNION ALL "
+              "SELECT (SELECT MIN(node_id) FROM change_log WHERE node_id > nodes.node) FROM nodes "
+              "WHERE nodes.node IS NOT NULL), "
+              "newer(id) AS ("
+              "SELECT c.id FROM nodes JOIN change_log AS c ON c.node_id = nodes.node "
+              "WHERE nodes.node NOT IN (SELECT key FROM json_each(?1)) UNION ALL "
+              "SELECT c.id FROM json_each(?1) AS v JOIN change_log AS c "
+              "ON c.node_id = v.key AND c.hlc > v.value) "
+              "SELECT * FROM change_log WHERE id IN newer AND quarantined_at IS NULL";
         args.emplace_back(BoundedJson::dump(vector));
+    }
+    if (orgId) {
+        sql += args.empty() ? " AND (org_id = ? OR org_id IS NULL)"
+                            : " AND (org_id = ?2 OR org_id IS NULL)";
+        args.emplace_back(*orgId);
     }
     sql += " ORDER BY id";
     auto read = readChange();

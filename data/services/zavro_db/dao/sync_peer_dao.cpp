@@ -83,15 +83,32 @@ constexpr const char *upsertScanCursorSql =
     "INSERT INTO sync_peers (peer_id, org_id, version_vector, scan_cursor) VALUES (?, ?, '{}', ?) "
     "ON CONFLICT (peer_id, org_id) DO UPDATE SET scan_cursor = excluded.scan_cursor";
 
+// The distinct node ids of the change log in ascending order, one index seek each.
+constexpr const char *logNodesSql =
+    "WITH RECURSIVE nodes(node) AS (SELECT MIN(node_id) FROM change_log UNION ALL "
+    "SELECT (SELECT MIN(node_id) FROM change_log WHERE node_id > nodes.node) FROM nodes "
+    "WHERE nodes.node IS NOT NULL) ";
+
 Result<VersionVector> localVersionVector(DbConnection &connection,
                                          const std::optional<std::string> &orgId)
 {
+    // Each node's newest stamp (of the organisation), node by node in node order: the log's
+    // nodes are walked one seek each in the (node, hlc) index, and each node's newest row is read
+    // from the end of its entries. The grouped maximum over the whole log gives the same rows,
+    // but reads every row, for the organisation each one's table row too: a sync round asks for
+    // the vector several times, and every tap queued behind it on the database thread waited.
     const auto logRows =
-        orgId ? connection.select("SELECT node_id, MAX(hlc) AS max_hlc FROM change_log "
-                                  "WHERE org_id = ? GROUP BY node_id",
-                                  {*orgId})
-              : connection.select(
-                    "SELECT node_id, MAX(hlc) AS max_hlc FROM change_log GROUP BY node_id");
+        orgId ? connection.select(
+                    std::string(logNodesSql) +
+                        "SELECT node_id, max_hlc FROM (SELECT nodes.node AS node_id, "
+                        "(SELECT c.hlc FROM change_log AS c WHERE c.node_id = nodes.node "
+                        "AND c.org_id = ? ORDER BY c.hlc DESC LIMIT 1) AS max_hlc FROM nodes "
+                        "WHERE nodes.node IS NOT NULL) WHERE max_hlc IS NOT NULL",
+                    {*orgId})
+              : connection.select(std::string(logNodesSql) +
+                                  "SELECT nodes.node AS node_id, (SELECT MAX(c.hlc) FROM "
+                                  "change_log AS c WHERE c.node_id = nodes.node) AS max_hlc "
+                                  "FROM nodes WHERE nodes.node IS NOT NULL");
     // One row per node in the log; frontiers of several scopes may name one node, and the newest
     // stamp of a node wins wherever it comes from.
     VersionVector vector;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 using namespace zavro;
 using zavro::test::runTask;
@@ -389,6 +390,86 @@ TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
             .value();
     ASSERT_EQ(byKeys.size(), 1u);
     EXPECT_TRUE(byKeys[0].quarantinedAt.has_value());
+}
+
+// The read walks the (node, hlc) index instead of the log: each vector must still select exactly
+// the rows a plain filter over the whole log selects, in log order.
+TEST_F(CrdtDaoTest, ChangesSinceSelectsWhatAFilterOverTheWholeLogSelects)
+{
+    put(daoDoc("d1"));
+    // Appended out of clock order, nodes interleaved, one node id sorting between two others and
+    // one that is a prefix of another; one stamp of each kind quarantined, organisations mixed.
+    const std::vector<std::tuple<std::int64_t, std::string, std::optional<std::string>>> appends{
+        {30, "B", "o1"}, {10, "A", "o1"}, {31, "Bb", "o2"},         {11, "A", std::nullopt},
+        {32, "B", "o2"}, {12, "A", "o1"}, {33, "Bb", std::nullopt}, {5, "C", "o1"},
+        {34, "B", "o1"}, {13, "A", "o2"}, {6, "C", std::nullopt},   {35, "Bb", "o1"}};
+    for (const auto &[millis, node, org] : appends)
+        ASSERT_TRUE(
+            runTask(m_dao.appendChange(m_db, change("d1", daoHlc(millis, node)), org)).ok());
+    ASSERT_TRUE(runTask(m_db.customStatement(
+                            "UPDATE change_log SET quarantined_at = '2026-01-01T00:00:00Z' "
+                            "WHERE hlc IN (?, ?)",
+                            {daoHlc(12, "A").toString(), daoHlc(33, "Bb").toString()}))
+                    .ok());
+    struct Row
+    {
+        std::string hlc, node;
+        std::optional<std::string> org;
+        bool quarantined;
+    };
+    std::vector<Row> log;
+    const auto stored = runTask(m_db.customSelect("SELECT hlc, node_id, org_id, quarantined_at "
+                                                  "FROM change_log ORDER BY id"))
+                            .value();
+    for (const auto &row : stored)
+        log.push_back({sqlValueText(row.values()[0]), sqlValueText(row.values()[1]),
+                       isSqlNull(row.values()[2]) ? std::nullopt
+                                                  : std::optional(sqlValueText(row.values()[2])),
+                       !isSqlNull(row.values()[3])});
+    ASSERT_EQ(log.size(), appends.size());
+
+    struct Case
+    {
+        const char *name;
+        std::map<std::string, Hlc> vector;
+        std::optional<std::string> org;
+    };
+    const Case cases[] = {
+        {"every node, in the middle",
+         {{"A", daoHlc(11, "A")},
+          {"B", daoHlc(32, "B")},
+          {"Bb", daoHlc(31, "Bb")},
+          {"C", daoHlc(5, "C")}},
+         std::nullopt},
+        {"every node, at its newest",
+         {{"A", daoHlc(13, "A")},
+          {"B", daoHlc(34, "B")},
+          {"Bb", daoHlc(35, "Bb")},
+          {"C", daoHlc(6, "C")}},
+         std::nullopt},
+        {"nodes left out", {{"Bb", daoHlc(31, "Bb")}}, std::nullopt},
+        {"a node with no rows, one past every row",
+         {{"Z", daoHlc(1, "Z")}, {"A", daoHlc(99, "A")}},
+         std::nullopt},
+        {"before every row", {{"A", daoHlc(1, "A")}, {"C", daoHlc(1, "C")}}, std::nullopt},
+        {"with an organisation", {{"A", daoHlc(10, "A")}, {"B", daoHlc(30, "B")}}, "o1"},
+        {"an organisation no row has", {{"C", daoHlc(5, "C")}}, "o9"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> expected;
+        for (const auto &row : log) {
+            const auto entry = c.vector.find(row.node);
+            const bool newer = entry == c.vector.end() || row.hlc > entry->second.toString();
+            const bool inOrg = !c.org || !row.org || *row.org == *c.org;
+            if (newer && inOrg && !row.quarantined)
+                expected.push_back(row.hlc);
+        }
+        std::vector<std::string> got;
+        const auto rows = runTask(m_dao.getChangesSince(m_db, c.vector, c.org)).value();
+        for (const auto &row : rows)
+            got.push_back(row.hlc);
+        EXPECT_EQ(got, expected) << c.name;
+    }
 }
 
 TEST_F(CrdtDaoTest, ClockSeedTakesTheNewerOfStateAndLog)

@@ -203,3 +203,42 @@ TEST_F(SyncPeerDaoTest, TheLocalVectorIsTheLogMaximumRaisedToTheFrontiers)
                         {"D", stamp(6, "D")},
                         {"E", stamp(1, "E")}}));
 }
+
+// The vector is read node by node from the (node, hlc) index; it must hold what the grouped
+// maximum over the whole log holds, in the same node order, whichever rows of a node belong to
+// other organisations or to none.
+TEST_F(SyncPeerDaoTest, TheLocalVectorHoldsWhatTheGroupedMaximumOfTheLogHolds)
+{
+    // B's newest rows are of another organisation and of none, Bb sorts between B and C, C has
+    // rows of o2 only, D of o1 only and one quarantined.
+    logChange(stamp(5, "B"), "d1", std::string{"o1"});
+    logChange(stamp(9, "B"), "d2", std::string{"o2"});
+    logChange(stamp(11, "B"), "d3", SqlNull{});
+    logChange(stamp(4, "Bb"), "d1", std::string{"o1"});
+    logChange(stamp(7, "B"), "d4", std::string{"o1"});
+    logChange(stamp(6, "C"), "d1", std::string{"o2"});
+    logChange(stamp(2, "D"), "d1", std::string{"o1"});
+    logChange(stamp(3, "D"), "d2", std::string{"o1"}, true);
+    logChange(stamp(8, "A"), "d5", SqlNull{});
+    const auto grouped = [&](const std::string &sql, SqlArgs args) {
+        VersionVector vector;
+        const auto rows = runTask(m_db->customSelect(sql, std::move(args))).value();
+        for (const auto &row : rows)
+            vector.set(sqlValueText(row.values()[0]),
+                       Hlc::parse(sqlValueText(row.values()[1])).value());
+        return vector;
+    };
+    const auto all =
+        grouped("SELECT node_id, MAX(hlc) AS max_hlc FROM change_log GROUP BY node_id", {});
+    EXPECT_EQ(all.size(), 5U);
+    EXPECT_EQ(runTask(m_dao.computeLocalVersionVector()).value(), all);
+    for (const std::string org : {"o1", "o2", "o3"}) {
+        EXPECT_EQ(runTask(m_dao.computeLocalVersionVectorForOrg(org)).value(),
+                  grouped("SELECT node_id, MAX(hlc) AS max_hlc FROM change_log WHERE org_id = ? "
+                          "GROUP BY node_id",
+                          {org}))
+            << org;
+    }
+    EXPECT_EQ(runTask(m_dao.computeLocalVersionVectorForOrg("o1")).value(),
+              vectorOf({{"B", stamp(7, "B")}, {"Bb", stamp(4, "Bb")}, {"D", stamp(3, "D")}}));
+}
