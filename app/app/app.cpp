@@ -399,6 +399,9 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     app->m_parts->rootView->attach([translator = app->m_parts->translator] {
         return translator ? &translator->localizations() : nullptr;
     });
+    // The first page counts as the first route change: notifications may show from here on, now
+    // that they find the root view's language (before, a notice raised at start-up was lost).
+    app->m_parts->appBloc->add(RouteUpdated{app->m_parts->router->location().toStdString()});
     return app;
 }
 
@@ -555,8 +558,6 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
             if (!parts->disposed && parts->router)
                 parts->router->refresh();
         });
-    // The first page counts as the first route change: notifications may show from here on.
-    p.appBloc->add(RouteUpdated{firstLocation});
 
     p.whatsNewPresenter = locator.get<WhatsNewPresenter>();
     p.whatsNewPresenter->attach(

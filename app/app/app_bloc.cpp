@@ -180,6 +180,8 @@ QCoro::Task<> AppBloc::forgetStoredRoute(LastRouteStore *store, std::string loca
 QCoro::Task<> AppBloc::onRouteUpdated(RouteUpdated event)
 {
     m_services.notifications->resume();
+    m_routeReached = true;
+    tellStartedOffline();
     const auto stored = co_await m_lastRoute->routeUpdated(std::move(event.location));
     if (!stored)
         navigationLog().warning("Could not store the last route: " + stored.failure().toString());
@@ -268,12 +270,30 @@ void AppBloc::onOnlineState(const OnlineState &online)
         m_lastRecorderReachable = reachable;
     }
 
-    if (m_lastNetwork && *m_lastNetwork != online.network && !expected)
-        m_services.notifications->notify(ConnectivityChangeNotification(online.network));
+    if (!m_lastNetwork) {
+        // A start without network is no change of network, yet the user must learn of it: the
+        // warning stays until a network comes.
+        m_startedOffline =
+            online.network == ConnectivityStatus::Offline && online.lastTrigger != "init";
+    } else if (*m_lastNetwork != online.network) {
+        m_startedOffline = false;
+        if (!expected)
+            m_services.notifications->notify(ConnectivityChangeNotification(online.network));
+    }
     m_lastNetwork = online.network;
+    tellStartedOffline();
 
     if (clearExpectation)
         m_services.expectedBoxDisconnect->clear();
+}
+
+void AppBloc::tellStartedOffline()
+{
+    // Notices are held back until the first route, and a box restarting its radio is no news.
+    if (!m_startedOffline || !m_routeReached || m_services.expectedBoxDisconnect->isExpected())
+        return;
+    m_startedOffline = false;
+    m_services.notifications->notify(ConnectivityChangeNotification(ConnectivityStatus::Offline));
 }
 
 } // namespace zavro

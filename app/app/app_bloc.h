@@ -149,6 +149,8 @@ private:
     void stopRecorderDiscovery();
     void onDiscoveryStatus(const BoxDiscoveryStatus &status);
     void onOnlineState(const OnlineState &state);
+    /// Tells a start without network once notices can show (from the first route on).
+    void tellStartedOffline();
     QCoro::Task<> reestablish();
 
     AppBlocServices m_services;
@@ -159,6 +161,10 @@ private:
     bool m_discoveryDone = false;
     std::optional<bool> m_lastRecorderReachable;
     std::optional<ConnectivityStatus> m_lastNetwork;
+    // The first network the App learnt of was none, and nothing has told the user yet.
+    bool m_startedOffline = false;
+    // Notices show: the first route has been reached.
+    bool m_routeReached = false;
 };
 
 } // namespace zavro

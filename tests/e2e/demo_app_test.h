@@ -30,6 +30,7 @@
 #include "tests/e2e/scratch_profile.h"
 #include "tests/fakes/fake_active_voice_session.h"
 #include "tests/fakes/fake_app_link_source.h"
+#include "tests/fakes/fake_connectivity_source.h"
 #include "tests/fakes/fake_dns_sd.h"
 #include "tests/fakes/fake_presentation_service.h"
 #include "tests/support/quick_items.h"
@@ -85,6 +86,8 @@ protected:
         /// Pins the club's box in the device's secure store, as this device's earlier pairing
         /// with it left it (a foreign box is never pinned).
         bool withPinnedBox = true;
+        /// The operating system reports no network connection.
+        bool offline = false;
     };
 
     void SetUp() override
@@ -156,6 +159,10 @@ protected:
                            ScriptedDnsSd::factory({ScriptedDnsSd::service("Demo box", {"127.0.0.1"},
                                                                           m_world.box().port())}),
                            qtTimerSource(), 200ms));
+        if (start.offline)
+            ServiceReplacements::replace<ConnectivitySource>(
+                m_locator,
+                std::make_shared<FakeConnectivitySource>(std::vector{ConnectionKind::None}));
         const auto port = freeLoopbackPort();
         ASSERT_NE(port, 0);
         m_locator.registerSingleton(

@@ -7,6 +7,8 @@
 #include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/entities/watch_entities_with_origin_use_case.h"
 
+#include <QRegularExpression>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -62,6 +64,34 @@ protected:
             });
         QTest::qWait(300);
         return names;
+    }
+    /// A picture in German and English, and one in German in the light theme.
+    void screenshotsInAllLooks(const QString &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(name));
+        auto settings = m_locator.get<SettingsRepo>();
+        const auto before = settings->current();
+        auto light = before;
+        light.themeMode = ThemeMode::Light;
+        ASSERT_TRUE(runTask(settings->updateSettings(light)).ok());
+        QTest::qWait(500);
+        screenshot(name + QStringLiteral("-light-de"));
+        ASSERT_TRUE(runTask(settings->updateSettings(before)).ok());
+        QTest::qWait(300);
+    }
+    /// The notice of `id` the App shows now; none while it shows none.
+    std::optional<AppNoticeSpec> shownNotice(const std::string &id)
+    {
+        for (const auto &notice : m_locator.get<AppNoticeCenter>()->visible())
+            if (notice.id == id)
+                return notice;
+        return std::nullopt;
+    }
+    /// The text the workspace's player shows instead of its video; empty while it shows none.
+    QString playerMessage() const
+    {
+        auto *message = findItem(*m_window, QStringLiteral("session.player.message"));
+        return message && message->isVisible() ? message->property("text").toString() : QString();
     }
 };
 
@@ -231,4 +261,124 @@ TEST_F(StateWalkthroughTest, TheMediaListMarksTheCameraThatPlays)
         EXPECT_EQ(row->property("highlighted").toBool(), playing == id);
     }
     ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-8-media-list")));
+}
+
+TEST_F(StateWalkthroughTest, AStartWithoutNetworkSaysSoAndAVideoNotOnThisDeviceSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    quitApp();
+    // The coach opens the App again in a hall without network: the cloud is out of reach too.
+    m_world.setCloudReachable(false);
+    ASSERT_NO_FATAL_FAILURE(startApp({.offline = true}));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_TRUE(runUntil([&] { return shownNotice("connectivity-status").has_value(); }, 10s))
+        << "nothing says that the App is offline";
+    const auto notice = *shownNotice("connectivity-status");
+    EXPECT_EQ(notice.title, "Verbindung");
+    EXPECT_EQ(notice.message, "Keine Internetverbindung");
+    EXPECT_FALSE(notice.duration) << "the warning must stay while the network is gone";
+    ASSERT_NO_FATAL_FAILURE(screenshotsInAllLooks(QStringLiteral("91-1-offline-start")));
+
+    // A match whose video is in the cloud only, not on this device.
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::releasedSession);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return page->player() &&
+                   page->player()->value().status == ZavroVideoPlayerStatus::kFailure &&
+                   !playerMessage().isEmpty();
+        },
+        15s))
+        << playerMessage().toStdString();
+    EXPECT_EQ(playerMessage(), QStringLiteral("Video ist nicht verfügbar"));
+    auto *view = findItem(*m_window, QStringLiteral("session.player.failure_view"));
+    ASSERT_TRUE(view && view->isVisible()) << "the player says nothing of the missing video";
+    EXPECT_TRUE(shows(QStringLiteral("scene_container.recording.failure_reconnect_button")));
+    ASSERT_NO_FATAL_FAILURE(screenshotsInAllLooks(QStringLiteral("91-2-offline-video")));
+}
+
+TEST_F(ForeignBoxStateTest, TheForeignBoxIsExplainedWhereTheCoachMeetsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    // Signed in, the community box is foreign: the link to it ends.
+    ASSERT_TRUE(runUntil([&] { return shownNotice("box-connection").has_value(); }, 10s));
+    EXPECT_EQ(shownNotice("box-connection")->message, "Zavro Box getrennt");
+    auto *button = findItem(*m_window, QStringLiteral("box.status_button"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(runUntil([&] { return button->isEnabled(); }, 10s));
+    EXPECT_EQ(button->property("tooltipText").toString(),
+              QStringLiteral("Fremde Zavro Box — kein Sync, suche eure Box"));
+    // The box button says why and what helps.
+    tapWhenShown(*m_window, QStringLiteral("box.status_button"), 5s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.foreign_box_hint"), 10s));
+    EXPECT_EQ(findItem(*m_window, QStringLiteral("box_auth.foreign_box_hint"))
+                  ->property("text")
+                  .toString(),
+              QStringLiteral("Diese Zavro Box gehört zu keiner deiner Organisationen. Die App "
+                             "synchronisiert eure Daten nicht mit ihr und verbindet sich mit eurer "
+                             "Box, sobald sie erreichbar ist. Melde dich nur an, wenn du diese Box "
+                             "verwaltest."));
+    ASSERT_NO_FATAL_FAILURE(screenshotsInAllLooks(QStringLiteral("91-3-foreign-box-sign-in")));
+    tapWhenShown(*m_window, QStringLiteral("box_auth.close_button"), 5s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shows(QStringLiteral("box_auth.foreign_box_hint")); }, 5000));
+
+    // The live session's video is on that box: its screen says that the box admin records.
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
+    ASSERT_TRUE(page);
+    const auto detailShown = [&] {
+        auto *detail = findItem(*m_window, QStringLiteral("session.player.no_source_detail"));
+        return detail && detail->isVisible();
+    };
+    ASSERT_TRUE(runUntil(detailShown, 10s)) << playerMessage().toStdString();
+    EXPECT_EQ(playerMessage(), QStringLiteral("Kein Video für diese Session verfügbar."));
+    EXPECT_EQ(findItem(*m_window, QStringLiteral("session.player.no_source_detail"))
+                  ->property("text")
+                  .toString(),
+              QStringLiteral("Diese Zavro-Box ist nicht mit einer deiner Orgs verknüpft. Melde "
+                             "dich als Box-Admin an, um Aufnahmen zu starten."));
+    EXPECT_FALSE(
+        shows(QStringLiteral("scene_container.recording.no_source_start_recording_button")));
+    ASSERT_NO_FATAL_FAILURE(screenshotsInAllLooks(QStringLiteral("91-4-foreign-live-session")));
+}
+
+TEST_F(StateWalkthroughTest, TheRunningRecordingsDurationTicksOnTheBoxPage)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    m_app->adminSignIn()->openForCurrentBox();
+    ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
+    type(QStringLiteral("box_auth.password_field"),
+         QString::fromLatin1(DemoWorld::boxAdminPassword));
+    tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
+        << m_app->adminSignIn()->errorText().toStdString();
+    const QString tile = QStringLiteral("box.recordings.tile.rec-demo-live");
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"), 10s);
+        opened = QTest::qWaitFor([&] { return shows(tile); }, 5000);
+    }
+    ASSERT_TRUE(opened);
+    // "1m 05s": the seconds since the recording started, whatever the box last said.
+    const auto seconds = [&]() -> int {
+        auto *card = findItem(*m_window, tile);
+        const auto match = QRegularExpression(QStringLiteral("^(\\d+)m (\\d\\d)s$"))
+                               .match(card ? card->property("subtitle").toString() : QString());
+        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
+    };
+    const int first = seconds();
+    ASSERT_GE(first, 60) << "the live recording began a minute before the world started";
+    // The card reads the clock again every second while the box records.
+    for (int tick = 0; tick < 2; ++tick) {
+        QTest::qWait(1000);
+        m_timers->advance(1s);
+    }
+    QTest::qWait(100);
+    const int later = seconds();
+    EXPECT_GE(later, first + 2);
+    EXPECT_LE(later, first + 4);
+    ASSERT_NO_FATAL_FAILURE(screenshotsInAllLooks(QStringLiteral("91-5-box-recordings")));
 }

@@ -151,6 +151,7 @@ BoxPageServices BoxPageController::servicesFrom(ServiceLocator &locator,
     services.failures = locator.get<FailurePresentation>();
     services.localApi = locator.get<RecorderLocalApi>();
     services.adminSignIn = BoxAdminAuthController::servicesFrom(locator, box.get());
+    services.timers = timers;
     services.panels = BoxPagePanels::servicesFrom(locator, box.get(), std::move(timers));
     services.box = std::move(box);
     return services;
@@ -198,6 +199,7 @@ void BoxPageController::build()
 void BoxPageController::close()
 {
     *m_alive = false;
+    m_durationTick.reset();
     m_tasks.close();
     if (m_panels)
         m_panels->close();
@@ -320,8 +322,18 @@ void BoxPageController::refreshRows()
     const auto *selectedRecording = std::get_if<BoxRecordingSelected>(&state.selection);
     const bool canManage = m_canManage && connectedBoxId().has_value();
     std::vector<QVariantMap> recordingRows;
+    const auto now = m_services.now ? m_services.now() : std::chrono::system_clock::now();
+    bool anyRunning = false;
     for (const auto &recording : recordings) {
         const auto card = boxRecordingCard(recording, canManage, m_mayManageCloudSync);
+        // A running recording lasts from its start until now, a finished one as long as the box
+        // says.
+        std::optional<std::chrono::milliseconds> duration = recording.duration;
+        if (card.running) {
+            duration =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - recording.startTime);
+            anyRunning = true;
+        }
         const auto flags = m_flags.count(recording.uuid) ? m_flags.at(recording.uuid) : CardFlags{};
         const QString icon = recording.abortedAt ? QStringLiteral("error")
                              : recording.type == BoxRecordingType::Finished
@@ -332,9 +344,7 @@ void BoxPageController::refreshRows()
             {QStringLiteral("title"),
              QString::fromStdString(formatStartTime(m_l10n.get(), recording.startTime))},
             {QStringLiteral("subtitle"),
-             recording.duration
-                 ? QString::fromStdString(boxRecordingDurationText(*recording.duration))
-                 : QString()},
+             duration ? QString::fromStdString(boxRecordingDurationText(*duration)) : QString()},
             {QStringLiteral("glyph"), icon},
             {QStringLiteral("isSelected"),
              selectedRecording && selectedRecording->uuid == recording.uuid},
@@ -349,6 +359,22 @@ void BoxPageController::refreshRows()
         });
     }
     m_recordings->setRows(std::move(recordingRows));
+    tickWhileRecording(anyRunning);
+}
+
+void BoxPageController::tickWhileRecording(bool recording)
+{
+    if (!recording) {
+        m_durationTick.reset();
+        return;
+    }
+    if (m_durationTick && m_durationTick->isActive())
+        return;
+    if (!m_durationTick) {
+        auto timers = m_services.timers ? m_services.timers : qtTimerSource();
+        m_durationTick = timers->createTimer([this] { refreshRows(); });
+    }
+    m_durationTick->start(std::chrono::seconds(1));
 }
 
 void BoxPageController::autoOpenCameras()

@@ -46,6 +46,7 @@ class ServiceLocator;
 class SideBarMenuController;
 class SideBarMenuModel;
 class StopRecordingUseCase;
+class OneShotTimer;
 class TimerSource;
 class VideoPlayerLibrary;
 class ViewController;
@@ -81,6 +82,10 @@ struct BoxPageServices
     std::shared_ptr<RecorderLocalApi> localApi;
     /// The page's own admin sign-in (the rail's "Sign in").
     BoxAdminAuthServices adminSignIn;
+    /// The tick of a running recording's duration; Qt's timers when none is given.
+    std::shared_ptr<TimerSource> timers;
+    /// The wall clock the running duration is read from; the system's when none is given.
+    std::function<std::chrono::system_clock::time_point()> now;
     /// What the side-bar panels are built from, looked up at the first panel; none offers no
     /// panel containers.
     std::function<BoxPanelServices()> panels;
@@ -182,6 +187,8 @@ private:
     /// What the permission service says now of the right at the box; false without a box.
     bool allows(Permission permission, const std::optional<std::string> &boxId) const;
     void refreshRows();
+    /// While a listed recording runs, its card's duration is read again every second.
+    void tickWhileRecording(bool recording);
     void replacePlayerFor(const std::string &key);
     void buildControls();
     void autoOpenCameras();
@@ -228,6 +235,7 @@ private:
     bool m_mayManageCloudSync = false;
     Subscription m_permissionWatch;
     Subscription m_playerWatch;
+    std::unique_ptr<OneShotTimer> m_durationTick;
     ViewLocalizations m_l10n;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

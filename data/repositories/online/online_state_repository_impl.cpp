@@ -108,7 +108,9 @@ void OnlineStateRepositoryImpl::onConnectivity(const Result<ConnectivityStatus> 
     m_network = status.value();
     const bool first = !m_sawNetwork;
     m_sawNetwork = true;
-    publish("os_connectivity", false);
+    // The first report is published even when it reads "offline" like the placeholder, which
+    // only stood for not knowing yet: a start without network is news to whoever follows.
+    publish("os_connectivity", first);
     // The seed at start is no change of network; every later value is, even an equal one.
     if (!first)
         reconnect();

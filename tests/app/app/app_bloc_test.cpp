@@ -132,6 +132,72 @@ TEST(AppBloc, TellsOfBoxAndNetworkChangesExceptTheExpectedDisconnect)
                         "box disconnected"}));
 }
 
+TEST(AppBloc, TellsOfAStartWithoutNetworkOnceTheFirstPageShows)
+{
+    const auto offline = "network " + std::to_string(int(ConnectivityStatus::Offline));
+    const auto wifi = "network " + std::to_string(int(ConnectivityStatus::Wifi));
+    const auto reported = [](ConnectivityStatus network, const char *trigger) {
+        OnlineState state;
+        state.network = network;
+        state.lastTrigger = trigger;
+        return state;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<OnlineState> beforeTheFirstRoute;
+        bool expected;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"started without network",
+         {reported(ConnectivityStatus::Offline, "os_connectivity")},
+         false,
+         {offline}},
+        {"started with network",
+         {reported(ConnectivityStatus::Wifi, "os_connectivity")},
+         false,
+         {}},
+        // The placeholder before any report says nothing about the network.
+        {"only the placeholder yet", {reported(ConnectivityStatus::Offline, "init")}, false, {}},
+        // The change itself went by while notices were held back; the network is there now.
+        {"a network came before the first route",
+         {reported(ConnectivityStatus::Offline, "os_connectivity"),
+          reported(ConnectivityStatus::Wifi, "os_connectivity")},
+         false,
+         {}},
+        {"the box restarts its radio",
+         {reported(ConnectivityStatus::Offline, "box_discovery")},
+         true,
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppBlocFixture f;
+        f.expected->expected = c.expected;
+        AppBloc bloc(f.services());
+        for (const auto &state : c.beforeTheFirstRoute)
+            f.online->set(state);
+        EXPECT_TRUE(f.presenter->seen.empty());
+        bloc.add(RouteUpdated{"/home"});
+        EXPECT_EQ(f.presenter->seen, c.told);
+        // Told once: later routes and an unchanged network add nothing.
+        bloc.add(RouteUpdated{"/settings"});
+        f.online->set(c.beforeTheFirstRoute.back());
+        EXPECT_EQ(f.presenter->seen, c.told);
+    }
+
+    // The first report comes after the first route: it is told at once, and a network that
+    // comes later is told as a change.
+    AppBlocFixture f;
+    AppBloc bloc(f.services());
+    bloc.add(RouteUpdated{"/home"});
+    f.online->set(reported(ConnectivityStatus::Offline, "os_connectivity"));
+    EXPECT_EQ(f.presenter->seen, std::vector<std::string>{offline});
+    f.online->set(reported(ConnectivityStatus::Wifi, "os_connectivity"));
+    EXPECT_EQ(f.presenter->seen, (std::vector<std::string>{offline, wifi}));
+}
+
 TEST(AppBloc, FollowsTheAccountStateAndTheTeamsAndRunsOnceBothAreKnown)
 {
     AppBlocFixture f;

@@ -8,6 +8,7 @@
 #include "tests/core/stream/log_capture.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_box_discovery.h"
+#include "tests/fakes/fake_connectivity_source.h"
 
 #include "core/locator/service_locator.h"
 #include "data/repositories/box/box_repo_impl.h"
@@ -50,18 +51,6 @@ public:
     StreamController<RecorderPathState> states;
     /// The box URLs a connection asked about.
     mutable std::vector<std::string> asked;
-};
-
-/// The operating system's connectivity reports, as the test sends them.
-class SteeredConnectivity final : public ConnectivitySource
-{
-public:
-    Stream<std::vector<ConnectionKind>> changes() override { return kinds.stream(); }
-    QCoro::Task<Result<std::vector<ConnectionKind>>> current() override
-    {
-        co_return std::vector<ConnectionKind>{ConnectionKind::Wifi};
-    }
-    StreamController<std::vector<ConnectionKind>> kinds;
 };
 
 class BoxRegistrationTest : public RegisteredAppTest
@@ -107,7 +96,7 @@ TEST_F(BoxRegistrationTest, ABoxOnThisMachineIsAnnouncedAndNoNetworkIsSearched)
 
 TEST_F(BoxRegistrationTest, AConnectivityChangeOfTheSystemStartsADiscoveryRoundAtOnce)
 {
-    auto connectivity = std::make_shared<SteeredConnectivity>();
+    auto connectivity = std::make_shared<FakeConnectivitySource>();
     ServiceReplacements::replace<ConnectivitySource>(m_locator, connectivity);
     // Only the announced box on this machine is looked for; it answers, so rounds end at once.
     FakeBox box;
@@ -124,7 +113,7 @@ TEST_F(BoxRegistrationTest, AConnectivityChangeOfTheSystemStartsADiscoveryRoundA
     auto listening = discovery->watch().listen([](const DiscoveryRoundResult &) {});
     ASSERT_TRUE(runUntil([&] { return rounds("initial") == 1; }, 10s));
     EXPECT_EQ(rounds("connectivity"), 0);
-    connectivity->kinds.add({ConnectionKind::Wifi, ConnectionKind::Ethernet});
+    connectivity->change({ConnectionKind::Wifi, ConnectionKind::Ethernet});
     EXPECT_TRUE(runUntil([&] { return rounds("connectivity") == 1; }, 10s))
         << "a joined network waits for the next tick of the loop";
     // The round ends before the locator goes: a round in flight holds the discovery.

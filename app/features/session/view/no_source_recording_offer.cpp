@@ -18,6 +18,8 @@ NoSourceRecordingOffer::NoSourceRecordingOffer(std::string entityId,
         m_boxStates = m_services.box->watch().listen([this](const ZavroBoxState &state) {
             const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
             m_boxId = connected ? std::optional(connected->recorderId) : std::nullopt;
+            const auto *refused = std::get_if<BoxDiscoveryIncompatible>(&state.discoveryStatus);
+            m_foreignBox = refused && refused->reason == BoxIncompatibility::ForeignBox;
             m_holdsIntent = state.holdsRecordingIntent();
             m_boxSeen = true;
             update();

@@ -55,8 +55,9 @@ public:
     bool startOffered() const { return m_live && m_decision.isAllowed() && m_services.openDialog; }
     bool boxNotLinked() const
     {
-        return m_live && !m_decision.isAllowed() &&
-               m_decision.reason() == DenialReason::NotBoxAdmin;
+        // A box rated foreign is one of no organisation of the user's: only its admin records.
+        return m_live && (m_foreignBox || (!m_decision.isAllowed() &&
+                                           m_decision.reason() == DenialReason::NotBoxAdmin));
     }
 
     /// The screen's button.
@@ -75,6 +76,7 @@ private:
     NoSourceRecordingServices m_services;
     std::optional<std::string> m_boxId;
     bool m_holdsIntent = false;
+    bool m_foreignBox = false;
     bool m_boxSeen = false;
     bool m_live = false;
     Decision m_decision = Decision::allowed();

@@ -4,6 +4,7 @@
 #include "data/repositories/box/platform_connectivity_source.h"
 
 #include "core/async/timer_source.h"
+#include "tests/fakes/fake_connectivity_source.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +12,9 @@
 #include <QNetworkInformation>
 
 using namespace zavro;
+using namespace zavro::test;
 using namespace std::chrono_literals;
 using K = ConnectionKind;
-
-namespace {
-
-/// The platform's notifications, scripted: a fresh change stream per subscription.
-class ScriptedConnectivity final : public ConnectivitySource
-{
-public:
-    Stream<std::vector<ConnectionKind>> changes() override
-    {
-        ++subscriptions;
-        m_changes = std::make_unique<StreamController<std::vector<ConnectionKind>>>();
-        return m_changes->stream();
-    }
-    QCoro::Task<Result<std::vector<ConnectionKind>>> current() override { co_return now; }
-
-    void change(std::vector<ConnectionKind> kinds) { m_changes->add(kinds); }
-    void fail() { m_changes->addError(std::make_exception_ptr(std::runtime_error("gone"))); }
-
-    int subscriptions = 0;
-    std::vector<ConnectionKind> now{K::None};
-
-private:
-    std::unique_ptr<StreamController<std::vector<ConnectionKind>>> m_changes;
-};
-
-} // namespace
 
 TEST(ConnectivityRepo, MapsConnectionKindsToTheNetworkKind)
 {
@@ -90,7 +66,7 @@ TEST(ConnectivityRepo, ThePlatformsReportBecomesTheNetworkKind)
 
 TEST(ConnectivityRepo, ReportsTheCurrentStatusAndResubscribesWithBackOff)
 {
-    auto source = std::make_shared<ScriptedConnectivity>();
+    auto source = std::make_shared<FakeConnectivitySource>(std::vector<ConnectionKind>{K::None});
     auto timers = std::make_shared<ManualTimerSource>();
     std::vector<ConnectivityStatus> seen;
     ConnectivityRepoImpl repo(source, timers);

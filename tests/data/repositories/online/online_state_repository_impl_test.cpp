@@ -69,6 +69,15 @@ TEST_F(OnlineStateTest, StartsUnknownThenTheNetworkSeedArrivesWithoutAReconnect)
     EXPECT_EQ(m_seen.back().lastTrigger, "os_connectivity");
     EXPECT_EQ(m_boxReconnects, 0);
     EXPECT_EQ(m_serverReconnects, 0);
+
+    // A start without network reads like the placeholder, yet it is a report of its own.
+    m_seen.clear();
+    m_os.add(Result<ConnectivityStatus>(Net::Offline));
+    auto offline = make();
+    ASSERT_FALSE(m_seen.empty());
+    EXPECT_EQ(m_seen.back().network, Net::Offline);
+    EXPECT_EQ(m_seen.back().lastTrigger, "os_connectivity");
+    EXPECT_EQ(offline->current().lastTrigger, "os_connectivity");
 }
 
 TEST_F(OnlineStateTest, PublishesEachDistinctCombinationOnceAndReconnectsOnNetworkChanges)
