@@ -94,6 +94,8 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
     // once pinned there, it gets the account's token as a box on the local network would.
     const auto config = locator.getIfRegistered<AppConfig>();
     deps.loopbackIsLocalNetwork = config && config->loopbackBox.has_value();
+    if (config && config->loopbackBox && config->loopbackBox->webSocketPort)
+        deps.webSocketPort = *config->loopbackBox->webSocketPort;
     deps.visibility = locator.get<EntityVisibilityRepository>();
     deps.server = locator.get<ServerRepo>();
     deps.auth = locator.get<AuthStateRepository>();

@@ -34,6 +34,16 @@ Failure invalidSetting(const char *name, const std::string &reason)
     return Failure::validation({{name, {reason}}}, std::string(name) + ": " + reason);
 }
 
+/// A port 1..65535 written in plain decimal digits; 0 for anything else.
+int portNumber(const std::string &text)
+{
+    const bool digits =
+        !text.empty() && text.size() <= 5 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int port = digits ? std::stoi(text) : 0;
+    return port <= 65535 ? port : 0;
+}
+
 enum class Transport { HttpsOrLoopback, HttpsOnly };
 
 Result<std::string> baseUrlSetting(const char *name, std::string text,
@@ -128,16 +138,19 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
     if (const auto box = lookup("ZAVRO_LOOPBACK_BOX")) {
         const auto colon = box->rfind(':');
         const auto host = QString::fromStdString(box->substr(0, colon));
-        const auto portText = colon == std::string::npos ? std::string() : box->substr(colon + 1);
-        const bool digits = !portText.empty() && portText.size() <= 5 &&
-                            std::all_of(portText.begin(), portText.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
-        const int port = digits ? std::stoi(portText) : 0;
+        const int port = colon == std::string::npos ? 0 : portNumber(box->substr(colon + 1));
         // Only a box on this machine: the setting turns every real search off, so it must never
         // point the App at another host without the checks a found box goes through.
-        if (host == QLatin1String("::1") || !isLoopbackHost(host) || port < 1 || port > 65535)
+        if (host == QLatin1String("::1") || !isLoopbackHost(host) || port == 0)
             return invalidSetting("ZAVRO_LOOPBACK_BOX", "not a loopback host and port");
-        config.loopbackBox = LoopbackBox{host.toStdString(), port};
+        config.loopbackBox = LoopbackBox{host.toStdString(), port, std::nullopt};
+    }
+    if (const auto events = lookup("ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT")) {
+        const int port = portNumber(*events);
+        if (!config.loopbackBox || port == 0)
+            return invalidSetting("ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT",
+                                  "not a port 1..65535 of the box ZAVRO_LOOPBACK_BOX names");
+        config.loopbackBox->webSocketPort = port;
     }
     return config;
 }

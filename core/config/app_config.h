@@ -44,6 +44,9 @@ struct AppConfig
     {
         std::string host;
         int port = 0;
+        /// Where the box's events are heard, when not at the port every box uses: beside the
+        /// tests' other boxes on one machine, each box listens where it can.
+        std::optional<int> webSocketPort;
         bool operator==(const LoopbackBox &) const = default;
     };
     std::optional<LoopbackBox> loopbackBox;
@@ -61,8 +64,9 @@ struct AppConfig
     /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL,
     /// ZAVRO_RECORDER_CLOUD_BASE_URL, ZAVRO_RELAY_BASE_URL,
     /// ZAVRO_RELEASE_MANIFEST_URL, ZAVRO_BUNDLE_ID, ZAVRO_OPPONENT_TOKEN_PURPOSE (8 printable
-    /// ASCII characters) and ZAVRO_LOOPBACK_BOX (a loopback IPv4 address or "localhost", ":" and a
-    /// port 1..65535) where they are set. A base URL must be https
+    /// ASCII characters), ZAVRO_LOOPBACK_BOX (a loopback IPv4 address or "localhost", ":" and a
+    /// port 1..65535) and, with it, ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT (the port of that box's
+    /// events, 1..65535) where they are set. A base URL must be https
     /// (http only to a loopback host) with a host and no credentials, query or fragment; trailing
     /// "/" are dropped. The release manifest is always fetched over https: an installer address
     /// must never come from a channel anyone on the path can rewrite. A bad value is a

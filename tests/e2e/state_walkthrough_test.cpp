@@ -356,12 +356,9 @@ TEST_F(StateWalkthroughTest, TheRunningRecordingsDurationTicksOnTheBoxPage)
     ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
         << m_app->adminSignIn()->errorText().toStdString();
     const QString tile = QStringLiteral("box.recordings.tile.rec-demo-live");
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"), 10s);
-        opened = QTest::qWaitFor([&] { return shows(tile); }, 5000);
-    }
-    ASSERT_TRUE(opened);
+    tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"), 10s);
+    // The page asks the box for its recordings when it opens.
+    ASSERT_TRUE(runUntilShown(tile, 20s));
     // "1m 05s": the seconds since the recording started, whatever the box last said.
     const auto seconds = [&]() -> int {
         auto *card = findItem(*m_window, tile);

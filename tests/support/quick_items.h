@@ -65,7 +65,8 @@ inline bool isShown(const QQuickWindow &window, const QString &key)
 
 /// A left click at the centre of `item`, as the user's mouse gives it, once the item has come to
 /// rest: on a loaded machine a panel may still be sliding in, and the click would land beside it.
-/// Waits at most about a second for that.
+/// Waits at most about a second for that. At rest means unmoved over three looks a frame apart:
+/// under load a frame can take longer than one look, and a sliding panel then reads as still.
 inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
 {
     const QPointer<const QQuickItem> alive(&item);
@@ -73,13 +74,13 @@ inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
         return item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
     };
     auto centre = centreOf();
-    for (int frame = 0; frame < 60; ++frame) {
+    int still = 0;
+    for (int frame = 0; frame < 60 && still < 3; ++frame) {
         QTest::qWait(16);
         if (!alive)
             return;
         const auto now = centreOf();
-        if (now == centre)
-            break;
+        still = now == centre ? still + 1 : 0;
         centre = now;
     }
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());

@@ -195,3 +195,48 @@ TEST(AppConfig, AnnouncesOnlyABoxOnThisMachine)
             EXPECT_NE(config.failure().toString().find("ZAVRO_LOOPBACK_BOX"), std::string::npos);
     }
 }
+
+TEST(AppConfigTest, TheLoopbackBoxsEventsPortIsAPortOfThatBox)
+{
+    struct Case
+    {
+        std::optional<std::string> box;
+        const char *port;
+        std::optional<int> events; // none: the settings are refused
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8443", "41234", 41234},
+        {"127.0.0.1:8443", "1", 1},
+        {"127.0.0.1:8443", "0", std::nullopt},
+        {"127.0.0.1:8443", "65536", std::nullopt},
+        {"127.0.0.1:8443", "6001x", std::nullopt},
+        {"127.0.0.1:8443", "", std::nullopt},
+        // Only the loopback box's: a real box's events are at the port every box uses.
+        {std::nullopt, "41234", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " beside " + c.box.value_or("no box"));
+        const auto config =
+            AppConfig::fromEnvironment([&](const char *asked) -> std::optional<std::string> {
+                if (std::string(asked) == "ZAVRO_LOOPBACK_BOX")
+                    return c.box;
+                if (std::string(asked) == "ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT")
+                    return std::string(c.port);
+                return std::nullopt;
+            });
+        ASSERT_EQ(config.ok(), c.events.has_value());
+        if (config.ok())
+            EXPECT_EQ(config.value().loopbackBox->webSocketPort, c.events);
+        else
+            EXPECT_NE(config.failure().toString().find("ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT"),
+                      std::string::npos);
+    }
+    const auto plain =
+        AppConfig::fromEnvironment([](const char *asked) -> std::optional<std::string> {
+            if (std::string(asked) == "ZAVRO_LOOPBACK_BOX")
+                return "127.0.0.1:8443";
+            return std::nullopt;
+        });
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.value().loopbackBox->webSocketPort, std::nullopt) << "the port every box uses";
+}

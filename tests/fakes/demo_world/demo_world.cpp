@@ -1508,18 +1508,24 @@ void DemoWorld::serveLiveRecording()
 
 std::map<std::string, std::string> DemoWorld::settings() const
 {
-    return {{"ZAVRO_API_BASE_URL", m_sync.baseUrl()},
-            {"ZAVRO_IDENTITY_BASE_URL", m_identity.baseUrl()},
-            {"ZAVRO_OBJECT_STORAGE_BASE_URL", m_storage.baseUrl()},
-            {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
-            {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()},
-            {"ZAVRO_ERROR_REPORT_DSN", m_errorReports.dsn()},
-            // The update check takes https only, and no fake here speaks TLS: it asks a closed
-            // port on this machine and falls back to its cache, instead of the real release
-            // host's name going to the system's resolver.
-            {"ZAVRO_RELEASE_MANIFEST_URL", "https://127.0.0.1:1/desktop/release-manifest.json"},
-            // The App finds the box as announced to it, and searches no real network.
-            {"ZAVRO_LOOPBACK_BOX", "127.0.0.1:" + std::to_string(m_box.port())}};
+    std::map<std::string, std::string> settings{
+        {"ZAVRO_API_BASE_URL", m_sync.baseUrl()},
+        {"ZAVRO_IDENTITY_BASE_URL", m_identity.baseUrl()},
+        {"ZAVRO_OBJECT_STORAGE_BASE_URL", m_storage.baseUrl()},
+        {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
+        {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()},
+        {"ZAVRO_ERROR_REPORT_DSN", m_errorReports.dsn()},
+        // The update check takes https only, and no fake here speaks TLS: it asks a closed
+        // port on this machine and falls back to its cache, instead of the real release
+        // host's name going to the system's resolver.
+        {"ZAVRO_RELEASE_MANIFEST_URL", "https://127.0.0.1:1/desktop/release-manifest.json"},
+        // The App finds the box as announced to it, and searches no real network.
+        {"ZAVRO_LOOPBACK_BOX", "127.0.0.1:" + std::to_string(m_box.port())}};
+    // Its events where its push server could listen: walk-throughs run side by side, each with
+    // its own box, and a fixed port would join one App to another's box.
+    if (m_boxPush.port())
+        settings["ZAVRO_LOOPBACK_BOX_WEBSOCKET_PORT"] = std::to_string(m_boxPush.port());
+    return settings;
 }
 
 bool DemoWorld::writeSettings(const QString &path, QString *error) const
@@ -1574,7 +1580,7 @@ std::string DemoWorld::summary() const
     text += m_boxPush.port()
                 ? "  box WebSocket    ws://127.0.0.1:" + std::to_string(m_boxPush.port()) +
                       " (box events, intercom \"Trainerteam\" in the live session)\n"
-                : std::string("  box WebSocket    port 6001 is taken: no box events, "
+                : std::string("  box WebSocket    could not listen: no box events, "
                               "no intercom\n");
     text += "Organisation HSG Demo: teams U17 and U19, " +
             std::to_string(seasonSessions().size() + 3) + " sessions, " + std::to_string(m_seeded) +

@@ -231,7 +231,7 @@ private:
     bool m_sessionsEnded = false;
     /// The box's own push server, on the fixed port the App opens the box WebSocket on; it
     /// carries the box's events and the intercom's signals.
-    FakePushServer m_boxPush{FakePushServer::Transport::plain, 6001};
+    FakePushServer m_boxPush{FakePushServer::Transport::plain};
     std::size_t m_seeded = 0;
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.
