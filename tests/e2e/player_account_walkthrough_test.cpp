@@ -32,10 +32,17 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
         return QStringLiteral("entity.grid.session_card.") + session;
     };
 
-    // The team page: not the derby nor the live session, which were not released to the
-    // players; no new session and none of the coaches' collections.
+    // The team page: the released match, but not the derby nor the live session, which were not
+    // released to the players; no new session and none of the coaches' collections.
     ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 5s));
+    EXPECT_TRUE(runUntil([&] { return shows(card(DemoIds::releasedSession)); }, 15s))
+        << "the released match is not listed";
+    // The pull has passed what a player does not keep (the coaches' scenes): it does not ask
+    // for the same page again and again.
+    const auto deltas = [&] { return m_world.cloud().requestCount(FakeCloudSyncServer::delta); };
+    const auto pulled = deltas();
     QTest::qWait(1500);
+    EXPECT_LE(deltas(), pulled + 2) << "the cloud is asked for the same changes over and over";
     EXPECT_FALSE(shows(card(DemoIds::twoCameraSession)));
     EXPECT_FALSE(shows(card(DemoIds::liveSession)));
     EXPECT_FALSE(shows(QStringLiteral("entity.grid.add_session_card")));
