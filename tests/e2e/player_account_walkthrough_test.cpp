@@ -37,12 +37,7 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
     ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 5s));
     EXPECT_TRUE(runUntil([&] { return shows(card(DemoIds::releasedSession)); }, 15s))
         << "the released match is not listed";
-    // The pull has passed what a player does not keep (the coaches' scenes): it does not ask
-    // for the same page again and again.
-    const auto deltas = [&] { return m_world.cloud().requestCount(FakeCloudSyncServer::delta); };
-    const auto pulled = deltas();
     QTest::qWait(1500);
-    EXPECT_LE(deltas(), pulled + 2) << "the cloud is asked for the same changes over and over";
     EXPECT_FALSE(shows(card(DemoIds::twoCameraSession)));
     EXPECT_FALSE(shows(card(DemoIds::liveSession)));
     EXPECT_FALSE(shows(QStringLiteral("entity.grid.add_session_card")));
@@ -95,6 +90,11 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
         << "the unreleased video was fetched";
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_player_03_derby_not_released")));
+
+    // The pull passed what a player does not keep (the coaches' scenes) instead of asking for
+    // the same page again and again: the club's log is a dozen pages.
+    EXPECT_LT(m_world.cloud().requestCount(FakeCloudSyncServer::delta), 20)
+        << "the cloud is asked for the same changes over and over";
 
     // Nothing the player did changed the club's data at the cloud.
     const auto log = m_world.changeLog();
