@@ -32,9 +32,11 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
         return QStringLiteral("entity.grid.session_card.") + session;
     };
 
-    // The team page: not the derby nor the live session, which were not released to the
-    // players; no new session and none of the coaches' collections.
+    // The team page: the released match, but not the derby nor the live session, which were not
+    // released to the players; no new session and none of the coaches' collections.
     ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 5s));
+    EXPECT_TRUE(runUntil([&] { return shows(card(DemoIds::releasedSession)); }, 15s))
+        << "the released match is not listed";
     QTest::qWait(1500);
     EXPECT_FALSE(shows(card(DemoIds::twoCameraSession)));
     EXPECT_FALSE(shows(card(DemoIds::liveSession)));
@@ -88,6 +90,11 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
         << "the unreleased video was fetched";
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_player_03_derby_not_released")));
+
+    // The pull passed what a player does not keep (the coaches' scenes) instead of asking for
+    // the same page again and again: the club's log is a dozen pages.
+    EXPECT_LT(m_world.cloud().requestCount(FakeCloudSyncServer::delta), 20)
+        << "the cloud is asked for the same changes over and over";
 
     // Nothing the player did changed the club's data at the cloud.
     const auto log = m_world.changeLog();

@@ -181,6 +181,15 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
     EXPECT_EQ(shown->title(), "Auswärtsspiel bei TV Süd");
     EXPECT_TRUE(m_app->router()->location().contains(QLatin1String(inboxEntity)))
         << m_app->router()->location().toStdString();
+    // Its video plays from the other club's share, and the workspace shows it.
+    EXPECT_TRUE(runUntil(
+        [&] {
+            host = workspace();
+            shown = host ? (host->gate() ? host->gate()->page() : host->page()) : nullptr;
+            return videoPlays(shown) && shows(QStringLiteral("scene_container.player.video"));
+        },
+        20s))
+        << "the shared session's video does not play";
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_share_06_inbox_session")));
 }

@@ -69,11 +69,11 @@ public:
     /// Reference mode: the server keeps a change log per organisation. A hello or delta stores
     /// the changes it carries (a change key already logged is kept once) and answers, in pages of
     /// `pageSize` in clock order, the logged changes beyond the request's version vector, with the
-    /// log's vector; an ack is accepted. Once `compact` folded the log into a snapshot, a request
-    /// whose vector lacks part of the snapshot's frontier, or one of wire 7 of another
-    /// generation, is answered 409 "CRDT_REBOOTSTRAP_REQUIRED", and /bootstrap serves the
-    /// snapshot in pages of `pageSize` documents with the log since as its tail. While `offline`
-    /// every call answers 503.
+    /// log's vector and the vector it scanned; an ack is accepted. Once `compact` folded the log
+    /// into a snapshot, a request whose vector lacks part of the snapshot's frontier, or one of
+    /// wire 7 of another generation, is answered 409 "CRDT_REBOOTSTRAP_REQUIRED", and /bootstrap
+    /// serves the snapshot in pages of `pageSize` documents with the log since as its tail. While
+    /// `offline` every call answers 503.
     void serveReference(std::size_t pageSize = 100)
     {
         m_pageSize = pageSize;
@@ -99,7 +99,7 @@ public:
             if (const auto generation = rebootstrapDemanded(body))
                 return reply(409, nlohmann::ordered_json{{"code", "CRDT_REBOOTSTRAP_REQUIRED"},
                                                          {"snapshot_generation", *generation}});
-            return reply(200, referencePage(body));
+            return reply(200, referencePage(body, request));
         };
     }
     /// Folds the organisation's log into its snapshot (materialised documents and the frontier,
@@ -147,6 +147,10 @@ public:
     /// In reference mode, a delta whose body this matches is answered 503 without storing its
     /// changes, held back until `peer().releaseHeld()`: a push that fails late.
     std::function<bool(const nlohmann::ordered_json &body)> failHeld;
+    /// In reference mode, whether the change is kept from the account of the request, as the
+    /// cloud keeps from an account what its grants do not let it read; none serves everything.
+    std::function<bool(const RecordedRequest &request, const nlohmann::ordered_json &change)>
+        withholds;
     /// The node of every change each peer uploaded, per peer id.
     const std::map<std::string, std::vector<std::string>> &uploadedNodes() const
     {
@@ -169,7 +173,8 @@ public:
     }
 
 private:
-    nlohmann::ordered_json referencePage(const nlohmann::ordered_json &body)
+    nlohmann::ordered_json referencePage(const nlohmann::ordered_json &body,
+                                         const RecordedRequest &request)
     {
         const auto orgId = text(body, "org_id");
         auto &log = m_logs[orgId];
@@ -208,9 +213,25 @@ private:
         std::stable_sort(missing.begin(), missing.end(), [](const auto &a, const auto &b) {
             return text(a, "hlc") < text(b, "hlc");
         });
-        const bool more = missing.size() > m_pageSize;
-        if (more)
-            missing.resize(m_pageSize);
+        // How far this answer scanned the log: up to the page's last change, or the whole log
+        // once nothing is left. What the account may not read is passed over, not served; the
+        // device raises its cursor to the scanned vector, so it does not ask for it again.
+        std::vector<nlohmann::ordered_json> served;
+        nlohmann::ordered_json scanned = nlohmann::ordered_json::object();
+        std::size_t walked = 0;
+        for (; walked < missing.size() && served.size() < m_pageSize; ++walked) {
+            const auto &change = missing[walked];
+            const auto hlc = text(change, "hlc");
+            const auto node = nodeOf(hlc);
+            if (!scanned.contains(node) || scanned[node].get<std::string>() < hlc)
+                scanned[node] = hlc;
+            if (!withholds || !withholds(request, change))
+                served.push_back(change);
+        }
+        const bool more = walked < missing.size();
+        if (!more)
+            scanned = vector;
+        missing = std::move(served);
         const auto generation = generationOf(orgId);
         if (wireOf(body) == 7)
             for (auto &change : missing)
@@ -225,6 +246,7 @@ private:
         auto page = helloPage(6);
         page["version_vector"] = vector;
         page["changes"] = missing;
+        page["scanned_vector"] = scanned;
         page["has_more"] = more;
         page["ack_required"] = !missing.empty();
         page["snapshot_generation"] = generation;

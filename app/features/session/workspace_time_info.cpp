@@ -102,12 +102,14 @@ bool releasedVideoVisible(const SceneContainerState &state, const PermissionServ
     const auto *session = ready->ref.as<SessionContainerRef>();
     if (!session)
         return true;
-    // Fails closed: until the header says whether the session is released, nothing shows.
-    if (!ready->header || !ready->header->releasedToPlayers)
+    // Fails closed: until the header has come, nothing shows. A header without the flag (an
+    // imported session: no team of this club releases it) counts as not released, which only
+    // a player of the team is kept from.
+    if (!ready->header)
         return false;
     const auto decision = permissions.decide(
         context, Permission::ViewReleasedSessionVideo,
-        SessionAccessScope{session->entityId, *ready->header->releasedToPlayers});
+        SessionAccessScope{session->entityId, ready->header->releasedToPlayers.value_or(false)});
     // Only the unreleased session is hidden; the gates in front of the workspace decide the
     // other denials (who may see the team at all).
     return decision.isAllowed() || decision.reason() != DenialReason::NotReleased;

@@ -169,6 +169,20 @@ QCoro::Task<> SyncManagerImpl::reconcileEntityVisibility()
     }
 }
 
+bool SyncManagerImpl::holdsOwnEntity(const std::set<std::string> &entityIds) const
+{
+    if (entityIds.empty())
+        return false;
+    const auto session = signedInSession();
+    if (!session)
+        return false;
+    if (session->personalEntityId && entityIds.contains(*session->personalEntityId))
+        return true;
+    return std::any_of(
+        session->entityMemberships.begin(), session->entityMemberships.end(),
+        [&](const auto &membership) { return entityIds.contains(membership.entityId); });
+}
+
 QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
 {
     co_await repairAuthenticatedEntityProjection(true);

@@ -290,6 +290,8 @@ public:
     QCoro::Task<> reconcileEntityVisibility();
     /// The account's own entities: missing documents are asked for, undecided ones shown.
     QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
+    /// Whether the ids name a team of the signed-in account or its personal entity.
+    bool holdsOwnEntity(const std::set<std::string> &entityIds) const;
     /// After the account's organisations or teams changed: documents are moved to their entity's
     /// organisation, then the visibility of the teams is reconciled and repaired.
     QCoro::Task<> reconcileAuthProjection();

@@ -683,6 +683,13 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
     auto &entities = m_pendingPulledEntities[orgId];
     const auto committedEntities = documentIdsOfType(committed, "entity");
     entities.insert(committedEntities.begin(), committedEntities.end());
+    if (hasMore && holdsOwnEntity(committedEntities)) {
+        // The account's own team shows as soon as its document is here, with what the first
+        // pages brought; the organisation's other entities wait for the pull's last page.
+        co_await repairAuthenticatedEntityProjection(false);
+        if (!alive.lock())
+            co_return false;
+    }
     if (!hasMore) {
         const auto pending = std::move(entities);
         m_pendingPulledEntities.erase(orgId);

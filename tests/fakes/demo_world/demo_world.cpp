@@ -666,6 +666,13 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
     m_identity.addUser(playerAccount.username,
                        {playerAccount.password, playerAccount.userId, playerAccount.email});
     m_sync.serveReference();
+    // The cloud keeps from a player what the coaches kept to themselves: the collections not
+    // released to the team.
+    m_sync.withholds = [this](const RecordedRequest &request, const ordered_json &change) {
+        const auto *account = signedIn(request);
+        return account && account->role == playerAccount.role &&
+               m_trainerOnly.contains(change.value("document_id", std::string{}));
+    };
     // The push server answers at the cloud's address, as the App expects it, with the key the
     // App is configured with.
     m_push.appKey = AppConfig{}.pushAppId;
@@ -801,9 +808,16 @@ void DemoWorld::seedOrganisation()
     if (!clock)
         throw std::runtime_error("the demo world's clock did not start");
     // Logged as an upload of the cloud's own node, through the wire the devices use.
+    const auto documents =
+        organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length);
+    for (const auto &document : documents)
+        if (document.type == CollectionKeys::type)
+            if (const auto *visibility =
+                    document.fields.find(std::string(CollectionKeys::visibility));
+                visibility && visibility->value.get() == "trainerOnly")
+                m_trainerOnly.insert(document.id);
     std::string error;
-    if (!upload(cloudNode,
-                organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length), &error))
+    if (!upload(cloudNode, documents, &error))
         throw std::runtime_error("the demo organisation was not logged: " + error);
     m_seeded = changeLog().size();
 }

@@ -233,6 +233,8 @@ private:
     /// carries the box's events and the intercom's signals.
     FakePushServer m_boxPush{FakePushServer::Transport::plain};
     std::size_t m_seeded = 0;
+    /// The seeded documents the coaches keep to themselves, which the cloud serves no player.
+    std::set<std::string> m_trainerOnly;
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.
     mutable int m_tokens = 0;

@@ -1089,7 +1089,7 @@ QString SceneContainerPageController::videoGate() const
     if (releasedVideoVisible(state(), decider, permissionContext()))
         return QStringLiteral("shown");
     const auto *ready = std::get_if<SceneContainerReady>(&state());
-    if (!ready || !ready->header || !ready->header->releasedToPlayers)
+    if (!ready || !ready->header)
         return QStringLiteral("unknown");
     return QStringLiteral("notReleased");
 }

@@ -130,9 +130,18 @@ Column {
         width: parent.width
         spacing: 10
         Row {
+            id: modes
+            // Both chips are as tall as the taller label needs in bold, so choosing one moves
+            // nothing; a label wider than its half wraps instead of running over the border.
+            readonly property real labelHeight: Math.max(modes.measuredHeight(0), modes.measuredHeight(1))
+            function measuredHeight(index) {
+                const chip = modeChips.count > index ? modeChips.itemAt(index) : null;
+                return chip ? chip.labelHeight : 0;
+            }
             width: parent.width
             spacing: 8
             Repeater {
+                id: modeChips
                 model: [
                     { key: "with_app", label: qsTr("With Zavro app") },
                     { key: "without_app", label: qsTr("Without app") }
@@ -142,10 +151,11 @@ Column {
                     required property var modelData
                     readonly property bool chosen: root.cubit !== null
                                                    && root.cubit.opponentMode === chip.modelData.key
+                    readonly property real labelHeight: measure.implicitHeight
                     objectName: "sharing.session_share.mode_" + chip.modelData.key + "_segment"
-                    width: (parent.width - 8) / 2
-                    height: 38
-                    radius: 19
+                    width: (modes.width - modes.spacing) / 2
+                    height: Math.max(38, modes.labelHeight + 16)
+                    radius: Math.min(19, height / 2)
                     color: chip.chosen ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
                                                  root.Theme.current.primary.b, 0.16)
                                        : "transparent"
@@ -156,11 +166,27 @@ Column {
                             duration: 200
                         }
                     }
+                    // The label's size in bold, whether chosen or not.
                     Label {
+                        id: measure
+                        visible: false
+                        width: chipLabel.width
+                        text: chip.modelData.label
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    Label {
+                        id: chipLabel
+                        objectName: "sharing.session_share.mode_" + chip.modelData.key + "_label"
                         anchors.centerIn: parent
+                        width: chip.width - 24
                         text: chip.modelData.label
                         font.pixelSize: 14
                         font.weight: chip.chosen ? Font.Bold : Font.Normal
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
                         color: chip.chosen ? root.Theme.current.primary : root.Theme.current.onSurface
                     }
                     MouseArea {

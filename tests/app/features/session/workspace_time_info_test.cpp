@@ -120,7 +120,7 @@ public:
     mutable std::optional<bool> lastReleased;
 };
 
-TEST(WorkspaceTimeInfo, TheReleasedVideoGateHidesAnUnreleasedOrUnknownSessionsVideo)
+TEST(WorkspaceTimeInfo, TheReleasedVideoGateHidesAnUnreleasedSessionsVideoAndWaitsForTheHeader)
 {
     SceneContainerReady session(SessionContainerRef{"team_1", "session_1"});
     session.header = ContainerHeader{};
@@ -144,13 +144,19 @@ TEST(WorkspaceTimeInfo, TheReleasedVideoGateHidesAnUnreleasedOrUnknownSessionsVi
         EXPECT_EQ(releasedVideoVisible(session, permissions, PermissionContext{}), c.visible);
         EXPECT_EQ(permissions.lastReleased, std::optional(true));
     }
-    // Until the header tells the release state, the video stays hidden without asking.
+    // Until the header has come, the video stays hidden without asking.
     FixedDecision allowing;
     SceneContainerReady unknown(SessionContainerRef{"team_1", "session_1"});
     EXPECT_FALSE(releasedVideoVisible(unknown, allowing, PermissionContext{}));
-    unknown.header = ContainerHeader{};
-    EXPECT_FALSE(releasedVideoVisible(unknown, allowing, PermissionContext{}));
     EXPECT_EQ(allowing.asked, 0);
+    // A header without the flag (an imported session) is asked about as not released: shown
+    // where that is allowed, hidden from whom it is not.
+    unknown.header = ContainerHeader{};
+    EXPECT_TRUE(releasedVideoVisible(unknown, allowing, PermissionContext{}));
+    EXPECT_EQ(allowing.lastReleased, std::optional(false));
+    FixedDecision notReleased;
+    notReleased.decision = Decision::denied(DenialReason::NotReleased);
+    EXPECT_FALSE(releasedVideoVisible(unknown, notReleased, PermissionContext{}));
     FixedDecision denying;
     denying.decision = Decision::denied(DenialReason::NotReleased);
     const SceneContainerReady collection(CollectionContainerRef{"team_1", "c1"});

@@ -94,16 +94,18 @@ protected:
         m_model.reset();
     }
 
-    void show(SessionShareContentModel *model, const char *language, bool dark)
+    /// The content `width` wide: the sheet's 480, or the workspace's narrow share panel.
+    void show(SessionShareContentModel *model, const char *language, bool dark, int width = 480)
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window = createTestWindow(
             m_engine,
-            {"session_share_content_view_test", 560, 860, "SessionShareContentModel model",
-             " Rectangle { anchors.fill: parent; color: host.Theme.current.surface }\n"
-             " SessionShareContent { x: 40; y: 24; width: 480; "
-             " model: host.model; showTitle: true }"},
+            {"session_share_content_view_test", width + 80, 860, "SessionShareContentModel model",
+             (" Rectangle { anchors.fill: parent; color: host.Theme.current.surface }\n"
+              " SessionShareContent { x: 40; y: 24; width: " +
+              std::to_string(width) + "; model: host.model; showTitle: true }")
+                 .c_str()},
             {{"model", QVariant::fromValue(model)}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(350);
@@ -236,6 +238,57 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     EXPECT_FALSE(shows("sharing.session_share.url_qr"));
     EXPECT_FALSE(findItem(*m_window, "sharing.session_share.copy_button")->isEnabled());
     shoot("session_share_viewer_revoked_de_light");
+}
+
+// The chips "with" and "without app" stay two of equal width side by side; in the workspace's
+// narrow share panel a label longer than its half wraps inside its chip, chosen (bold) or not,
+// in either language.
+TEST_F(SessionShareContentViewTest, TheModeChipsHoldTheirLabelsInTheNarrowPanel)
+{
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    constexpr int panelWidth = 234;
+    const auto fits = [&](const char *key) {
+        auto *chip = findItem(
+            *m_window,
+            QStringLiteral("sharing.session_share.mode_%1_segment").arg(QLatin1String(key)));
+        auto *label =
+            findItem(*m_window,
+                     QStringLiteral("sharing.session_share.mode_%1_label").arg(QLatin1String(key)));
+        if (!chip || !label)
+            return ::testing::AssertionFailure() << key << " not found";
+        const QRectF inChip = label->mapRectToItem(
+            chip, QRectF(label->width() / 2 - label->property("contentWidth").toReal() / 2,
+                         label->height() / 2 - label->property("contentHeight").toReal() / 2,
+                         label->property("contentWidth").toReal(),
+                         label->property("contentHeight").toReal()));
+        if (!QRectF(4, 2, chip->width() - 8, chip->height() - 4).contains(inChip))
+            return ::testing::AssertionFailure()
+                   << key << ": text " << inChip.width() << "x" << inChip.height() << " at "
+                   << inChip.x() << "," << inChip.y() << " in a chip of " << chip->width() << "x"
+                   << chip->height();
+        return ::testing::AssertionSuccess();
+    };
+    for (const char *language : {"de", "en"})
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            show(m_model.get(), language, dark, panelWidth);
+            for (const char *chosen : {"with_app", "without_app"}) {
+                click(QStringLiteral("sharing.session_share.mode_%1_segment")
+                          .arg(QLatin1String(chosen)));
+                QTest::qWait(250);
+                EXPECT_TRUE(fits("with_app")) << "chosen: " << chosen;
+                EXPECT_TRUE(fits("without_app")) << "chosen: " << chosen;
+                auto *with = findItem(*m_window, "sharing.session_share.mode_with_app_segment");
+                auto *without =
+                    findItem(*m_window, "sharing.session_share.mode_without_app_segment");
+                ASSERT_TRUE(with && without);
+                EXPECT_EQ(with->width(), without->width());
+                EXPECT_EQ(with->height(), without->height());
+                EXPECT_EQ(with->y(), without->y()) << "side by side";
+            }
+            shoot(QStringLiteral("session_share_mode_chips_panel_%1_%2")
+                      .arg(QLatin1String(language), dark ? "dark" : "light"));
+        }
 }
 
 TEST_F(SessionShareContentViewTest, AFailedLinkAndAFailedActivationSayWhatTheUserCanDo)
