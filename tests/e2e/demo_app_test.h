@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "tests/fakes/demo_world/demo_world.h"
 
 #include "app/app/app.h"
@@ -306,6 +307,17 @@ protected:
         if (runUntilShown(no, 3s))
             tapWhenShown(*m_window, no, 2s);
         QTest::qWait(300);
+    }
+    /// Signs in as the box's admin in the box admin sheet, which opens the box page.
+    void signInAsBoxAdmin()
+    {
+        m_app->adminSignIn()->openForCurrentBox();
+        ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
+        type(QStringLiteral("box_auth.password_field"),
+             QString::fromLatin1(DemoWorld::boxAdminPassword));
+        tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
+        ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
+            << m_app->adminSignIn()->errorText().toStdString();
     }
     /// Whether the document is in the App's database.
     bool isStored(const char *id)

@@ -17,16 +17,10 @@ namespace {
 class RecordingWalkthroughTest : public DemoWalkthroughTest
 {
 protected:
-    void signInAsBoxAdmin()
+    /// A sign-in opens the box page; the walk goes on from the team page.
+    void signInAsBoxAdminOnTheTeamPage()
     {
-        m_app->adminSignIn()->openForCurrentBox();
-        ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
-        type(QStringLiteral("box_auth.password_field"),
-             QString::fromLatin1(DemoWorld::boxAdminPassword));
-        tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
-        // A sign-in opens the box page; the walk goes on from the team page.
-        ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
-            << m_app->adminSignIn()->errorText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
         m_app->closeBoxPage();
         ASSERT_TRUE(runUntil([&] { return !m_app->boxPageShown(); }, 5s));
     }
@@ -59,7 +53,7 @@ TEST_F(RecordingWalkthroughTest, TheBoxAdminStopsTheLiveRecordingAndStartsANewOn
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
+    ASSERT_NO_FATAL_FAILURE(signInAsBoxAdminOnTheTeamPage());
 
     const auto ref =
         SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::liveSession})

@@ -131,13 +131,7 @@ TEST_F(StateWalkthroughTest, TheBoxSettingsShowTheirTextsWhole)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    m_app->adminSignIn()->openForCurrentBox();
-    ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
-    type(QStringLiteral("box_auth.password_field"),
-         QString::fromLatin1(DemoWorld::boxAdminPassword));
-    tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
-    ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
-        << m_app->adminSignIn()->errorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
     // The box page may still settle when the first tap comes: a lost tap is tried again.
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
@@ -348,13 +342,7 @@ TEST_F(StateWalkthroughTest, TheRunningRecordingsDurationTicksOnTheBoxPage)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
-    m_app->adminSignIn()->openForCurrentBox();
-    ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
-    type(QStringLiteral("box_auth.password_field"),
-         QString::fromLatin1(DemoWorld::boxAdminPassword));
-    tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
-    ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
-        << m_app->adminSignIn()->errorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
     const QString tile = QStringLiteral("box.recordings.tile.rec-demo-live");
     tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"), 10s);
     // The page asks the box for its recordings when it opens.
