@@ -166,25 +166,36 @@ Item {
             }
             onClicked: root.leaveRequested()
         }
-        Column {
+        // The title sits on the same dark glass as the back button, so it reads over a bright
+        // picture and over the light theme's pale background when no picture is shown.
+        Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.page.title.length > 0
-            Label {
-                objectName: "SceneContainerPage.title"
-                text: root.page.title
-                color: "white"
-                font.pixelSize: 16
-                font.bold: true
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.6)
-            }
-            Label {
-                text: root.page.subtitle
-                visible: text.length > 0
-                color: Qt.rgba(1, 1, 1, 0.8)
-                font.pixelSize: 12
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.6)
+            width: titleColumn.implicitWidth + 20
+            height: titleColumn.implicitHeight + 8
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.38)
+
+            Column {
+                id: titleColumn
+                anchors.centerIn: parent
+                Label {
+                    objectName: "SceneContainerPage.title"
+                    text: root.page.title
+                    color: "white"
+                    font.pixelSize: 16
+                    font.bold: true
+                    style: Text.Raised
+                    styleColor: Qt.rgba(0, 0, 0, 0.6)
+                }
+                Label {
+                    text: root.page.subtitle
+                    visible: text.length > 0
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    font.pixelSize: 12
+                    style: Text.Raised
+                    styleColor: Qt.rgba(0, 0, 0, 0.6)
+                }
             }
         }
         Rectangle {

@@ -16,6 +16,10 @@ Item {
     signal detailsRequested
 
     readonly property bool failure: root.screen.content === "failure"
+    // The failure's ink: white at 54 % on the dark vignette; the light theme's vignette is a pale
+    // grey, where white cannot be read, so there it is black at the same strength.
+    readonly property color ink: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54)
+    readonly property color actionInk: root.Theme.current.dark ? "white" : root.Theme.current.onSurface
 
     objectName: root.failure ? "session.player.failure_view" : "session.player.no_source_view"
 
@@ -35,7 +39,7 @@ Item {
             Layout.bottomMargin: 16
             visible: root.failure
             kind: root.screen.failureIcon === "hourglass_disabled" ? "hourglass" : root.screen.failureIcon
-            color: Qt.rgba(1, 1, 1, 0.54)
+            color: root.ink
         }
         Label {
             objectName: "session.player.message"
@@ -43,7 +47,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 16
-            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.Theme.current.onSurfaceVariant
+            color: root.failure ? root.ink : root.Theme.current.onSurfaceVariant
             text: root.failure ? root.screen.failureText : (root.screen.waitingForVideo ? qsTr("No video available for this session.") : qsTr("No video selected."))
         }
         Label {
@@ -78,7 +82,7 @@ Item {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Reconnecting…")
-                    color: Qt.rgba(1, 1, 1, 0.54)
+                    color: root.ink
                 }
             }
             Button {
@@ -88,7 +92,7 @@ Item {
                 visible: !root.screen.reconnecting
                 flat: true
                 text: qsTr("Reconnect")
-                palette.buttonText: "white"
+                palette.buttonText: root.actionInk
                 onClicked: root.screen.reconnect()
             }
         }
@@ -132,7 +136,7 @@ Item {
             visible: root.failure && root.screen.failureDetails
             flat: true
             text: qsTr("Details")
-            palette.buttonText: "white"
+            palette.buttonText: root.actionInk
             onClicked: root.detailsRequested()
         }
     }
