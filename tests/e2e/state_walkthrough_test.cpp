@@ -132,14 +132,8 @@ TEST_F(StateWalkthroughTest, TheBoxSettingsShowTheirTextsWhole)
     ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
     answerTheLiveDownloadQuestion();
     ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
-    // The box page may still settle when the first tap comes: a lost tap is tried again.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        tapWhenShown(*m_window, QStringLiteral("box.main_menu.config_button"), 10s);
-        opened = QTest::qWaitFor([&] { return shows(QStringLiteral("box_config.box.upload_row")); },
-                                 5000);
-    }
-    ASSERT_TRUE(opened);
+    tapWhenShown(*m_window, QStringLiteral("box.main_menu.config_button"), 10s);
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box_config.box.upload_row")); }, 10s));
     QTest::qWait(500);
     auto &translator = AppTranslator::of(*m_engine);
     for (const char *language : {"de", "en"}) {

@@ -318,7 +318,11 @@ SessionDownloadEngine::resolvePlaylistLocked(std::string formatType,
             local = *parsed;
         } else {
             m_log.warning("Canonical playlist parse failed for " + mediaId + ", deleting");
-            downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
+            if (auto removed =
+                    downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
+                !removed)
+                m_log.warning("Could not delete the damaged playlist of " + mediaId + ": " +
+                              removed.failure().message().value_or(removed.failure().kindName()));
             if (const auto again = readCanonicalPlaylistLocked(formatType, mediaId))
                 if (auto reparsed = downloader.parsePlaylistContent(*again))
                     local = *reparsed;
@@ -343,7 +347,10 @@ SessionDownloadEngine::resolvePlaylistLocked(std::string formatType,
         co_return Failure::cancelled("The download engine is gone");
     if (!fetched) {
         m_log.error("Failed to parse downloaded playlist for " + mediaId);
-        downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
+        if (auto removed = downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
+            !removed)
+            m_log.warning("Could not delete the damaged playlist of " + mediaId + ": " +
+                          removed.failure().message().value_or(removed.failure().kindName()));
         co_return fetched.failure();
     }
     if (local && !fetched->hasEndTag && fetched->segments.size() < local->segments.size()) {

@@ -82,7 +82,7 @@ Item {
                         Label {
                             anchors.left: bar.right
                             anchors.leftMargin: 8
-                            anchors.right: counter.left
+                            anchors.right: counter.visible ? counter.left : icon.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             text: section.row.name
@@ -98,7 +98,6 @@ Item {
                             anchors.rightMargin: 6
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !section.row.locked && section.row.selectedCount > 0
-                            width: visible ? implicitWidth : 0
                             text: section.row.selectedCount + "/" + section.row.count
                             font.pixelSize: 13
                             color: root.Theme.current.onSurfaceVariant

@@ -268,7 +268,7 @@ Item {
 
         title: qsTr("Revoke link")
         Label {
-            width: parent.width
+            width: confirm.availableWidth
             wrapMode: Text.WordWrap
             text: qsTr("The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.")
             font.pixelSize: 14
