@@ -6545,6 +6545,10 @@ Mark a session for download or enable auto-download.</translation>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos of this session will not be uploaded.</translation>
     </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
 </context>
 <context>
     <name>zavro::OperatorControlBarModel</name>
@@ -6581,6 +6585,10 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Playback on mobile data disabled</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>

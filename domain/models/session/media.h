@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavro {
@@ -56,11 +57,15 @@ struct MediaSize
     bool operator==(const MediaSize &) const = default;
 };
 
+/// The name of a video whose camera has none. It is a value of the model, not a text: the views
+/// show it in the App's language.
+inline constexpr std::string_view fallbackMediaName = "Recording";
+
 /// One playable video of a session as the workspace shows it.
 struct Media
 {
     std::string uuid;
-    /// The camera name.
+    /// The camera name; `fallbackMediaName` when the camera has none.
     std::string name;
     std::chrono::system_clock::time_point startTime;
     MediaSize size;

@@ -212,7 +212,9 @@ QVariantList ParallelVideoSwitcherController::tiles() const
     for (const auto &tile : m_tiles) {
         QVariantMap row;
         row.insert(QStringLiteral("mediaId"), QString::fromStdString(tile.media.uuid));
-        row.insert(QStringLiteral("name"), QString::fromStdString(tile.media.name));
+        row.insert(QStringLiteral("name"), tile.media.name == fallbackMediaName
+                                               ? tr("Recording")
+                                               : QString::fromStdString(tile.media.name));
         QString label;
         if (tile.block == ParallelVideoTileBlock::MomentUnavailable)
             label = tr("Moment unavailable");

@@ -33,7 +33,6 @@ using Clock = std::chrono::system_clock;
 
 constexpr std::uint32_t fallbackGrey = 0xFF9E9E9E;
 constexpr MediaSize defaultFrameSize{1920, 1080};
-constexpr auto fallbackVideoName = "Recording";
 
 bool isCompleteInCloud(VideoStorageState state)
 {
@@ -510,7 +509,7 @@ struct WatchSessionUseCase::Core : std::enable_shared_from_this<WatchSessionUseC
         Media media;
         media.format = formatOf(video.id, resolution, recorderReachable);
         media.uuid = video.id;
-        media.name = video.cameraName.value_or(fallbackVideoName);
+        media.name = video.cameraName.value_or(std::string{fallbackMediaName});
         media.startTime = video.startedAt;
         media.size = video.width && video.height ? MediaSize{static_cast<double>(*video.width),
                                                              static_cast<double>(*video.height)}

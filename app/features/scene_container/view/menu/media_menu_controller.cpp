@@ -137,7 +137,9 @@ void MediaMenuController::refresh()
         if (!row.live && media->duration)
             time += QStringLiteral(" - ") + QString::fromStdString(toMMSS(*media->duration));
         list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
-                                   {QStringLiteral("name"), QString::fromStdString(row.name)},
+                                   {QStringLiteral("name"), row.name == fallbackMediaName
+                                                                ? tr("Recording")
+                                                                : QString::fromStdString(row.name)},
                                    {QStringLiteral("timeInfo"), time},
                                    {QStringLiteral("selected"), row.selected},
                                    {QStringLiteral("playable"), row.playable},

@@ -221,3 +221,31 @@ TEST_F(MediaPanelViewTest, StoppingALiveVideoAsksFirstAndAFailureBringsTheButton
     ASSERT_TRUE(runUntil([&] { return !shows(stop); }));
     EXPECT_FALSE(stopping());
 }
+
+TEST_F(MediaPanelViewTest, AVideoWithoutACameraNameIsARecordingInTheAppsLanguage)
+{
+    Media unnamed;
+    unnamed.uuid = "m-unnamed";
+    unnamed.name = std::string{fallbackMediaName};
+    unnamed.startTime = sessionStart;
+    Media named = unnamed;
+    named.uuid = "m-named";
+    named.name = "Recording hall";
+    Session session;
+    session.sessionId = "session_1";
+    session.startTime = sessionStart;
+    session.media = {unnamed, named};
+    m_sessions.add(session);
+    const auto nameOf = [&](const char *id) {
+        for (const auto &row : m_media->rows()->rows())
+            if (row.toMap().value("id").toString() == QLatin1String(id))
+                return row.toMap().value("name").toString();
+        return QString();
+    };
+    ASSERT_TRUE(runUntil([&] { return !nameOf("m-unnamed").isEmpty(); }));
+    EXPECT_EQ(nameOf("m-unnamed"), QStringLiteral("Aufnahme"));
+    // A camera's own name stays as the camera gives it, whatever it says.
+    EXPECT_EQ(nameOf("m-named"), QStringLiteral("Recording hall"));
+    ASSERT_NO_FATAL_FAILURE(show(true));
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("media_panel_unnamed_camera_de_dark")));
+}
