@@ -33,13 +33,18 @@ Item {
         color: root.usable ? root.tint : Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
                                                   root.Theme.current.onSurface.b, 0.38)
     }
+    // As on the desktop, a press puts the tool tip away until the pointer leaves the button.
+    property bool tipDismissed: false
+
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
+        onPressed: root.tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) root.tipDismissed = false
         onClicked: if (root.usable) root.activated()
     }
-    ToolTip.visible: area.containsMouse && root.tooltip.length > 0
+    ToolTip.visible: area.containsMouse && !root.tipDismissed && root.tooltip.length > 0
     ToolTip.text: root.tooltip
     ToolTip.delay: 500
 }

@@ -83,12 +83,18 @@ Item {
         border.color: root.Theme.current.surface
     }
 
+    // As on the desktop, a press puts the tool tip away until the pointer leaves the button, so
+    // it does not stand over the panel the press opened.
+    property bool tipDismissed: false
+
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
         enabled: root.usable
         pressAndHoldInterval: 350
+        onPressed: root.tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) root.tipDismissed = false
         onClicked: root.activated()
         onPressAndHold: {
             if (!root.holdToTalk)
@@ -110,7 +116,7 @@ Item {
         }
     }
 
-    ToolTip.visible: area.containsMouse && root.label.length > 0 && !root.holdToTalk
+    ToolTip.visible: area.containsMouse && !root.tipDismissed && root.label.length > 0 && !root.holdToTalk
     ToolTip.text: root.label
     ToolTip.delay: 500
 }

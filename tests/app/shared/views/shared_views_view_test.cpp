@@ -27,7 +27,9 @@
 
 #include <QDir>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -287,4 +289,44 @@ TEST_F(SharedViewsViewTest, TheFeatureGuardSwitchesLiveWithTheSetting)
     m_settings->settings.add(AppSettings{});
     QTest::qWait(20);
     EXPECT_TRUE(shows("gallery.stats"));
+}
+
+TEST(SideBarButtonToolTipTest, APressPutsTheToolTipAwayUntilThePointerLeavesTheButton)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    for (const char *type :
+         {"SubMenuButton { label: \"Szenen\"", "MenuIconButton { tooltip: \"Szenen\""}) {
+        SCOPED_TRACE(type);
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Zavro\n"
+                                     "Window { width: 200; height: 200; visible: true\n"
+                                     " Theme.current: AppTheme { dark: true }\n ") +
+                              type + "; objectName: \"rail.button\"; x: 20; y: 20 } }",
+                          QUrl(QStringLiteral("qrc:/side_bar_button_tool_tip_test.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window.get()));
+        auto *button = findItem(*window, QStringLiteral("rail.button"));
+        ASSERT_TRUE(button);
+        const QQmlProperty tip(button, QStringLiteral("ToolTip.visible"), qmlContext(button));
+        ASSERT_TRUE(tip.isValid());
+        const auto centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+
+        QTest::mouseMove(window.get(), centre);
+        EXPECT_TRUE(runUntil([&] { return tip.read().toBool(); }, 2s)) << "no tool tip on hover";
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
+        EXPECT_FALSE(tip.read().toBool()) << "the tool tip stays over what the press opened";
+        QTest::mouseMove(window.get(), centre + QPoint(1, 1));
+        QTest::qWait(700);
+        EXPECT_FALSE(tip.read().toBool()) << "the tool tip came back while the pointer stayed";
+
+        // Out and in again: the tool tip is back.
+        QTest::mouseMove(window.get(), QPoint(190, 190));
+        QTest::qWait(50);
+        QTest::mouseMove(window.get(), centre);
+        EXPECT_TRUE(runUntil([&] { return tip.read().toBool(); }, 2s));
+        closeTestWindow(window);
+    }
 }
