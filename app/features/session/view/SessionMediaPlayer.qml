@@ -63,8 +63,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 12
         anchors.rightMargin: 12
-        // Clear of the seek bar and its time line.
-        anchors.bottomMargin: 92
+        // Just above the player's controls: clear of the seek bar, its time line and the scene
+        // markers standing on the track (their tops reach 112 above the bottom).
+        anchors.bottomMargin: 118
         switcher: root.page.switcher
         visible: controls.visible && root.page.switcher !== null && root.page.switcher.shown && root.page.controls.controlsVisible
     }
