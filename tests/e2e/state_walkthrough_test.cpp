@@ -1,5 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/box/box_page_controller.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -102,7 +103,41 @@ protected:
     ForeignBoxStateTest() : StateWalkthroughTest({.foreignBox = true}) {}
 };
 
+/// The club's box with cameras that stream, as `make demo` starts it.
+class LiveCameraStateTest : public StateWalkthroughTest
+{
+protected:
+    LiveCameraStateTest() : StateWalkthroughTest({.liveCameras = true}) {}
+};
+
 } // namespace
+
+TEST_F(LiveCameraStateTest, TheBoxPageShowsTheCamerasLivePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    ASSERT_NO_FATAL_FAILURE(signInAsBoxAdmin());
+    // The goal camera, which records nothing, plays its live view from its own stream instead of
+    // saying that the stream cannot be opened.
+    tapWhenShown(*m_window, QStringLiteral("box.cameras.menu_button"), 10s);
+    tapWhenShown(*m_window, QStringLiteral("box.cameras.tile.2"), 10s);
+    auto *content = findItem(*m_window, QStringLiteral("box.video_content"));
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(
+        runUntil([&] { return content->property("selection").toString() == "camera"; }, 10s))
+        << content->property("selection").toString().toStdString();
+    const auto playing = [&] {
+        const auto *page = m_app->boxPage();
+        return page && page->player() &&
+               page->player()->value().status == ZavroVideoPlayerStatus::kSuccess &&
+               page->player()->isPlaying() && !shows(QStringLiteral("box.status_overlay.failure"));
+    };
+    ASSERT_TRUE(runUntil(playing, 20s)) << "the camera's live view never played: "
+                                        << m_app->boxPage()->playerFailureMessage().toStdString();
+    QTest::qWait(1000);
+    EXPECT_TRUE(playing()) << "the camera's live view failed after it started";
+    ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("92-1-box-live-camera")));
+}
 
 TEST_F(StateWalkthroughTest, TheTeamPageShowsTheHandballCourtAndKeepsTheLiveTitleClearOfTheRibbon)
 {

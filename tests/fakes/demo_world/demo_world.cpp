@@ -1,6 +1,7 @@
 #include "tests/fakes/demo_world/demo_world.h"
 
 #include "tests/fakes/fake_cloud_auth.h"
+#include "tests/fakes/fake_rtsp_camera.h"
 
 #include "core/config/app_config.h"
 #include "crdt/changes/local_changes.h"
@@ -691,7 +692,21 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
     seedOrganisation();
     // The wide camera records the live session; a recording started or stopped from the App
     // changes the box's cameras and recordings as the box does.
-    auto camera = FakeBox::camera(1, wideCameraName, "rtsp://127.0.0.1:9/main");
+    // Without their servers the cameras' streams point at a closed port: the box lists them and
+    // their previews say they cannot be opened.
+    const auto streamOf = [this](const char *closed) {
+        if (!m_options.liveCameras || !m_camerasProblem.empty())
+            return std::string(closed);
+        auto server = std::make_unique<FakeRtspCamera>();
+        if (!server->running()) {
+            m_camerasProblem = server->problem();
+            return std::string(closed);
+        }
+        auto url = server->url();
+        m_cameras.push_back(std::move(server));
+        return url;
+    };
+    auto camera = FakeBox::camera(1, wideCameraName, streamOf("rtsp://127.0.0.1:9/main"));
     const auto liveStart = isoTime(m_liveStart);
     const auto livePlaylist = m_box.baseUrl() + "/hls/live/playlist.m3u8";
     auto live = FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession, liveStart, "live",
@@ -703,7 +718,7 @@ DemoWorld::DemoWorld(std::string fixturesDir, DemoWorldOptions options)
                                   {"session_id", DemoIds::liveSession},
                                   {"entity_id", DemoIds::firstTeam},
                                   {"started_at", liveStart}};
-    const auto goalCamera = FakeBox::camera(2, goalCameraName, "rtsp://127.0.0.1:9/goal");
+    const auto goalCamera = FakeBox::camera(2, goalCameraName, streamOf("rtsp://127.0.0.1:9/goal"));
     // The club's own box: a pro box paired with the club, which accepts its trainers. A foreign
     // one is a community box of nobody's.
     if (!m_options.foreignBox)
@@ -1596,6 +1611,13 @@ std::string DemoWorld::summary() const
                       " (box events, intercom \"Trainerteam\" in the live session)\n"
                 : std::string("  box WebSocket    could not listen: no box events, "
                               "no intercom\n");
+    if (m_options.liveCameras)
+        text +=
+            m_camerasProblem.empty()
+                ? "  camera streams   " + std::to_string(m_cameras.size()) +
+                      " RTSP servers (live previews)\n"
+                : "  camera streams   none, the RTSP server did not start: " + m_camerasProblem +
+                      "\n";
     text += "Organisation HSG Demo: teams U17 and U19, " +
             std::to_string(seasonSessions().size() + 3) + " sessions, " + std::to_string(m_seeded) +
             " changes\n";

@@ -84,7 +84,12 @@ struct DemoWorldOptions
     /// The box is a community box that belongs to no club: the App sees it, but it is foreign
     /// to the signed-in trainer. Without, it is the club's own pro box, paired with the club.
     bool foreignBox = false;
+    /// The box's two cameras serve a moving picture over RTSP (a camera server process each), so
+    /// their live previews play. `make demo` has them; the walk-throughs need no preview.
+    bool liveCameras = false;
 };
+
+class FakeRtspCamera;
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
 /// the identity server, the cloud API with its sync API and its push server (one address, as the
@@ -225,6 +230,9 @@ private:
     /// The box's LAN sync at the box's own address, so a device syncs with it while offline as
     /// with a real box; installed once the box's other answers are in place.
     std::unique_ptr<FakeBoxSync> m_boxSync;
+    /// The cameras' RTSP servers with `liveCameras`; none without, or where they cannot start.
+    std::vector<std::unique_ptr<FakeRtspCamera>> m_cameras;
+    std::string m_camerasProblem;
     FakePushServer m_push{FakePushServer::Transport::handover};
     FakeErrorReportServer m_errorReports;
     /// Set by `endSessions`, cleared by the next sign-in.

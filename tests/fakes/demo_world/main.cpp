@@ -78,9 +78,10 @@ int main(int argc, char **argv)
             return 1;
         }
         std::cout << "Making the match videos when they are not cached yet ..." << std::endl;
-        zavro::test::DemoWorld world(
-            parser.value(fixturesOption).toStdString(),
-            {.matchMinutes = minutes, .foreignBox = parser.isSet(foreignOption)});
+        zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString(),
+                                     {.matchMinutes = minutes,
+                                      .foreignBox = parser.isSet(foreignOption),
+                                      .liveCameras = true});
         if (parser.isSet(setupOption))
             world.boxNeedsSetup();
         // Only the program: the walkthrough tests keep the box without teams or remotes.
