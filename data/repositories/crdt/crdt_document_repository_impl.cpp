@@ -513,13 +513,13 @@ std::vector<std::string> distinctIds(const std::vector<std::string> &documentIds
     return ids;
 }
 
-/// Reads the rows of `ahead`'s documents (and whether its peers have sync holes) inside the
-/// transaction `tx`, behind the statements already sent, and decodes them on the main thread once
-/// they arrive, while the transaction commits; then hands them to `ahead`'s `onReady` while the
-/// store (`alive`) lives. Runs detached: after its first suspension it touches only `ahead`. A
-/// failed read leaves `ahead` not ready, and the next chunk reads its rows itself.
+/// Reads the rows of `ids` (and whether `ahead`'s peers have sync holes) inside the transaction
+/// `tx`, behind the statements already sent, and decodes them on the main thread once they
+/// arrive, while the transaction writes and commits; then hands them to `ahead`'s `onReady` while
+/// the store (`alive`) lives. Runs detached: after its first suspension it touches only `ahead`.
+/// A failed read leaves `ahead` not ready, and the next chunk reads its rows itself.
 QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead,
-                        std::weak_ptr<const bool> alive)
+                        std::vector<std::string> ids, std::weak_ptr<const bool> alive)
 {
     struct Read
     {
@@ -528,7 +528,7 @@ QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead,
         std::unordered_map<std::string, bool> openHoles;
     };
     std::function<Result<Read>(DbConnection &)> job =
-        [ids = ahead->ids, peers = ahead->peerIds](DbConnection &connection) -> Result<Read> {
+        [ids = std::move(ids), peers = ahead->peerIds](DbConnection &connection) -> Result<Read> {
         Read done;
         done.stamp = connection.writeStamp();
         done.rows = CrdtDao::documentStateRowsOf(connection, ids);
@@ -613,20 +613,26 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
             co_return ran;
         if (alive.expired())
             co_return storeClosed();
+        if (ahead) {
+            // Before the batch: the next chunk's documents this chunk holds are taken as it
+            // leaves them, and the rows of the others, which its write-out leaves alone, are
+            // read ahead of it, so they arrive while the database thread writes.
+            ahead->ids = distinctIds(overlap.nextDocumentIds);
+            std::vector<std::string> unheld;
+            for (const auto &id : ahead->ids) {
+                if (auto held = buffer.heldForNext(id))
+                    ahead->held.emplace(id, std::move(*held));
+                else
+                    unheld.push_back(id);
+            }
+            auto detached = readAhead(tx, ahead, std::move(unheld), alive);
+        }
         // The task starts at once and suspends once the batch is sent (or when it has nothing
         // to write), so the caller's work fills the database thread's write.
         auto writing = writeOut(tx, buffer);
         if (overlap.whileWriting)
             overlap.whileWriting();
-        auto written = co_await std::move(writing);
-        if (!written)
-            co_return written;
-        if (ahead) {
-            // Behind the batch, so the rows hold what this chunk wrote; the commit comes after.
-            ahead->ids = distinctIds(overlap.nextDocumentIds);
-            auto detached = readAhead(tx, ahead, alive);
-        }
-        co_return written;
+        co_return co_await std::move(writing);
     };
     auto result = co_await m_dao.db().transaction<void>(std::move(chunk));
     (*used)->close();

@@ -35,10 +35,36 @@ void IngressWriteBuffer::prefetched(const std::vector<std::string> &ids,
     }
 }
 
+std::optional<IngressReadAhead::Held> IngressWriteBuffer::heldForNext(const std::string &id) const
+{
+    const auto it = m_bufferedDocuments.find(id);
+    if (it == m_bufferedDocuments.end())
+        return std::nullopt;
+    IngressReadAhead::Held held;
+    if (it->second)
+        held.document = *it->second;
+    // A row the write-out rewrites may move; the chunk after asks where it sits.
+    if (!m_dirty.contains(id) && !m_preparedIds.contains(id))
+        if (const auto placement = m_storedPlacements.find(id);
+            placement != m_storedPlacements.end())
+            held.placement = placement->second;
+    return held;
+}
+
 void IngressWriteBuffer::prefetched(IngressReadAhead &&readAhead)
 {
     prefetched(readAhead.ids, std::move(readAhead.rows));
     m_predecoded = std::move(readAhead.decoded);
+    for (auto &[id, held] : readAhead.held) {
+        m_bufferedDocuments.insert_or_assign(
+            id,
+            held.document ? std::make_shared<CrdtDocument>(std::move(*held.document)) : nullptr);
+        if (held.placement)
+            m_storedPlacements.insert_or_assign(id, *held.placement);
+        else
+            m_storedPlacements.erase(id);
+    }
+    readAhead.held.clear();
     // Read with the rows: the chunk asks no question of the file about these peers' holes.
     for (const auto &[peer, open] : readAhead.openHoles)
         noteOpenHoles(peer, open);
@@ -192,8 +218,12 @@ void IngressWriteBuffer::prepareWriteOut()
 {
     if (m_prepared || !hasUnpreparedWrites())
         return;
-    if (auto out = drainWriteOut())
-        m_prepared = std::move(out).value();
+    auto out = drainWriteOut();
+    if (!out)
+        return;
+    for (const auto &row : out.value().rows)
+        m_preparedIds.insert(row.id);
+    m_prepared = std::move(out).value();
 }
 
 void IngressWriteBuffer::resolveHoles(const std::string &remotePeerId, const std::string &orgScope,

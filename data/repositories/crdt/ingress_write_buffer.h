@@ -61,6 +61,16 @@ struct IngressReadAhead
     std::vector<DbDocument> rows;
     /// Each row's state decoded; a failure stays for the read that needs the document.
     std::unordered_map<std::string, Result<CrdtDocument>> decoded;
+    /// The next chunk's documents the chunk before holds, as it leaves them (none: absent), and
+    /// where the table has them unless the chunk before rewrites their rows: copied from its
+    /// buffer before its write-out instead of read, so that the rows of the others can be read
+    /// before that write-out, which leaves them alone.
+    struct Held
+    {
+        std::optional<CrdtDocument> document;
+        std::optional<std::optional<DocumentPlacement>> placement;
+    };
+    std::unordered_map<std::string, Held> held;
     /// Peers of the next chunk's changes, asked with the rows whether they have sync holes.
     std::vector<std::string> peerIds;
     /// Their answers, read with the rows.
@@ -90,10 +100,14 @@ public:
     bool isClosed() const { return m_closed; }
     void close() { m_closed = true; }
 
+    /// The document as the chunk holds it, for the chunk after it (see `IngressReadAhead::held`);
+    /// none when the buffer has not taken it from its row (the row is then as the chunk found it).
+    std::optional<IngressReadAhead::Held> heldForNext(const std::string &id) const;
     /// The rows read up front for `ids`; of each row only the id, type, placement and state count.
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
-    /// The same from rows read ahead, whose states are decoded already, with their peers' holes;
-    /// takes their rows and decoding and leaves the rest.
+    /// The same from rows read ahead, whose states are decoded already, with the documents held
+    /// by the chunk before and the peers' holes; takes the rows, their decoding and the held
+    /// documents and leaves the rest.
     void prefetched(IngressReadAhead &&readAhead);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
@@ -194,6 +208,8 @@ private:
     /// rolled-back recording leaves it true, which only costs a resolution that finds nothing.
     std::unordered_map<std::string, bool> m_openHoles;
     std::optional<WriteOut> m_prepared;
+    /// The documents whose rows the write-out built ahead rewrites.
+    std::unordered_set<std::string> m_preparedIds;
 };
 
 /// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change
