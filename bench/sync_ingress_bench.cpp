@@ -10,7 +10,8 @@
 // machine. "main us/change" and "db us/change" split it by thread (user and system time): their
 // sum against the real time shows how much the two threads overlap. "journal B/change" and
 // "db file B/change" split the bytes the commits write between the rollback journal and the
-// database file.
+// database file; "cache misses/change" counts the pages the connection's page cache did not hold
+// (each one read from the file), "cache hit %" its hits among all its page lookups.
 #include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
@@ -233,32 +234,44 @@ struct WriteCounts
     double calls = 0;
     double bytes = 0;
     double databaseBytes = 0;
+    /// Page reads the connection's page cache answered and missed (a miss reads the file).
+    double cacheHits = 0;
+    double cacheMisses = 0;
 };
 
-/// Bytes the connection has written to the database file itself so far.
-double databaseFileBytes(ZavroDb &db)
+/// Bytes the connection has written to the database file itself so far, and its page cache's
+/// hits and misses.
+void readConnectionCounts(ZavroDb &db, WriteCounts &counts)
 {
-    auto bytes = std::make_shared<double>(0);
-    std::function<Result<void>(DbConnection &)> read = [bytes](DbConnection &connection) {
+    auto read = std::make_shared<WriteCounts>();
+    std::function<Result<void>(DbConnection &)> job = [read](DbConnection &connection) {
         sqlite3 *handle = connection.database().getHandle();
-        int pages = 0;
-        int highwater = 0;
-        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highwater, 0);
+        const auto status = [handle](int what) {
+            int value = 0;
+            int highwater = 0;
+            sqlite3_db_status(handle, what, &value, &highwater, 0);
+            return static_cast<double>(value);
+        };
         const auto rows = connection.select("PRAGMA page_size");
         const auto *pageSize = rows.empty() || rows[0].values().empty()
                                    ? nullptr
                                    : std::get_if<std::int64_t>(&rows[0].values()[0]);
-        *bytes = static_cast<double>(pages) * static_cast<double>(pageSize ? *pageSize : 0);
+        read->databaseBytes =
+            status(SQLITE_DBSTATUS_CACHE_WRITE) * static_cast<double>(pageSize ? *pageSize : 0);
+        read->cacheHits = status(SQLITE_DBSTATUS_CACHE_HIT);
+        read->cacheMisses = status(SQLITE_DBSTATUS_CACHE_MISS);
         return Result<void>{};
     };
-    (void)await(db.run<void>(std::move(read)));
-    return *bytes;
+    (void)await(db.run<void>(std::move(job)));
+    counts.databaseBytes = read->databaseBytes;
+    counts.cacheHits = read->cacheHits;
+    counts.cacheMisses = read->cacheMisses;
 }
 
 WriteCounts writeCounts(ZavroDb &db)
 {
     WriteCounts counts;
-    counts.databaseBytes = databaseFileBytes(db);
+    readConnectionCounts(db, counts);
     std::ifstream io("/proc/self/io");
     std::string key;
     double value = 0;
@@ -282,6 +295,12 @@ void countWrites(benchmark::State &state, ZavroDb &db, const WriteCounts &before
     state.counters["writes/page"] = (after.calls - before.calls) / static_cast<double>(pages);
     state.counters["journal B/change"] = (all - database) / static_cast<double>(changes);
     state.counters["db file B/change"] = database / static_cast<double>(changes);
+    state.counters["cache misses/change"] =
+        (after.cacheMisses - before.cacheMisses) / static_cast<double>(changes);
+    const double lookups =
+        after.cacheHits - before.cacheHits + after.cacheMisses - before.cacheMisses;
+    state.counters["cache hit %"] =
+        lookups > 0 ? 100.0 * (after.cacheHits - before.cacheHits) / lookups : 0.0;
 }
 
 /// Wire change maps of one page through validation, partition and grouped apply; a failure's

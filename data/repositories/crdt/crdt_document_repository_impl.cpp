@@ -473,37 +473,30 @@ CrdtDocumentRepositoryImpl::watchDocumentsByParent(std::string parentId,
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &executor,
                                                                IngressWriteBuffer &buffer)
 {
-    if (!buffer.hasWrites())
-        co_return Result<void>{};
-    auto drained = buffer.drain();
-    std::vector<DocumentRowBundle> rows;
-    rows.reserve(drained.documents.size());
-    // The batch takes the stored placements the chunk has seen instead of reading them again.
-    KnownPlacements known;
-    std::vector<DocumentPlacement> written;
-    written.reserve(drained.documents.size());
-    for (const auto &document : drained.documents) {
-        auto bundle = CrdtDao::documentRow(*document);
-        if (!bundle)
-            co_return bundle.failure();
-        const auto &seen = buffer.storedPlacements();
-        if (const auto it = seen.find(document->id); it != seen.end())
-            known.insert(*it);
-        written.push_back(CrdtDao::placementOf(bundle.value()));
-        rows.push_back(std::move(bundle).value());
+    // A write-out built ahead goes first; writes the buffer took after it follow in a batch of
+    // their own.
+    for (;;) {
+        auto out = buffer.takePreparedWriteOut();
+        if (!out) {
+            if (!buffer.hasWrites())
+                co_return Result<void>{};
+            auto drained = buffer.drainWriteOut();
+            if (!drained)
+                co_return drained.failure();
+            out = std::move(drained).value();
+        }
+        std::vector<std::string> ids;
+        ids.reserve(out->rows.size());
+        for (const auto &row : out->rows)
+            ids.push_back(row.id);
+        auto done = co_await m_dao.writeIngressBatch(executor, std::move(out->changes),
+                                                     std::move(out->rows), std::move(out->holes),
+                                                     std::move(out->known));
+        if (!done)
+            co_return done;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            buffer.noteStored(ids[i], std::move(out->written[i]));
     }
-    std::vector<std::string> ids;
-    ids.reserve(rows.size());
-    for (const auto &row : rows)
-        ids.push_back(row.id);
-    auto done =
-        co_await m_dao.writeIngressBatch(executor, std::move(drained.changes), std::move(rows),
-                                         std::move(drained.holes), std::move(known));
-    if (!done)
-        co_return done;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        buffer.noteStored(ids[i], std::move(written[i]));
-    co_return done;
 }
 
 namespace {
@@ -520,22 +513,27 @@ std::vector<std::string> distinctIds(const std::vector<std::string> &documentIds
     return ids;
 }
 
-/// Reads the rows of `ahead`'s documents inside the transaction `tx`, behind the statements
-/// already sent, and decodes them on the main thread once they arrive, while the transaction
-/// commits. Runs detached: after its first suspension it touches only `ahead`. A failed read
-/// leaves `ahead` not ready, and the next chunk reads its rows itself.
-QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead)
+/// Reads the rows of `ids` (and whether `ahead`'s peers have sync holes) inside the transaction
+/// `tx`, behind the statements already sent, and decodes them on the main thread once they
+/// arrive, while the transaction writes and commits; then hands them to `ahead`'s `onReady` while
+/// the store (`alive`) lives. Runs detached: after its first suspension it touches only `ahead`.
+/// A failed read leaves `ahead` not ready, and the next chunk reads its rows itself.
+QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead,
+                        std::vector<std::string> ids, std::weak_ptr<const bool> alive)
 {
     struct Read
     {
         DbWriteStamp stamp;
         std::vector<SqlRow> rows;
+        std::unordered_map<std::string, bool> openHoles;
     };
     std::function<Result<Read>(DbConnection &)> job =
-        [ids = ahead->ids](DbConnection &connection) -> Result<Read> {
+        [ids = std::move(ids), peers = ahead->peerIds](DbConnection &connection) -> Result<Read> {
         Read done;
         done.stamp = connection.writeStamp();
         done.rows = CrdtDao::documentStateRowsOf(connection, ids);
+        for (const auto &peer : peers)
+            done.openHoles[peer] = SyncHoleDao::hasSyncHoles(connection, peer);
         return done;
     };
     auto read = co_await tx.run<Read>(std::move(job));
@@ -549,7 +547,10 @@ QCoro::Task<> readAhead(DbExecutor &tx, std::shared_ptr<IngressReadAhead> ahead)
         ahead->decoded.emplace(row.id, CrdtDao::decodeDocument(row));
     ahead->stamp = read.value().stamp;
     ahead->rows = std::move(rows).value();
+    ahead->openHoles = std::move(read.value().openHoles);
     ahead->ready = true;
+    if (ahead->onReady && !alive.expired())
+        ahead->onReady(ahead);
 }
 
 } // namespace
@@ -558,11 +559,13 @@ QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::string> documentIds,
                                             IngressChunkOverlap overlap)
 {
-    auto buffer = std::make_shared<IngressWriteBuffer>(this);
+    // The chunk's buffer: its own, or the one the chunk was applied into ahead of its transaction.
+    auto used = std::make_shared<std::shared_ptr<IngressWriteBuffer>>(
+        std::make_shared<IngressWriteBuffer>(this));
     auto ahead = overlap.nextDocumentIds.empty() ? nullptr : overlap.readAhead;
     std::weak_ptr<const bool> alive = m_alive;
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> chunk =
-        [this, alive, buffer, ahead, body = std::move(body), documentIds = std::move(documentIds),
+        [this, alive, used, ahead, body = std::move(body), documentIds = std::move(documentIds),
          overlap = std::move(overlap)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
         // The transaction begins once the ones before it end, which can be after the store.
         if (alive.expired())
@@ -571,7 +574,8 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
         if (!ids.empty()) {
             bool readBefore = false;
             if (const auto &before = overlap.fromChunkBefore;
-                before && before->ready && before->committed && before->ids == ids) {
+                before && (before->ready || before->applied) && before->committed &&
+                before->ids == ids) {
                 std::function<Result<DbWriteStamp>(DbConnection &)> stampOf =
                     [](DbConnection &connection) -> Result<DbWriteStamp> {
                     return connection.writeStamp();
@@ -583,7 +587,11 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
                 // (a local write let in between the chunks, another connection) shows here.
                 const DbWriteStamp expected{before->stamp.commits + 1, before->stamp.dataVersion};
                 if (now.value() == expected) {
-                    buffer->prefetched(std::move(*before));
+                    // The chunk applied ahead over these rows holds them; else they are here.
+                    if (before->applied)
+                        *used = std::exchange(before->applied, nullptr);
+                    else
+                        (*used)->prefetched(std::move(*before));
                     readBefore = true;
                 }
             }
@@ -593,34 +601,41 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
                 auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
                 if (!rows)
                     co_return rows.failure();
-                buffer->prefetched(ids, std::move(rows).value());
+                (*used)->prefetched(ids, std::move(rows).value());
             }
         }
         if (alive.expired())
             co_return storeClosed();
-        IngressContext context{&tx, buffer.get()};
+        IngressWriteBuffer &buffer = **used;
+        IngressContext context{&tx, &buffer};
         auto ran = co_await body(context);
         if (!ran)
             co_return ran;
         if (alive.expired())
             co_return storeClosed();
+        if (ahead) {
+            // Before the batch: the next chunk's documents this chunk holds are taken as it
+            // leaves them, and the rows of the others, which its write-out leaves alone, are
+            // read ahead of it, so they arrive while the database thread writes.
+            ahead->ids = distinctIds(overlap.nextDocumentIds);
+            std::vector<std::string> unheld;
+            for (const auto &id : ahead->ids) {
+                if (auto held = buffer.heldForNext(id))
+                    ahead->held.emplace(id, std::move(*held));
+                else
+                    unheld.push_back(id);
+            }
+            auto detached = readAhead(tx, ahead, std::move(unheld), alive);
+        }
         // The task starts at once and suspends once the batch is sent (or when it has nothing
         // to write), so the caller's work fills the database thread's write.
-        auto writing = writeOut(tx, *buffer);
+        auto writing = writeOut(tx, buffer);
         if (overlap.whileWriting)
             overlap.whileWriting();
-        auto written = co_await std::move(writing);
-        if (!written)
-            co_return written;
-        if (ahead) {
-            // Behind the batch, so the rows hold what this chunk wrote; the commit comes after.
-            ahead->ids = distinctIds(overlap.nextDocumentIds);
-            auto detached = readAhead(tx, ahead);
-        }
-        co_return written;
+        co_return co_await std::move(writing);
     };
     auto result = co_await m_dao.db().transaction<void>(std::move(chunk));
-    buffer->close();
+    (*used)->close();
     if (result && ahead)
         ahead->committed = true;
     co_return result;
@@ -645,8 +660,9 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::runInTransaction(IngressCo
     if (buffer)
         checkpoint = buffer->checkpoint();
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> nested =
-        [body = std::move(body), buffer](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        IngressContext context{&tx, buffer};
+        [body = std::move(body), buffer,
+         ahead = ingress && ingress->ahead](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        IngressContext context{&tx, buffer, ahead};
         co_return co_await body(context);
     };
     auto result = co_await executor.transaction<void>(std::move(nested));

@@ -35,10 +35,39 @@ void IngressWriteBuffer::prefetched(const std::vector<std::string> &ids,
     }
 }
 
-void IngressWriteBuffer::prefetched(IngressReadAhead readAhead)
+std::optional<IngressReadAhead::Held> IngressWriteBuffer::heldForNext(const std::string &id) const
+{
+    const auto it = m_bufferedDocuments.find(id);
+    if (it == m_bufferedDocuments.end())
+        return std::nullopt;
+    IngressReadAhead::Held held;
+    if (it->second)
+        held.document = *it->second;
+    // A row the write-out rewrites may move; the chunk after asks where it sits.
+    if (!m_dirty.contains(id) && !m_preparedIds.contains(id))
+        if (const auto placement = m_storedPlacements.find(id);
+            placement != m_storedPlacements.end())
+            held.placement = placement->second;
+    return held;
+}
+
+void IngressWriteBuffer::prefetched(IngressReadAhead &&readAhead)
 {
     prefetched(readAhead.ids, std::move(readAhead.rows));
     m_predecoded = std::move(readAhead.decoded);
+    for (auto &[id, held] : readAhead.held) {
+        m_bufferedDocuments.insert_or_assign(
+            id,
+            held.document ? std::make_shared<CrdtDocument>(std::move(*held.document)) : nullptr);
+        if (held.placement)
+            m_storedPlacements.insert_or_assign(id, *held.placement);
+        else
+            m_storedPlacements.erase(id);
+    }
+    readAhead.held.clear();
+    // Read with the rows: the chunk asks no question of the file about these peers' holes.
+    for (const auto &[peer, open] : readAhead.openHoles)
+        noteOpenHoles(peer, open);
 }
 
 QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const Loader &loader)
@@ -160,6 +189,41 @@ IngressWriteBuffer::Drained IngressWriteBuffer::drain()
     m_resolvedHoles = {};
     m_resolvedKeys = {};
     return drained;
+}
+
+Result<IngressWriteBuffer::WriteOut> IngressWriteBuffer::drainWriteOut()
+{
+    WriteOut out;
+    out.rows.reserve(m_dirtyIds.size());
+    out.written.reserve(m_dirtyIds.size());
+    for (const auto &id : m_dirtyIds) {
+        auto bundle = CrdtDao::documentRow(*m_bufferedDocuments.at(id));
+        if (!bundle)
+            return bundle.failure();
+        // The batch takes the stored placements the chunk has seen instead of reading them
+        // again.
+        if (const auto it = m_storedPlacements.find(id); it != m_storedPlacements.end())
+            out.known.insert(*it);
+        out.written.push_back(CrdtDao::placementOf(bundle.value()));
+        out.rows.push_back(std::move(bundle).value());
+    }
+    // Only once every row is built: a failure leaves the buffer as it was.
+    auto drained = drain();
+    out.changes = std::move(drained.changes);
+    out.holes = std::move(drained.holes);
+    return out;
+}
+
+void IngressWriteBuffer::prepareWriteOut()
+{
+    if (m_prepared || !hasUnpreparedWrites())
+        return;
+    auto out = drainWriteOut();
+    if (!out)
+        return;
+    for (const auto &row : out.value().rows)
+        m_preparedIds.insert(row.id);
+    m_prepared = std::move(out).value();
 }
 
 void IngressWriteBuffer::resolveHoles(const std::string &remotePeerId, const std::string &orgScope,

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zavro {
@@ -49,6 +50,8 @@ struct IngressBufferCheckpoint
 /// The rows of the next chunk's documents, read at the end of the chunk before it (after its
 /// batch, inside its transaction) and decoded while that chunk commits. The next chunk takes them
 /// instead of reading its rows again only when the file has seen no write since but that commit.
+class IngressWriteBuffer;
+
 struct IngressReadAhead
 {
     /// The next chunk's documents, without duplicates, in the order the chunk names them.
@@ -58,10 +61,30 @@ struct IngressReadAhead
     std::vector<DbDocument> rows;
     /// Each row's state decoded; a failure stays for the read that needs the document.
     std::unordered_map<std::string, Result<CrdtDocument>> decoded;
+    /// The next chunk's documents the chunk before holds, as it leaves them (none: absent), and
+    /// where the table has them unless the chunk before rewrites their rows: copied from its
+    /// buffer before its write-out instead of read, so that the rows of the others can be read
+    /// before that write-out, which leaves them alone.
+    struct Held
+    {
+        std::optional<CrdtDocument> document;
+        std::optional<std::optional<DocumentPlacement>> placement;
+    };
+    std::unordered_map<std::string, Held> held;
+    /// Peers of the next chunk's changes, asked with the rows whether they have sync holes.
+    std::vector<std::string> peerIds;
+    /// Their answers, read with the rows.
+    std::unordered_map<std::string, bool> openHoles;
     /// The rows and their decoding are there.
     bool ready = false;
     /// The chunk that read them committed.
     bool committed = false;
+    /// Called on the main thread once the rows are decoded, while the chunk that read them
+    /// commits, and only while the store that read them lives. May be empty.
+    std::function<void(const std::shared_ptr<IngressReadAhead> &)> onReady;
+    /// The next chunk applied ahead of its transaction into a buffer over these rows (which the
+    /// buffer took): the chunk takes the buffer instead of the rows, under the same condition.
+    std::shared_ptr<IngressWriteBuffer> applied;
 };
 
 /// The buffer of one ingress chunk: documents merged by the chunk and changes queued for the
@@ -77,10 +100,15 @@ public:
     bool isClosed() const { return m_closed; }
     void close() { m_closed = true; }
 
+    /// The document as the chunk holds it, for the chunk after it (see `IngressReadAhead::held`);
+    /// none when the buffer has not taken it from its row (the row is then as the chunk found it).
+    std::optional<IngressReadAhead::Held> heldForNext(const std::string &id) const;
     /// The rows read up front for `ids`; of each row only the id, type, placement and state count.
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
-    /// The same from rows read ahead, whose states are decoded already.
-    void prefetched(IngressReadAhead readAhead);
+    /// The same from rows read ahead, whose states are decoded already, with the documents held
+    /// by the chunk before and the peers' holes; takes the rows, their decoding and the held
+    /// documents and leaves the rest.
+    void prefetched(IngressReadAhead &&readAhead);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
     /// The type and metadata of the document as the chunk sees it, or none when it is absent.
@@ -115,10 +143,8 @@ public:
     std::optional<bool> openHolesKnown(const std::string &remotePeerId) const;
     void noteOpenHoles(const std::string &remotePeerId, bool open);
 
-    bool hasWrites() const
-    {
-        return !m_dirtyIds.empty() || !m_changes.empty() || !m_resolvedHoles.empty();
-    }
+    /// Writes not written out yet, a write-out built ahead among them.
+    bool hasWrites() const { return m_prepared.has_value() || hasUnpreparedWrites(); }
     struct Drained
     {
         std::vector<std::shared_ptr<CrdtDocument>> documents;
@@ -126,6 +152,29 @@ public:
         std::vector<ResolvedSyncHole> holes;
     };
     Drained drain();
+    /// What a write-out sends: the drained writes with the rows of their documents, the
+    /// placements the chunk saw of them and those the rows give them.
+    struct WriteOut
+    {
+        std::vector<QueuedChange> changes;
+        std::vector<ResolvedSyncHole> holes;
+        std::vector<DocumentRowBundle> rows;
+        KnownPlacements known;
+        std::vector<DocumentPlacement> written;
+    };
+    /// Drains the buffer into its write-out; a row that cannot be built fails it and leaves the
+    /// buffer as it was.
+    Result<WriteOut> drainWriteOut();
+    /// Builds the write-out ahead of the write, once every change of the chunk is applied, so the
+    /// write only sends it. Does nothing when there is nothing to write or a row cannot be built
+    /// (the write-out then builds and fails it itself). A checkpoint taken before must not be
+    /// restored after it.
+    void prepareWriteOut();
+    /// The write-out built ahead, if any; the buffer's later writes are not in it.
+    std::optional<WriteOut> takePreparedWriteOut()
+    {
+        return std::exchange(m_prepared, std::nullopt);
+    }
     IngressBufferCheckpoint checkpoint() const;
     void restore(IngressBufferCheckpoint checkpoint);
 
@@ -134,6 +183,10 @@ public:
 
 private:
     QCoro::Task<Result<void>> load(const std::string &id, const Loader &loader);
+    bool hasUnpreparedWrites() const
+    {
+        return !m_dirtyIds.empty() || !m_changes.empty() || !m_resolvedHoles.empty();
+    }
 
     const CrdtDocumentRepository *m_owner;
     bool m_closed = false;
@@ -154,6 +207,9 @@ private:
     /// Per peer id: whether it had or got holes during the chunk. Not part of a checkpoint: a
     /// rolled-back recording leaves it true, which only costs a resolution that finds nothing.
     std::unordered_map<std::string, bool> m_openHoles;
+    std::optional<WriteOut> m_prepared;
+    /// The documents whose rows the write-out built ahead rewrites.
+    std::unordered_set<std::string> m_preparedIds;
 };
 
 /// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change
@@ -162,6 +218,10 @@ struct IngressContext
 {
     DbExecutor *executor = nullptr;
     IngressWriteBuffer *buffer = nullptr;
+    /// The chunk is applied ahead of its transaction, while the chunk before commits: the
+    /// executor is an ended transaction that refuses every statement, and whatever would need
+    /// one makes the chunk run again in its own transaction.
+    bool ahead = false;
 };
 
 } // namespace zavro

@@ -4,8 +4,10 @@
 #include "crdt/operations/apply_crdt_operation.h"
 #include "crdt/wire/wire_change_validator.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/crdt/ingress_write_buffer.h"
 #include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/sync_hole_book.h"
+#include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/sync/local_write_gate.h"
 
 #include <nlohmann/json.hpp>
@@ -120,6 +122,19 @@ struct IngressPipeline::ChunkState
     void reset() { result = {}; }
 };
 
+struct IngressPipeline::Ahead
+{
+    /// The executor of the chunk applied ahead: it refuses every statement.
+    DbTransaction refusing;
+    /// The apply, from the moment the rows arrived; the batch waits for it before it goes on.
+    std::optional<QCoro::Task<>> running;
+    /// Set once the chunk applied whole: its result and the buffer it applied into.
+    std::shared_ptr<ChunkState> state;
+    std::shared_ptr<IngressWriteBuffer> buffer;
+    /// The batch has gone on: rows that arrive later start nothing.
+    bool closed = false;
+};
+
 IngressPipeline::IngressPipeline(CrdtDocumentRepository &documents, LocalWriteGate &gate,
                                  SyncHoleBook &holes,
                                  std::function<std::shared_ptr<HlcClock>()> clock, NowMs nowMs)
@@ -229,13 +244,19 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         }
         co_return total;
     }
-    auto chunks = chunksOf(std::move(changes));
+    // Shared with the apply of a chunk ahead of its transaction, which can outlive this call.
+    const auto chunks = std::make_shared<std::vector<Chunk>>(chunksOf(std::move(changes)));
     std::int64_t processed = 0;
     // The rows the chunk before read for the next one while it committed.
     std::shared_ptr<IngressReadAhead> readAhead;
-    for (std::size_t i = 0; i < chunks.size() && !total.stopped; ++i) {
-        Chunk &chunk = chunks[i];
-        Chunk *next = i + 1 < chunks.size() ? &chunks[i + 1] : nullptr;
+    // The next chunk as applied ahead over those rows while the chunk before committed.
+    std::shared_ptr<Ahead> nextAhead;
+    // A hook that drops changes may keep state of its own: such a batch is applied only in its
+    // chunks' transactions.
+    const bool mayApplyAhead = !options.drop;
+    for (std::size_t i = 0; i < chunks->size() && !total.stopped; ++i) {
+        Chunk &chunk = (*chunks)[i];
+        Chunk *next = i + 1 < chunks->size() ? &(*chunks)[i + 1] : nullptr;
         if (i > 0) {
             // Local edits are never starved by a long ingress: they land between two chunks.
             // (The rows read ahead then no longer match the file, and the chunk reads its own.)
@@ -249,15 +270,44 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         auto state = std::make_shared<ChunkState>();
         IngressChunkOverlap overlap;
         overlap.fromChunkBefore = std::exchange(readAhead, nullptr);
+        const auto appliedAhead = std::exchange(nextAhead, nullptr);
         if (next) {
             overlap.nextDocumentIds = documentIdsOf(*next);
             readAhead = std::make_shared<IngressReadAhead>();
+            readAhead->peerIds = peerIdsOf(*next);
+            if (mayApplyAhead) {
+                // Once the rows are read and decoded, the next chunk is applied into a buffer
+                // over them while this one commits.
+                nextAhead = std::make_shared<Ahead>(
+                    Ahead{.refusing = m_documents.database().endedTransaction()});
+                // Weak: the apply holds the rows, and the rows must not hold the apply.
+                readAhead->onReady = [this, alive, weakAhead = std::weak_ptr<Ahead>(nextAhead),
+                                      chunks, at = i + 1, batchOrgId,
+                                      options](const std::shared_ptr<IngressReadAhead> &rows) {
+                    const auto ahead = weakAhead.lock();
+                    // A resolution ends a reported hole's report, which is not undone.
+                    if (!ahead || alive.expired() || ahead->closed || ahead->running ||
+                        m_holes.hasReported())
+                        return;
+                    ahead->running.emplace(
+                        applyAhead(ahead, rows, chunks, at, batchOrgId, options));
+                };
+            }
             overlap.readAhead = readAhead;
         }
-        IngressBody buffered = [this, alive, &chunk, state, batchOrgId,
+        IngressBody buffered = [this, alive, &chunk, state, appliedAhead, batchOrgId,
                                 options](IngressContext &context) -> QCoro::Task<Result<void>> {
             if (alive.expired())
                 co_return pipelineClosed();
+            // The store hands the chunk the buffer it was applied into ahead only when nothing
+            // but the chunk before wrote to the file since its rows were read.
+            if (appliedAhead && appliedAhead->state &&
+                context.buffer == appliedAhead->buffer.get()) {
+                *state = *appliedAhead->state;
+                for (const std::size_t at : state->result.settled)
+                    m_attempts.erase(chunk.prepared[at].failureKey);
+                co_return Result<void>{};
+            }
             prepareChunk(chunk);
             co_return co_await applyChunk(context, chunk, state, true, batchOrgId, options);
         };
@@ -272,11 +322,20 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         // documents (the body prepares it itself should it run first).
         prepareChunk(chunk);
         auto ran = co_await std::move(running);
+        if (nextAhead) {
+            // The next chunk's apply ahead ends before anything else touches the chunks.
+            nextAhead->closed = true;
+            if (nextAhead->running) {
+                co_await std::move(*nextAhead->running);
+                nextAhead->running.reset();
+            }
+        }
         if (alive.expired())
             co_return pipelineClosed();
         if (!ran) {
             // What this chunk read ahead saw its own rolled-back writes.
             readAhead = nullptr;
+            nextAhead = nullptr;
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
                           reasonOf(ran.failure()));
             IngressBody unbuffered = [this, alive, &chunk, state, batchOrgId, options](
@@ -369,6 +428,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
         state->result.quarantined = state->result.quarantined || out->quarantined;
         state->result.committed.insert(state->result.committed.end(), out->committed.begin(),
                                        out->committed.end());
+        state->result.settled.insert(state->result.settled.end(), out->settled.begin(),
+                                     out->settled.end());
         if (out->stopped) {
             state->result.stopped = true;
             co_return Result<void>{};
@@ -441,6 +502,10 @@ IngressPipeline::applyGroup(IngressContext &ingress, const std::vector<Json> &gr
         auto outcome = co_await applyEntry(ingress, change, prepared[i], options, std::move(orgId));
         if (alive.expired())
             co_return pipelineClosed();
+        if (ingress.ahead &&
+            (outcome == IngressOutcome::Applied || outcome == IngressOutcome::Dropped ||
+             outcome == IngressOutcome::Absorbed))
+            out->settled.push_back(first + i);
         switch (outcome) {
         case IngressOutcome::Applied:
             ++out->applied;
@@ -465,8 +530,9 @@ QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress,
     auto outcome = co_await tryApplyEntry(ingress, change, prepared, options, orgId);
     if (outcome)
         co_return outcome.value();
-    // A stopped pipeline neither counts the attempt nor quarantines the change.
-    if (alive.expired())
+    // A stopped pipeline neither counts the attempt nor quarantines the change; nor does a
+    // chunk applied ahead, which runs again in its transaction.
+    if (alive.expired() || ingress.ahead)
         co_return IngressOutcome::FailedStop;
     co_return co_await handleFailure(ingress, change, outcome.failure(), std::move(orgId));
 }
@@ -514,7 +580,7 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
             co_return pipelineClosed();
         if (!resolved)
             co_return resolved.failure();
-        m_attempts.erase(key);
+        settle(ingress, key);
         co_return IngressOutcome::Dropped;
     }
     const Result<ChangeEntry> &decoded = decodedNow ? *decodedNow : *prepared.decoded;
@@ -529,7 +595,7 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
             co_return pipelineClosed();
         if (!resolved)
             co_return resolved.failure();
-        m_attempts.erase(key);
+        settle(ingress, key);
         m_log.error("CROSS-ORG DOCUMENT COLLISION: absorbing remote op without merging it into the "
                     "wrong tenant (hlc=" +
                     hlcTextOf(change) + ", docId=" + entry.documentId +
@@ -546,7 +612,7 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
                 co_return pipelineClosed();
             if (!resolved)
                 co_return resolved.failure();
-            m_attempts.erase(key);
+            settle(ingress, key);
             co_return IngressOutcome::Dropped;
         }
     }
@@ -567,7 +633,7 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
         co_return pipelineClosed();
     if (!resolved)
         co_return resolved.failure();
-    m_attempts.erase(key);
+    settle(ingress, key);
     co_return IngressOutcome::Applied;
 }
 
@@ -699,6 +765,53 @@ QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingre
         hlcText + ", docId=" + documentId + ", type=" + documentType +
         ") — content is locally lost until a server-side crdt:reemit sweep: " + reasonOf(failure));
     co_return IngressOutcome::Quarantined;
+}
+
+void IngressPipeline::settle(const IngressContext &ingress, const std::string &failureKey)
+{
+    if (!ingress.ahead)
+        m_attempts.erase(failureKey);
+}
+
+std::vector<std::string> IngressPipeline::peerIdsOf(const Chunk &chunk)
+{
+    std::vector<std::string> peers;
+    for (const auto &group : chunk.groups)
+        for (const auto &change : group) {
+            const auto it = change.find("_remote_peer_id");
+            if (it == change.end() || !it->is_string())
+                continue;
+            const auto &peer = it->get_ref<const std::string &>();
+            if (std::find(peers.begin(), peers.end(), peer) == peers.end())
+                peers.push_back(peer);
+        }
+    return peers;
+}
+
+QCoro::Task<> IngressPipeline::applyAhead(std::shared_ptr<Ahead> ahead,
+                                          std::shared_ptr<IngressReadAhead> rows,
+                                          std::shared_ptr<std::vector<Chunk>> chunks,
+                                          std::size_t at, std::optional<std::string> batchOrgId,
+                                          IngressBatchOptions options)
+{
+    const std::weak_ptr<const bool> alive = m_alive;
+    auto buffer = std::make_shared<IngressWriteBuffer>(&m_documents);
+    // The buffer takes the rows (and the peers' holes read with them, so the apply asks no
+    // question of the file): a chunk that cannot take the buffer reads its rows again.
+    buffer->prefetched(std::move(*rows));
+    rows->ready = false;
+    Chunk &chunk = (*chunks)[at];
+    prepareChunk(chunk);
+    auto state = std::make_shared<ChunkState>();
+    IngressContext context{&ahead->refusing, buffer.get(), true};
+    auto ran = co_await applyChunk(context, chunk, state, true, batchOrgId, std::move(options));
+    if (alive.expired() || !ran || state->result.stopped)
+        co_return;
+    // The rows too: the chunk then only sends them once its transaction is open.
+    buffer->prepareWriteOut();
+    ahead->state = std::move(state);
+    ahead->buffer = buffer;
+    rows->applied = std::move(buffer);
 }
 
 } // namespace zavro

@@ -25,6 +25,7 @@ class LocalWriteGate;
 class SyncHoleBook;
 struct DocumentIdentityView;
 struct IngressContext;
+struct IngressReadAhead;
 
 /// What one batch of remote changes did.
 struct IngressBatchResult
@@ -130,13 +131,29 @@ private:
     {
         std::int64_t applied = 0;
         std::vector<std::size_t> committed;
+        /// Applied ahead of the transaction: the changes (by place) whose attempt counts end
+        /// when the chunk is taken, as those of a chunk in its transaction end as they apply.
+        std::vector<std::size_t> settled;
         bool quarantined = false;
         bool stopped = false;
     };
     /// What a chunk has applied so far; reset by each run of it.
     struct ChunkState;
+    /// A chunk applied ahead of its transaction while the chunk before commits.
+    struct Ahead;
 
     static std::vector<Chunk> chunksOf(std::vector<Json> changes);
+    /// The "_remote_peer_id" texts of the chunk's changes, each once.
+    static std::vector<std::string> peerIdsOf(const Chunk &chunk);
+    /// Applies chunk `at` into a buffer over the rows the chunk before read for it, with no
+    /// transaction: a chunk that applies whole without the database leaves the buffer in
+    /// `rows->applied` and its result in `ahead`; anything else leaves neither, and the chunk
+    /// runs in its transaction as usual.
+    QCoro::Task<> applyAhead(std::shared_ptr<Ahead> ahead, std::shared_ptr<IngressReadAhead> rows,
+                             std::shared_ptr<std::vector<Chunk>> chunks, std::size_t at,
+                             std::optional<std::string> batchOrgId, IngressBatchOptions options);
+    /// Ends the change's attempt count, unless the chunk is applied ahead (see `settled`).
+    void settle(const IngressContext &ingress, const std::string &failureKey);
     static PreparedChange prepare(const Json &change, std::int64_t nowMs);
     /// The "document_id" texts of the chunk's changes, each once, in the order they first appear.
     static std::vector<std::string> documentIdsOf(const Chunk &chunk);

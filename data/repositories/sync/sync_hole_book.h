@@ -49,6 +49,8 @@ public:
                                       const nlohmann::ordered_json &change);
 
     bool isReported(const std::string &key) const { return m_reported.contains(key); }
+    /// Whether any hole is reported (a resolution then also ends its report).
+    bool hasReported() const { return !m_reported.empty(); }
 
 private:
     struct Place

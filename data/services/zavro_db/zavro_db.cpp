@@ -767,6 +767,13 @@ QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build
     co_return written;
 }
 
+DbTransaction DbExecutor::endedTransaction() const
+{
+    auto state = std::make_shared<detail::DbTxState>();
+    state->ended = true;
+    return DbTransaction(m_engine, std::move(state));
+}
+
 void DbExecutor::markTablesUpdated(const TableSet &tables)
 {
     detail::noteDbWrites(m_engine, m_tx, tables);

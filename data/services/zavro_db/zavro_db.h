@@ -229,6 +229,11 @@ public:
     /// Inside a transaction they are announced at its end.
     void markTablesUpdated(const TableSet &tables);
 
+    /// A transaction that has already ended: every statement and savepoint through it fails at
+    /// once, on the calling thread, without reaching the database. For work done ahead of the
+    /// transaction it belongs in, which must not touch the file yet.
+    DbTransaction endedTransaction() const;
+
     template <typename T>
     static Result<std::vector<T>> readRows(const std::vector<SqlRow> &rows,
                                            const std::function<Result<T>(const SqlRow &)> &read)

@@ -299,10 +299,22 @@ SyncHoleDao::syncHolePeerIdsWithPrefix(std::string prefix)
     co_return peerIds;
 }
 
+namespace {
+
+// The key starts with the peer id: one index seek.
+constexpr const char *anySyncHoleOfPeer =
+    "SELECT 1 FROM sync_holes WHERE remote_peer_id = ? LIMIT 1";
+
+} // namespace
+
+bool SyncHoleDao::hasSyncHoles(DbConnection &connection, const std::string &remotePeerId)
+{
+    return !connection.select(anySyncHoleOfPeer, {remotePeerId}).empty();
+}
+
 QCoro::Task<Result<bool>> SyncHoleDao::hasSyncHoles(std::string remotePeerId)
 {
-    // The key starts with the peer id: one index seek.
-    std::string sql = "SELECT 1 FROM sync_holes WHERE remote_peer_id = ? LIMIT 1";
+    std::string sql = anySyncHoleOfPeer;
     SqlArgs args{std::move(remotePeerId)};
     auto rows = co_await m_db.customSelect(std::move(sql), std::move(args));
     if (!rows)

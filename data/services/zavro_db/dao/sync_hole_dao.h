@@ -14,6 +14,8 @@
 
 namespace zavro {
 
+class DbConnection;
+
 class DbExecutor;
 
 /// A change that a peer offered and this device wants delivered again.
@@ -72,6 +74,8 @@ public:
     QCoro::Task<Result<std::set<std::string>>> syncHolePeerIdsWithPrefix(std::string prefix);
     /// Whether the peer id has any hole, in any organisation scope.
     QCoro::Task<Result<bool>> hasSyncHoles(std::string remotePeerId);
+    /// The same on the database thread, inside the caller's transaction.
+    static bool hasSyncHoles(DbConnection &connection, const std::string &remotePeerId);
 
 private:
     DbExecutor &m_db;

@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <future>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -364,6 +365,90 @@ TEST_F(IngressPipelineTest, ANextChunkTakesTheRowsReadAheadOnlyWhenNothingWroteT
     }
 }
 
+TEST_F(IngressPipelineTest, TheNextChunkIsAppliedWhileTheChunkBeforeCommitsOverWhatThatChunkWrote)
+{
+    // Three chunks over 250 documents: change i sets field "f<chunk>" of document i % 250, so
+    // the second chunk changes documents the first one wrote. The second and third chunks are
+    // applied while the chunk before commits (their changes are looked at before that chunk's
+    // progress), each change once, over the rows as the chunk before left them.
+    std::vector<Json> changes;
+    for (int i = 0; i < 450; ++i) {
+        const auto hlc = pipelineAt(kPipelineNow - 5'000 + i);
+        const ChangeEntry entry{
+            .hlc = hlc,
+            .createdAt = pipelineAt(kPipelineNow - 10'000),
+            .ownerId = "u1",
+            .documentId = "seq" + std::to_string(i % 250),
+            .documentType = "session",
+            .operation = FieldSetOperation{"f" + std::to_string(i / 200), JsonValue(Json(i)), hlc}};
+        changes.push_back(wire(entry));
+    }
+    std::vector<std::string> events;
+    std::map<std::int64_t, int> looks;
+    IngressBatchOptions options;
+    options.orgIdFor = [&](const Json &change) -> std::optional<std::string> {
+        const auto millis = Hlc::parse(change.value("hlc", "")).value().millis;
+        const auto at = millis - (kPipelineNow - 5'000);
+        ++looks[at];
+        if (at == 200 || at == 400)
+            events.push_back("apply " + std::to_string(at));
+        return std::string{"org_a"};
+    };
+    options.onProgress = [&](std::int64_t n) { events.push_back("progress " + std::to_string(n)); };
+    const auto result = apply(changes, options);
+    ASSERT_TRUE(result.ok()) << result.failure().toString();
+    EXPECT_EQ(result.value().applied, 450);
+    EXPECT_EQ(events, (std::vector<std::string>{"progress 0", "apply 200", "progress 200",
+                                                "apply 400", "progress 400", "progress 450"}));
+    EXPECT_EQ(looks.size(), 450u);
+    for (const auto &[at, n] : looks)
+        EXPECT_EQ(n, 1) << at;
+    const auto rows = runTask(m_db.customSelect("SELECT hlc FROM change_log ORDER BY id")).value();
+    ASSERT_EQ(rows.size(), 450u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto hlc = pipelineAt(kPipelineNow - 5'000 + static_cast<std::int64_t>(i));
+        EXPECT_EQ(std::get<std::string>(rows[i].values()[0]), hlc.toString()) << i;
+        EXPECT_EQ(result.value().committed[i].value("hlc", ""), hlc.toString()) << i;
+    }
+    for (const int k : {0, 149, 150, 199, 200, 249}) {
+        SCOPED_TRACE(k);
+        const auto document = stored("seq" + std::to_string(k));
+        ASSERT_TRUE(document);
+        // The first chunk writes 0..199, the second 200..249 and then 0..149 again, the third
+        // 150..199 again.
+        EXPECT_EQ(document->fields.contains("f0"), k < 200);
+        EXPECT_EQ(document->fields.contains("f1"), k < 150 || k >= 200);
+        EXPECT_EQ(document->fields.contains("f2"), k >= 150 && k < 200);
+    }
+}
+
+TEST_F(IngressPipelineTest, ABadChangeInAChunkAppliedAheadIsCountedOnceAndKeepsWhatCameBefore)
+{
+    // "bad" is stored as a scene: the session change of it, the 251st of the delivery, fails its
+    // identity check in the second chunk, which is first applied while the first one commits.
+    ASSERT_TRUE(apply({wire(pipelineTitleChange("bad", kPipelineNow - 9'000, "scene"))}).ok());
+    std::vector<Json> delivery;
+    for (int i = 0; i < 450; ++i)
+        delivery.push_back(wire(pipelineTitleChange(
+            i == 250 ? std::string("bad") : "ok" + std::to_string(i), kPipelineNow - 5'000 + i)));
+    const auto failureKey = IngressPipeline::failureKeyOf(delivery[250]);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto result = apply(delivery);
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        EXPECT_TRUE(result.value().stopped);
+        EXPECT_FALSE(result.value().quarantined);
+        if (attempt == 1)
+            EXPECT_EQ(result.value().applied, 250);
+        EXPECT_EQ(m_pipeline.attemptsOf(failureKey), attempt);
+        EXPECT_EQ(stored("bad")->type, "scene");
+        for (const int i : {0, 199, 200, 249})
+            EXPECT_TRUE(stored("ok" + std::to_string(i))) << i;
+        for (const int i : {251, 399, 400, 449})
+            EXPECT_FALSE(stored("ok" + std::to_string(i))) << i;
+    }
+}
+
 TEST_F(IngressPipelineTest, AChunkThatThrowsIsAppliedAgainChangeByChangeAndTheLaterChunksFollow)
 {
     // The second of three chunks throws once (buffered, after it took the rows the first chunk
@@ -490,4 +575,26 @@ TEST_F(IngressTeardownTest, APipelineThatEndsMidChunkRollsTheChunkBackAndLeavesT
                       "session");
     ASSERT_TRUE(runTask(m_repo->upsertDocument(std::move(next))).ok());
     EXPECT_EQ(count("SELECT count(*) FROM documents"), 1);
+}
+
+TEST_F(IngressTeardownTest, APipelineThatEndsWithTheNextChunkAppliedAheadWritesOnlyWhatCommitted)
+{
+    // The second chunk is applied into its buffer while the first commits; a local write in
+    // flight then holds the batch between the chunks, and the store and the pipeline end there.
+    std::optional<LocalWriteGate::Entry> writing;
+    IngressBatchOptions options;
+    options.onProgress = [&](std::int64_t n) {
+        if (n == 200)
+            writing.emplace(m_gate.track());
+    };
+    auto batch = m_pipeline->applyBatchGrouped(changes(450), std::string{"org_a"}, options);
+    ASSERT_TRUE(zavro::test::runUntil([&] { return writing.has_value(); }));
+    endPipeline();
+    m_repo.reset();
+    writing.reset();
+    const auto ended = runTask(std::move(batch));
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(ended.failure().kind(), FailureKind::Cancelled);
+    EXPECT_EQ(count("SELECT count(*) FROM documents"), 200);
+    EXPECT_EQ(count("SELECT count(*) FROM change_log"), 200);
 }
