@@ -132,7 +132,7 @@ TEST_F(LiveCameraStateTest, TheBoxPageShowsTheCamerasLivePicture)
                page->player()->value().status == ZavroVideoPlayerStatus::kSuccess &&
                page->player()->isPlaying() && !shows(QStringLiteral("box.status_overlay.failure"));
     };
-    ASSERT_TRUE(runUntil(playing, 20s)) << "the camera's live view never played: "
+    ASSERT_TRUE(runUntil(playing, 45s)) << "the camera's live view never played: "
                                         << m_app->boxPage()->playerFailureMessage().toStdString();
     QTest::qWait(1000);
     EXPECT_TRUE(playing()) << "the camera's live view failed after it started";

@@ -758,12 +758,19 @@ QCoro::Task<> SyncManagerImpl::recordConfirmedFrontier(std::string orgId, Vector
 
 QCoro::Task<Result<Vector>> SyncManagerImpl::advertisedVectorForOrg(std::string orgId)
 {
+    // The DAO reads the engine's database: once the engine has gone during the first read, so
+    // has the database the second would ask.
+    std::weak_ptr<bool> alive = m_alive;
     SyncPeerDao peers(m_documents.database());
     auto local = co_await peers.computeLocalVersionVectorForOrg(orgId);
+    if (!alive.lock())
+        co_return Failure::cancelled("sync engine closed");
     if (!local)
         co_return local.failure();
     std::string peer = cloudPeer;
     auto cursor = co_await peers.getScanCursor(peer, orgId);
+    if (!alive.lock())
+        co_return Failure::cancelled("sync engine closed");
     if (!cursor)
         co_return cursor.failure();
     Vector result = toVector(local.value());

@@ -401,6 +401,9 @@ SyncManagerImpl::recorderHolePage(std::optional<std::string> orgId)
     const std::string unscoped;
     if (orgId) {
         auto scoped = co_await dao.nextSyncHolePage(holePageLimit, *orgId, boxId);
+        // The DAO reads the engine's database, which goes with the engine.
+        if (!alive.lock())
+            co_return engineClosed();
         if (!scoped)
             co_return scoped.failure();
         holes = std::move(scoped).value();

@@ -12,6 +12,7 @@
 #include "tests/fakes/fake_recorder_sync_client.h"
 
 #include <chrono>
+#include <future>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -546,3 +547,24 @@ TEST_F(RemoteIngress, TheSweepPrunesDeletedEntitiesAndShowsUndecidedOnesButKeeps
 }
 
 } // namespace
+
+TEST_F(RemoteIngress, TheAdvertisedVectorOfAnEngineThatEndsDuringItsFirstReadAsksNoFurther)
+{
+    signIn(session("org_a", {{"team_1", "org_a"}}));
+    // The database thread is busy, so the vector's first read waits while the engine ends (the
+    // App quitting during a round).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::function<Result<bool>(DbConnection &)> hold = [released](DbConnection &) -> Result<bool> {
+        released.wait();
+        return true;
+    };
+    auto holding = m_db.run<bool>(std::move(hold));
+    auto reading = m_engine->advertisedVectorForOrg("org_a");
+    m_engine.reset();
+    release.set_value();
+    ASSERT_TRUE(runTask(std::move(holding)).ok());
+    const auto vector = runTask(std::move(reading));
+    ASSERT_FALSE(vector.ok());
+    EXPECT_EQ(vector.failure().kind(), FailureKind::Cancelled);
+}
