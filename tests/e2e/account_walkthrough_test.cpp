@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *inboxEntity = "entity_inbox_local";
+constexpr const char *accountInboxEntity = "entity_inbox_local";
 
 /// What a signed-in user meets around the account: the session's end, deletions that survive a
 /// quit, the shared inbox's refresh, the way back from the profile, and the error reports that
@@ -156,10 +156,11 @@ TEST_F(AccountWalkthroughTest, PullingSharedWithMeDownAsksTheCloudForItsShares)
                     QStringLiteral("/share/session?v=1&share=") + DemoIds::sharedSessionToken);
     // The landing page imports it and opens it from the inbox.
     ASSERT_TRUE(runUntil(
-        [&] { return m_app->router()->location().contains(QLatin1String(inboxEntity)); }, 15s))
+        [&] { return m_app->router()->location().contains(QLatin1String(accountInboxEntity)); },
+        15s))
         << m_app->router()->location().toStdString();
     screenshot(QStringLiteral("account_04_shared_session_opened"));
-    m_app->router()->go(QString::fromStdString(EntityRoute{inboxEntity}.location()));
+    m_app->router()->go(QString::fromStdString(EntityRoute{accountInboxEntity}.location()));
     ASSERT_TRUE(runUntilShown(QStringLiteral("entity.grid"), 10s))
         << m_app->router()->location().toStdString();
     // The import and its first look at the share are over.

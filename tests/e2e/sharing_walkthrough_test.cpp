@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *inboxEntity = "entity_inbox_local";
+constexpr const char *sharingInboxEntity = "entity_inbox_local";
 
 /// The coach shares the derby from its workspace: the opponent's signed link, the offline code
 /// for the opposing coach at the pitch, a link for viewers and one of a single scene; and opens
@@ -145,7 +145,8 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
     m_links->arrive(QString::fromStdString(m_config.landingBaseUrl).replace("http:", "https:") +
                     QStringLiteral("/share/session?v=1&share=") + DemoIds::sharedSessionToken);
     ASSERT_TRUE(runUntil(
-        [&] { return m_app->router()->location().contains(QLatin1String(inboxEntity)); }, 15s))
+        [&] { return m_app->router()->location().contains(QLatin1String(sharingInboxEntity)); },
+        15s))
         << m_app->router()->location().toStdString();
 
     // The landing page opens the imported session itself; leaving it earlier would end the
@@ -154,8 +155,8 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
     QTest::qWait(1500);
 
     // "Geteilt mit mir" lists it; its card opens its workspace.
-    m_app->router()->go(QString::fromStdString(EntityRoute{inboxEntity}.location()));
-    ASSERT_TRUE(atLocation(EntityRoute{inboxEntity}.location(), 10s))
+    m_app->router()->go(QString::fromStdString(EntityRoute{sharingInboxEntity}.location()));
+    ASSERT_TRUE(atLocation(EntityRoute{sharingInboxEntity}.location(), 10s))
         << m_app->router()->location().toStdString();
     std::vector<std::string> cards;
     const bool listed = runUntil(
@@ -179,7 +180,7 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
         << m_app->router()->location().toStdString();
     auto *shown = host->gate() ? host->gate()->page() : host->page();
     EXPECT_EQ(shown->title(), "Auswärtsspiel bei TV Süd");
-    EXPECT_TRUE(m_app->router()->location().contains(QLatin1String(inboxEntity)))
+    EXPECT_TRUE(m_app->router()->location().contains(QLatin1String(sharingInboxEntity)))
         << m_app->router()->location().toStdString();
     // Its video plays from the other club's share, and the workspace shows it.
     EXPECT_TRUE(runUntil(
