@@ -53,6 +53,11 @@ void RoutedPageSlot::setFactory(PageFactory *factory)
     follow();
 }
 
+AppRouterController *RoutedPageSlot::router() const
+{
+    return m_router;
+}
+
 void RoutedPageSlot::setRouter(AppRouterController *router)
 {
     if (router == m_router)

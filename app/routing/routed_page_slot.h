@@ -43,7 +43,8 @@ public:
 
     PageFactory *factory() const { return m_factory; }
     void setFactory(PageFactory *factory);
-    AppRouterController *router() const { return m_router; }
+    // Out of line: the router's class is only declared here.
+    AppRouterController *router() const;
     void setRouter(AppRouterController *router);
     bool showsBoxButton() const { return m_page && m_boxButton; }
     QQuickItem *page() const { return m_page; }

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The app's small standard dialog: an error message with one button, or a yes/no
 // confirmation (deletion, stopping a recording, joining a team) with the keys each caller's

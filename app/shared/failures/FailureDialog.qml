@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The dialog of one failure: its standard text as the title, its own message (or that there is
 // none) and its support data; "Back" (or Enter) closes it, Escape or a tap outside dismisses it.

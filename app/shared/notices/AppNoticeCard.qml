@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One notice: icon, title and message, the action when it has one, and a close button. The
 // colours follow the variant; a tap on the body acts only when the notice asks for it.

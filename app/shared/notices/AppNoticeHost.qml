@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The routed page with the notice stack laid over it in the bottom end corner: the first notice
 // that came up on top, the newest nearest the edge, clear of the reserved edges.

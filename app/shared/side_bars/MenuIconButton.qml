@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A compact icon button for a panel's title row or a card's action row; without `usable` it is
 // drawn dimmed and ignores taps.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A horizontal rule 1 high in the separator colour.
 Rectangle {

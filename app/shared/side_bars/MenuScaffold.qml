@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The standard layout of a side-bar panel: a title row 30 high with the panel's actions at its
 // end, a separator, then the panel's content filling the rest.

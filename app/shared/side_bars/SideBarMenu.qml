@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The main content with the open side bars docked at the window edge: the first bar of the model
 // sits at the edge, each later one further in. Bars grow in and shrink out over the model's

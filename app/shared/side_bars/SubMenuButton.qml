@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One entry of a side-bar rail: an outlined icon button whose look follows `selected`, with an
 // optional red dot at its top right corner. A tap activates it; when `holdToTalk` is set, a long

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // In place of a page that could not be built (a service it needs is missing, or its state did not
 // open): says so and leads home instead of leaving the window empty. The reason is in the log.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The App's modal dialog: its title, its content and its buttons follow the theme, and the page
 // behind it dims. 460 wide (less in a narrow window), centred on the window.

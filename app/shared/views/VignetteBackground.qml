@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The radial background behind empty and error states: the vignette's centre colour a little
 // above the middle, the page background halfway out, the edge colour at the rim. The content

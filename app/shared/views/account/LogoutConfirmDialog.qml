@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The confirmation before signing out: the question, a warning about changes the server has
 // not confirmed (with "Sync first"), and the choice to delete the offline videos.

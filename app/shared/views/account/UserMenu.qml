@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The account menu in a team page's header: the trigger (initials with the cloud ring when
 // signed in, a person, or the box when one is connected) and the drop-down of account entries.

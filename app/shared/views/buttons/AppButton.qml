@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
 // "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A check box in the theme's colours: a rounded square in the outline colour, filled with the
 // primary colour and ticked when checked. The style's own box stays light in the dark theme.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A switch in the theme's colours, without a label of its own: its `text` only names it (for
 // assistive technology); a label beside it shows the words.

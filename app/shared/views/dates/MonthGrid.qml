@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A month of days to pick one from: the month and year between two arrows, the weekdays from
 // Monday, six weeks of days. Days outside `first`..`last` cannot be chosen; `picked` tells the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // "Storage full" for a nearly full disk: what to do about it, and a way to the data settings.
 // Neither button retries the download.

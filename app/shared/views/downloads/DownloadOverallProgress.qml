@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A session download's overall progress: the status and the percentage, the bar on a white
 // (light theme) or black (dark theme) track, and the pills below. Dimmed while the download is

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The bytes pill (once anything is downloaded) and the duration pill of a session's download,
 // wrapping onto further lines when narrow.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The loaded session download dialog's column: the switch, the connectivity warning while no
 // required source is reachable, the overall progress with its pills, and the delete button once

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A session's download: a spinner while loading, the failure with a close button, or the
 // switch, the connectivity warning, the overall progress with its pills and the delete button.

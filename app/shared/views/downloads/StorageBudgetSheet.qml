@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The storage budget sheet from the bottom edge: how far over the limit the download is, the
 // sessions kept on this device (oldest first) to tick for local deletion, and the buttons that

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One session of the storage budget sheet: a dense checkbox row with the title on one line and
 // the recording day and size below.

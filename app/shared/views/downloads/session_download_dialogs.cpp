@@ -61,7 +61,7 @@ QCoro::Task<> showSessionDownloadDialog(QQuickItem *host, SessionDownloadDialogS
         disabledDownloadColor);
 
     QQmlComponent component(engine);
-    component.setData("import Zavro\nSessionDownloadDialog {}\n", QUrl());
+    component.setData("import Zavro.Shared\nSessionDownloadDialog {}\n", QUrl());
     // Qt 6.4 crashes in createWithInitialProperties on a component that did not load.
     if (!component.isReady()) {
         dialogLog().warning("The session download dialog did not load: " +

@@ -74,9 +74,9 @@ QCoro::Task<bool> StorageFullSheetView::present(Failure failure)
             [translator]() -> const AppLocalizations & { return translator->localizations(); });
 
     QQmlComponent component(engine);
-    component.setData(budgetSheet ? "import Zavro\n"
+    component.setData(budgetSheet ? "import Zavro.Shared\n"
                                     "StorageBudgetSheet {}\n"
-                                  : "import Zavro\n"
+                                  : "import Zavro.Shared\n"
                                     "DiskNearFullDialog {}\n",
                       QUrl());
     // Qt 6.4 crashes in createWithInitialProperties on a component that did not load.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The entity a team page shows, in its header. With several entities on the device the name
 // opens a menu of all of them; each is labelled with its origin when the origins differ.

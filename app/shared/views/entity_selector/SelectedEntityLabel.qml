@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The selected entity's name, with its origin below when origins are shown, or a prompt when
 // the page's entity is not among those listed.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A one-line text entry in the App's colours, readable on both themes.
 TextField {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The app logo's hidden tap series; the whole area takes the taps. The logo is its child.
 MouseArea {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // Shows its child while the gate's feature is available, else its fallback (nothing without
 // one).

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A thin rule between groups of app menu entries, indented on both sides.
 Item {

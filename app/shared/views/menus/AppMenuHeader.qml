@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The head of an app menu: a title and, below it, a muted subtitle.
 ColumnLayout {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One entry of an app menu: its icon glyph, its label (with an optional subtitle below), and
 // while selected a tinted background and a check mark.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One camera whose recording is disrupted: amber while the box retries, the error colours once
 // it gave up; its sentence, then Retry and Stop where the banners offer them. Below 360 wide

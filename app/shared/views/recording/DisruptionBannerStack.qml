@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The disruption banners of one session, one per disrupted camera, 4 apart; empty without one.
 Column {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // "LIVE" across the top-left corner while the session is live by its schedule.
 CornerRibbon {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A pulsing "REC" across the top-right corner while the box lists a live recording of the
 // session.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A pulsing dot while the box records the session and the recording is not aborted.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The first-sync screen's progress: a bar, indeterminate until the changes are counted, and the
 // sentence below it.
