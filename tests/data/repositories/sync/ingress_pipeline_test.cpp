@@ -4,6 +4,7 @@
 #include "data/repositories/sync/sync_hole_book.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "domain/features/sync/local_write_gate.h"
+#include "tests/data/database_hold.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -537,18 +537,11 @@ TEST_F(IngressTeardownTest,
 {
     ASSERT_EQ(count("SELECT count(*) FROM documents"), 0); // opens the file first
     // The database thread is busy, so the batch's first chunk waits for its transaction.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::function<Result<bool>(DbConnection &)> hold = [released](DbConnection &) -> Result<bool> {
-        released.wait();
-        return true;
-    };
-    auto holding = m_db.run<bool>(std::move(hold));
+    DatabaseHold hold(m_db);
     auto batch = m_pipeline->applyBatchGrouped(changes(450), std::string{"org_a"});
     endPipeline();
     m_repo.reset();
-    release.set_value();
-    ASSERT_TRUE(runTask(std::move(holding)).ok());
+    ASSERT_TRUE(hold.release());
     const auto ended = runTask(std::move(batch));
     ASSERT_FALSE(ended.ok());
     EXPECT_EQ(ended.failure().kind(), FailureKind::Cancelled);

@@ -7,12 +7,12 @@
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "tests/data/database_hold.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_recorder_sync_client.h"
 
 #include <chrono>
-#include <future>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -553,17 +553,10 @@ TEST_F(RemoteIngress, TheAdvertisedVectorOfAnEngineThatEndsDuringItsFirstReadAsk
     signIn(session("org_a", {{"team_1", "org_a"}}));
     // The database thread is busy, so the vector's first read waits while the engine ends (the
     // App quitting during a round).
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::function<Result<bool>(DbConnection &)> hold = [released](DbConnection &) -> Result<bool> {
-        released.wait();
-        return true;
-    };
-    auto holding = m_db.run<bool>(std::move(hold));
+    DatabaseHold hold(m_db);
     auto reading = m_engine->advertisedVectorForOrg("org_a");
     m_engine.reset();
-    release.set_value();
-    ASSERT_TRUE(runTask(std::move(holding)).ok());
+    ASSERT_TRUE(hold.release());
     const auto vector = runTask(std::move(reading));
     ASSERT_FALSE(vector.ok());
     EXPECT_EQ(vector.failure().kind(), FailureKind::Cancelled);
