@@ -537,7 +537,7 @@ TEST_F(IngressTeardownTest,
 {
     ASSERT_EQ(count("SELECT count(*) FROM documents"), 0); // opens the file first
     // The database thread is busy, so the batch's first chunk waits for its transaction.
-    DatabaseHold hold(m_db);
+    test::DatabaseHold hold(m_db);
     auto batch = m_pipeline->applyBatchGrouped(changes(450), std::string{"org_a"});
     endPipeline();
     m_repo.reset();
