@@ -460,22 +460,32 @@ IngressPipeline::PreparedChange IngressPipeline::prepare(const Json &change, std
     return prepared;
 }
 
-std::vector<std::string> IngressPipeline::documentIdsOf(const Chunk &chunk)
+namespace {
+
+/// The text values of `key` in a chunk's changes, each once, in the order they first come.
+template <typename Groups>
+std::vector<std::string> distinctTextsOf(const Groups &groups, std::size_t size, const char *key)
 {
-    std::vector<std::string> ids;
-    ids.reserve(chunk.size);
+    std::vector<std::string> texts;
     std::unordered_set<std::string_view> seen;
-    seen.reserve(chunk.size);
-    for (const auto &group : chunk.groups)
+    seen.reserve(size);
+    for (const auto &group : groups)
         for (const auto &change : group) {
-            const auto it = change.find("document_id");
+            const auto it = change.find(key);
             if (it == change.end() || !it->is_string())
                 continue;
-            const auto &id = it->get_ref<const std::string &>();
-            if (seen.insert(id).second)
-                ids.push_back(id);
+            const auto &text = it->template get_ref<const std::string &>();
+            if (seen.insert(text).second)
+                texts.push_back(text);
         }
-    return ids;
+    return texts;
+}
+
+} // namespace
+
+std::vector<std::string> IngressPipeline::documentIdsOf(const Chunk &chunk)
+{
+    return distinctTextsOf(chunk.groups, chunk.size, "document_id");
 }
 
 void IngressPipeline::prepareChunk(Chunk &chunk) const
@@ -775,17 +785,7 @@ void IngressPipeline::settle(const IngressContext &ingress, const std::string &f
 
 std::vector<std::string> IngressPipeline::peerIdsOf(const Chunk &chunk)
 {
-    std::vector<std::string> peers;
-    for (const auto &group : chunk.groups)
-        for (const auto &change : group) {
-            const auto it = change.find("_remote_peer_id");
-            if (it == change.end() || !it->is_string())
-                continue;
-            const auto &peer = it->get_ref<const std::string &>();
-            if (std::find(peers.begin(), peers.end(), peer) == peers.end())
-                peers.push_back(peer);
-        }
-    return peers;
+    return distinctTextsOf(chunk.groups, chunk.size, "_remote_peer_id");
 }
 
 QCoro::Task<> IngressPipeline::applyAhead(std::shared_ptr<Ahead> ahead,
