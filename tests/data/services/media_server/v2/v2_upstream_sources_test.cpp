@@ -307,20 +307,25 @@ TEST_F(V2Sources, AStalledOrSlowBodyFailsOnItsBudget)
         box.script("/seg.ts", FakeReply{.body = QByteArray(4096, 's'), .firstBodyBytes = 100});
         auto response = runTask(sources->get(recorder, url("/seg.ts"), c.budgets, track));
         ASSERT_NE(response, nullptr);
-        std::optional<Result<QByteArray>> body;
+        // The first bytes must be here before the reader starts: bytes it reads after the clock
+        // has moved re-arm its inactivity timer, and the budget would then never run out.
+        ASSERT_TRUE(runUntil([&] { return response->response().body->bytesAvailable() == 100; }));
+        // The reader owns its result, so a failed assertion cannot leave it writing into this
+        // frame once the test has returned.
+        auto body = std::make_shared<std::optional<Result<QByteArray>>>();
         auto reading = [](V2UpstreamSources *s, ResponsePtr r, V2FetchBudgets b,
-                          std::optional<Result<QByteArray>> *out) -> QCoro::Task<> {
+                          std::shared_ptr<std::optional<Result<QByteArray>>> out) -> QCoro::Task<> {
             out->emplace(co_await s->readComplete(std::move(r), b));
-        }(sources.get(), response, c.budgets, &body);
+        }(sources.get(), response, c.budgets, body);
         ASSERT_TRUE(runUntil([&] { return response->response().body->bytesAvailable() == 0; }));
         QCoreApplication::processEvents();
         timers->advance(c.advance - 1ms);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(body);
+        EXPECT_FALSE(*body);
         timers->advance(1ms);
-        ASSERT_TRUE(runUntil([&] { return body.has_value(); }));
-        ASSERT_FALSE(body->ok());
-        EXPECT_EQ(body->failure().message(), c.expected);
+        ASSERT_TRUE(runUntil([&] { return body->has_value(); }));
+        ASSERT_FALSE((*body)->ok());
+        EXPECT_EQ((*body)->failure().message(), c.expected);
         response->close();
         box.releaseBodies();
     }
