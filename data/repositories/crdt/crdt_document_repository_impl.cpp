@@ -489,9 +489,15 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &execu
         ids.reserve(out->rows.size());
         for (const auto &row : out->rows)
             ids.push_back(row.id);
-        auto done = co_await m_dao.writeIngressBatch(executor, std::move(out->changes),
-                                                     std::move(out->rows), std::move(out->holes),
-                                                     std::move(out->known));
+        // Not a conditional of two co_awaits: GCC 12 destroys the result of such a conditional
+        // twice.
+        Result<void> done;
+        if (out->statements)
+            done = co_await m_dao.writePreparedIngressBatch(executor, std::move(*out->statements));
+        else
+            done = co_await m_dao.writeIngressBatch(executor, std::move(out->changes),
+                                                    std::move(out->rows), std::move(out->holes),
+                                                    std::move(out->known));
         if (!done)
             co_return done;
         for (std::size_t i = 0; i < ids.size(); ++i)

@@ -221,9 +221,12 @@ void IngressWriteBuffer::prepareWriteOut()
     auto out = drainWriteOut();
     if (!out)
         return;
-    for (const auto &row : out.value().rows)
+    auto &prepared = out.value();
+    for (const auto &row : prepared.rows)
         m_preparedIds.insert(row.id);
-    m_prepared = std::move(out).value();
+    prepared.statements = CrdtDao::prepareIngressBatch(prepared.changes, prepared.rows,
+                                                       prepared.holes, prepared.known);
+    m_prepared = std::move(prepared);
 }
 
 void IngressWriteBuffer::resolveHoles(const std::string &remotePeerId, const std::string &orgScope,

@@ -161,12 +161,16 @@ public:
         std::vector<DocumentRowBundle> rows;
         KnownPlacements known;
         std::vector<DocumentPlacement> written;
+        /// The batch's statements, when they were built ahead with the rows (which then have
+        /// handed them their values): the write only sends them.
+        std::optional<PreparedIngressBatch> statements;
     };
     /// Drains the buffer into its write-out; a row that cannot be built fails it and leaves the
     /// buffer as it was.
     Result<WriteOut> drainWriteOut();
     /// Builds the write-out ahead of the write, once every change of the chunk is applied, so the
-    /// write only sends it. Does nothing when there is nothing to write or a row cannot be built
+    /// write only sends it: its rows, and its statements when the buffer knows where every row
+    /// sits. Does nothing when there is nothing to write or a row cannot be built
     /// (the write-out then builds and fails it itself). A checkpoint taken before must not be
     /// restored after it.
     void prepareWriteOut();

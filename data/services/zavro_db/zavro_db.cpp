@@ -748,6 +748,13 @@ QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build
 {
     DbBatch collected;
     build(collected);
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    auto sent = batch(std::move(collected));
+    co_return co_await std::move(sent);
+}
+
+QCoro::Task<Result<void>> DbExecutor::batch(DbBatch collected)
+{
     if (collected.m_failure)
         co_return *collected.m_failure;
     if (collected.m_statements.empty())

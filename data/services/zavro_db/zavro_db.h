@@ -215,6 +215,8 @@ public:
 
     /// Runs the statements `build` collects, in one savepoint: written completely or not at all.
     QCoro::Task<Result<void>> batch(std::function<void(DbBatch &)> build);
+    /// The same for statements collected beforehand, away from the write.
+    QCoro::Task<Result<void>> batch(DbBatch collected);
 
     /// Runs `body` in a transaction: a savepoint inside an enclosing one. When the body fails
     /// (or throws), all it did is undone and its failure returned; an inner failure undoes only

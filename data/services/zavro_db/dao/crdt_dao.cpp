@@ -850,20 +850,11 @@ void CrdtDao::addOrgReassignment(DbBatch &batch, const std::string &documentId,
                  SqlArgs{documentId});
 }
 
-QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
-                                                     std::vector<QueuedChange> changes,
-                                                     std::vector<DocumentRowBundle> rows,
-                                                     std::vector<ResolvedSyncHole> holes,
-                                                     KnownPlacements known)
+CrdtDao::OrgAssignments CrdtDao::orgAssignmentsOf(const std::vector<QueuedChange> &changes)
 {
-    if (changes.empty() && rows.empty() && holes.empty())
-        co_return Result<void>{};
-    std::vector<std::string> ids;
-    for (const auto &row : rows)
-        ids.push_back(row.id);
     // The organisations the changes bring, in the order they first appear, each with its
     // documents: a document without an organisation takes the first one that lists it.
-    std::vector<std::pair<std::string, std::vector<std::string>>> assignments;
+    OrgAssignments assignments;
     std::unordered_set<std::string> listed;
     for (const auto &queued : changes) {
         if (!queued.orgId || queued.orgId->empty())
@@ -877,110 +868,168 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
         if (listed.insert(*queued.orgId + '\0' + queued.entry.documentId).second)
             it->second.push_back(queued.entry.documentId);
     }
+    return assignments;
+}
+
+void CrdtDao::addIngressStatements(DbBatch &batch, const std::vector<QueuedChange> &changes,
+                                   std::vector<DocumentRowBundle> &rows,
+                                   const std::vector<ResolvedSyncHole> &holes,
+                                   const KnownPlacements &placements,
+                                   const OrgAssignments &assignments)
+{
+    std::vector<std::string> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : rows)
+        ids.push_back(row.id);
     std::unordered_map<std::string_view, const std::string *> firstOrgOf;
     for (const auto &[org, docIds] : assignments)
         for (const auto &id : docIds)
             firstOrgOf.try_emplace(id, &org);
+    // The rows of a batch name the same columns and leave one of a few sets of them alone,
+    // so each statement text is built once per batch.
+    struct Shape
+    {
+        const ColumnValues *columns;
+        std::vector<std::string_view> unchanged;
+        bool keepsOrg = false;
+        std::shared_ptr<const std::string> sql;
+    };
+    std::vector<Shape> shapes;
+    // Documents whose organisation their row's write sets where it has none.
+    std::unordered_set<std::string_view> assignedInRow;
+    for (auto &row : rows) {
+        // Most remote changes leave a document where it is: its type, entity and parent
+        // index entries then stay as they are instead of being deleted and re-inserted.
+        const auto stored = placements.find(row.id);
+        auto unchanged = stored == placements.end() || !stored->second
+                             ? std::vector<std::string_view>{}
+                             : unchangedIndexedColumns(row, *stored->second);
+        // The row's own write gives the document its organisation when it has none, instead
+        // of a second lookup and rewrite of the row after it.
+        bool keepsOrg = false;
+        if (const auto org = firstOrgOf.find(row.id);
+            org != firstOrgOf.end() &&
+            std::none_of(row.document.begin(), row.document.end(),
+                         [](const auto &value) { return value.column == "org_id"; })) {
+            row.document.push_back({"org_id", *org->second});
+            assignedInRow.insert(row.id);
+            keepsOrg = true;
+        }
+        auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape &known) {
+            return known.unchanged == unchanged && known.keepsOrg == keepsOrg &&
+                   sameColumns(*known.columns, row.document);
+        });
+        if (shape == shapes.end()) {
+            const std::vector<std::string_view> kept = keepsOrg
+                                                           ? std::vector<std::string_view>{"org_id"}
+                                                           : std::vector<std::string_view>{};
+            auto sql = std::make_shared<const std::string>(
+                documentUpsertSql(row.document, unchanged, kept));
+            shapes.push_back(Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
+            shape = std::prev(shapes.end());
+        }
+        // The values are not read again: the statement takes them.
+        SqlArgs args;
+        args.reserve(row.document.size());
+        for (auto &value : row.document)
+            args.push_back(std::move(value.value));
+        batch.customStatement(shape->sql, std::move(args));
+    }
+    for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+        const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
+        batch.deleteWhere(documentTagDescription(), where, chunk);
+        batch.deleteWhere(documentPlayerDescription(), where, chunk);
+    }
+    for (const auto &row : rows)
+        for (const auto &tag : row.tags)
+            batch.insert(documentTagDescription(), {{"document_id", row.id}, {"tag", tag}},
+                         InsertMode::InsertOrReplace);
+    for (const auto &row : rows)
+        for (const auto &player : row.rosterSlotIds)
+            batch.insert(documentPlayerDescription(),
+                         {{"document_id", row.id}, {"player_id", player}},
+                         InsertMode::InsertOrReplace);
+    std::vector<ColumnValues> logRows;
+    logRows.reserve(changes.size());
+    for (const auto &queued : changes)
+        logRows.push_back(changeLogCompanion(queued.entry, queued.orgId));
+    addChangeLogRows(batch, std::move(logRows));
+    for (const auto &[org, listedIds] : assignments) {
+        std::vector<std::string> docIds;
+        for (const auto &id : listedIds)
+            if (!assignedInRow.contains(id))
+                docIds.push_back(id);
+        for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+            const std::string marks = padSqlList(chunk);
+            SqlArgs args{org};
+            args.insert(args.end(), chunk.begin(), chunk.end());
+            batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" + marks +
+                                      ") AND org_id IS NULL",
+                                  std::move(args));
+        }
+    }
+    addResolvedHoleDeletes(batch, holes);
+}
+
+QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
+                                                     std::vector<QueuedChange> changes,
+                                                     std::vector<DocumentRowBundle> rows,
+                                                     std::vector<ResolvedSyncHole> holes,
+                                                     KnownPlacements known)
+{
+    if (changes.empty() && rows.empty() && holes.empty())
+        co_return Result<void>{};
+    const auto assignments = orgAssignmentsOf(changes);
     KnownPlacements placements;
     auto keys = co_await documentKeys(ex, rows, known, &placements);
     if (!keys)
         co_return keys.failure();
-    for (const auto &[org, docIds] : assignments)
-        for (const auto &id : docIds)
-            keys.value().insert(documentIdKey(id));
-    if (!changes.empty())
-        keys.value().insert(std::string{changeLogDescription().name});
+    addIngressKeys(keys.value(), changes, assignments);
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
-        // The rows of a batch name the same columns and leave one of a few sets of them alone,
-        // so each statement text is built once per batch.
-        struct Shape
-        {
-            const ColumnValues *columns;
-            std::vector<std::string_view> unchanged;
-            bool keepsOrg = false;
-            std::shared_ptr<const std::string> sql;
-        };
-        std::vector<Shape> shapes;
-        // Documents whose organisation their row's write sets where it has none.
-        std::unordered_set<std::string_view> assignedInRow;
-        for (auto &row : rows) {
-            // Most remote changes leave a document where it is: its type, entity and parent
-            // index entries then stay as they are instead of being deleted and re-inserted.
-            const auto stored = placements.find(row.id);
-            auto unchanged = stored == placements.end() || !stored->second
-                                 ? std::vector<std::string_view>{}
-                                 : unchangedIndexedColumns(row, *stored->second);
-            // The row's own write gives the document its organisation when it has none, instead
-            // of a second lookup and rewrite of the row after it.
-            bool keepsOrg = false;
-            if (const auto org = firstOrgOf.find(row.id);
-                org != firstOrgOf.end() &&
-                std::none_of(row.document.begin(), row.document.end(),
-                             [](const auto &value) { return value.column == "org_id"; })) {
-                row.document.push_back({"org_id", *org->second});
-                assignedInRow.insert(row.id);
-                keepsOrg = true;
-            }
-            auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape &known) {
-                return known.unchanged == unchanged && known.keepsOrg == keepsOrg &&
-                       sameColumns(*known.columns, row.document);
-            });
-            if (shape == shapes.end()) {
-                const std::vector<std::string_view> kept =
-                    keepsOrg ? std::vector<std::string_view>{"org_id"}
-                             : std::vector<std::string_view>{};
-                auto sql = std::make_shared<const std::string>(
-                    documentUpsertSql(row.document, unchanged, kept));
-                shapes.push_back(
-                    Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
-                shape = std::prev(shapes.end());
-            }
-            // The values are not read again: the statement takes them.
-            SqlArgs args;
-            args.reserve(row.document.size());
-            for (auto &value : row.document)
-                args.push_back(std::move(value.value));
-            batch.customStatement(shape->sql, std::move(args));
-        }
-        for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
-            const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
-            batch.deleteWhere(documentTagDescription(), where, chunk);
-            batch.deleteWhere(documentPlayerDescription(), where, chunk);
-        }
-        for (const auto &row : rows)
-            for (const auto &tag : row.tags)
-                batch.insert(documentTagDescription(), {{"document_id", row.id}, {"tag", tag}},
-                             InsertMode::InsertOrReplace);
-        for (const auto &row : rows)
-            for (const auto &player : row.rosterSlotIds)
-                batch.insert(documentPlayerDescription(),
-                             {{"document_id", row.id}, {"player_id", player}},
-                             InsertMode::InsertOrReplace);
-        std::vector<ColumnValues> logRows;
-        logRows.reserve(changes.size());
-        for (const auto &queued : changes)
-            logRows.push_back(changeLogCompanion(queued.entry, queued.orgId));
-        addChangeLogRows(batch, std::move(logRows));
-        for (const auto &[org, listedIds] : assignments) {
-            std::vector<std::string> docIds;
-            for (const auto &id : listedIds)
-                if (!assignedInRow.contains(id))
-                    docIds.push_back(id);
-            for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
-                const std::string marks = padSqlList(chunk);
-                SqlArgs args{org};
-                args.insert(args.end(), chunk.begin(), chunk.end());
-                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" + marks +
-                                          ") AND org_id IS NULL",
-                                      std::move(args));
-            }
-        }
-        addResolvedHoleDeletes(batch, holes);
+        addIngressStatements(batch, changes, rows, holes, placements, assignments);
     };
     // The batch runs `build` before its first suspension, so the captures outlive it.
     auto done = co_await ex.batch(std::move(build));
     if (done)
         ex.markTablesUpdated(keys.value());
+    co_return done;
+}
+
+void CrdtDao::addIngressKeys(TableSet &keys, const std::vector<QueuedChange> &changes,
+                             const OrgAssignments &assignments)
+{
+    for (const auto &[org, docIds] : assignments)
+        for (const auto &id : docIds)
+            keys.insert(documentIdKey(id));
+    if (!changes.empty())
+        keys.insert(std::string{changeLogDescription().name});
+}
+
+std::optional<PreparedIngressBatch> CrdtDao::prepareIngressBatch(
+    const std::vector<QueuedChange> &changes, std::vector<DocumentRowBundle> &rows,
+    const std::vector<ResolvedSyncHole> &holes, const KnownPlacements &known)
+{
+    if (changes.empty() && rows.empty() && holes.empty())
+        return std::nullopt;
+    PreparedIngressBatch prepared;
+    KnownPlacements placements;
+    // A row whose stored placement must be read is built by the write itself.
+    if (!knownDocumentKeys(rows, known, prepared.keys, &placements, nullptr))
+        return std::nullopt;
+    const auto assignments = orgAssignmentsOf(changes);
+    addIngressKeys(prepared.keys, changes, assignments);
+    addIngressStatements(prepared.batch, changes, rows, holes, placements, assignments);
+    return prepared;
+}
+
+QCoro::Task<Result<void>> CrdtDao::writePreparedIngressBatch(DbExecutor &ex,
+                                                             PreparedIngressBatch prepared)
+{
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    auto sent = ex.batch(std::move(prepared.batch));
+    auto done = co_await std::move(sent);
+    if (done)
+        ex.markTablesUpdated(prepared.keys);
     co_return done;
 }
 
@@ -1176,13 +1225,10 @@ std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRow
     return unchanged;
 }
 
-QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
-                                                    const std::vector<DocumentRowBundle> &rows,
-                                                    const KnownPlacements &known,
-                                                    KnownPlacements *placements)
+bool CrdtDao::knownDocumentKeys(const std::vector<DocumentRowBundle> &rows,
+                                const KnownPlacements &known, TableSet &keys,
+                                KnownPlacements *placements, std::vector<std::string> *unknown)
 {
-    TableSet keys;
-    std::vector<std::string> unknown;
     // The rows of a batch mostly sit in one place and stay there: the keys of a placement are
     // built once for a run of rows that share it.
     std::optional<DocumentPlacement> lastKeyed;
@@ -1192,12 +1238,16 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
         addDocumentKeys(keys, std::nullopt, placement.type, placement.entityId, placement.parentId);
         lastKeyed = placement;
     };
+    bool allKnown = true;
     for (const auto &row : rows) {
         keys.insert(documentIdKey(row.id));
         addPlacementKeys(placementOf(row));
         const auto it = known.find(row.id);
         if (it == known.end()) {
-            unknown.push_back(row.id);
+            if (!unknown)
+                return false;
+            unknown->push_back(row.id);
+            allKnown = false;
             continue;
         }
         // A write can move a document out of a list (another entity or parent), so the queries
@@ -1207,6 +1257,17 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
         if (placements)
             placements->insert_or_assign(row.id, it->second);
     }
+    return allKnown;
+}
+
+QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
+                                                    const std::vector<DocumentRowBundle> &rows,
+                                                    const KnownPlacements &known,
+                                                    KnownPlacements *placements)
+{
+    TableSet keys;
+    std::vector<std::string> unknown;
+    knownDocumentKeys(rows, known, keys, placements, &unknown);
     for (auto &chunk : chunkSqlArgs(textArgs(unknown), 0, documentIdChunk)) {
         std::string sql = "SELECT id, type, entity_id, parent_id FROM documents WHERE id IN (" +
                           padSqlList(chunk) + ")";

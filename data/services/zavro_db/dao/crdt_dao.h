@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zavro {
@@ -102,6 +103,14 @@ struct ResolvedSyncHole
     std::string orgScope;
     std::string remotePeerId;
     bool operator==(const ResolvedSyncHole &) const = default;
+};
+
+/// The statements and watch keys of an ingress batch, built before the transaction that writes
+/// them, so the write only sends them.
+struct PreparedIngressBatch
+{
+    DbBatch batch;
+    TableSet keys;
 };
 
 /// Access to the CRDT tables. Every operation runs on the executor it is given: the database, or
@@ -213,6 +222,17 @@ public:
                                                 std::vector<DocumentRowBundle> rows,
                                                 std::vector<ResolvedSyncHole> holes = {},
                                                 KnownPlacements known = {});
+    /// What `writeIngressBatch` would send for the same writes, built without the database: none
+    /// when there is nothing to write or `known` lacks a row's placement (the write then reads
+    /// it). Takes the rows' values only when it builds the batch. The entries of `known` must hold
+    /// what the table holds when the batch is sent.
+    static std::optional<PreparedIngressBatch>
+    prepareIngressBatch(const std::vector<QueuedChange> &changes,
+                        std::vector<DocumentRowBundle> &rows,
+                        const std::vector<ResolvedSyncHole> &holes, const KnownPlacements &known);
+    /// Sends a batch `prepareIngressBatch` built, inside the current transaction.
+    QCoro::Task<Result<void>> writePreparedIngressBatch(DbExecutor &ex,
+                                                        PreparedIngressBatch prepared);
     /// Where `row` puts its document.
     static DocumentPlacement placementOf(const DocumentRowBundle &row);
 
@@ -276,6 +296,27 @@ private:
                                 const std::optional<std::string> &parent);
     /// The watch keys of the row as `row` will store it.
     static TableSet rowKeys(const DocumentRowBundle &row);
+    /// The organisations a batch's changes bring, in the order they first appear, each with its
+    /// documents.
+    using OrgAssignments = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    static OrgAssignments orgAssignmentsOf(const std::vector<QueuedChange> &changes);
+    /// The statements of an ingress batch; `placements` holds the stored placement of every row
+    /// that has one. Takes the rows' values.
+    static void addIngressStatements(DbBatch &batch, const std::vector<QueuedChange> &changes,
+                                     std::vector<DocumentRowBundle> &rows,
+                                     const std::vector<ResolvedSyncHole> &holes,
+                                     const KnownPlacements &placements,
+                                     const OrgAssignments &assignments);
+    /// The watch keys an ingress batch adds to those of its rows: the documents it gives an
+    /// organisation and the change log.
+    static void addIngressKeys(TableSet &keys, const std::vector<QueuedChange> &changes,
+                               const OrgAssignments &assignments);
+    /// The part of `documentKeys` that needs no read: the keys of the rows and of the placements
+    /// `known` has, those placements into `placements` when given, the ids it lacks into
+    /// `unknown`. Whether `known` has every row; without `unknown` it stops at the first it lacks.
+    static bool knownDocumentKeys(const std::vector<DocumentRowBundle> &rows,
+                                  const KnownPlacements &known, TableSet &keys,
+                                  KnownPlacements *placements, std::vector<std::string> *unknown);
     /// The watch keys of these documents as stored now and as `rows` will store them. The stored
     /// placements come from `known` where it has them, the others are read; all of them by id
     /// into `placements` when given.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <variant>
 
 using namespace zavro;
 using zavro::test::runTask;
@@ -226,6 +227,34 @@ TEST_F(CrdtDaoPlacementTest, IngressBatchGivenTheStoredPlacementsKeepsEveryIndex
                                     .value()));
     known.emplace("fresh", std::nullopt);
     ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows, {}, known)).ok());
+    expectEveryIndexTrue();
+}
+
+TEST_F(CrdtDaoPlacementTest, AnIngressBatchBuiltAheadKeepsEveryIndexTrueAndNeedsEveryPlacement)
+{
+    auto rows = storeOldPlacements();
+    KnownPlacements known;
+    for (const auto &c : placementCases)
+        known.emplace(c.id, CrdtDao::placementOf(
+                                CrdtDao::documentRow(placed(c.id, c.storedEntity, c.storedParent,
+                                                            c.storedType, "old", daoHlc(2)))
+                                    .value()));
+    std::vector<QueuedChange> changes;
+    // Without the fresh document's absence the batch cannot be built ahead, and leaves the rows
+    // and changes to the write that reads the placement.
+    EXPECT_FALSE(CrdtDao::prepareIngressBatch(changes, rows, {}, known));
+    const auto unbuilt = std::count_if(rows.begin(), rows.end(), [](const auto &row) {
+        return std::any_of(row.document.begin(), row.document.end(), [](const auto &value) {
+            const auto *state = std::get_if<std::string>(&value.value);
+            return value.column == "crdt_state" && state && !state->empty();
+        });
+    });
+    EXPECT_EQ(unbuilt, static_cast<std::ptrdiff_t>(rows.size()));
+    known.emplace("fresh", std::nullopt);
+    auto prepared = CrdtDao::prepareIngressBatch(changes, rows, {}, known);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->keys.contains(CrdtDao::documentIdKey("fresh")));
+    ASSERT_TRUE(runTask(m_dao.writePreparedIngressBatch(m_db, std::move(*prepared))).ok());
     expectEveryIndexTrue();
 }
 
