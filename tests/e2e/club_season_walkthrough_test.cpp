@@ -50,15 +50,15 @@ TEST_F(ClubSeasonWalkthroughTest, TheTeamPageListsTheSeasonAndTheClubsBoxIsConne
 
     // The club's own box: paired with the club and pinned on this device, so it connects and
     // no notice says it is disconnected.
-    EXPECT_TRUE(
-        runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); }, 20s))
+    EXPECT_TRUE(runUntil([&] { return std::holds_alternative<BoxDiscoveryConnected>(boxStatus()); },
+                         slowStep))
         << boxDiscoveryStatusName(boxStatus());
     // It syncs with the box as well as with the cloud: the box's sync answers the device's
     // hello, so the club's changes can travel through the box while the cloud is out of reach.
     auto boxSync = SyncConnectionState::Disconnected;
     auto subscription = m_locator.get<SyncManager>()->recorderConnectionState().listen(
         [&](SyncConnectionState state) { boxSync = state; });
-    EXPECT_TRUE(runUntil([&] { return boxSync == SyncConnectionState::Connected; }, 20s))
+    EXPECT_TRUE(runUntil([&] { return boxSync == SyncConnectionState::Connected; }, slowStep))
         << m_world.boxSync().requests(FakeBoxSync::hello).size() << " hellos";
     EXPECT_FALSE(m_world.boxSync().requests(FakeBoxSync::hello).empty());
     subscription.cancel();
@@ -74,7 +74,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbyPlaysBothCamerasOfItsMatchWithItsTagge
     answerTheLiveDownloadQuestion();
     auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     auto *player = page->player();
     // The whole cut of the match plays, not a few seconds of a test pattern.
     EXPECT_GE(player->duration(), m_world.matchLength() - 5s);
@@ -105,7 +105,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
     ASSERT_NE(page, nullptr);
     // The box's recording of the live session plays, and grows while it is watched.
-    EXPECT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    EXPECT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     screenshot(QStringLiteral("h25_03_live_session"));
 
     tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
@@ -159,7 +159,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
                 return true;
         return false;
     };
-    EXPECT_TRUE(runUntil(eventAtCloud, 20s)) << "the goal did not reach the cloud";
+    EXPECT_TRUE(runUntil(eventAtCloud, slowStep)) << "the goal did not reach the cloud";
     screenshot(QStringLiteral("h25_06_match_operation_goal"));
 
     // The clock stops at a tap and runs on at the next.
@@ -205,7 +205,7 @@ TEST_F(ForeignBoxWalkthroughTest, ACommunityBoxOfNoClubIsForeignToTheSignedInTra
         const auto *refused = std::get_if<BoxDiscoveryIncompatible>(&status);
         return refused && refused->reason == BoxIncompatibility::ForeignBox;
     };
-    EXPECT_TRUE(runUntil(foreign, 20s)) << boxDiscoveryStatusName(status);
+    EXPECT_TRUE(runUntil(foreign, slowStep)) << boxDiscoveryStatusName(status);
     screenshot(QStringLiteral("h25_07_foreign_box"));
 }
 

@@ -181,7 +181,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(startGuarded());
         } else {
             m_locator.registerSingleton(std::make_shared<AppConfig>(m_config));
-            const auto started = runTask(initDependencies(m_locator, environment()), 20s);
+            const auto started = runTask(initDependencies(m_locator, environment()), slowStep);
             ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
         }
 
@@ -235,7 +235,7 @@ protected:
     /// Taps the field, empties it and types `text` into it key by key.
     void type(const QString &key, const QString &text)
     {
-        tapWhenShown(*m_window, key, std::chrono::seconds(5));
+        tapWhenShown(*m_window, key, slowStep);
         QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_window.get(), Qt::Key_Backspace);
         for (const QChar c : text)
@@ -251,11 +251,17 @@ protected:
         const auto path = QDir(screenshotsDir()).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
+    /// How long a step that waits for the App's start-up, a sign-in or a first sync of the club
+    /// may take. Two sanitizer processes sharing two cores take several times as long as one on
+    /// an idle machine (a first sync ran out at 20 s there); a deadline is only an upper bound,
+    /// so a passing walk waits no longer for it.
+    static constexpr std::chrono::milliseconds slowStep = 90s;
+
     /// The splash settles onto the first page.
     void settle()
     {
         m_timers->advance(SplashGate::settleTimeout);
-        ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 10s));
+        ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, slowStep));
     }
     bool atLocation(const std::string &location, std::chrono::milliseconds within)
     {
@@ -278,26 +284,27 @@ protected:
                      m_world.options().foreignBox
                          ? QStringLiteral("home.no_entities_sign_in_button")
                          : QStringLiteral("home.pro_mode_login_button"),
-                     10s);
-        ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
+                     slowStep);
+        ASSERT_TRUE(
+            runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, slowStep));
         QTest::qWait(300);
         type(QStringLiteral("login.account_sheet.email_field"),
              QString::fromStdString(account.email));
         type(QStringLiteral("login.account_sheet.password_field"),
              QString::fromStdString(account.password));
-        tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+        tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), slowStep);
         const auto auth = m_locator.get<AuthStateRepository>();
         ASSERT_TRUE(runUntil(
             [&] { return auth->current() && auth->current()->session.userId == account.userId; },
-            15s));
+            slowStep));
         ASSERT_TRUE(runUntil(
             [&] {
                 return isStored(DemoIds::twoCameraSession) &&
                        (!staff || isStored(DemoIds::collection));
             },
-            20s))
+            slowStep))
             << "the organisation did not sync";
-        ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 10s))
+        ASSERT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), slowStep))
             << m_app->router()->location().toStdString();
     }
     /// The live session's download question, which covers the team page until it is answered.
@@ -312,11 +319,11 @@ protected:
     void signInAsBoxAdmin()
     {
         m_app->adminSignIn()->openForCurrentBox();
-        ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), 10s));
+        ASSERT_TRUE(runUntilShown(QStringLiteral("box_auth.password_field"), slowStep));
         type(QStringLiteral("box_auth.password_field"),
              QString::fromLatin1(DemoWorld::boxAdminPassword));
-        tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), 5s);
-        ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, 15s))
+        tapWhenShown(*m_window, QStringLiteral("box_auth.login_button"), slowStep);
+        ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, slowStep))
             << m_app->adminSignIn()->errorText().toStdString();
     }
     /// Whether the document is in the App's database.
@@ -391,7 +398,7 @@ private:
             return initDependencies(locator, environment());
         };
         m_startUp = std::make_unique<Bootstrap>(m_locator, std::move(seams));
-        const auto outcome = runTask(m_startUp->run(), 20s);
+        const auto outcome = runTask(m_startUp->run(), slowStep);
         ASSERT_EQ(outcome.end, BootstrapEnd::Running) << bootstrapEndName(outcome.end);
     }
 };

@@ -89,7 +89,7 @@ protected:
                 return page && page->status() == SceneContainerPageController::Status::Ready &&
                        page->scenes().size() == scenes;
             },
-            15s);
+            slowStep);
         return ready ? page : nullptr;
     }
     /// Opens the session's workspace through the router and waits until its session page is
@@ -107,7 +107,7 @@ protected:
                        page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
-            20s);
+            slowStep);
         return loaded ? page : nullptr;
     }
     /// The page's video plays.

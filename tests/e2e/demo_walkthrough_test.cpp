@@ -48,7 +48,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
             return stored(DemoIds::twoCameraSession) && stored(DemoIds::downloadedSession) &&
                    stored(DemoIds::secondTeam) && stored(DemoIds::collection);
         },
-        20s))
+        slowStep))
         << "the organisation did not sync";
 
     // Live pushes: the App's own channels reach the push server at the cloud's address over ws
@@ -128,7 +128,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
                player->duration() > 0ms;
     };
-    ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    ASSERT_TRUE(runUntil(playing, slowStep)) << zavroVideoPlayerStatusName(player->value().status);
     // Streamed from the object storage, through the address the cloud handed out.
     const auto streamed = [&](const std::string &video) {
         return m_world.storage().requestCount("/hls/" + video + "/playlist.m3u8") > 0;
@@ -187,7 +187,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     ASSERT_TRUE(runUntil([&] { return page->switcher()->currentTiles().front().enabled; }, 10s));
     page->switcher()->tap(QString::fromStdString(otherCamera));
     EXPECT_TRUE(
-        runUntil([&] { return playing() && player->value().video->id == otherCamera; }, 20s));
+        runUntil([&] { return playing() && player->value().video->id == otherCamera; }, slowStep));
     EXPECT_TRUE(streamed(otherCamera));
 
     // Tagging: the board of the team's tags; a tag and a duration make a scene, which the App
@@ -222,7 +222,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
                 return true;
         return false;
     };
-    EXPECT_TRUE(runUntil(sceneAtCloud, 20s)) << "the new scene did not reach the cloud";
+    EXPECT_TRUE(runUntil(sceneAtCloud, slowStep)) << "the new scene did not reach the cloud";
     screenshot(QStringLiteral("05_tagged"));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_button"), 5s);
 
@@ -259,7 +259,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         },
         10s));
     player = host->gate()->page()->player();
-    EXPECT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    EXPECT_TRUE(runUntil(playing, slowStep)) << zavroVideoPlayerStatusName(player->value().status);
     EXPECT_EQ(m_world.storage().totalRequests(), before) << "played from the object storage";
     screenshot(QStringLiteral("09_offline_workspace"));
 }
@@ -287,7 +287,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
     };
     // Where it plays from depends on whether the live download has reached this video yet: the
     // object storage or the copy on this device.
-    ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    ASSERT_TRUE(runUntil(playing, slowStep)) << zavroVideoPlayerStatusName(player->value().status);
     screenshot(QStringLiteral("11_collection_workspace"));
 
     // In the session's workspace the scene menu's overflow puts a scene into a new collection.
@@ -377,7 +377,7 @@ TEST_F(DemoWalkthroughTest, ASessionMarkedForDownloadIsFetchedFromTheObjectStora
                                 last = progress.value();
                         });
     const bool completed =
-        runUntil([&] { return last && last->status == DownloadStatus::Completed; }, 60s);
+        runUntil([&] { return last && last->status == DownloadStatus::Completed; }, slowStep);
     EXPECT_TRUE(completed) << "status " << (last ? static_cast<int>(last->status) : -1);
 
     // Every segment of both cameras came from the object storage under the grant's URL.

@@ -42,7 +42,7 @@ TEST_F(DownloadWalkthroughTest, TheCoachDownloadsATrainingSeesItInStorageAndWatc
     ASSERT_EQ(segmentsHeldOf(trainingVideo), 0u);
     auto *page = loadedSession(DemoIds::firstTeam, training);
     ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
-    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     runTask(page->player()->pause());
 
     // The download menu's switch keeps the session here; the copy comes segment by segment from
@@ -57,7 +57,8 @@ TEST_F(DownloadWalkthroughTest, TheCoachDownloadsATrainingSeesItInStorageAndWatc
             if (progress.ok())
                 last = progress.value();
         });
-    ASSERT_TRUE(runUntil([&] { return last && last->status == DownloadStatus::Completed; }, 45s))
+    ASSERT_TRUE(
+        runUntil([&] { return last && last->status == DownloadStatus::Completed; }, 2 * slowStep))
         << "status " << (last ? static_cast<int>(last->status) : -1);
     const auto segments = m_world.segmentsOf(trainingVideo);
     ASSERT_FALSE(segments.empty());
@@ -99,7 +100,7 @@ TEST_F(DownloadWalkthroughTest, TheCoachDownloadsATrainingSeesItInStorageAndWatc
     const auto before = m_world.storage().totalRequests();
     page = loadedSession(DemoIds::firstTeam, training);
     ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
-    EXPECT_TRUE(runUntil([&] { return videoPlays(page); }, 20s))
+    EXPECT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep))
         << zavroVideoPlayerStatusName(page->player()->value().status);
     EXPECT_EQ(m_world.storage().totalRequests(), before) << "played from the object storage";
     screenshot(QStringLiteral("journey_download_05_offline"));

@@ -65,7 +65,7 @@ TEST_F(PlayerAccountWalkthroughTest, APlayerSeesOnlyReleasedSessionsAndNoneOfThe
             page = host && host->gate() ? host->gate()->page() : nullptr;
             return videoPlays(page);
         },
-        25s))
+        slowStep))
         << m_app->router()->location().toStdString();
     QTest::qWait(500);
     for (const char *control :

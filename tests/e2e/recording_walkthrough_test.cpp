@@ -67,7 +67,7 @@ TEST_F(RecordingWalkthroughTest, TheBoxAdminStopsTheLiveRecordingAndStartsANewOn
             return page && page->status() == SceneContainerPageController::Status::Ready &&
                    page->menuController();
         },
-        25s));
+        slowStep));
     // The live recording can be stopped from the media list, and from the start recording
     // dialog, which the workspace opens by itself while the live session shows no picture.
     page->menuController()->select(QStringLiteral("media"));

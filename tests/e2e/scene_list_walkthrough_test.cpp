@@ -58,7 +58,7 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
     answerTheLiveDownloadQuestion();
     auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
     ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
-    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     // Paused, so that the list stays where the taps put it.
     runTask(page->player()->pause());
     if (!shows(QStringLiteral("scene_container.menu.scene_menu")))
@@ -148,7 +148,7 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
     // favourites filter lists only it.
     tapWhenShown(*m_window,
                  QString::fromStdString("session.scenes.scene_favorite_button." + chosen), 5s);
-    EXPECT_TRUE(runUntil([&] { return uploadedValue(chosen, "favorite") == true; }, 20s))
+    EXPECT_TRUE(runUntil([&] { return uploadedValue(chosen, "favorite") == true; }, slowStep))
         << "the favourite did not reach the cloud";
     tapWhenShown(*m_window, QStringLiteral("session.scenes.favorite_filter_button"), 5s);
     EXPECT_TRUE(runUntil([&] { return sceneRows(menu) == std::set<std::string>{chosen}; }, 5s))

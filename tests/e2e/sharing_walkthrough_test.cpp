@@ -51,7 +51,7 @@ TEST_F(SharingWalkthroughTest, TheCoachSharesTheDerbyWithTheOpponentOfflineWithV
     answerTheLiveDownloadQuestion();
     auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
     ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
-    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     runTask(page->player()->pause());
 
     // The share menu opens on the opposing coach and the link without the App, signed with the
@@ -104,7 +104,7 @@ TEST_F(SharingWalkthroughTest, TheCoachSharesTheDerbyWithTheOpponentOfflineWithV
                 return share;
         return std::nullopt;
     };
-    ASSERT_TRUE(runUntil([&] { return created().has_value(); }, 20s))
+    ASSERT_TRUE(runUntil([&] { return created().has_value(); }, slowStep))
         << "the viewer share did not reach the cloud";
     EXPECT_EQ((*created())["session_id"], DemoIds::twoCameraSession);
     EXPECT_EQ((*created())["audience"], "viewer");
@@ -131,7 +131,7 @@ TEST_F(SharingWalkthroughTest, TheCoachSharesTheDerbyWithTheOpponentOfflineWithV
         << "no scene link was copied";
     const auto sceneLink = QGuiApplication::clipboard()->text();
     const auto sceneCode = sceneLink.mid(sceneLink.lastIndexOf(u'/') + 1).toStdString();
-    EXPECT_TRUE(runUntil([&] { return m_world.shortLinks().contains(sceneCode); }, 20s))
+    EXPECT_TRUE(runUntil([&] { return m_world.shortLinks().contains(sceneCode); }, slowStep))
         << "the scene link " << sceneLink.toStdString() << " was not registered";
     if (m_world.shortLinks().contains(sceneCode))
         EXPECT_FALSE(m_world.shortLinks().at(sceneCode).empty());
@@ -189,7 +189,7 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
             shown = host ? (host->gate() ? host->gate()->page() : host->page()) : nullptr;
             return videoPlays(shown) && shows(QStringLiteral("scene_container.player.video"));
         },
-        20s))
+        slowStep))
         << "the shared session's video does not play";
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_share_06_inbox_session")));

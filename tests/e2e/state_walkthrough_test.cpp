@@ -132,8 +132,9 @@ TEST_F(LiveCameraStateTest, TheBoxPageShowsTheCamerasLivePicture)
                page->player()->value().status == ZavroVideoPlayerStatus::kSuccess &&
                page->player()->isPlaying() && !shows(QStringLiteral("box.status_overlay.failure"));
     };
-    ASSERT_TRUE(runUntil(playing, 45s)) << "the camera's live view never played: "
-                                        << m_app->boxPage()->playerFailureMessage().toStdString();
+    ASSERT_TRUE(runUntil(playing, slowStep))
+        << "the camera's live view never played: "
+        << m_app->boxPage()->playerFailureMessage().toStdString();
     QTest::qWait(1000);
     EXPECT_TRUE(playing()) << "the camera's live view failed after it started";
     ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("92-1-box-live-camera")));
@@ -217,14 +218,14 @@ TEST_F(ForeignBoxStateTest, ASessionThatStreamsFromTheCloudDownloadsFromItWhileT
             return page && page->status() == SceneContainerPageController::Status::Ready &&
                    page->menuController() && page->player();
         },
-        25s));
+        slowStep));
     auto *player = page->player();
     ASSERT_TRUE(runUntil(
         [&] {
             return player->value().status == ZavroVideoPlayerStatus::kSuccess &&
                    player->value().video;
         },
-        20s));
+        slowStep));
     ASSERT_GT(
         m_world.storage().requestCount("/hls/" + player->value().video->id + "/playlist.m3u8"), 0)
         << "the video does not stream from the cloud";
@@ -248,7 +249,7 @@ TEST_F(ForeignBoxStateTest, ASessionThatStreamsFromTheCloudDownloadsFromItWhileT
     };
     ASSERT_TRUE(runUntil(
         [&] { return failureShown() || (last && last->status == DownloadStatus::Completed); },
-        60s));
+        slowStep));
     for (const auto &notice : centre->visible())
         EXPECT_NE(notice.id.rfind("failure-", 0), 0u) << notice.message;
     ASSERT_NO_FATAL_FAILURE(screenshotsInBothLanguages(QStringLiteral("90-4-cloud-download")));
@@ -270,7 +271,7 @@ TEST_F(StateWalkthroughTest, TheMediaListMarksTheCameraThatPlays)
             return page && page->status() == SceneContainerPageController::Status::Ready &&
                    page->menuController() && page->player() && page->player()->value().video;
         },
-        25s));
+        slowStep));
     const auto playing = page->player()->value().video->id;
     page->menuController()->select(QStringLiteral("media"));
     const auto tile = [](const std::string &id) {
@@ -375,7 +376,7 @@ TEST_F(StateWalkthroughTest, TheRunningRecordingsDurationTicksOnTheBoxPage)
     const QString tile = QStringLiteral("box.recordings.tile.rec-demo-live");
     tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"), 10s);
     // The page asks the box for its recordings when it opens.
-    ASSERT_TRUE(runUntilShown(tile, 20s));
+    ASSERT_TRUE(runUntilShown(tile, slowStep));
     // "1m 05s": the seconds since the recording started, whatever the box last said.
     const auto seconds = [&]() -> int {
         auto *card = findItem(*m_window, tile);

@@ -83,7 +83,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     answerTheLiveDownloadQuestion();
     auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
     ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
-    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
     const auto before = sceneIds(page);
 
     // The board from the workspace's rail (offered while the session is live); a match of the
@@ -125,7 +125,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     for (const auto &tag : scene->tags)
         tags.insert(tag.uuid);
     EXPECT_EQ(tags, (std::set<std::string>{DemoIds::counterTag, blockTag}));
-    EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "durationMs") == 10000; }, 20s))
+    EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "durationMs") == 10000; }, slowStep))
         << uploadedValue(created, "durationMs").dump();
     EXPECT_EQ(uploadedSetChanges(created, "tags"),
               (std::set<std::string>{DemoIds::counterTag, blockTag}));
@@ -151,7 +151,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     type(QStringLiteral("session.scene_edit.name_field"), QStringLiteral("Konter über links"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     EXPECT_TRUE(
-        runUntil([&] { return uploadedValue(created, "title") == "Konter über links"; }, 20s))
+        runUntil([&] { return uploadedValue(created, "title") == "Konter über links"; }, slowStep))
         << uploadedValue(created, "title").dump();
     tapWhenShown(*m_window, QStringLiteral("session.tag_selection.tag.") + blockTag, 5s);
     tapWhenShown(*m_window, QStringLiteral("session.tag_selection.tag.") + DemoIds::goalTag, 5s);
@@ -171,7 +171,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
             return uploadedSetChanges(created, "tags", true).contains(blockTag) &&
                    uploadedSetChanges(created, "tags").contains(DemoIds::goalTag);
         },
-        20s))
+        slowStep))
         << "the tag change did not reach the cloud";
     ASSERT_NO_FATAL_FAILURE(screenshotInBothLanguages(QStringLiteral("journey_tagging_03_edited")));
 
@@ -192,7 +192,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     ASSERT_NO_FATAL_FAILURE(tapButtonReading(QStringLiteral("Löschen")));
     EXPECT_TRUE(runUntil([&] { return !sceneIds(page).contains(created); }, 10s))
         << "the deleted scene is still listed";
-    EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "deleted") == true; }, 20s))
+    EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "deleted") == true; }, slowStep))
         << "the deletion did not reach the cloud";
     screenshot(QStringLiteral("journey_tagging_05_deleted"));
 }

@@ -35,7 +35,7 @@ protected:
                        player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
                        player->value().video && player->duration() > 0ms;
             },
-            25s);
+            slowStep);
         return playing ? page : nullptr;
     }
 };
@@ -59,7 +59,8 @@ TEST_F(WorkspaceWalkthroughTest, ADownloadedSessionMarksItsSceneAndItsCopyOnTheS
                             if (progress.ok())
                                 last = progress.value();
                         });
-    ASSERT_TRUE(runUntil([&] { return last && last->status == DownloadStatus::Completed; }, 60s))
+    ASSERT_TRUE(
+        runUntil([&] { return last && last->status == DownloadStatus::Completed; }, slowStep))
         << "status " << (last ? static_cast<int>(last->status) : -1);
 
     auto *page = playSession(DemoIds::secondTeam, DemoIds::downloadedSession);

@@ -162,6 +162,12 @@ public:
         const auto it = m_logs.find(orgId);
         return it == m_logs.end() ? std::vector<nlohmann::ordered_json>{} : it->second;
     }
+    /// How many changes `logOf` holds, without copying them.
+    std::size_t logSizeOf(const std::string &orgId) const
+    {
+        const auto it = m_logs.find(orgId);
+        return it == m_logs.end() ? 0 : it->second.size();
+    }
 
     /// The paths in the order they were called.
     std::vector<std::string> calls() const
@@ -199,20 +205,35 @@ private:
                 if (it.value().is_string())
                     known[it.key()] = it.value().get<std::string>();
         // HLC texts of one node compare in clock order: the time and counter are zero-padded.
-        std::vector<nlohmann::ordered_json> missing;
-        nlohmann::ordered_json vector = nlohmann::ordered_json::object();
+        // The log is walked by reference and its clock texts read once: every page of a first
+        // sync walks the whole log, and copying it each time was most of what a walk-through's
+        // sign-in cost the fake.
+        struct Logged
+        {
+            const nlohmann::ordered_json *change;
+            std::string hlc;
+            std::string node;
+        };
+        std::vector<Logged> missing;
+        std::vector<std::pair<std::string, std::string>> newest; // per node, in first-seen order
+        std::map<std::string, std::size_t> newestAt;
         for (const auto &change : log) {
-            const auto hlc = text(change, "hlc");
-            const auto node = nodeOf(hlc);
-            if (!vector.contains(node) || vector[node].get<std::string>() < hlc)
-                vector[node] = hlc;
+            auto hlc = text(change, "hlc");
+            auto node = nodeOf(hlc);
+            const auto [at, added] = newestAt.try_emplace(node, newest.size());
+            if (added)
+                newest.emplace_back(node, hlc);
+            else if (newest[at->second].second < hlc)
+                newest[at->second].second = hlc;
             const auto seen = known.find(node);
             if (seen == known.end() || seen->second < hlc)
-                missing.push_back(change);
+                missing.push_back({&change, std::move(hlc), std::move(node)});
         }
-        std::stable_sort(missing.begin(), missing.end(), [](const auto &a, const auto &b) {
-            return text(a, "hlc") < text(b, "hlc");
-        });
+        nlohmann::ordered_json vector = nlohmann::ordered_json::object();
+        for (const auto &[node, hlc] : newest)
+            vector[node] = hlc;
+        std::stable_sort(missing.begin(), missing.end(),
+                         [](const Logged &a, const Logged &b) { return a.hlc < b.hlc; });
         // How far this answer scanned the log: up to the page's last change, or the whole log
         // once nothing is left. What the account may not read is passed over, not served; the
         // device raises its cursor to the scanned vector, so it does not ask for it again.
@@ -220,21 +241,18 @@ private:
         nlohmann::ordered_json scanned = nlohmann::ordered_json::object();
         std::size_t walked = 0;
         for (; walked < missing.size() && served.size() < m_pageSize; ++walked) {
-            const auto &change = missing[walked];
-            const auto hlc = text(change, "hlc");
-            const auto node = nodeOf(hlc);
+            const auto &[change, hlc, node] = missing[walked];
             if (!scanned.contains(node) || scanned[node].get<std::string>() < hlc)
                 scanned[node] = hlc;
-            if (!withholds || !withholds(request, change))
-                served.push_back(change);
+            if (!withholds || !withholds(request, *change))
+                served.push_back(*change);
         }
         const bool more = walked < missing.size();
         if (!more)
             scanned = vector;
-        missing = std::move(served);
         const auto generation = generationOf(orgId);
         if (wireOf(body) == 7)
-            for (auto &change : missing)
+            for (auto &change : served)
                 change["snapshot_generation"] = generation;
         // The snapshot's frontier stays in the vector after its changes left the log.
         if (const auto snapshot = m_snapshots.find(orgId); snapshot != m_snapshots.end())
@@ -245,10 +263,10 @@ private:
                     vector[it.key()] = it.value();
         auto page = helloPage(6);
         page["version_vector"] = vector;
-        page["changes"] = missing;
+        page["ack_required"] = !served.empty();
+        page["changes"] = std::move(served);
         page["scanned_vector"] = scanned;
         page["has_more"] = more;
-        page["ack_required"] = !missing.empty();
         page["snapshot_generation"] = generation;
         return page;
     }

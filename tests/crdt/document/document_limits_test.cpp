@@ -16,15 +16,16 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Hlc h(std::int64_t millis)
+Hlc limitsHlc(std::int64_t millis)
 {
     return Hlc{millis, 0, "n1"};
 }
 
 CrdtDocument doc(const std::string &id)
 {
-    return CrdtDocument(id, CrdtMeta{h(1), h(1), "e1", "u1", std::nullopt, std::nullopt},
-                        "session");
+    return CrdtDocument(
+        id, CrdtMeta{limitsHlc(1), limitsHlc(1), "e1", "u1", std::nullopt, std::nullopt},
+        "session");
 }
 
 /// Arrays nested `depth` deep, built without recursion and without copies.
@@ -41,7 +42,7 @@ Json nestedArrays(std::size_t depth)
 
 CrdtDocument withValue(CrdtDocument d, Json value)
 {
-    d.fields.set("v", LwwRegister{JsonValue(std::move(value)), h(2)});
+    d.fields.set("v", LwwRegister{JsonValue(std::move(value)), limitsHlc(2)});
     return d;
 }
 
@@ -52,7 +53,7 @@ CrdtDocument withChildren(std::size_t levels, Json value)
     for (std::size_t i = levels; i > 0; --i) {
         CrdtDocument outer = doc(i == 1 ? "root" : "c" + std::to_string(i - 1));
         AddRemoveMap map;
-        EXPECT_TRUE(map.put("k", std::move(inner), h(3)).ok());
+        EXPECT_TRUE(map.put("k", std::move(inner), limitsHlc(3)).ok());
         outer.maps.set("children", std::move(map));
         inner = std::move(outer);
     }
@@ -63,7 +64,7 @@ CrdtDocument withAddOnly(Json element)
 {
     CrdtDocument d = doc("a");
     AddOnlySet set;
-    set.add("x", JsonValue(std::move(element)), h(2));
+    set.add("x", JsonValue(std::move(element)), limitsHlc(2));
     d.addSets.set("items", std::move(set));
     return d;
 }
@@ -95,7 +96,7 @@ TEST(DocumentLimits, RefusesExactlyWhatTheStoresReaderRefuses)
         {"a key past a mebibyte",
          [&] {
              CrdtDocument d = doc("d");
-             d.fields.set(mebibyte + "x", LwwRegister{JsonValue(Json(1)), h(2)});
+             d.fields.set(mebibyte + "x", LwwRegister{JsonValue(Json(1)), limitsHlc(2)});
              return d;
          }},
         {"an id past a mebibyte", [&] { return doc(mebibyte + "x"); }},
@@ -103,7 +104,7 @@ TEST(DocumentLimits, RefusesExactlyWhatTheStoresReaderRefuses)
          [&] {
              CrdtDocument d = doc("d");
              SimpleOrSet tags;
-             tags.add(mebibyte + "x", h(2));
+             tags.add(mebibyte + "x", limitsHlc(2));
              d.sets.set("tags", std::move(tags));
              return d;
          }},

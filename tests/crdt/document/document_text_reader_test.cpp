@@ -92,7 +92,7 @@ std::string document(const std::string &members)
            (members.empty() ? "" : "," + members) + "}";
 }
 
-Hlc stamp(std::mt19937 &random)
+Hlc readerStamp(std::mt19937 &random)
 {
     return Hlc{std::uniform_int_distribution<std::int64_t>(0, 1'800'000'000'000)(random),
                std::uniform_int_distribution<std::int64_t>(0, 3)(random),
@@ -136,8 +136,8 @@ Json value(std::mt19937 &random, int depth)
 
 CrdtDocument randomDocument(std::mt19937 &random, int depth)
 {
-    CrdtMeta documentMeta{stamp(random), stamp(random), std::nullopt,
-                          text(random),  std::nullopt,  std::nullopt};
+    CrdtMeta documentMeta{readerStamp(random), readerStamp(random), std::nullopt,
+                          text(random),        std::nullopt,        std::nullopt};
     if (random() % 2 == 0)
         documentMeta.entityId = text(random);
     if (random() % 3 == 0) {
@@ -147,24 +147,24 @@ CrdtDocument randomDocument(std::mt19937 &random, int depth)
     CrdtDocument doc("doc" + text(random), std::move(documentMeta),
                      depth == 0 ? "session" : "scene");
     for (auto n = random() % 4; n-- > 0;)
-        doc.fields.set("f" + text(random), LwwRegister{value(random, 0), stamp(random)});
+        doc.fields.set("f" + text(random), LwwRegister{value(random, 0), readerStamp(random)});
     for (auto n = random() % 3; n-- > 0;) {
         SimpleOrSet set;
         for (auto m = random() % 3; m-- > 0;)
-            set.add(text(random), stamp(random));
+            set.add(text(random), readerStamp(random));
         for (auto m = random() % 2; m-- > 0;)
-            set.remove(text(random), stamp(random));
+            set.remove(text(random), readerStamp(random));
         doc.sets.set("s" + text(random), std::move(set));
     }
     for (auto n = random() % 3; n-- > 0;)
-        doc.flags.set("g" + text(random), LwwFlag{random() % 2 == 0, stamp(random)});
+        doc.flags.set("g" + text(random), LwwFlag{random() % 2 == 0, readerStamp(random)});
     for (auto n = random() % 2; n-- > 0;) {
         AddOnlySet set;
         for (auto m = random() % 3; m-- > 0;) {
             auto element = value(random, 0);
             if (element.is_null())
                 element = "x";
-            set.add("i" + text(random), JsonValue(element), stamp(random));
+            set.add("i" + text(random), JsonValue(element), readerStamp(random));
         }
         doc.addSets.set("a" + text(random), std::move(set));
     }
@@ -174,13 +174,13 @@ CrdtDocument randomDocument(std::mt19937 &random, int depth)
             for (auto m = random() % 3; m-- > 0;) {
                 const auto key = "c" + text(random);
                 if (random() % 3 == 0) {
-                    map.remove(key, stamp(random));
+                    map.remove(key, readerStamp(random));
                 } else {
                     auto child = randomDocument(random, depth + 1);
                     child.id = key;
-                    (void)map.put(key, std::move(child), stamp(random));
+                    (void)map.put(key, std::move(child), readerStamp(random));
                     if (random() % 2 == 0)
-                        map.remove(key, stamp(random));
+                        map.remove(key, readerStamp(random));
                 }
             }
             doc.maps.set("m" + text(random), std::move(map));

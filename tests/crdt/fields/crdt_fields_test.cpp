@@ -11,7 +11,7 @@ using namespace zavro;
 using Json = nlohmann::ordered_json;
 
 namespace {
-Hlc h(std::int64_t millis, std::int64_t counter = 0)
+Hlc fieldsHlc(std::int64_t millis, std::int64_t counter = 0)
 {
     return Hlc{millis, counter, "n"};
 }
@@ -19,15 +19,18 @@ Hlc h(std::int64_t millis, std::int64_t counter = 0)
 
 TEST(LwwRegister, OtherWinsOnlyWithANewerStamp)
 {
-    const LwwRegister own{Json("mine"), h(5)};
-    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), h(5)}).value.get(), "mine");
-    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), h(5, 1)}).value.get(), "theirs");
-    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), h(4, 9)}).value.get(), "mine");
+    const LwwRegister own{Json("mine"), fieldsHlc(5)};
+    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), fieldsHlc(5)}).value.get(),
+              "mine");
+    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), fieldsHlc(5, 1)}).value.get(),
+              "theirs");
+    EXPECT_EQ(LwwRegister::merge(own, LwwRegister{Json("theirs"), fieldsHlc(4, 9)}).value.get(),
+              "mine");
 }
 
 TEST(LwwRegister, JsonKeepsNullAndRequiresAStamp)
 {
-    const LwwRegister null{JsonValue{}, h(1)};
+    const LwwRegister null{JsonValue{}, fieldsHlc(1)};
     EXPECT_EQ(null.toJson().dump(), R"({"value":null,"hlc":"0000000000001:000000:n"})");
     const auto read = LwwRegister::fromJson(Json::parse(R"({"hlc":"0000000000001:000000:n"})"));
     ASSERT_TRUE(read.ok());
@@ -45,10 +48,10 @@ TEST(LwwFlag, NewerWinsAndTrueWinsATie)
         LwwFlag expected;
     };
     const Case cases[] = {
-        {{false, h(5)}, {true, h(5)}, {true, h(5)}},
-        {{true, h(5)}, {false, h(5)}, {true, h(5)}},
-        {{true, h(5)}, {false, h(5, 1)}, {false, h(5, 1)}},
-        {{false, h(6)}, {true, h(5)}, {false, h(6)}},
+        {{false, fieldsHlc(5)}, {true, fieldsHlc(5)}, {true, fieldsHlc(5)}},
+        {{true, fieldsHlc(5)}, {false, fieldsHlc(5)}, {true, fieldsHlc(5)}},
+        {{true, fieldsHlc(5)}, {false, fieldsHlc(5, 1)}, {false, fieldsHlc(5, 1)}},
+        {{false, fieldsHlc(6)}, {true, fieldsHlc(5)}, {false, fieldsHlc(6)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.own.hlc.toString() + " vs " + c.other.hlc.toString());
@@ -66,35 +69,35 @@ TEST(LwwFlag, ReadingRequiresABooleanValue)
 TEST(SimpleOrSet, MembershipFollowsTheLatestAddAndRemove)
 {
     SimpleOrSet set;
-    set.add("e", h(1));
-    set.remove("e", h(2));
+    set.add("e", fieldsHlc(1));
+    set.remove("e", fieldsHlc(2));
     EXPECT_FALSE(set.contains("e"));
-    set.add("e", h(3));
+    set.add("e", fieldsHlc(3));
     EXPECT_TRUE(set.contains("e"));
-    set.add("f", h(4));
-    set.remove("f", h(4)); // equal stamps leave it out
+    set.add("f", fieldsHlc(4));
+    set.remove("f", fieldsHlc(4)); // equal stamps leave it out
     EXPECT_EQ(set.elements(), std::vector<std::string>{"e"});
 
     SimpleOrSet early;
-    early.remove("g", h(5)); // a remove before any add is kept
-    early.add("g", h(5));
-    early.add("g", h(4));
+    early.remove("g", fieldsHlc(5)); // a remove before any add is kept
+    early.add("g", fieldsHlc(5));
+    early.add("g", fieldsHlc(4));
     EXPECT_FALSE(early.contains("g"));
-    early.add("g", h(6));
+    early.add("g", fieldsHlc(6));
     EXPECT_TRUE(early.contains("g"));
 }
 
 TEST(SimpleOrSet, MergeKeepsTheNewerStampsOfBothReplicas)
 {
     SimpleOrSet own;
-    own.add("e", h(1));
-    own.add("x", h(1));
+    own.add("e", fieldsHlc(1));
+    own.add("x", fieldsHlc(1));
     SimpleOrSet other;
-    other.add("e", h(3));
-    other.remove("x", h(2));
+    other.add("e", fieldsHlc(3));
+    other.remove("x", fieldsHlc(2));
     const auto merged = SimpleOrSet::merge(own, other);
-    EXPECT_EQ(*merged.adds().find("e"), h(3));
-    EXPECT_EQ(*merged.removes().find("x"), h(2));
+    EXPECT_EQ(*merged.adds().find("e"), fieldsHlc(3));
+    EXPECT_EQ(*merged.removes().find("x"), fieldsHlc(2));
     EXPECT_EQ(merged.elements(), std::vector<std::string>{"e"});
     EXPECT_EQ(SimpleOrSet::merge(other, own), merged); // equality ignores insertion order
 }
@@ -112,15 +115,15 @@ TEST(SimpleOrSet, ReadsMissingMapsAsEmptyAndRefusesBadStamps)
 TEST(AddOnlySet, AnIdIsReplacedOnlyByANewerStamp)
 {
     AddOnlySet set;
-    set.add("x", Json("A"), h(5));
-    set.add("x", Json("B"), h(5));
+    set.add("x", Json("A"), fieldsHlc(5));
+    set.add("x", Json("B"), fieldsHlc(5));
     EXPECT_EQ(set.entries().find("x")->element.get(), "A");
-    set.add("x", Json("B"), h(6));
+    set.add("x", Json("B"), fieldsHlc(6));
     EXPECT_EQ(set.entries().find("x")->element.get(), "B");
 
     AddOnlySet other;
-    other.add("x", Json("C"), h(6));
-    other.add("y", Json("D"), h(1));
+    other.add("x", Json("C"), fieldsHlc(6));
+    other.add("y", Json("D"), fieldsHlc(1));
     const auto merged = AddOnlySet::merge(set, other);
     EXPECT_EQ(merged.entries().find("x")->element.get(), "B");
     EXPECT_EQ(

@@ -14,12 +14,14 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Hlc created{1000, 0, "node_a"};
+const Hlc convergenceCreated{1000, 0, "node_a"};
 
 CrdtDocument baseDocument()
 {
-    return CrdtDocument(
-        "s_1", CrdtMeta{created, created, std::nullopt, "", std::nullopt, std::nullopt}, "session");
+    return CrdtDocument("s_1",
+                        CrdtMeta{convergenceCreated, convergenceCreated, std::nullopt, "",
+                                 std::nullopt, std::nullopt},
+                        "session");
 }
 
 // Random changes of one session from three nodes. Every change has its own stamp and the
@@ -41,7 +43,8 @@ std::vector<ChangeEntry> randomChanges(std::mt19937 &random, int count)
         case 2: operation = SetAddOperation{"tags", name, stamp}; break;
         case 3: operation = SetRemoveOperation{"tags", name, stamp}; break;
         case 4: {
-            CrdtDocument child("sc_" + name, CrdtMeta{created, stamp, "e1", "", "s_1", "scenes"},
+            CrdtDocument child("sc_" + name,
+                               CrdtMeta{convergenceCreated, stamp, "e1", "", "s_1", "scenes"},
                                "scene");
             child.fields.set("title", LwwRegister{value, stamp});
             child.sets.findOrInsert("tags", [] { return SimpleOrSet{}; })
@@ -54,8 +57,9 @@ std::vector<ChangeEntry> randomChanges(std::mt19937 &random, int count)
         case 6: operation = AddSetAddOperation{"videos", name, Json{{"at", i}}}; break;
         default: break;
         }
-        changes.push_back(ChangeEntry{stamp, created, owners[pick(random) % 3], "s_1", "session",
-                                      std::move(operation), "e1", std::nullopt, std::nullopt});
+        changes.push_back(ChangeEntry{stamp, convergenceCreated, owners[pick(random) % 3], "s_1",
+                                      "session", std::move(operation), "e1", std::nullopt,
+                                      std::nullopt});
     }
     return changes;
 }

@@ -1010,9 +1010,9 @@ void DemoWorld::scriptCloudApi()
         // What a device uploads is announced to the organisation's other devices.
         const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
         const auto org = body.is_object() ? body.value("org_id", std::string()) : std::string();
-        const auto before = m_sync.logOf(org).size();
+        const auto before = m_sync.logSizeOf(org);
         auto answer = syncResponder(request);
-        const auto after = m_sync.logOf(org).size();
+        const auto after = m_sync.logSizeOf(org);
         if (answer && answer->status == 200 && after > before)
             announceChanges(org, after - before);
         return answer;
