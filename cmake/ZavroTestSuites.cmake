@@ -9,17 +9,15 @@
 # until the executable changes.
 #
 # Inputs: ZAVRO_SUITE_EXE (the test executable), ZAVRO_SUITE_DIR (working directory),
-# ZAVRO_SUITE_OUT (the generated test file), ZAVRO_SUITE_BATCH_TESTS (the executable's own
-# ZAVRO_BATCH_TESTS; empty for the default).
+# ZAVRO_SUITE_OUT (the generated test file).
 
 set(ZAVRO_BATCH_TESTS 30)
 set(ZAVRO_BATCH_SUITES 10)
-# An executable whose tests each take long (a walk-through takes up to half a minute of CPU under
-# the sanitizers) asks for fewer tests per batch (BATCH_TESTS of zavro_add_test_executable), so
-# that one batch does not run on alone for minutes at the end of a two-core run. What a batch's
-# Apps leave behind at exit is reported for the batch, whose name lists its suites.
-if(ZAVRO_SUITE_BATCH_TESTS)
-    set(ZAVRO_BATCH_TESTS ${ZAVRO_SUITE_BATCH_TESTS})
+# The walk-throughs each start whole Apps; one process per suite keeps what one suite's Apps
+# leave behind at exit apart from the next suite's, so LeakSanitizer names the suite.
+get_filename_component(_zavro_exe_name "${ZAVRO_SUITE_EXE}" NAME)
+if(_zavro_exe_name STREQUAL "zavro_e2e_tests")
+    set(ZAVRO_BATCH_SUITES 1)
 endif()
 
 if(NOT EXISTS "${ZAVRO_SUITE_EXE}")
@@ -29,8 +27,7 @@ if(NOT EXISTS "${ZAVRO_SUITE_EXE}")
 endif()
 
 if(NOT EXISTS "${ZAVRO_SUITE_OUT}" OR NOT "${ZAVRO_SUITE_OUT}" IS_NEWER_THAN "${ZAVRO_SUITE_EXE}"
-   OR NOT "${ZAVRO_SUITE_OUT}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}"
-   OR NOT "${ZAVRO_SUITE_OUT}" IS_NEWER_THAN "${CMAKE_PARENT_LIST_FILE}")
+   OR NOT "${ZAVRO_SUITE_OUT}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
     execute_process(
         COMMAND "${ZAVRO_SUITE_EXE}" --gtest_list_tests
         WORKING_DIRECTORY "${ZAVRO_SUITE_DIR}"
