@@ -117,6 +117,7 @@ Item {
                             height: parent ? parent.height : 0
                             controller: boxPage.modelData
                             onBackRequested: root.app.closeBoxPage()
+                            onAppUpdateRequested: root.app.openUpdateFlow()
                         }
                     }
                 }

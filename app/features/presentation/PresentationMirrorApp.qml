@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Presentation
 
 // The presentation engine's whole application: a black surface that fills its window, with the
 // mirror's video and nothing else. It is laid out left to right whatever the language.

@@ -131,7 +131,7 @@ runPresentationMirrorApp(PresentationMirrorEnvironment environment)
         *environment.fromHost, *environment.toHost, std::move(environment.video),
         std::move(environment.now));
     QQmlComponent component(engine);
-    component.setData("import Zavro\nPresentationMirrorApp {}\n", QUrl());
+    component.setData("import Zavro.Presentation\nPresentationMirrorApp {}\n", QUrl());
     // Parented before completion, so that it fills the window from its first binding on.
     auto *root = qobject_cast<QQuickItem *>(component.beginCreate(engine->rootContext()));
     if (!root) {

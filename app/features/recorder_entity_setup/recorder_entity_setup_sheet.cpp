@@ -129,7 +129,7 @@ showRecorderEntitySetupSheet(QQmlEngine *sheetEngine, QQuickItem *hostItem,
     }
     auto model = std::make_unique<RecorderEntitySetupSheetModel>(std::move(trigger));
     QQmlComponent component(engine);
-    component.setData("import Zavro\nRecorderEntitySetupSheet {}\n", QUrl());
+    component.setData("import Zavro.RecorderEntitySetup\nRecorderEntitySetupSheet {}\n", QUrl());
     // Qt 6.4 crashes in createWithInitialProperties on a component that did not load.
     if (!component.isReady()) {
         sheetLog().warning("The team set-up sheet did not load: " +

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Rescue
 
 // One clean-up action: icon, title, explanation and an arrow; the whole tile is the tap target.
 Rectangle {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Rescue
 
 // Asks before an action runs. It is open while the cubit confirms an action; closing it any
 // other way than by its buttons counts as no choice.

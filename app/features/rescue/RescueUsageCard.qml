@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Rescue
 
 // How much the App uses in its data directory, by kind.
 Rectangle {

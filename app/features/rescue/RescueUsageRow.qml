@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One kind of data on the usage card: its name and how much it takes.
 RowLayout {

@@ -1,5 +1,6 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Rescue
 
 // The whole application while the rescue runs: a dark shell around the rescue page. The rescue
 // reads no settings, so its theme is always the dark one.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Rescue
 
 // The rescue screen: what the App uses on disk and three ways to free space.
 Item {

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Rescue
 
 // The failure window's page: what stopped the start, where the profile lives, and what the user
 // can do about it.

@@ -313,7 +313,7 @@ QCoro::Task<> showSessionShareSheet(QQuickItem *host, ServiceLocator &locator,
     auto model = std::make_unique<SessionShareContentModel>(
         std::move(sessionId), SessionShareContentServices::from(locator));
     QQmlComponent component(engine);
-    component.setData("import Zavro\nSessionShareSheet {}\n", QUrl());
+    component.setData("import Zavro.Sharing\nSessionShareSheet {}\n", QUrl());
     // Qt 6.4 crashes in createWithInitialProperties on a component that did not load.
     if (!component.isReady()) {
         log.warning("The session share sheet did not load: " +

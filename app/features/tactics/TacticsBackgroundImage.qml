@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The picture behind a background reference, as the cubit resolved it: a built-in picture or an
 // https picture fitted inside, else the neutral placeholder with its caption. A picture that

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Tactics
 
 // The selected board's background: no background, the sport's built-in pictures and the team's
 // own, in 2, 3 or 4 columns by width. A tap sets the background and closes the sheet.

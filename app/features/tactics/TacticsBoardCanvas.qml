@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Tactics
 
 // The tactics board editor: the bar of boards, the bar of actions with the figure palette, and
 // the board. Closing sends the session out of tactics mode.

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Tactics
 import Zavro.Panzoomer
 
 // The board area: the pan and zoom viewport with the 1600 by 1040 board surface as its content,

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // Label and number of one figure as it was when the sheet opened; an emptied field removes the
 // value. Remove figure takes the figure off the board.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // One figure as drawn on the board: a ball as a white football glyph, any other kind as a disc (a
 // marker as a rounded square) in its fill with its number or label.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A palette entry: a tap adds the kind at the board's centre; dragged, a token of the kind
 // follows the pointer and drops onto the board.

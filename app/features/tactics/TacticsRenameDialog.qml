@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // Renames the selected board: its title in a field, Save closes with the trimmed text.
 Popup {

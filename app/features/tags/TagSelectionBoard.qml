@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // Picks a set of tags outside live tagging: one section per category, its header selecting or
 // clearing the whole category, one chip per tag that toggles it. It shows the sections it is

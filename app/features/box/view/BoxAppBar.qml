@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The box page's app bar: back, the centred title, the link indicator and, once the box told
 // of its software, the device information button.

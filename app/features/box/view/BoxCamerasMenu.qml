@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The cameras of the box by name, each with its status; a tap on a ready shared camera shows
 // it, any other camera explains why it cannot.

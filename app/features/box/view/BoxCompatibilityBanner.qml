@@ -2,16 +2,19 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // Warns when the box and this app do not fit together and offers the matching update; takes no
-// room while they fit or nothing is known.
+// room while they fit or nothing is known. The App's own update is the root view's to open.
 Rectangle {
     id: root
 
     required property ZavroBoxBloc box
     readonly property bool appTooOld: root.box.compatibility === "app_too_old"
     readonly property bool recorderTooOld: root.box.compatibility === "recorder_too_old"
+
+    signal appUpdateRequested()
 
     objectName: "box.compatibility.banner"
     visible: root.appTooOld || root.recorderTooOld
@@ -53,7 +56,7 @@ Rectangle {
             flat: true
             text: qsTr("Update the app")
             palette.buttonText: root.Theme.current.onErrorContainer
-            onClicked: App.openUpdateFlow()
+            onClicked: root.appUpdateRequested()
         }
         Button {
             objectName: "box.compatibility.update_button"

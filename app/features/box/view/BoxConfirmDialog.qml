@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // A question with "Cancel" and a confirming button, keyed "<keyPrefix>_cancel_button" and
 // "<keyPrefix>_confirm_button" unless the page names their keys; a tap outside does not close it

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // What the connected box told of itself: its device id and software version.
 ThemedDialog {

@@ -1,7 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
+import Zavro.BoxAuth
+import Zavro.BoxConfig
+import Zavro.BoxInput
+import Zavro.RecorderStorage
 
 // The page of the connected box: the app bar with the title, the link indicator and the device
 // information button, the compatibility banner, and below them the side-bar menu around the
@@ -14,6 +19,8 @@ Rectangle {
     readonly property ZavroBoxBloc box: root.controller.boxBloc
 
     signal backRequested()
+    // "Update the app" in the compatibility banner.
+    signal appUpdateRequested()
 
     objectName: "box.info_page"
     color: root.Theme.current.background
@@ -123,6 +130,7 @@ Rectangle {
         BoxCompatibilityBanner {
             Layout.fillWidth: true
             box: root.box
+            onAppUpdateRequested: root.appUpdateRequested()
         }
         SideBarMenu {
             Layout.fillWidth: true

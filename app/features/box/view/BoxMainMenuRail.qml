@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The box page's rail: cameras and recordings always; with a connected box its cloud storage,
 // and either the administration entries with the sign-out (for a user who may manage the box)

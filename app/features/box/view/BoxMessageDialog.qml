@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // A dialog with a title, a text and one "OK" button; a tap outside does not close it.
 ThemedDialog {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // One button of the box page's rail: a side-bar toggle (shown selected while its bar is open)
 // or an outlined admin action; its label is its tooltip.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // One recording of the box: its state icon, start and length, and the stop button or the
 // actions menu where the user may use them.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The box's recordings, newest first; a tap plays one, and each card offers what the user may
 // do with it. The questions before an action are the page's.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The box button of the home and team app bars: the box link at a glance, with a badge for
 // what the user may do next and the "rec" sign while the box records. A tap leads on by the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // A large icon with a text below it, and a "Details" button when a failure is attached.
 Column {

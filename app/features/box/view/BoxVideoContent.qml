@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 import Zavro.VideoPlayer
 
 // The box page's video area on black: a message without a box, without cameras or without a

@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxAuth
+import Zavro.RecorderSetup
 
 // The box admin sign-in: the admin password goes to the box for an admin token; "Forgot
 // password?" asks before a new password is mailed to the box's stored address.

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
+import Zavro.Settings
 
 // The box's software updates: whether it installs new versions by itself, and the update it
 // found while it does not. Nothing at all until the box has answered.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The change of the box's admin password: the current one and the new one twice. A change the
 // box took closes it; every admin token is gone then, this App's too.

@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
+import Zavro.Settings
 
 // The box settings: the box's name and admin e-mail, its cloud upload, its software updates and
 // its admin password.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The box menu's "Teams": the clubs used on this device, sorted by name, each opening to its
 // sessions, with create, edit and delete for users who may manage them.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // What a successful access-point change leaves to reconnect with: the new names and the password,
 // masked until asked for.

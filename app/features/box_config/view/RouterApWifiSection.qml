@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The box's own access point: the form for its name, a new password and (on a box with its own
 // access point) the channel; after a change the new details to reconnect with.

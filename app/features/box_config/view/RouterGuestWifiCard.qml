@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The guest Wi-Fi: its name and today's access code, with a fresh code on request. Takes no room
 // until the box named its guest network.

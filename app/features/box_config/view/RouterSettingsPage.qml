@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.BoxConfig
 
 // The box menu's Wifi settings: behind the travel router the uplink, the guest Wi-Fi and the
 // access point, with pull-to-refresh of the uplink; otherwise the access point alone.

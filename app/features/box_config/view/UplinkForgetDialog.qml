@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The question before a saved uplink network is removed; for the joined one it warns that the
 // box may lose its internet connection.

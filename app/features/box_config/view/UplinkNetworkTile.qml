@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // One network of the uplink section: its signal, name and state, a lock for encrypted ones and,
 // for saved networks, the remove button. Its key ends in the SSID.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The password of a network the box's uplink is to join; it opens for open networks too, where
 // an empty password is simply not sent.

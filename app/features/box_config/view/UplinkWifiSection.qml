@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxConfig
 
 // The uplink of the box's travel router: the switch, the joined network, the saved ones and the
 // others of the last scan; a tap on another network opens its password prompt instead.

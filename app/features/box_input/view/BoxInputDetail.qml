@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxInput
 
 // The detail of one remote: its name and model, the scope whose bindings show, and the matrix
 // of its buttons against the four gestures; a cell opens the action picker.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One remote control of the box: set up, it shows its model and the scopes it has bindings for
 // and opens its detail; not yet set up, its state and the "Set up" button, and for a remote

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxInput
 
 // The box menu's "Remote control": the remotes the box knows with the scope it applies now,
 // the set-up of a new remote, taking over an old entry's bindings, removing unplugged remotes,

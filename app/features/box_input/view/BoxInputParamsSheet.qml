@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.BoxInput
 
 // The properties of an action before it is bound: one control per parameter as the box
 // describes it (options per team, a slider, a number, a switch, a text or option chips), and

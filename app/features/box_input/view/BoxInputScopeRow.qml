@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One organisation or team of the scope picker: a check in front of the shown one, a dot behind
 // one the remote has bindings for.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Changelog
 
 // The release notes of the running version, once after an update: a sparkle, "New in Zavro"
 // with the version, the notes in the UI language and one button. Closing it in any way counts

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Collection
 
 // The sheet that puts one scene into a static collection of its team, or into a new one named on
 // the way. It closes once the scene went in (or failed); the message says which. `show` opens it

@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Collection
+import Zavro.Home
 
 // The collections of a team: an app bar with the add button for those who may create, the list
 // of tiles (or the empty state), and the create dialog. A tile opens the collection in the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One choice of a collection's type: a radio mark, the type's name and a line on what it does.
 RadioButton {

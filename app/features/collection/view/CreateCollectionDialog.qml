@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Collection
 
 // The dialog that names a new collection and chooses static or dynamic. A blank name creates
 // nothing and the dialog stays; once created, it closes.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Entity
 
 // One tile of the team page's grid, chosen by its kind: the add-session card, the shared-with-me
 // card, the my-scenes card, a collection or a session. Each kind is a Repeater of one: Qt 6.4's

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // The page of one team: an app bar, a toolbar with the search field and the filter button, a
 // loading bar, and the grid of its sessions, collections and shared scenes in up to three

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The full-width filled button of a home body, with an optional leading icon.
 Button {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One explanatory body of the home page: an icon (in a ring while busy), a title, a text and
 // the body's buttons below, as a centred narrow column.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Home
 
 // The landing page: an app bar with the product name and, on the vignette, the body the home
 // state chooses; once there is a team and nothing else needs the user, it forwards to the first

@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Home
+import Zavro.RosterClaim
 
 // The home route's page: the home page over the containers the page factory built, and the
 // invitation code sheet the empty home page asks for.

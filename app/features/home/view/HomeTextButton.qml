@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A text button of a home body, centred, with an optional leading icon.
 Button {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Legal
 
 // One legal text as the cloud serves it: a spinner while it loads, a retry when it could not,
 // else the day it took effect and the Markdown body. Links go to the container, which opens

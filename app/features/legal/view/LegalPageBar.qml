@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The app bar of the legal pages: a back button that leaves the page, and the title.
 Rectangle {

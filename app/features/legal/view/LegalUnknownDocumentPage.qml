@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A legal document location whose name is no document: the bar back and one line that says so.
 Item {

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Legal
 
 // The log of this run as the log hub holds it, newest at the bottom, in the dark scheme with
 // white text whatever the App's theme. It follows new entries while it is scrolled to the end.

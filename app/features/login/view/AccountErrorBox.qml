@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A failure's text, centred in an error-coloured box; hidden while there is none.
 Rectangle {

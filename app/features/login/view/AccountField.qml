@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A labelled entry of the account sheets: the label above, the field, and below it the helper
 // text or, once a submission was tried, the field's message in the error colour.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Login
 
 // The account sheet: the sign-in and sign-up tabs, the fields with their messages, the terms
 // on sign-up, the error text, the submit button and, on sign-in, the forgot-password link.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The frame of the account and password sheets: a modal card centred on the window over a
 // dimmed page, 440 wide (less in a narrow window). A tap outside or Escape dismisses it.

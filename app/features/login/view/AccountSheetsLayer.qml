@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Login
 
 // The account sheets above the routed pages: the account sheet, the forgot-password sheet over
 // it and the parked-account questions. The account sheet steps aside while a legal document it

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Login
 
 // The request for a password-reset e-mail, over the account sheet: the form, then for good the
 // check-your-inbox view. It never says whether an account exists for the address.

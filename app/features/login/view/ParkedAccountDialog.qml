@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Login
 
 // The questions about a parked account's changes: keep them or delete them to sign in with
 // another account ("switch"), and the final confirmation of the deletion ("discard").

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.MatchSetup
 
 // The player picker of one line-up place, from the window's bottom edge: the roster as it was
 // when it opened, players placed elsewhere disabled. A tap places the player and closes it.

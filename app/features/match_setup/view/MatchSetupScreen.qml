@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.MatchSetup
 
 // The match set-up before kick-off: the texts the sport asks for, the starting line-up and its
 // bench picked from the team's roster, and "Start match", which records the line-up and hands

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.MatchSetup
 
 // One place of the line-up: its position (or "Bench"), the player standing there or "Pick
 // player", and a button that frees it. A tap opens the player picker for the place.

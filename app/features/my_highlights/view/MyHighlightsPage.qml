@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.MyHighlights
 
 // The scenes the user is tagged in, newest first; the one a notice led here to is emphasised.
 Item {

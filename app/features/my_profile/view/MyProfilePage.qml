@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.MyProfile
 
 // The teams the signed-in user is linked to as a player, with the coach's approval of each link,
 // and the way to undo a link.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One team the user is linked to: shirt number (or a person), team, approval, club and position,
 // an explanation while the coach has not approved, and the way to undo the link.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Opponent
 
 // All scenes of a team's games against one opponent, newest first, under a summary line. A
 // read-only overview: its rows open nothing. The page opens from its location alone, so the

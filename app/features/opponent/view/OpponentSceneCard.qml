@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One scene of the opponent page: a dense card with the camera avatar, the title (or the stored
 // time), the game and the length, and up to three tag chips. It has no tap action.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One team with a decision on this device: its name, where it was first seen (a box or the
 // cloud) and the button that hides or shows it.

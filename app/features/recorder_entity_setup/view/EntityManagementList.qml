@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
 
 // One section's cards: a card that comes grows and fades in, one that goes shrinks and fades
 // out, each over 280 ms. The list does not scroll by itself; the page does.

@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderEntitySetup
+import Zavro.Settings
 
 // The teams this device has decided on: the shown ones, then the hidden ones, each card with
 // where the team was first seen and its hide or show button.

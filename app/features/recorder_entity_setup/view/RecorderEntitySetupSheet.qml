@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderEntitySetup
 
 // The sheet that asks which teams of a connected box this device uses: the box in the title,
 // every team as a ticked row, and "Apply" (a first connection has no other way out) or, for

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Box
 
 // The clubs authorised on the connected box: one row each with its removal, and pairing by a
 // six-digit code an admin gives out.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The box set-up wizard: an app bar, the progress of the step and the screen of the current
 // step. Every action goes to the wizard as an event.

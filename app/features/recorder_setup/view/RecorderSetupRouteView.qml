@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The route "/recorder-setup": the wizard's page, which closes back to the page below and goes
 // home once the box is set up.

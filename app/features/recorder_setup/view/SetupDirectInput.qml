@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The first set-up of a box found on its own Wi-Fi: its name, the admin's e-mail and password.
 Flickable {

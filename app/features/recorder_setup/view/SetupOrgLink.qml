@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The box's link code, to be entered in the web app, and the confirmation of the link.
 Item {

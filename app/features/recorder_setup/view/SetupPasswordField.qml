@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A password entry with an eye button at its end that shows or hides what is typed; hidden
 // when it is made. An icon may stand in front of it.

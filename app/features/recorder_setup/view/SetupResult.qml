@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The end of a run: ready ("Done") or failed ("Try again", "Cancel").
 Item {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The travel router's admin password, asked once: no password is built in, and the one typed
 // is kept in the system's key store.

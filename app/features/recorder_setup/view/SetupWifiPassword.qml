@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The password of the chosen network, then "Connect" or back to the list.
 Item {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderSetup
 
 // The router's scan: one row per network with its signal, its name and a lock when it is
 // encrypted; a tap chooses it.

@@ -1,4 +1,4 @@
-import Zavro
+import Zavro.Shared
 
 // The Wi-Fi symbol of a signal level: full for excellent, then three, two and one bars.
 MdiIcon {

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderStorage
 
 // Six cells over an invisible text field: typing and pasting keep the digits only, six at most;
 // Enter submits. The cell that takes the next digit is marked while the field has the focus.

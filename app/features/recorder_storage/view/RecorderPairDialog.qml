@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderStorage
 
 // The redemption of a 6-digit storage code for the connected box. A refusal stays inside the
 // dialog, with the code kept to correct it.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderStorage
 
 // The cloud storage of the connected box: used and free hours, the quota, a grace period, who
 // contributed hours, and the redemption of a storage code.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.RecorderStorage
 
 // The box page's storage panel: the card of the connected box, pulled down to refresh.
 Item {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RosterClaim
 
 // The bottom sheet in which a player types the 8-character invitation code from his coach, or
 // pastes the whole link; a code that stands for a claim link opens the roster claim page.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The rounded card of the invitation and the self-registration form: a soft gradient with two
 // blurred glows behind its content.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // An icon and a text in a tinted rounded box: information, or an error of the form.
 Rectangle {

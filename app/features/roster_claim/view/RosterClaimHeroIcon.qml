@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The large rounded tile with an icon at the top of the claim cards.
 Rectangle {

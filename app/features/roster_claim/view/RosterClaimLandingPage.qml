@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RosterClaim
 
 // Where a claim link lands: the team's free slots to pick from, self registration where the
 // team allows it, and what came of the claim. The bodies follow the claim container's state.

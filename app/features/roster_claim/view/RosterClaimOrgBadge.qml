@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A pill with a shield and the club's name on one line.
 Rectangle {

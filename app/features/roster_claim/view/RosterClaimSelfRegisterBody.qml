@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RosterClaim
 
 // The form in which a player adds himself to the team's roster: his name (pre-filled with the
 // signed-in user's), an optional shirt number and position.

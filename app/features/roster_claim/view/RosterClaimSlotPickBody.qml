@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.RosterClaim
 
 // The free slots of the team to pick from; without free slots the invitation to add oneself,
 // or the word that the squad is full. Only the layout shown is made, so each key names one item.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One free slot: its shirt number (or a person), the player's name and position. While a slot is
 // being claimed every tile is disabled and the others fade.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 import Zavro.VideoPlayer
 
 // The video half of the workspace on the plain surface: the picture of the page's player under

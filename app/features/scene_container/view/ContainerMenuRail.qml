@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.Tactics
 
 // The workspace's menu rail at the window edge: the close button that hides the side bars, then
 // one button per panel the container allows, centred in the height left. A tap opens the panel

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // Under the player of a session shared into the inbox: what became of its share link, and one
 // chip per match event inside the video shown; a chip seeks the player to its event.

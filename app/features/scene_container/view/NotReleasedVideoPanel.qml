@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // In place of the video of a session that is not released to the viewer: a lock and why.
 Rectangle {

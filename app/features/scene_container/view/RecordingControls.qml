@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The row at the top of a session's media list: the banners of its interrupted recordings, or
 // the button that opens the start recording dialog. The button looks ready while the box is

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Workspace
 
 // The seek bar's replay button: plays the selected scene's window again from its start;
 // disabled while no scene is selected.

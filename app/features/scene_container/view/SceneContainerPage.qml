@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The workspace page of one scene container: a progress indicator while the scenes load, the
 // failure's message when they cannot, and the player with its side bars when they are there.

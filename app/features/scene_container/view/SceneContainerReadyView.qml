@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The ready workspace: the side bars around the player, the back button and the container's
 // title over the video at the top left, and the session's tagging and tactics screens above it

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The dialog in which a scene is made from the paused player: tags, an optional name and a length
 // of -30 to +30 s from the current point (negative: the scene ends there), or the choice to mark

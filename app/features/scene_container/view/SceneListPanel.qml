@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The container's scenes in the side bar, in the order of the source, for containers whose
 // scenes cannot be edited here; a tap selects a scene and the player goes to it. The eye in the

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
 
 // One scene button of the session's seek bar: a white line icon, dimmed while disabled.
 Item {

@@ -1,6 +1,7 @@
 import QtQml
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 import Zavro.VideoPlayer
 
 // The scene buttons the session player puts into its seek bar, as the seek bar's custom controls:

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The modal dialog that starts a recording on one of the box's free cameras for this session,
 // previews the chosen camera, and lists the busy cameras with their sessions; a busy camera's

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The body of the scene-container route: a session through its gate, every other container
 // straight as its workspace page, and a short message for a container the App cannot open.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Workspace
 
 // The "LIVE" button of a session that is being recorded: red and inert at the live edge, white
 // and pressable behind it, where a press returns to the edge. Nothing without a live edge.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // One tag of the live tag board: filled with its category colour while selected or flashing,
 // tinted and outlined otherwise. The name is centred and shrinks to fit, never grows.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The tag area of live tagging: one tinted section per category, its header selecting or clearing
 // the category, its tags as large buttons in a grid that fills the section. The sections share

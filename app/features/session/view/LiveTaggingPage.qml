@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.SportEngine
 
 // The full-window live tagging screen: the top bar, the tagging focus chips, the tag board and the
 // action bar whose duration buttons, start/stop run or quick chips make the scenes; for a session

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One segment of a surface switcher (live tagging's top bar, the scene creation dialog); the
 // current one is filled and does not react.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
-import Zavro
+import Zavro.Workspace
 
 // The row of the session's other cameras above the player controls: one tile per camera at the
 // moment now playing; a tap switches to it. A tile that cannot be tapped says why.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The gate in front of a session's workspace: the workspace when the user may see it, a lock
 // when the session is not released to them, a progress indicator while that is not known yet,

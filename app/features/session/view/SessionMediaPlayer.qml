@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Workspace
 import Zavro.VideoPlayer
 
 // The layers over the video of a session the user tags or edits in: the controls with the

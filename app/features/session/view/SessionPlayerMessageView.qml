@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // What the session player shows instead of its video: no video selected, no video yet for the
 // session, or a failure with its icon and text, the reconnect action and, for failures of no

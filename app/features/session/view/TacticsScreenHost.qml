@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.Tactics
 
 // Where the tactics board covers the whole workspace while the session is in tactics mode; the
 // board starts in edit mode each time the mode opens.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // "Change focus" of the scene list's focus banner: opens the tagging focus sheet over the window,
 // whose chips change the open session's focus at once.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The tagging focus as a wrapping row of category chips: a tap takes a category in or out of the
 // focus, a long press keeps only it. With a focus set, the hidden count and a reset button

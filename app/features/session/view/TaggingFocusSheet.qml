@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The sheet in which a coach picks the categories to tag: a title with a close button, what the
 // focus does, and the focus chips, which change the workspace's focus at once.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.MatchSetup
 
 // Where the live tagging screen covers the whole workspace while the session is in live tagging
 // mode: the match set-up while the match waits for its line-up, else the live tagging page while

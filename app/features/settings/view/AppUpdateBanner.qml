@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // The highlighted card of an available release: its version, its notes cut after six lines and
 // the button that starts the update. It takes no space otherwise.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // The update check on demand: checking, an available release with its notes, a failed check
 // with its retry, or up to date. A tap outside does not close it.

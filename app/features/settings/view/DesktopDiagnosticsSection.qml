@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // How much diagnostic logging the app keeps, the state of the log, the saved archive and the
 // log folder with its path.

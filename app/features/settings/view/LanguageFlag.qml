@@ -1,5 +1,4 @@
 import QtQuick
-import Zavro
 
 // A small flag for a language code: the German tricolour, or a simplified Union Flag for
 // English.

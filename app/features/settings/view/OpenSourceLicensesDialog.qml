@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The components the App is built from, each with its licence.
 ThemedDialog {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // What is installed and whether a newer release exists: the versions, the update banner, the
 // update check and the automatic checks, the licences, the diagnostics and, for those who may,

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // Theme and language, each a row with a segmented choice at its end. A tap on the selected
 // option does nothing; any other writes the setting, and the whole app follows at once.

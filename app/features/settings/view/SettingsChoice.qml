@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One option of a segmented choice: filled with the primary container colour while selected,
 // with the neutral container colour otherwise; the selected option takes no tap.

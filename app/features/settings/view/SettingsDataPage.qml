@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Settings
 
 // Mobile data and auto-download, and the storage budget below them.
 SettingsScaffold {

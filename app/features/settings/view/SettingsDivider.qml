@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The thin line between two sections of a settings page.
 Rectangle {

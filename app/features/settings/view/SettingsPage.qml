@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Settings
 
 // The settings hub: the preferences, the content kept on this device and the rest, each tile
 // pushing its page over the hub.

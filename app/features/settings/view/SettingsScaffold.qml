@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // The frame of every settings page: an app bar with the back button and the title over a
 // scrolling column at most 720 wide, centred on the page's background.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A settings row with a switch at its end: an optional icon, the title with an optional badge,
 // the subtitle (title and subtitle wrap rather than being cut), and the switch. The row shows

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One row that leads somewhere: an icon, the title with an optional subtitle, and a chevron. It
 // is always tappable.

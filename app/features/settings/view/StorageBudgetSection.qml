@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Settings
 
 // How much room the app's offline data takes and may take: the usage with its bar, the parts,
 // the free space, the cap slider and the policy when the cap is reached. It refreshes when it

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // The form of the accept sheet: what is shared, the team, the target game and the link button.
 ScrollView {

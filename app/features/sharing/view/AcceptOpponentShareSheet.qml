@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // The sheet that links a game the other team's coach shared to one of the user's teams: the
 // team, an existing game of it (with or without the shared events) or a new one. It shows while

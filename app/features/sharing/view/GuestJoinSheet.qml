@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // Live from the pitch: the camera scans the opposing coach's offline code, the user confirms,
 // and the App joins that box's Wi-Fi and its live recording. It closes by itself once the

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // The borrowed live streams of a session, one card each: a tap plays it where a workspace can,
 // the broken-link button removes it. Nothing shows while there is none.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Sharing
 
 // The wait before a shared scene of a running recording begins: the scene's thumbnail dimmed
 // behind the title, the remaining time and who shared it.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 import Zavro.VideoPlayer
 
 // A shared scene on black: a spinner while it loads, the countdown while a live stream has not

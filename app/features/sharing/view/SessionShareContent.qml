@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // The share content of one session: who to share with (the opposing coach, with or without this
 // app at the pitch, or viewers), the link's QR code with its badge, share and copy, or the

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // What has been shared from one session: shares still on their way to the cloud, the shares the
 // cloud knows (opened how often, until when, revoked, paused or claimed) with a revoke button for

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // A text as a QR code of 180 on a white card with a white margin of 12, so that it scans in the
 // dark theme too. A tap opens the same code on a full-window white page over everything.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // The share sheet of one session over the whole window: its share content with the heading,
 // scrolling when the window is low. Tapping outside or Escape closes it.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Sharing
 
 // Where every incoming share link lands: a progress view while the link is worked out, then the
 // public preview of a scene that could not be saved, or one short message with a way home. A

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One session with local data: complete or still downloading, its title, date, size and number
 // of videos, and the delete button.

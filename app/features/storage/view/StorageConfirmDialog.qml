@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A yes-or-no question before local data is deleted: Cancel answers no, the red button yes.
 ThemedDialog {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Storage
 
 // The downloads kept on this device: the total and count, one tile per session with local data,
 // the data no session accounts for, and the deletion of one session or of everything, each

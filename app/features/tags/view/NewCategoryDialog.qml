@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // A new category: its name, one of the ten colours, and on a team page (for whom may create the
 // team's) whether the team sees it or only the user. A blank name keeps the dialog open.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // One tag's name, category and switches, sliding up from the bottom; saving or deleting closes it
 // once the write returned. A blank name saves nothing.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The tag vocabulary of a team (its categories, then the user's private ones) or the user's
 // private one: one card per category with its tags, the tags without a category at the end.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Voice
 
 // The joined channel: its phase, a tile per member with who speaks and how loud, push to talk
 // (or the request for the microphone), lowering the video and leaving. The voice session owns

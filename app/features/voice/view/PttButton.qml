@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The round push-to-talk button: held it talks, pushed 48 px upwards it locks into hands-free
 // talking, and while locked a tap ends it.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A member's round avatar: initials on one of five colours picked by the member's peer id, with a
 // green ring while the member speaks.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Voice
 
 // The voice channels of the session while the user is in none: who is in each and who speaks,
 // joining, and creating a channel for those who may.

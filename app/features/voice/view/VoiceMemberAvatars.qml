@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The first four members as overlapping avatars, then "+" and the number of the others.
 Row {

@@ -199,11 +199,15 @@ protected:
     MethodChannelRegistry m_channels;
     App *m_app = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
+    /// How often the App opened the host's update flow.
+    int m_updateFlows = 0;
 };
 
 void BoxEndToEndTest::startTheApp()
 {
-    m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
+    m_app =
+        App::run(m_engine, m_locator,
+                 AppHostHooks{&m_channels, {}, [this] { ++m_updateFlows; }, qtTimerSource(), {}});
     ASSERT_TRUE(m_app);
     m_window = createAppRootWindow(m_engine, QStringLiteral("box_end_to_end_view_test"), 1000, 620);
     ASSERT_TRUE(m_window);
@@ -327,6 +331,22 @@ TEST_F(AppBoxPageTest, TheBoxButtonOpensTheAppsBoxPageWhoseSettingsPanelReadsThe
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.info_page")); }));
     EXPECT_NE(page(), nullptr);
     EXPECT_TRUE(built.isNull());
+}
+
+TEST_F(AppBoxPageTest, ABoxThatNeedsANewerAppOffersTheAppsUpdateFromTheBoxPage)
+{
+    m_box.peer().scriptJson("/api/info", 200,
+                            nlohmann::ordered_json{{"node_id", m_box.recorderId()},
+                                                   {"version", "9.0.0"},
+                                                   {"min_app_build", 2'000'000'000}}
+                                .dump());
+    ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("box.compatibility.store_button")); }));
+    EXPECT_FALSE(shows(QStringLiteral("box.compatibility.update_button")));
+    screenshot(QStringLiteral("app_box_page_app_too_old_de"));
+    tapWhenShown(*m_window, QStringLiteral("box.compatibility.store_button"));
+    EXPECT_TRUE(runUntil([&] { return m_updateFlows == 1; }));
+    EXPECT_TRUE(shows(QStringLiteral("box.info_page")));
 }
 
 TEST_F(AppBoxPageTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)

@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The pressable frame of a grid card: it shrinks to 0.93 within 20 ms under any pointer and
 // grows back within 120 ms when the pointer lifts or leaves, whether or not that was a tap. A

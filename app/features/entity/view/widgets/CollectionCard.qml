@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A collection in the team page's grid: its type's icon at the top, its title at the bottom
 // with the type below it and, when the collection is released to players, the players' icon.

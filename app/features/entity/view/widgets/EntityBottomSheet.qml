@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A modal sheet standing on the window's bottom edge, with a drag handle, as high as its
 // content; tapping outside or Escape closes it.

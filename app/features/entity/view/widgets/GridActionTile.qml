@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A grid card with a large icon and up to two lines of text below it: the add-session, shared
 // with me, my scenes and collection cards.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // Asks whether the media of a live session should download automatically: `answered(true)` for
 // Yes, `answered(false)` for No, `dismissed()` for Cancel or a tap outside.

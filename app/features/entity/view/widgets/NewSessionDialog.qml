@@ -2,9 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
-// By name: a type that Zavro only passes on loses to QtQuick.Controls' MonthGrid.
 import Zavro.Shared
+import Zavro.Entity
 
 // Creates a session: its type, a template when the team has several, the title (or for an
 // analysis the two teams), the date, the hour and quarter hour of the start, and whether it

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One row of the session actions sheet: an icon, a title and an optional subtitle.
 ItemDelegate {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // The actions of one session from a long press on its card: share and delete by the user's
 // rights, manage downloads always. Delete asks first and stays greyed out while the box records

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // One session of a team's grid: its title on the colour of its type, its picture, the start
 // time and the transfer indicators, with the LIVE and REC ribbons and the covered duration over

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // Asks before a session is deleted for every member of the team. `answered(true)` on Delete,
 // `answered(false)` on Cancel, Escape or a tap outside.

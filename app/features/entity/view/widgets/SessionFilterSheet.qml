@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // The filters of a team page's grid: one chip per filterable session type and the switch for
 // sessions without content. The filters apply while the sheet is open; it holds no state.

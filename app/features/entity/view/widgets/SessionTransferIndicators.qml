@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // The upload indicator followed by the download indicator of one session card.
 Row {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Entity
 
 // How far one session is uploaded to the cloud and downloaded to this device, live while open.
 EntityBottomSheet {

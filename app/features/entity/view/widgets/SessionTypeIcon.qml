@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // The 40 px drawing of a session type: a pitch for a game, a slalom of cones for a training, a
 // tactics clipboard for an analysis, else the category glyph. Lines are 2 units of a 48-unit

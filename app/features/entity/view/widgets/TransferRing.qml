@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A 16 px ring with a 2 px stroke around a 10 px glyph in a 20 px box; a value below 0 spins.
 Item {

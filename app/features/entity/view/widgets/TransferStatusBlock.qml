@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One section's figure in the transfer status sheet: an icon, the label, an optional detail and
 // a thin bar (a moving stripe while its value is unknown). An empty block shows `emptyText`.

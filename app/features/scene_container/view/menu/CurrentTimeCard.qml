@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The playhead's place between the scene menu's events.
 Rectangle {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The workspace's download panel for one session: the download switch, the warnings about
 // blocked mobile data and unreachable sources, the overall progress, and the buttons that delete

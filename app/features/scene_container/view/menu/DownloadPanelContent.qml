@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The loaded download panel, scrollable: the switch, the mobile-data and connectivity warnings,
 // the overall progress, the delete button (once anything is downloaded) and the diagnostics

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The frame of a scene or session action card: the stripe at the left lights up while the
 // playhead passes the event, the border and background show the selection, and the actions row

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The "Properties" panel of the selected event: the scene's name and its tags. A changed name is
 // sent once when the field loses the focus; a rename from elsewhere replaces the text unless the

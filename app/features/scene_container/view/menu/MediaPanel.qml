@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The "Media" panel: the switch that keeps the session's videos out of the cloud, the recording
 // controls while the session records, then the session's videos newest first. A tap plays a

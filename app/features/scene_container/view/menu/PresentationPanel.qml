@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The "Presentation" panel: the external display's status, the button that starts or stops the
 // presentation and the one that looks for displays again.

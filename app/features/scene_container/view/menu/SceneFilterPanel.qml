@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The "Filter" panel beside the scene menu: the switch for scenes with hidden tags (only when
 // the session hides tags from the list) and the tag board that narrows the list.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // A session action's card in the scene menu: its label with the period number, the extra time
 // it adds, its player, a badge when it was imported, and on the selected card replay, the

@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.Collection
+import Zavro.SportEngine
 
 // The editable "Scenes" panel: the filter buttons in its title row, the tagging focus banner and
 // the hints about hidden scenes, then the event cards with the current-time card between them.

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Zavro
+import Zavro.Workspace
 
 // One item of the scene menu's list: the current-time strip, a scene card or a session action
 // card. A tap on a card selects its event; its height goes to the menu for the scroll targets.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // A scene's card in the scene menu: its name, time and tags, a hint while the server refuses
 // this device's changes of it, and on the selected card the replay, favourite and overflow

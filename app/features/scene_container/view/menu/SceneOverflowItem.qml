@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One item of a scene card's overflow menu: an icon, the title and, when given, a line below
 // it, all in the row's colour, or in the disabled colour while the item cannot be chosen. A

@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.Sharing
 
 // The "Share" panel: the session's share content where the user may share it, and the switches
 // that release the session's video or the collection to the team.

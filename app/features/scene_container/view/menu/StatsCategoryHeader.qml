@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A category's heading in the statistics: its colour dot (none without a category), its label
 // and the sum of its rows' counts.

@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
 
 // The "Statistics" panel: per category the counts of the container's countable tags as bars
 // against the largest; a rise keeps its row in place for a moment with a "+n" badge.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // One tag's row in the statistics: a bar of its count against the largest behind its label
 // and count; while its count has just risen, the outline, a "+n" badge and the count light up.

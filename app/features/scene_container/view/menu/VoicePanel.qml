@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.Workspace
+import Zavro.Voice
 
 // The intercom panel: the session's voice channels, or the joined channel.
 Item {

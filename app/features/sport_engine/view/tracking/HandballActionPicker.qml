@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.SportEngine
 
 // What happened with a player: a shot by its outcome, a technical error or a 2-minute
 // suspension. Every button records its event and closes the picker.

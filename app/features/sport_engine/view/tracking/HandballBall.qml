@@ -1,5 +1,5 @@
 import QtQuick
-import Zavro
+import Zavro.Shared
 
 // A side's ball beside the score: lit orange with a white rim and glow while that side has
 // possession, a dim grey sphere otherwise.

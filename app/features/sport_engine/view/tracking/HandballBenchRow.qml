@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One team's bench across the grid's columns, a cell per column: a filled place shows number
 // and name, any other a plus sign. A cell with a slot opens the substitution sheet for it.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Zavro
+import Zavro.SportEngine
 
 // One team's cards across the grid's columns; a column without that team's slot holds an
 // empty card.

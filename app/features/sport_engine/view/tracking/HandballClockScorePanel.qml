@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The cockpit's clock and score: ten seconds back, start or stop, ten seconds on; the clock,
 // which counts on by itself while it runs; the score between the two balls, the side in

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
 
 // A text entry on the cockpit's dark sheets: light text on a dark, outlined face.
 TextField {

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The cockpit's log of the latest actions, newest first: time, player, action and the score
 // after a goal.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // A player's analysis: number and name, the goal with its target zones and the court, goals,
 // missed shots and other errors, four efficiency measures and four tabs. Only the goal and

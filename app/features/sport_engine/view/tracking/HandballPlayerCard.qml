@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // A player's card in the cockpit. The own team's shows the number, the name and three stat
 // lines (shots, star, block); the opponent's, darker with a red-tinted border, the number and

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // Both teams' line-ups column by column: the headers, the own cards, the own bench, the
 // opponent's cards, the opponent's bench, and the positions again; it scrolls when taller than

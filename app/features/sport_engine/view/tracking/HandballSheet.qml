@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // The cockpit's dark sheet from the window's bottom edge, which its pickers fill.
 Popup {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
 
 // A button on the cockpit's dark sheets: tonal (a tinted face) or outlined.
 AbstractButton {

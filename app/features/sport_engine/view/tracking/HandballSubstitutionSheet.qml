@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.SportEngine
 
 // Fills a bench place: the operator types a number and a name, "Sub in" records them for the
 // place. The fields start empty each time; closing the sheet otherwise records nothing.

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The live tracking console of a handball match: the event log and the clock with score and
 // possession in the top band, both teams' line-ups and benches below. A player card records a

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
 
 // One row of the athlete picker: a player, or "No player" with its sign in front.
 ItemDelegate {

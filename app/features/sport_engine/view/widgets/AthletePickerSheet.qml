@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The sheet in which the operator names the player of a match event: the candidates of the
 // team, the current one ticked, and "No player" when the event already has one. It answers its

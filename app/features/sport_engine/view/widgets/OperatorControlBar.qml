@@ -1,7 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The operator control bar of live tagging: one button per control of the session's manifest,
 // flowing left to right into further rows and scrolling when they do not fit. It also shows the

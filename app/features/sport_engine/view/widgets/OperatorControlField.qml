@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // One entry of an operator control's form, by its kind: a text of one or four lines, a
 // drop-down, or a date and time. A text entry starts empty; every change reaches the sheet.

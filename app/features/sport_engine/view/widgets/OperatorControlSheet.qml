@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
+import Zavro.Shared
+import Zavro.SportEngine
 
 // The form sheet of an operator control, from the window's bottom edge: the control's title,
 // one entry per field, a failure's message when the last submission failed, and Cancel beside

@@ -2,9 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zavro
-// By name: a type that Zavro only passes on loses to QtQuick.Controls' MonthGrid.
 import Zavro.Shared
+import Zavro.SportEngine
 
 // A date-time field of an operator control's form: it shows the chosen day and time to the
 // minute, or asks for them. A tap opens the day picker, then the time picker; cancelling
