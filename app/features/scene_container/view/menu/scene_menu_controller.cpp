@@ -69,8 +69,8 @@ QVariantList tagChips(std::vector<Tag> tags)
 } // namespace
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>()),
-      m_pickers(std::make_unique<AthletePickerHost>()),
+    : QObject(parent), m_services(std::move(services)),
+      m_pickers(std::make_unique<AthletePickerHost>()), m_rows(std::make_unique<KeyedRowsModel>()),
       m_filterSections(std::make_unique<KeyedRowsModel>()),
       m_editSections(std::make_unique<KeyedRowsModel>())
 {
