@@ -646,6 +646,14 @@ void DbBatch::customStatement(std::shared_ptr<const std::string> sql, SqlArgs ar
     add(std::move(sql), {}, std::move(args), {});
 }
 
+void DbBatch::customStatementChangingOneRow(std::shared_ptr<const std::string> sql, SqlArgs args)
+{
+    if (m_failure)
+        return;
+    add(std::move(sql), {}, std::move(args), {});
+    m_statements.back().changesOneRow = true;
+}
+
 QCoro::Task<Result<std::int64_t>> DbExecutor::insert(const TableDescription &table,
                                                      ColumnValues values, InsertMode mode)
 {
@@ -726,7 +734,10 @@ void DbBatch::runStatements(DbConnection &c, const std::vector<Statement> &state
                 prepared = c.prepare(*statement.sql);
                 lastSql = statement.sql.get();
             }
-            c.executePrepared(prepared, statement.values, statement.args);
+            const auto changed = c.executePrepared(prepared, statement.values, statement.args);
+            if (statement.changesOneRow && changed != 1)
+                throw SQLite::Exception("a statement that must change one row changed " +
+                                        std::to_string(changed));
         }
         c.releaseSavepoint();
     } catch (...) {

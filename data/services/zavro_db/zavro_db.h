@@ -101,6 +101,9 @@ public:
     /// The same with a text shared by many statements of the batch: consecutive ones then run
     /// one prepared statement, looked up once.
     void customStatement(std::shared_ptr<const std::string> sql, SqlArgs args);
+    /// The same for a statement that must change exactly one row (an update of a row the caller
+    /// knows to be there): the batch fails, and writes nothing, when it changes another count.
+    void customStatementChangingOneRow(std::shared_ptr<const std::string> sql, SqlArgs args);
 
     /// Runs the statements at once on `connection`, inside a savepoint of their own, for work
     /// that already runs on the database thread; the tables they wrote, for the caller to note.
@@ -113,6 +116,7 @@ public:
         /// Bound first, then `args`.
         ColumnValues values;
         SqlArgs args;
+        bool changesOneRow = false;
     };
 
 private:

@@ -892,6 +892,11 @@ void CrdtDao::addIngressStatements(DbBatch &batch, const std::vector<QueuedChang
         const ColumnValues *columns;
         std::vector<std::string_view> unchanged;
         bool keepsOrg = false;
+        /// For rows known to be stored; their statement is then an update, unless it sets nothing.
+        bool stored = false;
+        bool update = false;
+        /// By place in the row: whether the update binds the value (the id goes last).
+        std::vector<bool> bound;
         std::shared_ptr<const std::string> sql;
     };
     std::vector<Shape> shapes;
@@ -901,9 +906,9 @@ void CrdtDao::addIngressStatements(DbBatch &batch, const std::vector<QueuedChang
         // Most remote changes leave a document where it is: its type, entity and parent
         // index entries then stay as they are instead of being deleted and re-inserted.
         const auto stored = placements.find(row.id);
-        auto unchanged = stored == placements.end() || !stored->second
-                             ? std::vector<std::string_view>{}
-                             : unchangedIndexedColumns(row, *stored->second);
+        const bool isStored = stored != placements.end() && stored->second;
+        auto unchanged = isStored ? unchangedIndexedColumns(row, *stored->second)
+                                  : std::vector<std::string_view>{};
         // The row's own write gives the document its organisation when it has none, instead
         // of a second lookup and rewrite of the row after it.
         bool keepsOrg = false;
@@ -917,23 +922,45 @@ void CrdtDao::addIngressStatements(DbBatch &batch, const std::vector<QueuedChang
         }
         auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape &known) {
             return known.unchanged == unchanged && known.keepsOrg == keepsOrg &&
-                   sameColumns(*known.columns, row.document);
+                   known.stored == isStored && sameColumns(*known.columns, row.document);
         });
         if (shape == shapes.end()) {
             const std::vector<std::string_view> kept = keepsOrg
                                                            ? std::vector<std::string_view>{"org_id"}
                                                            : std::vector<std::string_view>{};
+            // A row the chunk read in its transaction (or took under its write stamp) is there:
+            // it is updated by its id, which spares the insert its new rowid, its checks and the
+            // values of the columns it leaves alone. The update must change that one row, so a
+            // row that is gone after all fails the batch instead of being lost.
+            std::string update =
+                isStored ? documentUpdateSql(row.document, unchanged, kept) : std::string{};
+            const bool updates = !update.empty();
+            std::vector<bool> bound;
+            if (updates)
+                for (const auto &value : row.document)
+                    bound.push_back(value.column != "id" &&
+                                    std::find(unchanged.begin(), unchanged.end(), value.column) ==
+                                        unchanged.end());
             auto sql = std::make_shared<const std::string>(
-                documentUpsertSql(row.document, unchanged, kept));
-            shapes.push_back(Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
+                updates ? std::move(update) : documentUpsertSql(row.document, unchanged, kept));
+            shapes.push_back(Shape{&row.document, std::move(unchanged), keepsOrg, isStored, updates,
+                                   std::move(bound), std::move(sql)});
             shape = std::prev(shapes.end());
         }
         // The values are not read again: the statement takes them.
         SqlArgs args;
         args.reserve(row.document.size());
-        for (auto &value : row.document)
-            args.push_back(std::move(value.value));
-        batch.customStatement(shape->sql, std::move(args));
+        if (!shape->update) {
+            for (auto &value : row.document)
+                args.push_back(std::move(value.value));
+            batch.customStatement(shape->sql, std::move(args));
+            continue;
+        }
+        for (std::size_t i = 0; i < row.document.size(); ++i)
+            if (shape->bound[i])
+                args.push_back(std::move(row.document[i].value));
+        args.emplace_back(row.id);
+        batch.customStatementChangingOneRow(shape->sql, std::move(args));
     }
     for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
         const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
@@ -1159,6 +1186,26 @@ std::string CrdtDao::documentUpsertSql(const ColumnValues &values,
     std::string sql = "INSERT INTO documents (" + columns + ") VALUES (" +
                       sqlPlaceholders(values.size()) + ") ON CONFLICT (id) DO ";
     return sql + (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+}
+
+std::string CrdtDao::documentUpdateSql(const ColumnValues &values,
+                                       const std::vector<std::string_view> &unchanged,
+                                       const std::vector<std::string_view> &keptWhenSet)
+{
+    std::string updates;
+    for (const auto &value : values) {
+        if (value.column == "id" ||
+            std::find(unchanged.begin(), unchanged.end(), value.column) != unchanged.end())
+            continue;
+        const std::string name = quoteSqlIdentifier(value.column);
+        const bool kept =
+            std::find(keptWhenSet.begin(), keptWhenSet.end(), value.column) != keptWhenSet.end();
+        updates += (updates.empty() ? "" : ", ") + name +
+                   (kept ? " = coalesce(" + name + ", ?)" : std::string(" = ?"));
+    }
+    if (updates.empty())
+        return {};
+    return "UPDATE documents SET " + updates + " WHERE id = ?";
 }
 
 void CrdtDao::addDocumentKeys(TableSet &keys, const std::optional<std::string> &id,

@@ -276,6 +276,12 @@ public:
     static std::string documentUpsertSql(const ColumnValues &values,
                                          const std::vector<std::string_view> &unchanged = {},
                                          const std::vector<std::string_view> &keptWhenSet = {});
+    /// The update of a stored documents row by its id that writes what `documentUpsertSql` writes
+    /// on a conflict, binding those columns in their order and then the id; empty when it would
+    /// set nothing.
+    static std::string documentUpdateSql(const ColumnValues &values,
+                                         const std::vector<std::string_view> &unchanged,
+                                         const std::vector<std::string_view> &keptWhenSet);
 
     /// Statements run by `getDocumentsByIds`, for callers that check the batching.
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }

@@ -258,6 +258,84 @@ TEST_F(CrdtDaoPlacementTest, AnIngressBatchBuiltAheadKeepsEveryIndexTrueAndNeeds
     expectEveryIndexTrue();
 }
 
+TEST_F(CrdtDaoPlacementTest, AnIngressBatchLeavesTheRowsAsTheUpsertOfEachRowLeavesThem)
+{
+    // The batch updates the rows it knows to be stored by their id; the local write upserts the
+    // same rows one by one. Both leave every column, rowid and index entry the same.
+    QTemporaryDir otherDir;
+    ZavroDb other{otherDir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
+    CrdtDao otherDao{other};
+    const auto rows = storeOldPlacements();
+    for (const auto &c : placementCases) {
+        const auto old =
+            placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", daoHlc(2));
+        ASSERT_TRUE(
+            runTask(otherDao.upsertDocument(other, CrdtDao::documentRow(old).value())).ok());
+    }
+    std::vector<QueuedChange> changes;
+    for (const auto &row : rows)
+        changes.push_back({change(row.id, daoHlc(3)), std::string{"o1"}});
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
+    for (const auto &row : rows) {
+        auto upserted = row;
+        upserted.document.push_back({"org_id", std::string{"o1"}});
+        ASSERT_TRUE(runTask(otherDao.upsertDocument(other, upserted)).ok()) << row.id;
+    }
+    expectEveryIndexTrue();
+    const auto rowsOf = [](ZavroDb &db, const char *sql) {
+        return runTask(db.customSelect(sql)).value();
+    };
+    const auto everything = [&rowsOf](ZavroDb &db) {
+        std::vector<std::vector<SqlValue>> values;
+        for (const char *sql :
+             {"SELECT rowid, * FROM documents ORDER BY id",
+              "SELECT type, entity_id, id FROM documents INDEXED BY idx_documents_type_entity "
+              "ORDER BY type, entity_id, id",
+              "SELECT parent_id, id FROM documents INDEXED BY idx_documents_parent "
+              "WHERE parent_id IS NOT NULL ORDER BY parent_id, id"})
+            for (const auto &row : rowsOf(db, sql))
+                values.push_back(row.values());
+        return values;
+    };
+    EXPECT_EQ(everything(m_db), everything(other));
+}
+
+TEST_F(CrdtDaoPlacementTest, AStoredRowThatIsGoneWhenTheIngressBatchRunsFailsTheWholeBatch)
+{
+    // A placement says the row is there; should it be gone after all, the update that finds no
+    // row fails the batch, built ahead or not, instead of losing the document, and the batch
+    // leaves nothing behind (the ingress then applies the chunk change by change).
+    for (const bool ahead : {false, true}) {
+        auto rows = storeOldPlacements();
+        KnownPlacements known;
+        for (const auto &c : placementCases) {
+            const auto old =
+                placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", daoHlc(2));
+            known.emplace(c.id, CrdtDao::placementOf(CrdtDao::documentRow(old).value()));
+        }
+        known.emplace("fresh", std::nullopt);
+        ASSERT_TRUE(
+            runTask(m_db.customStatement("DELETE FROM documents WHERE id = 'other type'")).ok());
+        const std::vector<QueuedChange> changes{{change("stays", daoHlc(3)), std::nullopt}};
+        Result<void> written;
+        if (ahead) {
+            auto prepared = CrdtDao::prepareIngressBatch(changes, rows, {}, known);
+            ASSERT_TRUE(prepared);
+            written = runTask(m_dao.writePreparedIngressBatch(m_db, std::move(*prepared)));
+        } else {
+            written = runTask(m_dao.writeIngressBatch(m_db, changes, rows, {}, known));
+        }
+        EXPECT_FALSE(written.ok()) << ahead;
+        EXPECT_EQ(column("SELECT DISTINCT title FROM documents"), (std::vector<std::string>{"old"}))
+            << ahead;
+        EXPECT_EQ(column("SELECT COUNT(*) FROM documents WHERE id IN ('fresh', 'other type')"),
+                  (std::vector<std::string>{"0"}))
+            << ahead;
+        EXPECT_EQ(column("SELECT COUNT(*) FROM change_log"), (std::vector<std::string>{"0"}))
+            << ahead;
+    }
+}
+
 TEST_F(CrdtDaoPlacementTest, AWriteGivenTheStoredRowKeepsEveryIndexTrueWhereverADocumentMoves)
 {
     // The local write and the rebuild hand the row they read to the write.
