@@ -2727,6 +2727,13 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>MediaDisplayName</name>
+    <message>
+        <source>Recording</source>
+        <translation>Aufnahme</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -6545,10 +6552,6 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos dieser Session werden nicht hochgeladen.</translation>
     </message>
-    <message>
-        <source>Recording</source>
-        <translation>Aufnahme</translation>
-    </message>
 </context>
 <context>
     <name>zavro::OperatorControlBarModel</name>
@@ -6585,10 +6588,6 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Wiedergabe über mobile Daten deaktiviert</translation>
-    </message>
-    <message>
-        <source>Recording</source>
-        <translation>Aufnahme</translation>
     </message>
 </context>
 <context>

@@ -2727,6 +2727,13 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>MediaDisplayName</name>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -6545,10 +6552,6 @@ Mark a session for download or enable auto-download.</translation>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos of this session will not be uploaded.</translation>
     </message>
-    <message>
-        <source>Recording</source>
-        <translation>Recording</translation>
-    </message>
 </context>
 <context>
     <name>zavro::OperatorControlBarModel</name>
@@ -6585,10 +6588,6 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Playback on mobile data disabled</translation>
-    </message>
-    <message>
-        <source>Recording</source>
-        <translation>Recording</translation>
     </message>
 </context>
 <context>

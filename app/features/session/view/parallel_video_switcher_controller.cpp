@@ -2,6 +2,7 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/shared/l10n/media_display_name.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/settings/settings_repo.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -212,9 +213,7 @@ QVariantList ParallelVideoSwitcherController::tiles() const
     for (const auto &tile : m_tiles) {
         QVariantMap row;
         row.insert(QStringLiteral("mediaId"), QString::fromStdString(tile.media.uuid));
-        row.insert(QStringLiteral("name"), tile.media.name == fallbackMediaName
-                                               ? tr("Recording")
-                                               : QString::fromStdString(tile.media.name));
+        row.insert(QStringLiteral("name"), mediaDisplayName(tile.media.name));
         QString label;
         if (tile.block == ParallelVideoTileBlock::MomentUnavailable)
             label = tr("Moment unavailable");

@@ -5,6 +5,7 @@
 #include "app/shared/failures/operation_failure_notification.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/l10n/app_localizations.h"
+#include "app/shared/l10n/media_display_name.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "domain/features/box/recording_use_cases.h"
@@ -137,9 +138,7 @@ void MediaMenuController::refresh()
         if (!row.live && media->duration)
             time += QStringLiteral(" - ") + QString::fromStdString(toMMSS(*media->duration));
         list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
-                                   {QStringLiteral("name"), row.name == fallbackMediaName
-                                                                ? tr("Recording")
-                                                                : QString::fromStdString(row.name)},
+                                   {QStringLiteral("name"), mediaDisplayName(row.name)},
                                    {QStringLiteral("timeInfo"), time},
                                    {QStringLiteral("selected"), row.selected},
                                    {QStringLiteral("playable"), row.playable},
