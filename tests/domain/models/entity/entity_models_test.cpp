@@ -43,7 +43,9 @@ TEST(EntitySession, IsRelevantWithMediaOrWhenItStartsWithinTheWindow)
         {"starts in a week, with media", 24h * 7, true, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sessionAt(entityModelsNow + c.offset, c.hasMedia).isRelevantAt(entityModelsNow), c.relevant) << c.what;
+        EXPECT_EQ(sessionAt(entityModelsNow + c.offset, c.hasMedia).isRelevantAt(entityModelsNow),
+                  c.relevant)
+            << c.what;
 }
 
 TEST(EntitySession, StatusFollowsTheLiveWindowAndArchivedWins)
@@ -101,7 +103,8 @@ TEST(EntitySession, DisplayNameTakesTheMatchupTheOpponentOrTheName)
 
 TEST(Entity, ProducersFillTheirOwnDefaults)
 {
-    EntityVisibilityRecord record{"t1", EntityVisibilityStatus::Visible, entityModelsNow, "", std::nullopt};
+    EntityVisibilityRecord record{"t1", EntityVisibilityStatus::Visible, entityModelsNow, "",
+                                  std::nullopt};
     const auto stub = Entity::stubFromVisibility(record);
     EXPECT_EQ(stub.id, "t1");
     EXPECT_EQ(stub.name, "");
