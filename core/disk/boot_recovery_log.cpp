@@ -44,13 +44,13 @@ const ZavroLogger &recoveryLog()
     return recoveryLog;
 }
 
-class Fd
+class RecoveryLogFd
 {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
+    explicit RecoveryLogFd(int fd) : m_fd(fd) {}
+    RecoveryLogFd(const RecoveryLogFd &) = delete;
+    RecoveryLogFd &operator=(const RecoveryLogFd &) = delete;
+    ~RecoveryLogFd()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -106,8 +106,8 @@ bool BootRecoveryLog::appendNow(const std::string &line)
             return false;
     }
     // Not following a link planted after the check above, and never blocking on a pipe.
-    Fd fd(::open(m_path.c_str(),
-                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    RecoveryLogFd fd(::open(
+        m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (!fd.valid())
         return false;
     struct stat info
@@ -141,7 +141,7 @@ std::optional<std::vector<std::string>> BootRecoveryLog::readAll() const
             m_onError(std::move(failure));
         return std::nullopt;
     };
-    Fd fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    RecoveryLogFd fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return fail(std::make_exception_ptr(
             std::system_error(errno, std::generic_category(), "boot recovery log")));

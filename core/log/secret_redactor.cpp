@@ -150,7 +150,7 @@ const QRegularExpression &userInfoPattern()
 }
 
 // Credentials that are already masked are skipped, so a second pass changes nothing.
-const QRegularExpression &bearerPattern()
+const QRegularExpression &redactorBearerPattern()
 {
     static const QRegularExpression &pattern =
         *new QRegularExpression(SecretRedactor::schemeCredentialPattern(R"re(^\s,;"'}\\)re", true));
@@ -321,7 +321,7 @@ QString SecretRedactor::text(const QString &input)
                    maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
         },
         &incomplete);
-    out = maskSchemeCredentials(out, bearerPattern(), &incomplete);
+    out = maskSchemeCredentials(out, redactorBearerPattern(), &incomplete);
     out = replaceEach(
         out, jwtPattern(),
         [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); }, &incomplete);

@@ -25,7 +25,7 @@ bool isBlank(const std::string &text)
     return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-std::string kindOf(const Json &node)
+std::string phaseKindOf(const Json &node)
 {
     const Json &kind = fieldOf(node, "kind");
     return kind.is_string() ? kind.get<std::string>() : "atomic";
@@ -72,7 +72,7 @@ std::string initialPath(const Json &node, std::string path)
 {
     const Json *current = &node;
     for (std::size_t depth = 0; depth <= maxJsonDepth; ++depth) {
-        const std::string kind = kindOf(*current);
+        const std::string kind = phaseKindOf(*current);
         const Json &children = fieldOf(*current, "children");
         if (kind == "atomic" || kind == "parallel" || !children.is_array() || children.empty() ||
             !children[0].is_object())
@@ -148,7 +148,7 @@ Json advancePhase(const Json &state)
     const auto segments = splitPath(active.get<std::string>());
     for (std::size_t n = segments.size() - 1; n >= 1; --n) {
         const Json *node = resolve(root, segments, n);
-        const std::string kind = node ? kindOf(*node) : "atomic";
+        const std::string kind = node ? phaseKindOf(*node) : "atomic";
         if (kind == "atomic" || kind == "parallel")
             continue;
         const std::string path = joinPath(segments, n);

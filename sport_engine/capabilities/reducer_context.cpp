@@ -6,8 +6,8 @@ namespace zavro {
 
 namespace {
 
-const nlohmann::ordered_json &member(const nlohmann::ordered_json &root, const char *key,
-                                     const nlohmann::ordered_json &fallback)
+const nlohmann::ordered_json &contextMember(const nlohmann::ordered_json &root, const char *key,
+                                            const nlohmann::ordered_json &fallback)
 {
     if (!root.is_object())
         return fallback;
@@ -20,9 +20,9 @@ const nlohmann::ordered_json &member(const nlohmann::ordered_json &root, const c
 ReducerContext::ReducerContext(const nlohmann::ordered_json &root,
                                const nlohmann::ordered_json &actions, WorkBudget *budget,
                                const ActionIndex *actionIndex)
-    : m_root(&root), m_parties(&member(root, "parties", emptyJsonList())),
-      m_capabilities(&member(root, "capabilities", emptyJsonMap())),
-      m_meta(&member(root, "meta", emptyJsonMap())), m_actions(&actions), m_budget(budget),
+    : m_root(&root), m_parties(&contextMember(root, "parties", emptyJsonList())),
+      m_capabilities(&contextMember(root, "capabilities", emptyJsonMap())),
+      m_meta(&contextMember(root, "meta", emptyJsonMap())), m_actions(&actions), m_budget(budget),
       m_actionIndex(actionIndex)
 {}
 

@@ -14,12 +14,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isNonEmptyText(const Json &value)
+bool isNonEmptyEvaluatorText(const Json &value)
 {
     return value.is_string() && !value.get_ref<const std::string &>().empty();
 }
 
-const Json &member(const Json &map, const char *key)
+const Json &evaluatorMember(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullJson();
@@ -29,11 +29,11 @@ const Json &member(const Json &map, const char *key)
 
 bool hasEvent(const Json &action, const std::string &event)
 {
-    const Json &type = member(action, "eventType");
+    const Json &type = evaluatorMember(action, "eventType");
     return type.is_string() && type.get_ref<const std::string &>() == event;
 }
 
-void spend(const MetricContext &context, const std::string &where)
+void spendEvaluation(const MetricContext &context, const std::string &where)
 {
     if (context.budget)
         context.budget->spend(1, where);
@@ -44,7 +44,7 @@ Json filterData(const Json &action, const MetricContext &context, const std::str
 {
     const Json &subject = context.subject;
     Json data = Json::object();
-    const Json &metadata = member(action, "metadata");
+    const Json &metadata = evaluatorMember(action, "metadata");
     if (context.budget)
         context.budget->spendOn(metadata, where);
     data["metadata"] = metadata.is_object() ? metadata : Json::object();
@@ -59,7 +59,7 @@ Json varRule(const std::string &path)
     return rule;
 }
 
-void replaceAll(std::string &text, const std::string &from, const std::string &to)
+void evaluatorReplaceAll(std::string &text, const std::string &from, const std::string &to)
 {
     for (auto pos = text.find(from); pos != std::string::npos;
          pos = text.find(from, pos + to.size()))
@@ -109,7 +109,7 @@ Json MetricEvaluator::evaluate(const Json &node, const MetricContext &context) c
     if (op == "const")
         return constant(operand, context);
     if (op == "metric") {
-        if (!isNonEmptyText(operand))
+        if (!isNonEmptyEvaluatorText(operand))
             throw MetricException::invalidSpec(op, "expected a non-empty metric id");
         const auto &id = operand.get_ref<const std::string &>();
         const auto it = context.metrics.find(id);
@@ -130,20 +130,20 @@ Json MetricEvaluator::aggregate(const std::string &op, const Json &spec,
         throw MetricException::invalidSpec(
             op, sum ? R"(expected an object with "event", "field" and optional "where")"
                     : R"(expected an object with "event" and optional "where")");
-    const Json &event = member(spec, "event");
-    if (!isNonEmptyText(event))
+    const Json &event = evaluatorMember(spec, "event");
+    if (!isNonEmptyEvaluatorText(event))
         throw MetricException::invalidSpec(op, R"("event" must be a non-empty string)");
-    const Json &field = member(spec, "field");
-    if (sum && !isNonEmptyText(field))
+    const Json &field = evaluatorMember(spec, "field");
+    if (sum && !isNonEmptyEvaluatorText(field))
         throw MetricException::invalidSpec(op, R"("field" must be a non-empty string)");
-    const Json &where = member(spec, "where");
+    const Json &where = evaluatorMember(spec, "where");
     const Json fieldRule = sum ? varRule(field.get<std::string>()) : Json();
     const auto &eventText = event.get_ref<const std::string &>();
     std::int64_t count = 0;
     Json values = Json::array();
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
-            spend(context, op);
+            spendEvaluation(context, op);
             if (!hasEvent(action, eventText))
                 continue;
             if (where.is_null() && !sum) {
@@ -172,25 +172,25 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
     static const std::string name = "group_by";
     if (!spec.is_object())
         throw MetricException::invalidSpec(name, R"(expected an object with "field" and "of")");
-    const Json &field = member(spec, "field");
-    if (!isNonEmptyText(field))
+    const Json &field = evaluatorMember(spec, "field");
+    if (!isNonEmptyEvaluatorText(field))
         throw MetricException::invalidSpec(name, R"("field" must be a non-empty string)");
-    const Json &of = member(spec, "of");
+    const Json &of = evaluatorMember(spec, "of");
     if (!of.is_object() || of.size() != 1)
         throw MetricException::invalidSpec(name, R"("of" must be a single aggregate object)");
     const std::string aggregateOp = of.begin().key();
     const Json &aggregateSpec = of.begin().value();
     if (!aggregateSpec.is_object())
         throw MetricException::invalidSpec(name, R"("of" aggregate spec must be an object)");
-    const Json &event = member(aggregateSpec, "event");
-    if (!isNonEmptyText(event))
+    const Json &event = evaluatorMember(aggregateSpec, "event");
+    if (!isNonEmptyEvaluatorText(event))
         throw MetricException::invalidSpec(name, R"("of" aggregate must declare an "event")");
 
     const Json fieldRule = varRule(field.get<std::string>());
     Json groups = Json::array();
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
-            spend(context, name);
+            spendEvaluation(context, name);
             if (!hasEvent(action, event.get_ref<const std::string &>()))
                 continue;
             const Json data = filterData(action, context, name);
@@ -208,7 +208,7 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
         Json equals = Json::object();
         equals["=="] = Json::array({fieldRule, group});
         Json copy = aggregateSpec;
-        const Json &own = member(aggregateSpec, "where");
+        const Json &own = evaluatorMember(aggregateSpec, "where");
         if (!own.is_null()) {
             Json joined = Json::object();
             joined["and"] = Json::array({own, std::move(equals)});
@@ -238,20 +238,20 @@ Json MetricEvaluator::combine(const std::string &op, const Json &values,
 
 Json MetricEvaluator::constant(const Json &operand, const MetricContext &context) const
 {
-    if (!isNonEmptyText(operand))
+    if (!isNonEmptyEvaluatorText(operand))
         throw MetricException::invalidSpec("const", "expected a non-empty string path");
     const std::string path = operand.get<std::string>();
     const EvaluationContext constants(context.constants, context.budget);
-    const Json &position = member(context.subject, "position");
-    if (path.find("$position") != std::string::npos && isNonEmptyText(position)) {
+    const Json &position = evaluatorMember(context.subject, "position");
+    if (path.find("$position") != std::string::npos && isNonEmptyEvaluatorText(position)) {
         std::string specific = path;
-        replaceAll(specific, "$position", position.get<std::string>());
+        evaluatorReplaceAll(specific, "$position", position.get<std::string>());
         Json value = m_engine.evaluate(varRule(specific), constants);
         if (!value.is_null())
             return value;
     }
     std::string fallback = path;
-    replaceAll(fallback, "$position", "_default");
+    evaluatorReplaceAll(fallback, "$position", "_default");
     return m_engine.evaluate(varRule(fallback), constants);
 }
 

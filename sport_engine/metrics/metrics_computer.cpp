@@ -14,12 +14,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isNonEmptyText(const Json &value)
+bool isNonEmptyComputerText(const Json &value)
 {
     return value.is_string() && !value.get_ref<const std::string &>().empty();
 }
 
-const Json &member(const Json &map, const char *key)
+const Json &computerMember(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullJson();
@@ -43,16 +43,16 @@ Json MetricsComputer::compute(const Json &metrics, const Json &actions, const Js
     for (const auto &metric : metrics) {
         if (!metric.is_object())
             continue;
-        const Json &idValue = member(metric, "id");
-        if (!isNonEmptyText(idValue))
+        const Json &idValue = computerMember(metric, "id");
+        if (!isNonEmptyComputerText(idValue))
             throw MetricException::invalidSpec("metrics", R"(each metric needs a non-empty "id")");
         const std::string id = idValue.get<std::string>();
-        const Json &scopeValue = member(metric, "scope");
-        if (!isNonEmptyText(scopeValue))
+        const Json &scopeValue = computerMember(metric, "scope");
+        if (!isNonEmptyComputerText(scopeValue))
             throw MetricException::invalidSpec(id, R"(metric needs a "scope")");
         const std::string scope = scopeValue.get<std::string>();
         scopes[id] = scope;
-        const Json &formula = member(metric, "formula");
+        const Json &formula = computerMember(metric, "formula");
         if (scope == "team") {
             const MetricContext context{actions,    nullJson(), constants,
                                         teamValues, budget,     actionIndex};
@@ -67,8 +67,8 @@ Json MetricsComputer::compute(const Json &metrics, const Json &actions, const Js
         Json values = Json::object();
         if (subjects.is_array()) {
             for (const auto &subject : subjects) {
-                const Json &subjectId = member(subject, "id");
-                if (!isNonEmptyText(subjectId))
+                const Json &subjectId = computerMember(subject, "id");
+                if (!isNonEmptyComputerText(subjectId))
                     continue;
                 const auto &sid = subjectId.get_ref<const std::string &>();
                 if (budget)

@@ -108,7 +108,7 @@ std::optional<Op> coreOperator(std::string_view name)
 enum class Kind { Null, Boolean, Integer, Double, String, Array, Object };
 
 // The type names of the equality rules: lists and maps share one.
-Kind kindOf(const Json &v)
+Kind valueKindOf(const Json &v)
 {
     switch (v.type()) {
     case Json::value_t::null: return Kind::Null;
@@ -270,8 +270,8 @@ bool numberLess(const Json &a, const Json &b)
 
 bool looseEq(const Json &a, const Json &b)
 {
-    const Kind ka = kindOf(a);
-    const Kind kb = kindOf(b);
+    const Kind ka = valueKindOf(a);
+    const Kind kb = valueKindOf(b);
     if (ka == kb) {
         switch (ka) {
         case Kind::Array: return &a == &b;
@@ -301,8 +301,8 @@ bool looseEq(const Json &a, const Json &b)
 
 bool strictEq(const Json &a, const Json &b)
 {
-    const Kind ka = kindOf(a);
-    if (ka != kindOf(b) || ka == Kind::Array)
+    const Kind ka = valueKindOf(a);
+    if (ka != valueKindOf(b) || ka == Kind::Array)
         return false;
     if (ka == Kind::Integer || ka == Kind::Double)
         return numbersEqual(a, b);

@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string textOr(const Json &map, const char *key, std::string fallback = {})
+std::string hookTextOr(const Json &map, const char *key, std::string fallback = {})
 {
     const auto it = map.find(key);
     return it != map.end() && it->is_string() ? it->get<std::string>() : fallback;
@@ -83,7 +83,7 @@ HookRunner::run(const Json &hooks, const std::string &stage, const Json &action,
     if (!hooks.is_array())
         return directives;
     cache.resize(hooks.size());
-    const std::string eventType = action.is_object() ? textOr(action, "eventType") : "";
+    const std::string eventType = action.is_object() ? hookTextOr(action, "eventType") : "";
     for (std::size_t i = 0; i < hooks.size(); ++i) {
         const Json &hook = hooks[i];
         if (context.budget())
@@ -106,7 +106,7 @@ HookRunner::run(const Json &hooks, const std::string &stage, const Json &action,
             continue;
         // Built at once: a malformed `do` fails before the next hook's condition is evaluated.
         if (!cache[i])
-            cache[i] = directiveOf(textOr(hook, "id"), hook);
+            cache[i] = directiveOf(hookTextOr(hook, "id"), hook);
         directives.push_back(&*cache[i]);
     }
     return directives;

@@ -28,7 +28,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int syntheticBudgetPerRun = 64;
 
-const Json &member(const Json &map, std::string_view key)
+const Json &reducerMember(const Json &map, std::string_view key)
 {
     if (!map.is_object())
         return nullJson();
@@ -36,14 +36,14 @@ const Json &member(const Json &map, std::string_view key)
     return it == map.end() ? nullJson() : *it;
 }
 
-bool isNonEmptyText(const Json &value)
+bool isNonEmptyReducerText(const Json &value)
 {
     return value.is_string() && !value.get_ref<const std::string &>().empty();
 }
 
-std::string textOr(const Json &map, std::string_view key)
+std::string reducerTextOr(const Json &map, std::string_view key)
 {
-    const Json &value = member(map, key);
+    const Json &value = reducerMember(map, key);
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
@@ -61,17 +61,17 @@ Json mapsOf(const Json &list)
 Json capabilitySpecs(const Json &definition)
 {
     Json specs = Json::object();
-    const Json &list = member(definition, "capabilities");
+    const Json &list = reducerMember(definition, "capabilities");
     if (!list.is_array())
         return specs;
     for (const auto &entry : list) {
         if (!entry.is_object())
             continue;
-        const Json &id = member(entry, "id");
-        const Json &type = member(entry, "type");
-        if (!isNonEmptyText(id) || !isNonEmptyText(type))
+        const Json &id = reducerMember(entry, "id");
+        const Json &type = reducerMember(entry, "type");
+        if (!isNonEmptyReducerText(id) || !isNonEmptyReducerText(type))
             continue;
-        const Json &config = member(entry, "config");
+        const Json &config = reducerMember(entry, "config");
         if (!config.is_null() && !config.is_object())
             continue;
         Json spec = Json::object();
@@ -89,11 +89,11 @@ std::vector<std::string> wrappedIds(const Json &specs)
     for (const auto &[id, spec] : specs.items()) {
         if (spec.at("type") != "ConditionalPhase")
             continue;
-        const Json &wraps = member(spec.at("config"), "wraps");
+        const Json &wraps = reducerMember(spec.at("config"), "wraps");
         if (!wraps.is_array())
             continue;
         for (const auto &wrapped : wraps)
-            if (isNonEmptyText(wrapped) &&
+            if (isNonEmptyReducerText(wrapped) &&
                 std::find(ids.begin(), ids.end(), wrapped.get<std::string>()) == ids.end())
                 ids.push_back(wrapped.get<std::string>());
     }
@@ -110,7 +110,7 @@ Json sortedByClock(const Json &actions)
     std::vector<std::string> clocks;
     clocks.reserve(kept.size());
     for (const auto *action : kept)
-        clocks.push_back(textOr(*action, "hlc"));
+        clocks.push_back(reducerTextOr(*action, "hlc"));
     std::vector<std::size_t> order(kept.size());
     std::iota(order.begin(), order.end(), 0);
     // Equal clocks keep the order they came in.
@@ -147,8 +147,8 @@ public:
                const Json &actions, WorkBudget &budget)
         : m_components(components), m_definition(definition), m_budget(budget),
           m_specs(capabilitySpecs(definition)), m_sorted(sortedByClock(actions)), m_index(m_sorted),
-          m_hooks(mapsOf(member(definition, "hooks"))),
-          m_wiring(mapsOf(member(definition, "wiring")))
+          m_hooks(mapsOf(reducerMember(definition, "hooks"))),
+          m_wiring(mapsOf(reducerMember(definition, "wiring")))
     {
         for (const auto &entry : m_wiring)
             m_wiringArgs.push_back(wiringArgs(entry));
@@ -230,12 +230,12 @@ private:
 
     void reduceAction(const Json &action)
     {
-        const std::string id = textOr(action, "id");
-        const std::string eventType = textOr(action, "eventType");
-        const Json &clockValue = member(action, "hlc");
+        const std::string id = reducerTextOr(action, "id");
+        const std::string eventType = reducerTextOr(action, "eventType");
+        const Json &clockValue = reducerMember(action, "hlc");
         const std::optional<std::string> clock =
             clockValue.is_string() ? std::optional(clockValue.get<std::string>()) : std::nullopt;
-        const Json &synthetic = member(action, "__synthetic");
+        const Json &synthetic = reducerMember(action, "__synthetic");
         if (!synthetic.is_null() && !synthetic.is_boolean())
             throw std::invalid_argument("Session action " + id +
                                         ": `__synthetic` must be a boolean, null or absent");
@@ -272,12 +272,12 @@ private:
                 m_warnings.push_back(std::move(warning));
                 rejected = true;
             } else if (directive.action == "mutate") {
-                const Json &capability = member(directive.payload, "capability");
-                const Json &op = member(directive.payload, "op");
-                if (isNonEmptyText(capability) && isNonEmptyText(op) &&
+                const Json &capability = reducerMember(directive.payload, "capability");
+                const Json &op = reducerMember(directive.payload, "op");
+                if (isNonEmptyReducerText(capability) && isNonEmptyReducerText(op) &&
                     isActive(capability.get<std::string>()))
                     applyOp(capability.get<std::string>(), op.get<std::string>(),
-                            member(directive.payload, "args"), action);
+                            reducerMember(directive.payload, "args"), action);
             } else if (auto made = shapeSynthetic(directive.payload, clock)) {
                 m_synthetic.push_back(std::move(*made));
                 m_queue.push_back(&m_synthetic.back());
@@ -291,28 +291,28 @@ private:
     {
         if (m_syntheticBudget <= 0)
             return std::nullopt;
-        const Json &eventType = member(payload, "eventType");
-        if (!isNonEmptyText(eventType))
+        const Json &eventType = reducerMember(payload, "eventType");
+        if (!isNonEmptyReducerText(eventType))
             return std::nullopt;
         const auto textOrNull = [&](const char *key) {
-            const Json &value = member(payload, key);
+            const Json &value = reducerMember(payload, key);
             return value.is_string() ? value : Json();
         };
         Json record = Json::object();
-        const Json &payloadId = member(payload, "id");
-        record["id"] = isNonEmptyText(payloadId)
+        const Json &payloadId = reducerMember(payload, "id");
+        record["id"] = isNonEmptyReducerText(payloadId)
                            ? "synthetic_" + payloadId.get<std::string>()
                            : "synthetic_" + clock.value_or("") + "_" +
                                  std::to_string(syntheticBudgetPerRun - m_syntheticBudget);
-        const Json &hlc = member(payload, "hlc");
+        const Json &hlc = reducerMember(payload, "hlc");
         record["hlc"] = hlc.is_string() ? hlc.get<std::string>() : clock.value_or("");
         record["eventType"] = eventType;
         record["timestamp"] = textOrNull("timestamp");
         record["periodRef"] = textOrNull("periodRef");
         record["entityId"] = textOrNull("entityId");
-        const Json &metadata = member(payload, "metadata");
+        const Json &metadata = reducerMember(payload, "metadata");
         record["metadata"] = metadata.is_object() ? metadata : Json::object();
-        const Json &schemaVersion = member(payload, "schemaVersion");
+        const Json &schemaVersion = reducerMember(payload, "schemaVersion");
         record["schemaVersion"] = schemaVersion.is_number_integer() ? schemaVersion : Json(1);
         record["__synthetic"] = true;
         return record;
@@ -323,18 +323,18 @@ private:
         // What wiring conditions see of the action; built once per action.
         Json view = Json::object();
         const auto textOrNull = [&](const char *key) {
-            const Json &value = member(action, key);
+            const Json &value = reducerMember(action, key);
             return value.is_string() ? value : Json();
         };
         view["eventType"] = textOrNull("eventType");
-        const Json &metadata = member(action, "metadata");
+        const Json &metadata = reducerMember(action, "metadata");
         view["metadata"] = metadata.is_object() ? metadata : Json::object();
         view["entityId"] = textOrNull("entityId");
         view["timestamp"] = textOrNull("timestamp");
         for (std::size_t i = 0; i < m_wiring.size(); ++i) {
             const Json &entry = m_wiring[i];
             m_budget.spend(1, "wiring");
-            const Json &on = member(entry, "on");
+            const Json &on = reducerMember(entry, "on");
             if (!on.is_null()) {
                 if (!on.is_string())
                     continue;
@@ -344,16 +344,16 @@ private:
             }
             if (!wiringConditionPasses(entry, view))
                 continue;
-            const Json &apply = member(entry, "apply");
-            if (!isNonEmptyText(apply) || !isActive(apply.get<std::string>()))
+            const Json &apply = reducerMember(entry, "apply");
+            if (!isNonEmptyReducerText(apply) || !isActive(apply.get<std::string>()))
                 continue;
-            applyOp(apply.get<std::string>(), textOr(entry, "op"), m_wiringArgs[i], action);
+            applyOp(apply.get<std::string>(), reducerTextOr(entry, "op"), m_wiringArgs[i], action);
         }
     }
 
     bool wiringConditionPasses(const Json &entry, Json &view)
     {
-        const Json &condition = member(entry, "if");
+        const Json &condition = reducerMember(entry, "if");
         if (condition.is_null())
             return true;
         // The data is the run's own map with the action added for this one condition, so that
@@ -393,7 +393,7 @@ private:
             return instance != m_instances.end() && instance->second->type() == type;
         };
         const auto isActiveFlag = [&](const std::string &id) {
-            const Json &active = member(member(capabilities(), id), "active");
+            const Json &active = reducerMember(reducerMember(capabilities(), id), "active");
             return active.is_boolean() && active.get<bool>();
         };
         std::vector<std::string> ids;
@@ -407,10 +407,10 @@ private:
             applyOp(id, "evaluate_trigger", noArgs, action);
             if (before || !isActiveFlag(id))
                 continue;
-            const Json wraps = member(member(capabilities(), id), "wraps");
+            const Json wraps = reducerMember(reducerMember(capabilities(), id), "wraps");
             if (wraps.is_array())
                 for (const auto &wrapped : wraps)
-                    if (isNonEmptyText(wrapped))
+                    if (isNonEmptyReducerText(wrapped))
                         initCapability(wrapped.get<std::string>());
         }
         for (const auto &id : ids)
@@ -423,14 +423,14 @@ private:
 
     Json terminationReason()
     {
-        const Json &termination = member(m_definition, "termination");
+        const Json &termination = reducerMember(m_definition, "termination");
         if (!termination.is_object())
             return nullptr;
         const auto context = buildContext().toPredicateContext();
-        if (!m_components.engine.test(member(termination, "predicate"), context))
+        if (!m_components.engine.test(reducerMember(termination, "predicate"), context))
             return nullptr;
         Json reason = Json::object();
-        const Json &reasonTemplate = member(termination, "reason_template");
+        const Json &reasonTemplate = reducerMember(termination, "reason_template");
         if (reasonTemplate.is_null())
             return reason;
         Json value;
@@ -456,15 +456,15 @@ private:
         for (const auto &[id, spec] : m_specs.items()) {
             if (spec.at("type") != "Roster")
                 continue;
-            const Json &subjects = member(member(capabilities(), id), "subjects");
+            const Json &subjects = reducerMember(reducerMember(capabilities(), id), "subjects");
             if (subjects.is_array())
                 for (const auto &subject : subjects)
                     if (subject.is_object())
                         players.push_back(subject);
         }
-        const Json &constants = member(m_definition, "constants");
+        const Json &constants = reducerMember(m_definition, "constants");
         return m_components.metrics.compute(
-            member(m_definition, "metrics"), m_sorted, m_root["parties"],
+            reducerMember(m_definition, "metrics"), m_sorted, m_root["parties"],
             constants.is_object() ? constants : emptyJsonMap(), players, &m_budget, &m_index);
     }
 

@@ -20,9 +20,9 @@ struct SeekHandler::State
 
 namespace {
 
-using State = SeekHandler::State;
+using SeekState = SeekHandler::State;
 
-QCoro::Task<> seekLoop(std::shared_ptr<State> state)
+QCoro::Task<> seekLoop(std::shared_ptr<SeekState> state)
 {
     state->running = true;
     while (!state->disposed && state->pending) {
@@ -45,7 +45,7 @@ QCoro::Task<> seekLoop(std::shared_ptr<State> state)
 } // namespace
 
 SeekHandler::SeekHandler(BehaviorSubject<milliseconds> &position, SeekAction action)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<SeekState>())
 {
     m_state->position = &position;
     m_state->action = std::move(action);

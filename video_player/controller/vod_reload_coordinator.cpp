@@ -13,9 +13,9 @@ struct VodReloadCoordinator::State
 
 namespace {
 
-using State = VodReloadCoordinator::State;
+using ReloadState = VodReloadCoordinator::State;
 
-QCoro::Task<> runAfter(std::shared_ptr<State> state, Completer<> previous, Completer<> link,
+QCoro::Task<> runAfter(std::shared_ptr<ReloadState> state, Completer<> previous, Completer<> link,
                        VodReloadCoordinator::Work work, std::optional<int> generation)
 {
     co_await previous;
@@ -34,7 +34,7 @@ QCoro::Task<> runAfter(std::shared_ptr<State> state, Completer<> previous, Compl
         std::rethrow_exception(error);
 }
 
-QCoro::Task<> queue(const std::shared_ptr<State> &state, VodReloadCoordinator::Work work,
+QCoro::Task<> queue(const std::shared_ptr<ReloadState> &state, VodReloadCoordinator::Work work,
                     std::optional<int> generation)
 {
     Completer<> link;
@@ -49,7 +49,7 @@ QCoro::Task<> nothing()
 
 } // namespace
 
-VodReloadCoordinator::VodReloadCoordinator() : m_state(std::make_shared<State>())
+VodReloadCoordinator::VodReloadCoordinator() : m_state(std::make_shared<ReloadState>())
 {
     m_state->chain.complete();
 }

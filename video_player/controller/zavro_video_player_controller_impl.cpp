@@ -26,7 +26,7 @@ namespace {
 constexpr auto durationPollInterval = milliseconds{500};
 constexpr auto liveEdgeDistance = std::chrono::seconds{5};
 constexpr auto durationWait = std::chrono::seconds{3};
-constexpr auto archiveEndBackOff = milliseconds{500};
+constexpr auto unchangedPlaylistBackOff = milliseconds{500};
 constexpr auto silentReloadCooldown = std::chrono::seconds{10};
 /// How close to its end a paused recording counts as played out: the player holds the last
 /// frame, whose time lies up to a frame or a segment's rounding before the duration.
@@ -1128,7 +1128,8 @@ ZavroVideoPlayerControllerImpl::reloadVodPlaylistAfterCompletion(int generation,
                             : VodPlaylistCompletionOutcome::stale;
     }
     const auto smaller = std::min(m_vod->duration(), previousEnd);
-    const auto hold = smaller > archiveEndBackOff ? smaller - archiveEndBackOff : milliseconds{0};
+    const auto hold =
+        smaller > unchangedPlaylistBackOff ? smaller - unchangedPlaylistBackOff : milliseconds{0};
     co_await m_vod->seek(hold);
     co_return current() ? VodPlaylistCompletionOutcome::unchanged
                         : VodPlaylistCompletionOutcome::stale;

@@ -11,7 +11,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-std::string speedText(double speed)
+std::string scrubSpeedText(double speed)
 {
     std::ostringstream text;
     text << speed;
@@ -51,7 +51,7 @@ QCoro::Task<> ScrubController::update(double speed)
 {
     if (speed == m_speed)
         co_return;
-    m_log.debug("Updated scrubbing with speed " + speedText(speed));
+    m_log.debug("Updated scrubbing with speed " + scrubSpeedText(speed));
     m_speed = speed;
     const bool playing = m_controller.isVisiblePlayerPlaying();
     if (speed >= forwardThreshold && !playing)

@@ -14,10 +14,10 @@ struct BackgroundSuspension::State
 
 namespace {
 
-using State = BackgroundSuspension::State;
+using SuspensionState = BackgroundSuspension::State;
 
-QCoro::Task<> runStep(std::shared_ptr<State> state, Completer<> previous, Completer<> done,
-                      bool suspending)
+QCoro::Task<> runStep(std::shared_ptr<SuspensionState> state, Completer<> previous,
+                      Completer<> done, bool suspending)
 {
     try {
         co_await previous;
@@ -61,7 +61,7 @@ QCoro::Task<> settle(Completer<> step, Completer<> tail)
     tail.complete();
 }
 
-QCoro::Task<> enqueue(const std::shared_ptr<State> &state, bool suspending)
+QCoro::Task<> enqueue(const std::shared_ptr<SuspensionState> &state, bool suspending)
 {
     Completer<> step;
     Completer<> newTail;
@@ -74,7 +74,7 @@ QCoro::Task<> enqueue(const std::shared_ptr<State> &state, bool suspending)
 } // namespace
 
 BackgroundSuspension::BackgroundSuspension(Suspendable suspendable)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<SuspensionState>())
 {
     m_state->suspendable = std::move(suspendable);
     m_state->tail.complete();

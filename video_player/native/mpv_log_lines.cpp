@@ -45,7 +45,7 @@ QString qt(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-bool isLoopbackHost(const QString &host)
+bool isLocalProxyHost(const QString &host)
 {
     return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
            loopbackIpv4Pattern().match(host).hasMatch();
@@ -65,7 +65,7 @@ std::optional<qint64> nonNegativeParameter(const QUrl &url, const QString &name)
 
 bool isSegmentOfPlaybackUrl(const QUrl &current, const QUrl &target)
 {
-    if (current.scheme() != QLatin1String("http") || !isLoopbackHost(current.host()))
+    if (current.scheme() != QLatin1String("http") || !isLocalProxyHost(current.host()))
         return false;
     if (target.scheme() != current.scheme() || target.host() != current.host() ||
         target.port() != current.port())

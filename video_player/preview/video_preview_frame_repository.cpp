@@ -75,7 +75,7 @@ QCoro::Task<PreviewFrameResponse> getOverQt(std::string url,
     co_return response;
 }
 
-bool isLoopbackHost(const QString &host)
+bool isLoopbackFrameHost(const QString &host)
 {
     if (host == QLatin1String("localhost"))
         return true;
@@ -210,7 +210,7 @@ bool VideoPreviewFrameRepository::isProtectedCloudUrl(const std::string &url,
         return false;
     const auto scheme = frame.scheme().toLower();
     const bool secure = scheme == QLatin1String("https") ||
-                        (scheme == QLatin1String("http") && isLoopbackHost(frame.host()));
+                        (scheme == QLatin1String("http") && isLoopbackFrameHost(frame.host()));
     const auto defaultPort = scheme == QLatin1String("https") ? 443 : 80;
     return secure && scheme == cloud.scheme().toLower() &&
            frame.host().compare(cloud.host(), Qt::CaseInsensitive) == 0 &&

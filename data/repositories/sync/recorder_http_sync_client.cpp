@@ -25,12 +25,12 @@ namespace {
 constexpr auto helloInterval = 60s;
 constexpr const char *helloPath = "/api/sync/hello";
 constexpr const char *pushPath = "/api/sync/push";
-constexpr const char *wireV6 = "crdt_wire_v6";
+constexpr const char *recorderWireV6 = "crdt_wire_v6";
 /// The box's answers are small; anything larger is no answer of a box.
 constexpr std::int64_t maxAnswerBytes = std::int64_t{32} << 20;
 constexpr std::size_t listedRefusals = 5;
 
-std::string lower(std::string text)
+std::string recorderLowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -59,11 +59,12 @@ bool announcesWireV6(const ordered_json &capabilities)
     if (!std::all_of(capabilities.begin(), capabilities.end(),
                      [](const auto &item) { return item.is_string(); }))
         return false;
-    return std::any_of(capabilities.begin(), capabilities.end(),
-                       [](const auto &item) { return item.template get<std::string>() == wireV6; });
+    return std::any_of(capabilities.begin(), capabilities.end(), [](const auto &item) {
+        return item.template get<std::string>() == recorderWireV6;
+    });
 }
 
-ordered_json vectorJson(const std::map<std::string, Hlc> &vector)
+ordered_json recorderVectorJson(const std::map<std::string, Hlc> &vector)
 {
     auto json = ordered_json::object();
     for (const auto &[node, hlc] : vector)
@@ -87,17 +88,17 @@ std::map<std::string, Hlc> parseVector(const ordered_json &value)
     return vector;
 }
 
-std::string changeKey(const ChangeEntry &change)
+std::string recorderChangeKey(const ChangeEntry &change)
 {
     return ClockHoldTracker::keyFor(change.hlc.toString(), change.documentId);
 }
 
-std::vector<std::string> changeKeys(const std::vector<ChangeEntry> &changes)
+std::vector<std::string> recorderChangeKeys(const std::vector<ChangeEntry> &changes)
 {
     std::vector<std::string> keys;
     keys.reserve(changes.size());
     for (const auto &change : changes)
-        keys.push_back(changeKey(change));
+        keys.push_back(recorderChangeKey(change));
     return keys;
 }
 
@@ -491,10 +492,10 @@ QCoro::Task<bool> RecorderHttpSyncClient::exchange(std::uint64_t generation,
 
     auto body = ordered_json::object();
     body["node_id"] = m_options.nodeId;
-    body["version_vector"] = vectorJson(advertised);
+    body["version_vector"] = recorderVectorJson(advertised);
     if (org)
         body["org_id"] = *org;
-    body["applied_version_vector"] = vectorJson(local);
+    body["applied_version_vector"] = recorderVectorJson(local);
     body["snapshot_generation"] = 0;
     body["protocol_version"] = 1;
     body["wire_version"] = wire;
@@ -631,8 +632,9 @@ QCoro::Task<> RecorderHttpSyncClient::reportUplinkRejections(ordered_json value)
             !document->is_string() || document->get<std::string>().empty())
             continue;
         const auto codeIt = item.find("code");
-        const auto code =
-            codeIt != item.end() && codeIt->is_string() ? lower(codeIt->get<std::string>()) : "";
+        const auto code = codeIt != item.end() && codeIt->is_string()
+                              ? recorderLowercase(codeIt->get<std::string>())
+                              : "";
         if (code != "sync_write_forbidden")
             continue;
         const auto parsed = Hlc::parse(hlc->get<std::string>());
@@ -692,7 +694,7 @@ RecorderHttpSyncClient::pushForGeneration(std::vector<ChangeEntry> changes,
     std::vector<ChangeEntry> candidates;
     std::vector<ordered_json> items;
     for (auto &change : changes) {
-        if (m_refused.contains(changeKey(change)))
+        if (m_refused.contains(recorderChangeKey(change)))
             continue;
         auto json = change.toWireJson(wire >= 6);
         if (!json)
@@ -757,7 +759,7 @@ QCoro::Task<Result<void>> RecorderHttpSyncClient::pushBatch(std::vector<ChangeEn
         co_return Result<void>{};
     if (reply.isSuccess()) {
         markConnected();
-        m_holds.release(changeKeys(batch));
+        m_holds.release(recorderChangeKeys(batch));
         if (reply.body.is_object()) {
             const auto payload = reply.body.find("payload");
             if (payload != reply.body.end() && payload->is_object() && !m_messages.isClosed())
@@ -825,7 +827,7 @@ QCoro::Task<Result<void>> RecorderHttpSyncClient::pushWithoutRefused(std::vector
     std::vector<ChangeEntry> refused;
     std::vector<ChangeEntry> rest;
     for (auto &change : batch) {
-        const auto key = changeKey(change);
+        const auto key = recorderChangeKey(change);
         if (refusal.rejectedKeys.contains(key) ||
             refusal.mismatchedDocuments.contains(change.documentId))
             refused.push_back(std::move(change));
@@ -839,13 +841,13 @@ QCoro::Task<Result<void>> RecorderHttpSyncClient::pushWithoutRefused(std::vector
     }
     std::string listed;
     for (std::size_t i = 0; i < refused.size() && i < listedRefusals; ++i) {
-        m_refused.insert(changeKey(refused[i]));
+        m_refused.insert(recorderChangeKey(refused[i]));
         if (i > 0)
             listed += ", ";
         listed += refused[i].documentId + "@" + refused[i].hlc.toString();
     }
     for (std::size_t i = listedRefusals; i < refused.size(); ++i)
-        m_refused.insert(changeKey(refused[i]));
+        m_refused.insert(recorderChangeKey(refused[i]));
     if (refused.size() > listedRefusals)
         listed += " …";
     m_log.warning("recorder refused " + std::to_string(refused.size()) + " of " + count +

@@ -8,7 +8,7 @@ namespace zavro {
 
 namespace {
 
-std::optional<std::string> textAt(const nlohmann::ordered_json &change, const char *key)
+std::optional<std::string> holeTextAt(const nlohmann::ordered_json &change, const char *key)
 {
     const auto it = change.find(key);
     if (it == change.end() || !it->is_string())
@@ -29,8 +29,8 @@ std::optional<SyncHole> SyncHoleBook::holeOf(const nlohmann::ordered_json &chang
 {
     if (!change.is_object())
         return std::nullopt;
-    auto hlc = textAt(change, "hlc");
-    auto documentId = textAt(change, "document_id");
+    auto hlc = holeTextAt(change, "hlc");
+    auto documentId = holeTextAt(change, "document_id");
     if (!hlc || hlc->empty() || !documentId || documentId->empty())
         return std::nullopt;
     return SyncHole{std::move(*hlc), std::move(*documentId)};
@@ -54,8 +54,8 @@ std::optional<SyncHoleBook::Place> SyncHoleBook::placeOf(const nlohmann::ordered
     auto hole = holeOf(change);
     if (!hole)
         return std::nullopt;
-    auto peer = textAt(change, "_remote_peer_id");
-    auto scope = textAt(change, "_org_scope");
+    auto peer = holeTextAt(change, "_remote_peer_id");
+    auto scope = holeTextAt(change, "_org_scope");
     if (!peer || !scope)
         return std::nullopt;
     return Place{std::move(*hole), std::move(*peer), std::move(*scope)};

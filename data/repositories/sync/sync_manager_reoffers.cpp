@@ -15,7 +15,7 @@ namespace zavro {
 
 namespace {
 
-std::string changeKey(const ChangeEntry &change)
+std::string reofferChangeKey(const ChangeEntry &change)
 {
     return DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId);
 }
@@ -93,7 +93,7 @@ SyncManagerImpl::keysTheTokenClaims(std::vector<std::string> keys)
     std::vector<std::string> claimed;
     for (const auto &change : changes.value())
         if (const auto it = decided->find(change.documentId); it != decided->end() && it->second)
-            claimed.push_back(changeKey(change));
+            claimed.push_back(reofferChangeKey(change));
     co_return claimed;
 }
 
@@ -284,7 +284,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
     if (changes) {
         std::set<std::string> found;
         for (const auto &change : changes.value())
-            found.insert(changeKey(change));
+            found.insert(reofferChangeKey(change));
         // Keys whose rows are gone leave the candidates.
         for (const auto &key : snapshot)
             if (!found.contains(key))
@@ -433,7 +433,7 @@ void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &acc
         return;
     std::vector<std::string> collected;
     for (const auto &change : accepted) {
-        auto key = changeKey(change);
+        auto key = reofferChangeKey(change);
         if (m_reoffers.candidates.erase(key) > 0)
             collected.push_back(std::move(key));
     }

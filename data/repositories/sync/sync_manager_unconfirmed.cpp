@@ -9,7 +9,7 @@ namespace zavro {
 
 namespace {
 
-std::string changeKey(const ChangeEntry &change)
+std::string unconfirmedChangeKey(const ChangeEntry &change)
 {
     return DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId);
 }
@@ -40,7 +40,7 @@ SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string 
         co_return relayable.failure();
     for (const auto &change : relayable.value())
         if (!(reached < change.hlc))
-            confirmed.insert(changeKey(change));
+            confirmed.insert(unconfirmedChangeKey(change));
     co_return confirmed;
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     // several organisations.
     std::set<std::string> keys;
     for (const auto &change : m_pending)
-        keys.insert(changeKey(change));
+        keys.insert(unconfirmedChangeKey(change));
     std::int64_t refused = 0;
     if (const auto repository = resolve(m_deps.rejectedLocalChanges)) {
         auto counted = co_await repository->countPermissionRejectedChanges();
@@ -114,7 +114,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
         if (!atBox)
             co_return atBox.failure();
         for (const auto &change : routed.value()) {
-            auto key = changeKey(change);
+            auto key = unconfirmedChangeKey(change);
             if (!atBox.value().contains(key))
                 keys.insert(std::move(key));
         }

@@ -11,7 +11,7 @@ namespace zavro {
 
 namespace {
 
-nlohmann::ordered_json optionalJson(const std::optional<std::string> &text)
+nlohmann::ordered_json sessionOptionalJson(const std::optional<std::string> &text)
 {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
 }
@@ -32,19 +32,19 @@ nlohmann::ordered_json sessionJson(const ServerAuthSession &session, const std::
     json["user_id"] = session.userId;
     json["name"] = session.name;
     json["email"] = session.email;
-    json["org_id"] = optionalJson(session.orgId);
-    json["org_name"] = optionalJson(session.orgName);
+    json["org_id"] = sessionOptionalJson(session.orgId);
+    json["org_name"] = sessionOptionalJson(session.orgName);
     json["is_super_admin"] = session.isSuperAdmin;
     json["entity_memberships"] = std::move(memberships);
     json["orgs"] = std::move(orgs);
-    json["sammel_org_id"] = optionalJson(session.sammelOrgId);
-    json["personal_entity_id"] = optionalJson(session.personalEntityId);
+    json["sammel_org_id"] = sessionOptionalJson(session.sammelOrgId);
+    json["personal_entity_id"] = sessionOptionalJson(session.personalEntityId);
     return json;
 }
 
 /// A list the record may leave out: empty then.
 template <typename T>
-Result<std::vector<T>> optionalListOf(const nlohmann::ordered_json &json, const char *key)
+Result<std::vector<T>> sessionOptionalListOf(const nlohmann::ordered_json &json, const char *key)
 {
     auto items = recordOptionalList<T>(json, key, T::fromJson);
     if (!items)
@@ -94,8 +94,8 @@ Result<ServerAuthSession> ServerAuthSession::fromJson(const nlohmann::ordered_js
     session.orgName = recordOptionalText(json, "org_name");
     session.isSuperAdmin = recordBool(json, "is_super_admin", false);
     ZAVRO_TRY_FIELD(session.entityMemberships,
-                    optionalListOf<EntityMembership>(json, "entity_memberships"));
-    ZAVRO_TRY_FIELD(session.orgs, optionalListOf<OrgClaim>(json, "orgs"));
+                    sessionOptionalListOf<EntityMembership>(json, "entity_memberships"));
+    ZAVRO_TRY_FIELD(session.orgs, sessionOptionalListOf<OrgClaim>(json, "orgs"));
     session.sammelOrgId = recordOptionalText(json, "sammel_org_id");
     session.personalEntityId = recordOptionalText(json, "personal_entity_id");
     return session;

@@ -6,6 +6,7 @@
 #include "domain/features/entities/replayed_stream.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/models/scene_container/scene_container_ref.h"
 
 #include <map>
 #include <utility>
@@ -14,7 +15,6 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *inboxEntityId = "entity_inbox_local";
 /// How much of an unknown recorder's id names it.
 constexpr std::size_t recorderIdTail = 6;
 
@@ -26,7 +26,7 @@ struct Decisions
     std::vector<KnownRecorder> recorders;
 };
 
-struct Inputs
+struct OriginInputs
 {
     Result<std::vector<Entity>> entities;
     std::optional<MembershipHint> hint;
@@ -92,11 +92,11 @@ Stream<Result<std::vector<EntityWithOrigin>>> WatchEntitiesWithOriginUseCaseImpl
     auto inputs = combineLatest(
         m_entities->call(), m_hint->call(),
         [](const Result<std::vector<Entity>> &entities, const std::optional<MembershipHint> &hint) {
-            return Inputs{entities, hint};
+            return OriginInputs{entities, hint};
         });
     auto combined = combineLatest(
         std::move(inputs), std::move(decisions),
-        [](const Inputs &inputs, const Decisions &decisions) -> EntitiesWithOrigin {
+        [](const OriginInputs &inputs, const Decisions &decisions) -> EntitiesWithOrigin {
             if (!inputs.entities)
                 return inputs.entities.failure();
             std::vector<EntityWithOrigin> listed;

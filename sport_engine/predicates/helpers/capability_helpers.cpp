@@ -22,7 +22,7 @@ const Json *readModel(const EvaluationContext &context, const std::string &id)
     return it == capabilities.end() ? nullptr : &*it;
 }
 
-const Json *member(const Json *map, const std::string &key)
+const Json *helperMember(const Json *map, const std::string &key)
 {
     if (!map || !map->is_object())
         return nullptr;
@@ -45,7 +45,8 @@ const std::string &checkedText(const RawOperands &args, const std::string &name,
     return args[0]->get_ref<const std::string &>();
 }
 
-void spend(const EvaluationContext &context, const std::string &name, std::uint64_t units = 1)
+void spendCapabilityHelper(const EvaluationContext &context, const std::string &name,
+                           std::uint64_t units = 1)
 {
     if (context.budget())
         context.budget()->spend(units, name);
@@ -62,11 +63,11 @@ const std::string &ScoreTied::name() const
 Json ScoreTied::evaluate(const RawOperands &args, const EvaluationContext &context) const
 {
     const auto &id = checkedText(args, name(), "capability id");
-    spend(context, name());
-    const Json *values = member(readModel(context, id), "values");
+    spendCapabilityHelper(context, name());
+    const Json *values = helperMember(readModel(context, id), "values");
     if (!values || !values->is_object() || values->empty())
         return false;
-    spend(context, name(), values->size());
+    spendCapabilityHelper(context, name(), values->size());
     const Json &first = values->begin().value();
     for (const auto &value : *values)
         if (!(value == first))
@@ -84,8 +85,8 @@ Json CurrentParty::evaluate(const RawOperands &args, const EvaluationContext &co
 {
     if (!args.empty())
         throw PredicateException::invalidArgs(name(), "expected no arguments");
-    spend(context, name());
-    const Json *current = member(readModel(context, "possession"), "current");
+    spendCapabilityHelper(context, name());
+    const Json *current = helperMember(readModel(context, "possession"), "current");
     return current && current->is_string() ? *current : Json();
 }
 
@@ -98,11 +99,11 @@ const std::string &PhaseTerminated::name() const
 Json PhaseTerminated::evaluate(const RawOperands &args, const EvaluationContext &context) const
 {
     const auto &phaseRef = checkedText(args, name(), "phase ref");
-    spend(context, name());
-    const Json *phases = member(readModel(context, "phase_tree"), "phases");
+    spendCapabilityHelper(context, name());
+    const Json *phases = helperMember(readModel(context, "phase_tree"), "phases");
     if (!phases || !phases->is_object())
         return false;
-    return isTrue(member(member(phases, phaseRef), "terminated"));
+    return isTrue(helperMember(helperMember(phases, phaseRef), "terminated"));
 }
 
 const std::string &CapabilityTerminated::name() const
@@ -114,8 +115,8 @@ const std::string &CapabilityTerminated::name() const
 Json CapabilityTerminated::evaluate(const RawOperands &args, const EvaluationContext &context) const
 {
     const auto &id = checkedText(args, name(), "capability id");
-    spend(context, name());
-    return isTrue(member(readModel(context, id), "terminated"));
+    spendCapabilityHelper(context, name());
+    return isTrue(helperMember(readModel(context, id), "terminated"));
 }
 
 } // namespace zavro

@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void spend(const EvaluationContext &context, const std::string &name)
+void spendEventHelper(const EvaluationContext &context, const std::string &name)
 {
     if (context.budget())
         context.budget()->spend(1, name);
@@ -31,7 +31,7 @@ std::int64_t countMatching(const EvaluationContext &context, const std::string &
                            const std::string &eventType, const std::string *periodRef,
                            bool stopAtFirst)
 {
-    spend(context, name);
+    spendEventHelper(context, name);
     if (const auto *index = context.actionIndex()) {
         if (periodRef)
             return index->seenInPhase(eventType, *periodRef) ? 1 : 0;
@@ -42,7 +42,7 @@ std::int64_t countMatching(const EvaluationContext &context, const std::string &
     if (!actions.is_array())
         return 0;
     for (const auto &action : actions) {
-        spend(context, name);
+        spendEventHelper(context, name);
         if (!action.is_object() || !textField(action, "eventType", eventType))
             continue;
         if (periodRef && !textField(action, "periodRef", *periodRef))

@@ -19,15 +19,15 @@ using zavro::test::LogCapture;
 namespace {
 
 // Collects what reaches the uncaught-error handler while it lives.
-class UncaughtErrors
+class TaskSetUncaughtErrors
 {
 public:
-    UncaughtErrors()
+    TaskSetUncaughtErrors()
     {
         setUncaughtErrorHandler(
             [this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
     }
-    ~UncaughtErrors() { setUncaughtErrorHandler({}); }
+    ~TaskSetUncaughtErrors() { setUncaughtErrorHandler({}); }
     std::vector<std::string> texts;
 };
 
@@ -53,7 +53,7 @@ QCoro::Task<int> countAfter(Gate &gate, std::shared_ptr<int> counter)
 
 TEST(TaskSet, RoutesEveryExceptionToTheUncaughtErrorHandler)
 {
-    UncaughtErrors errors;
+    TaskSetUncaughtErrors errors;
     Gate gate;
     TaskSet tasks;
     tasks.start(throwAtOnce());
@@ -70,7 +70,7 @@ TEST(TaskSet, RoutesEveryExceptionToTheUncaughtErrorHandler)
 
 TEST(TaskSet, ATaskEndingAfterItsSetIsGoneStillReportsAndTouchesNothing)
 {
-    UncaughtErrors errors;
+    TaskSetUncaughtErrors errors;
     Gate gate;
     auto counter = std::make_shared<int>(0);
     {

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RecordingObserver : LogObserver
+struct MigrationLogObserver : LogObserver
 {
     std::vector<LogRecord> records;
     void onRecord(const LogRecord &record) override { records.push_back(record); }
@@ -62,7 +62,7 @@ protected:
     }
 
     QTemporaryDir m_temp;
-    std::shared_ptr<RecordingObserver> m_observer = std::make_shared<RecordingObserver>();
+    std::shared_ptr<MigrationLogObserver> m_observer = std::make_shared<MigrationLogObserver>();
 };
 
 std::string playlist(int segments, bool endList, const std::string &padding = "")

@@ -18,7 +18,7 @@ using namespace std::chrono;
 namespace {
 
 template <typename T>
-QCoro::Task<std::optional<Result<T>>> optionalResult(QCoro::Task<Result<T>> task)
+QCoro::Task<std::optional<Result<T>>> diagnosticsOptionalResult(QCoro::Task<Result<T>> task)
 {
     co_return co_await std::move(task);
 }
@@ -52,7 +52,7 @@ TEST(DiagnosticsExport, ProposesADatedNameAndWritesTheMetadataFirst)
     PersistentLogWriter::Options options;
     options.clock = [now] { return now; };
     options.timers = false;
-    auto started = *test::runTask(optionalResult(
+    auto started = *test::runTask(diagnosticsOptionalResult(
         PersistentLogWriter::start(dir.path().toStdString() + "/support", {}, std::move(options))));
     ASSERT_TRUE(started.ok());
     auto writer = std::move(started).value();

@@ -35,14 +35,14 @@ const system_clock::time_point noon{milliseconds(1710072000000)};
 
 // runTask needs a default-constructible result; a Result holds a value or a failure.
 template <typename T>
-QCoro::Task<std::optional<Result<T>>> optionalResult(QCoro::Task<Result<T>> task)
+QCoro::Task<std::optional<Result<T>>> writerOptionalResult(QCoro::Task<Result<T>> task)
 {
     co_return co_await std::move(task);
 }
 
 template <typename T> Result<T> awaitResult(QCoro::Task<Result<T>> task)
 {
-    return *test::runTask(optionalResult(std::move(task)));
+    return *test::runTask(writerOptionalResult(std::move(task)));
 }
 
 // Lets a test hold the worker inside a request, as a hanging disk would.

@@ -237,7 +237,7 @@ TEST(SecretRedactor, RedactingARedactedTextChangesNothing)
 
 namespace {
 
-struct RecordingObserver : LogObserver
+struct RedactorLogObserver : LogObserver
 {
     std::vector<LogRecord> records;
     void onRecord(const LogRecord &record) override { records.push_back(record); }
@@ -247,7 +247,7 @@ struct RecordingObserver : LogObserver
 
 TEST(SecretRedactor, ALoggedPasswordReachesTheObserverAndHistoryRedacted)
 {
-    auto observer = std::make_shared<RecordingObserver>();
+    auto observer = std::make_shared<RedactorLogObserver>();
     LogHub::instance().setObserver(observer);
     LogHub::instance().clearHistory();
     std::vector<std::string> hooked;

@@ -15,7 +15,7 @@ using namespace zavro;
 
 namespace {
 
-struct RecordingObserver : LogObserver
+struct LoggerLogObserver : LogObserver
 {
     std::vector<LogRecord> records;
     void onRecord(const LogRecord &record) override { records.push_back(record); }
@@ -46,7 +46,7 @@ protected:
         std::string message;
         bool hasException;
     };
-    std::shared_ptr<RecordingObserver> m_observer = std::make_shared<RecordingObserver>();
+    std::shared_ptr<LoggerLogObserver> m_observer = std::make_shared<LoggerLogObserver>();
     std::vector<Hooked> m_hooked;
 };
 

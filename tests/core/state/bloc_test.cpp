@@ -108,15 +108,15 @@ private:
     }
 };
 
-class UncaughtErrors
+class BlocUncaughtErrors
 {
 public:
-    UncaughtErrors()
+    BlocUncaughtErrors()
     {
         setUncaughtErrorHandler(
             [this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
     }
-    ~UncaughtErrors() { setUncaughtErrorHandler({}); }
+    ~BlocUncaughtErrors() { setUncaughtErrorHandler({}); }
     std::vector<std::string> texts;
 };
 
@@ -159,7 +159,7 @@ TEST(Bloc, AConcurrentHandlerDoesNotHoldUpTheQueue)
 
 TEST(Bloc, AFailingHandlerIsReportedAndTheQueueGoesOn)
 {
-    UncaughtErrors errors;
+    BlocUncaughtErrors errors;
     Gate gate;
     TestBloc bloc;
     bloc.add(Throw{nullptr});

@@ -50,7 +50,7 @@ protected:
     std::shared_ptr<RecordingObserver> m_observer = std::make_shared<RecordingObserver>();
 };
 
-Json videoEntry(const std::string &id, Json extra = Json::object())
+Json materializerVideoEntry(const std::string &id, Json extra = Json::object())
 {
     Json entry{{"id", id}, {"cameraId", "cam-" + id}, {"startedAt", "2024-03-01T10:00:00Z"}};
     entry.update(extra);
@@ -137,16 +137,18 @@ TEST_F(CrdtMaterializerTest, StrictReadsFailTheDocumentAndLenientReadsFallBack)
                   .kind(),
               FailureKind::Decoding);
     EXPECT_FALSE(m_materializer.materializeSession(
-        DocumentBuilder("s", "session").video("v", videoEntry("v", {{"id", 7}}))));
+        DocumentBuilder("s", "session").video("v", materializerVideoEntry("v", {{"id", 7}}))));
     EXPECT_FALSE(m_materializer.materializeSession(
-        DocumentBuilder("s", "session").video("v", videoEntry("v", {{"timelineScale", "2"}}))));
+        DocumentBuilder("s", "session")
+            .video("v", materializerVideoEntry("v", {{"timelineScale", "2"}}))));
 
     // Lenient keys only lose their value.
     const auto session = m_materializer.materializeSession(
         DocumentBuilder("s", "session")
             .field("venueName", 7)
             .field("sportSlug", Json::array())
-            .video("v", videoEntry("v", {{"durationMs", "7"}, {"startedAt", 12}, {"gapMs", 2.5}})));
+            .video("v", materializerVideoEntry(
+                            "v", {{"durationMs", "7"}, {"startedAt", 12}, {"gapMs", 2.5}})));
     ASSERT_TRUE(session) << session.failure().toString();
     EXPECT_FALSE(session->venue);
     ASSERT_EQ(session->videos.size(), 1u);
@@ -171,7 +173,7 @@ TEST_F(CrdtMaterializerTest, VideosOfTheSessionAreThoseNotPurgedWithAUsableTimel
         {"odd", {{"storageState", "archived"}}},
     };
     for (const auto &[id, extra] : entries)
-        document.video(id, videoEntry(id, extra));
+        document.video(id, materializerVideoEntry(id, extra));
     const auto session = m_materializer.materializeSession(document).value();
     std::vector<std::string> ids;
     for (const auto &video : session.videos)
@@ -266,7 +268,7 @@ TEST_F(CrdtMaterializerTest, VideoEntryFallbacks)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto video = m_materializer.materializeVideo(videoEntry("v1", c.extra));
+        const auto video = m_materializer.materializeVideo(materializerVideoEntry("v1", c.extra));
         ASSERT_TRUE(video) << video.failure().toString();
         c.check(*video);
     }

@@ -34,7 +34,7 @@ system_clock::time_point utc(std::int64_t epochSeconds)
     return system_clock::time_point{} + seconds{epochSeconds};
 }
 
-constexpr std::int64_t tenOClock = 1'709'287'200; // 2024-03-01T10:00:00Z
+constexpr std::int64_t fixtureTenOClock = 1'709'287'200; // 2024-03-01T10:00:00Z
 
 } // namespace
 
@@ -50,7 +50,7 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     EXPECT_EQ(session.title, "Derby");
     EXPECT_EQ(session.sessionType, SessionType::Game);
     EXPECT_EQ(session.opponentName, "FC Nord");
-    EXPECT_EQ(session.scheduledStart, utc(tenOClock));
+    EXPECT_EQ(session.scheduledStart, utc(fixtureTenOClock));
     EXPECT_EQ(session.expectedDurationMinutes, 90);
     EXPECT_TRUE(session.playerAccess);
     EXPECT_EQ(session.locationLabel(), "Arena, Bern");
@@ -70,14 +70,15 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     EXPECT_EQ(right.timelineScale, 2.0);
     EXPECT_EQ(right.timelineStatus, VideoTimelineStatus::NotRequired);
     EXPECT_EQ(right.thumbnailUrl, "http://box/t/right.jpg");
-    EXPECT_EQ(right.timelineMapping().positionForSessionTime(utc(tenOClock + 25)), seconds{10});
+    EXPECT_EQ(right.timelineMapping().positionForSessionTime(utc(fixtureTenOClock + 25)),
+              seconds{10});
     EXPECT_EQ(materializer.purgedVideoIdsOf(documents[0]), (std::set<std::string>{"cam_old"}));
 
     ASSERT_EQ(session.scenes.size(), 1u); // the deleted scene is left out
     const auto &scene = session.scenes[0];
     EXPECT_EQ(scene.id, "scene_a1b2c3d4e5f6");
     EXPECT_EQ(scene.title, "Opening goal");
-    EXPECT_EQ(scene.timestamp, utc(tenOClock + 60));
+    EXPECT_EQ(scene.timestamp, utc(fixtureTenOClock + 60));
     EXPECT_EQ(scene.duration, seconds{20});
     EXPECT_EQ(scene.visibility, SceneVisibility::Entity);
     EXPECT_EQ(scene.tagIds, (std::vector<std::string>{"tag_goal"}));
@@ -91,7 +92,7 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     EXPECT_TRUE(action.isSourceManaged());
     EXPECT_EQ(action.periodRef, "H1");
     EXPECT_EQ(action.metadata.at("clock").get(), "00:00");
-    EXPECT_EQ(action.startTime, utc(tenOClock));
+    EXPECT_EQ(action.startTime, utc(fixtureTenOClock));
 
     const auto firstVideo = materializer.firstVideoOf(documents[0]).value();
     const auto row =
@@ -100,7 +101,7 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
               ContainerSceneVideoSource{(InSessionVideoSource{session.id, "cam_left"})});
     EXPECT_EQ(row.startSeconds, 60.0);
     EXPECT_EQ(row.durationSeconds, 20.0);
-    EXPECT_EQ(row.createdAt, utc(tenOClock + 60));
+    EXPECT_EQ(row.createdAt, utc(fixtureTenOClock + 60));
 }
 
 TEST(MaterializerFixtures, TagVocabularyCollectionAndTacticsBoardMaterialise)

@@ -24,7 +24,7 @@ const ZavroLogger &testLog()
     return log;
 }
 
-std::chrono::system_clock::time_point at(const char *text)
+std::chrono::system_clock::time_point documentsAt(const char *text)
 {
     return parseIsoTime(text).value().time;
 }
@@ -48,7 +48,7 @@ TEST(SceneDocument, WhatTheWritersWriteTheReaderReadsBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto clock = schemaClock();
-        NewScene scene{"scene_1",  "user_1", "session_1", at("2024-03-01T10:00:00Z"),
+        NewScene scene{"scene_1",  "user_1", "session_1", documentsAt("2024-03-01T10:00:00Z"),
                        c.duration, c.title,  c.tags};
         const auto document = SceneDocument::create(scene, clock);
         EXPECT_EQ(document.meta.parentMap, std::optional<std::string>{SceneKeys::parentMap});
@@ -65,7 +65,8 @@ TEST(SceneDocument, WhatTheWritersWriteTheReaderReadsBack)
 
     auto clock = schemaClock();
     const auto created = SceneDocument::create(
-        NewScene{"scene_1", "u", "s", at("2024-03-01T10:00:00Z"), 1000ms, "A", {"t1", "t2"}},
+        NewScene{
+            "scene_1", "u", "s", documentsAt("2024-03-01T10:00:00Z"), 1000ms, "A", {"t1", "t2"}},
         clock);
     const auto edited = SceneDocument::fromDocument(created)
                             .setTitle("B", clock.next())
@@ -78,7 +79,7 @@ TEST(SceneDocument, WhatTheWritersWriteTheReaderReadsBack)
     EXPECT_EQ(read.title, "B");
     EXPECT_TRUE(read.favorite);
     EXPECT_TRUE(read.deleted);
-    EXPECT_EQ(read.timestamp, at("2024-03-01T11:00:00Z"));
+    EXPECT_EQ(read.timestamp, documentsAt("2024-03-01T11:00:00Z"));
     EXPECT_EQ(read.tagIds, (std::vector<std::string>{"t2", "t3"}));
 }
 
@@ -124,7 +125,7 @@ TEST(SessionDocument, WhatTheWritersWriteTheReaderReadsBack)
     session.entityId = "team_1";
     session.title = "Cup final";
     session.sessionType = "training";
-    session.scheduledStart = at("2024-03-01T18:00:00Z");
+    session.scheduledStart = documentsAt("2024-03-01T18:00:00Z");
     session.expectedDurationMinutes = 95;
     session.opponentName = "  Rovers ";
     session.sportModeId = "";
@@ -206,7 +207,7 @@ TEST(SessionActionDocument, WhatTheWritersWriteTheReaderReadsBackAndBadValuesFai
     const auto read = SessionActionDocument::read(created.document());
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->eventType, "substitution");
-    EXPECT_EQ(read->startTime, at("2024-03-01T10:05:00Z"));
+    EXPECT_EQ(read->startTime, documentsAt("2024-03-01T10:05:00Z"));
     EXPECT_EQ(read->schemaVersion, 1);
     EXPECT_EQ(read->metadata.at("player").get(), "7");
     EXPECT_EQ(created.document().meta.parentMap,

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-SceneTagDefinition definition(std::string label)
+SceneTagDefinition tagDocumentDefinition(std::string label)
 {
     SceneTagDefinition d;
     d.id = "tag_1";
@@ -29,18 +29,18 @@ SceneTagDefinition definition(std::string label)
 
 TEST(TagDefinitionDocument, WhatTheWriterWritesTheReaderReadsBack)
 {
-    auto withCategory = definition("Goal");
+    auto withCategory = tagDocumentDefinition("Goal");
     withCategory.categoryId = "cat_1";
     withCategory.sortOrder = -3;
-    auto privateAnd = definition("Mine");
+    auto privateAnd = tagDocumentDefinition("Mine");
     privateAnd.scope = TagDefinitionScope::Private;
     privateAnd.entityId = std::nullopt;
     privateAnd.conditionType = FilterConditionType::And;
-    auto hidden = definition("Hidden");
+    auto hidden = tagDocumentDefinition("Hidden");
     hidden.countsForStats = false;
     hidden.showsInSceneList = false;
     hidden.sortOrder = std::int64_t{1} << 40;
-    for (const auto &d : {definition("Goal"), withCategory, privateAnd, hidden}) {
+    for (const auto &d : {tagDocumentDefinition("Goal"), withCategory, privateAnd, hidden}) {
         SCOPED_TRACE(d.label);
         auto clock = schemaClock();
         const auto written = TagDefinitionDocument::write(std::nullopt, d, clock);
@@ -56,7 +56,7 @@ TEST(TagDefinitionDocument, WhatTheWriterWritesTheReaderReadsBack)
 TEST(TagDefinitionDocument, ARewriteStampsOnlyTheChangedRegisters)
 {
     auto clock = schemaClock();
-    const auto original = definition("Goal");
+    const auto original = tagDocumentDefinition("Goal");
     const auto stored = TagDefinitionDocument::write(std::nullopt, original, clock);
     ASSERT_TRUE(stored);
     EXPECT_FALSE(TagDefinitionDocument::write(stored, original, clock));

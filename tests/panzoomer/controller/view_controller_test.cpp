@@ -12,10 +12,10 @@ using namespace zavro;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double controllerNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-TransformationParameter trafo(double tx, double ty, double s)
+TransformationParameter controllerTrafo(double tx, double ty, double s)
 {
     return {{tx, ty}, s};
 }
@@ -69,7 +69,7 @@ TEST(ViewController, NewContentTakesTheScaleOfItsScalingOrKeepsTheScaleWithin)
 {
     LaidOut laidOut(ViewMode::Constrained);
     auto &controller = laidOut.controller;
-    controller.setView(trafo(600, 0, 2), true);
+    controller.setView(controllerTrafo(600, 0, 2), true);
     EXPECT_DOUBLE_EQ(controller.value().trafo().translation().dx, 600);
     // Without a scaling the scale stays, and the limits apply to the new content.
     controller.updateContent({1280, 720}, 0, std::nullopt);
@@ -88,13 +88,13 @@ TEST(ViewController, AutozoomKeepsTheRequestedScaleWhilePanningAndTakesItFromAZo
     EXPECT_DOUBLE_EQ(controller.value().requestedScale(), 0.5);
 
     // A pan starts from the requested scale, whatever scale it carries.
-    controller.setView(trafo(-100, 0, 0.9), false);
+    controller.setView(controllerTrafo(-100, 0, 0.9), false);
     EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 480.0 / 860);
     EXPECT_DOUBLE_EQ(controller.value().requestedScale(), 0.5);
-    controller.setView(trafo(0, 0, controller.value().trafo().scale()), false);
+    controller.setView(controllerTrafo(0, 0, controller.value().trafo().scale()), false);
     EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 0.5);
 
-    controller.setView(trafo(0, 0, 1.5), true);
+    controller.setView(controllerTrafo(0, 0, 1.5), true);
     EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 1.5);
     EXPECT_DOUBLE_EQ(controller.value().requestedScale(), 1.5);
 }
@@ -111,8 +111,8 @@ TEST(ViewController, FreeAfterConstrainedKeepsTheTransformationAndDropsTheBands)
     controller.setMode(ViewMode::Free);
     EXPECT_EQ(controller.value().trafo(), shown);
     EXPECT_EQ(controller.value().border(), 0);
-    controller.setView(trafo(5000, -7, 0.01), false);
-    EXPECT_EQ(controller.value().trafo(), trafo(5000, -7, 0.01));
+    controller.setView(controllerTrafo(5000, -7, 0.01), false);
+    EXPECT_EQ(controller.value().trafo(), controllerTrafo(5000, -7, 0.01));
 }
 
 TEST(ViewController, TellsItsListenersOnlyOfValuesThatDiffer)
@@ -122,17 +122,17 @@ TEST(ViewController, TellsItsListenersOnlyOfValuesThatDiffer)
     auto subscription = controller.values().listen([&](const auto &v) { heard.push_back(v); });
     ASSERT_EQ(heard.size(), 1u); // the current value first
     controller.setMode(ViewMode::Free);
-    controller.setView(trafo(0, 0, 1), true);
+    controller.setView(controllerTrafo(0, 0, 1), true);
     EXPECT_EQ(heard.size(), 1u);
-    controller.setView(trafo(1, 0, 1), true);
+    controller.setView(controllerTrafo(1, 0, 1), true);
     EXPECT_EQ(heard.size(), 2u);
 
     bool ended = false;
     auto ending = controller.values().listen([](const auto &) {}, {}, [&] { ended = true; });
     controller.dispose();
     EXPECT_TRUE(ended);
-    controller.setView(trafo(2, 0, 1), true);
-    EXPECT_EQ(controller.value().trafo(), trafo(1, 0, 1));
+    controller.setView(controllerTrafo(2, 0, 1), true);
+    EXPECT_EQ(controller.value().trafo(), controllerTrafo(1, 0, 1));
 }
 
 // Degenerate sizes and values from a peer never reach the transform as an infinite, negative or
@@ -150,18 +150,30 @@ TEST(ViewController, DegenerateSizesAndValuesGiveFiniteNonNegativeScales)
     };
     const double rightAngleAt480 = std::numbers::pi / 2 * 1920 / 480;
     const Case cases[] = {
-        {"shifted to the content's half", {1920, 1080}, {960, 540}, 0, trafo(960, 0, 1)},
-        {"shifted past it", {1920, 1080}, {960, 540}, 0, trafo(-5000, 540, 1)},
-        {"turned to a right angle", {1920, 1080}, {960, 540}, rightAngleAt480, trafo(480, 0, 1)},
-        {"turned past it", {1920, 1080}, {960, 540}, 40, trafo(700, 100, 0.7)},
-        {"no content", {0, 0}, {960, 540}, 0.3, trafo(10, 10, 1)},
-        {"no content height", {1920, 0}, {960, 540}, 0, trafo(0, 10, 1)},
-        {"no viewport", {1920, 1080}, {0, 0}, 0, trafo(0, 0, 1)},
-        {"unreal sizes", {notANumber, -1}, {infinity, notANumber}, notANumber, trafo(0, 0, 1)},
-        {"zero scale", {1920, 1080}, {960, 540}, 0, trafo(0, 0, 0)},
-        {"negative scale", {1920, 1080}, {960, 540}, 0.3, trafo(0, 0, -2)},
-        {"not a number", {1920, 1080}, {960, 540}, 0.3, trafo(notANumber, infinity, notANumber)},
-        {"infinite scale", {1920, 1080}, {960, 540}, 0.3, trafo(1e300, -1e300, infinity)},
+        {"shifted to the content's half", {1920, 1080}, {960, 540}, 0, controllerTrafo(960, 0, 1)},
+        {"shifted past it", {1920, 1080}, {960, 540}, 0, controllerTrafo(-5000, 540, 1)},
+        {"turned to a right angle",
+         {1920, 1080},
+         {960, 540},
+         rightAngleAt480,
+         controllerTrafo(480, 0, 1)},
+        {"turned past it", {1920, 1080}, {960, 540}, 40, controllerTrafo(700, 100, 0.7)},
+        {"no content", {0, 0}, {960, 540}, 0.3, controllerTrafo(10, 10, 1)},
+        {"no content height", {1920, 0}, {960, 540}, 0, controllerTrafo(0, 10, 1)},
+        {"no viewport", {1920, 1080}, {0, 0}, 0, controllerTrafo(0, 0, 1)},
+        {"unreal sizes",
+         {controllerNotANumber, -1},
+         {infinity, controllerNotANumber},
+         controllerNotANumber,
+         controllerTrafo(0, 0, 1)},
+        {"zero scale", {1920, 1080}, {960, 540}, 0, controllerTrafo(0, 0, 0)},
+        {"negative scale", {1920, 1080}, {960, 540}, 0.3, controllerTrafo(0, 0, -2)},
+        {"not a number",
+         {1920, 1080},
+         {960, 540},
+         0.3,
+         controllerTrafo(controllerNotANumber, infinity, controllerNotANumber)},
+        {"infinite scale", {1920, 1080}, {960, 540}, 0.3, controllerTrafo(1e300, -1e300, infinity)},
     };
     for (const auto &c : cases) {
         for (const auto mode : {ViewMode::Free, ViewMode::Constrained, ViewMode::Autozoom}) {

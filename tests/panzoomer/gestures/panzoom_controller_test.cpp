@@ -11,7 +11,7 @@ using namespace zavro;
 
 namespace {
 
-TransformationParameter trafo(double tx, double ty, double s)
+TransformationParameter panzoomTrafo(double tx, double ty, double s)
 {
     return {{tx, ty}, s};
 }
@@ -51,7 +51,7 @@ struct Viewport
 TEST(PanzoomController, AWheelStepOfAHundredPixelsZoomsByEToTheMinusATenthAboutThePointer)
 {
     Viewport free(ViewMode::Free);
-    free.controller.setView(trafo(0, 0, 1), true);
+    free.controller.setView(panzoomTrafo(0, 0, 1), true);
     const ViewOffset pointer{900, 100}; // in the viewport's coordinates
     const ViewOffset fromCentre = pointer - ViewOffset{480, 270};
     const auto underPointer = contentUnder(free.controller.value(), fromCentre);
@@ -147,7 +147,7 @@ TEST(Panzoomer, APanWithRotationMovesThePointUnderTheFocusWithTheFinger)
 {
     const ViewSetup setup(ViewMode::Free, true, {960, 540}, {1920, 1080}, 0.6);
     const Panzoomer panzoomer(setup.rotationFactor());
-    const ViewParameter before(setup, trafo(150, -40, 1.5), 1.5);
+    const ViewParameter before(setup, panzoomTrafo(150, -40, 1.5), 1.5);
     const ViewOffset focus{120, -80};
     const ViewOffset step{0.5, -0.25};
     const auto grabbed = contentUnder(before, focus);

@@ -11,7 +11,7 @@ using namespace zavro;
 
 namespace {
 
-TransformationParameter trafo(double tx, double ty, double s)
+TransformationParameter setupTrafo(double tx, double ty, double s)
 {
     return {{tx, ty}, s};
 }
@@ -49,7 +49,7 @@ TEST(ViewSetup, WithoutRotationHasTheClassicLimitsAndMargins)
     EXPECT_DOUBLE_EQ(setup.maxHorizontalTranslation(1), 480);    // |960 − 480 / 1|
     EXPECT_DOUBLE_EQ(setup.maxHorizontalTranslation(0.5), 0);    // exactly the width
     EXPECT_DOUBLE_EQ(setup.maxHorizontalTranslation(0.25), 960); // |960 − 1920|
-    const auto borders = setup.verticalBorders(trafo(10, 20, 0.75));
+    const auto borders = setup.verticalBorders(setupTrafo(10, 20, 0.75));
     EXPECT_DOUBLE_EQ(borders.top, (540 - 20) * 0.75 - 270);
     EXPECT_DOUBLE_EQ(borders.bottom, (540 + 20) * 0.75 - 270);
 }
@@ -66,7 +66,7 @@ TEST(ViewSetup, TheMaximumShiftWithRotationKeepsTheViewportJustCovered)
         EXPECT_NEAR(setup.minHorizontalScale(m) / s, 1.0, 1e-3);
         EXPECT_NEAR(setup.minHorizontalScale(-m) / s, 1.0, 1e-3);
     }
-    const auto t = trafo(300, 25, 1.2);
+    const auto t = setupTrafo(300, 25, 1.2);
     const auto borders = setup.verticalBorders(t);
     const double theta = setup.rotationFactor() * 300;
     EXPECT_NEAR(borders.bottom, borders.top + 2 * 1.2 * 25 / std::cos(theta), 1e-9);
@@ -75,13 +75,13 @@ TEST(ViewSetup, TheMaximumShiftWithRotationKeepsTheViewportJustCovered)
 TEST(ViewSetup, ConstrainedClampsTheShiftAndTheScaleAndClosesBands)
 {
     const ViewSetup setup = hd(ViewMode::Constrained, true);
-    expectTrafo(setup.mapToConstrained(trafo(400, 0, 1)), 400, 0, 1);
-    expectTrafo(setup.mapToConstrained(trafo(600, 0, 1)), 480, 0, 1);
-    expectTrafo(setup.mapToConstrained(trafo(-600, 0, 1)), -480, 0, 1);
+    expectTrafo(setup.mapToConstrained(setupTrafo(400, 0, 1)), 400, 0, 1);
+    expectTrafo(setup.mapToConstrained(setupTrafo(600, 0, 1)), 480, 0, 1);
+    expectTrafo(setup.mapToConstrained(setupTrafo(-600, 0, 1)), -480, 0, 1);
     // Below the width's fit: raised to it, and then nothing may shift.
-    expectTrafo(setup.mapToConstrained(trafo(100, 0, 0.25)), 0, 0, 0.5);
+    expectTrafo(setup.mapToConstrained(setupTrafo(100, 0, 0.25)), 0, 0, 0.5);
     // Moved down so far that a band opens at the top: moved up until it closes, no further.
-    const auto moved = setup.mapToConstrained(trafo(0, 400, 1));
+    const auto moved = setup.mapToConstrained(setupTrafo(0, 400, 1));
     expectTrafo(moved, 0, 270, 1);
     EXPECT_NEAR(setup.verticalBorders(moved).top, 0, 1e-9);
 }
@@ -92,10 +92,10 @@ TEST(ViewSetup, ConstrainedWithoutBordersZoomsATooShortContentAndCentresItFromIt
     const ViewSetup noBorders(ViewMode::Constrained, false, {1000, 1000}, {1000, 500}, 0);
     // Margins at scale 1: top −260, bottom −240; the least covering scale 500 / 240.
     const double zoomed = 500.0 / 240;
-    expectTrafo(noBorders.mapToConstrained(trafo(0, 10, 1)), 0, 10 - 10 / zoomed, zoomed);
+    expectTrafo(noBorders.mapToConstrained(setupTrafo(0, 10, 1)), 0, 10 - 10 / zoomed, zoomed);
 
     const ViewSetup borders = noBorders.withAllowBorders(true);
-    const auto centred = borders.mapToConstrained(trafo(0, 10, 1));
+    const auto centred = borders.mapToConstrained(setupTrafo(0, 10, 1));
     expectTrafo(centred, 0, 0, 1);
     EXPECT_DOUBLE_EQ(ViewParameter(borders, centred, 1).border(), 250);
 }
@@ -103,18 +103,18 @@ TEST(ViewSetup, ConstrainedWithoutBordersZoomsATooShortContentAndCentresItFromIt
 TEST(ViewSetup, AutozoomRaisesTheScaleExactlyAsFarAsThePanDemandsAndReturns)
 {
     const ViewSetup setup = hd(ViewMode::Autozoom);
-    const auto raised = setup.mapToAutoZoomed(trafo(100, 0, 0.5));
+    const auto raised = setup.mapToAutoZoomed(setupTrafo(100, 0, 0.5));
     expectTrafo(raised.trafo, 100, 0, 480.0 / (960 - 100));
     EXPECT_DOUBLE_EQ(raised.trafo.scale(), setup.minHorizontalScale(100));
     EXPECT_FALSE(raised.requestedScaleFollows);
 
-    const auto back = setup.mapToAutoZoomed(trafo(0, 0, 0.5));
+    const auto back = setup.mapToAutoZoomed(setupTrafo(0, 0, 0.5));
     expectTrafo(back.trafo, 0, 0, 0.5);
 
     // Bands at both edges with borders allowed: the least scale keeps the smaller band, and the
     // requested scale follows.
     const ViewSetup wide(ViewMode::Autozoom, true, {1000, 1000}, {1000, 500}, 0);
-    const auto banded = wide.mapToAutoZoomed(trafo(0, 0, 1));
+    const auto banded = wide.mapToAutoZoomed(setupTrafo(0, 0, 1));
     EXPECT_TRUE(banded.requestedScaleFollows);
     EXPECT_GE(banded.trafo.scale(), 1);
 }
@@ -125,16 +125,16 @@ TEST(ViewParameter, InitialIsFreeWithoutBorderAndCopiesRecomputeTheDerivedValues
     EXPECT_EQ(initial.border(), 0);
     EXPECT_EQ(initial.viewSetup().mode(), ViewMode::Free);
     EXPECT_TRUE(initial.viewSetup().allowBorders());
-    EXPECT_EQ(initial.trafo(), trafo(0, 0, 1));
+    EXPECT_EQ(initial.trafo(), setupTrafo(0, 0, 1));
     EXPECT_EQ(initial.requestedScale(), 1);
 
-    const ViewParameter banded(hd(ViewMode::Constrained, true), trafo(0, 0, 0.25), 0.25);
+    const ViewParameter banded(hd(ViewMode::Constrained, true), setupTrafo(0, 0, 0.25), 0.25);
     EXPECT_DOUBLE_EQ(banded.border(), 270 - 135);
     EXPECT_EQ(banded.withViewSetup(banded.viewSetup().withMode(ViewMode::Free)).border(), 0);
 
     // Turn by ρ · tx (signed), scale, then shift: the shift's point (−tx, −ty) lands at 0.
     const double rho = 0.3 / 1920;
-    const ViewParameter turned(hd(ViewMode::Free, true, 0.3), trafo(-200, 30, 2), 2);
+    const ViewParameter turned(hd(ViewMode::Free, true, 0.3), setupTrafo(-200, 30, 2), 2);
     const auto &m = turned.transform();
     EXPECT_NEAR(m[0], 2 * std::cos(-200 * rho), 1e-12);
     EXPECT_NEAR(m[4], 2 * std::sin(-200 * rho), 1e-12);
@@ -144,11 +144,11 @@ TEST(ViewParameter, InitialIsFreeWithoutBorderAndCopiesRecomputeTheDerivedValues
 
 TEST(ViewParameter, EqualValuesHashAlikeAndPrintTheirFields)
 {
-    const ViewParameter a(hd(ViewMode::Autozoom), trafo(1, 2, 0.75), 0.5);
-    const ViewParameter b(hd(ViewMode::Autozoom), trafo(1, 2, 0.75), 0.5);
+    const ViewParameter a(hd(ViewMode::Autozoom), setupTrafo(1, 2, 0.75), 0.5);
+    const ViewParameter b(hd(ViewMode::Autozoom), setupTrafo(1, 2, 0.75), 0.5);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, a.withRequestedScale(0.6));
-    std::unordered_set<ViewParameter> set{a, b, a.withTrafo(trafo(0, 0, 1))};
+    std::unordered_set<ViewParameter> set{a, b, a.withTrafo(setupTrafo(0, 0, 1))};
     EXPECT_EQ(set.size(), 2u);
     EXPECT_NE(a.toString().find("ViewMode.autozoom"), std::string::npos);
     EXPECT_NE(a.toString().find("scale: 0.75"), std::string::npos);
@@ -167,15 +167,15 @@ TEST(ViewSetup, GuardsEveryDenominatorOfItsLimits)
         TransformationParameter trafo;
     };
     const Case cases[] = {
-        {"at the content's half", hd(ViewMode::Autozoom), trafo(960, 540, 1)},
-        {"past it", hd(ViewMode::Autozoom), trafo(-1200, -700, 0.2)},
-        {"at a right angle", hd(ViewMode::Autozoom, false, rightAngleAt480), trafo(480, 0, 1)},
+        {"at the content's half", hd(ViewMode::Autozoom), setupTrafo(960, 540, 1)},
+        {"past it", hd(ViewMode::Autozoom), setupTrafo(-1200, -700, 0.2)},
+        {"at a right angle", hd(ViewMode::Autozoom, false, rightAngleAt480), setupTrafo(480, 0, 1)},
         {"at a right angle with borders", hd(ViewMode::Constrained, true, rightAngleAt480),
-         trafo(-480, 10, 0.8)},
+         setupTrafo(-480, 10, 0.8)},
         {"nothing to show", ViewSetup(ViewMode::Autozoom, false, {960, 540}, {}, 0.3),
-         trafo(5, 5, 1)},
+         setupTrafo(5, 5, 1)},
         {"no viewport", ViewSetup(ViewMode::Constrained, false, {}, {1920, 1080}, 0),
-         trafo(0, 0, 0)},
+         setupTrafo(0, 0, 0)},
     };
     const auto finiteLimit = [](double limit) { return std::isfinite(limit) && limit >= 0; };
     const auto showable = [](const TransformationParameter &t) {

@@ -8,7 +8,7 @@ using namespace zavro;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double scaleNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct ScaleCase
 {
@@ -33,8 +33,20 @@ TEST(ScaleContent, FitsAndCoversByTheProportionsOfContentAndViewport)
         {"no content width", {0, 100}, {500, 500}, 1.0, 5.0, 5.0, 1.0},
         {"no content", {0, 0}, {500, 500}, 1.0, 1.0, 1.0, 1.0},
         {"no viewport yet", {1920, 1080}, {0, 0}, 0.0, 0.0, 0.0, 0.0},
-        {"unreal content sides count as none", {-100, notANumber}, {500, 500}, 1.0, 1.0, 1.0, 1.0},
-        {"unreal viewport sides count as none", {1000, 500}, {notANumber, -5}, 0.0, 0.0, 0.0, 0.0},
+        {"unreal content sides count as none",
+         {-100, scaleNotANumber},
+         {500, 500},
+         1.0,
+         1.0,
+         1.0,
+         1.0},
+        {"unreal viewport sides count as none",
+         {1000, 500},
+         {scaleNotANumber, -5},
+         0.0,
+         0.0,
+         0.0,
+         0.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +65,6 @@ TEST(ScaleContent, ClampsEveryScaleIntoTheShownRange)
     EXPECT_EQ(clampViewScale(-infinity), smallestViewScale);
     EXPECT_EQ(clampViewScale(-2), smallestViewScale);
     EXPECT_EQ(clampViewScale(0), smallestViewScale);
-    EXPECT_EQ(clampViewScale(notANumber, 0.5), 0.5);
-    EXPECT_EQ(clampViewScale(notANumber, notANumber), 1.0);
+    EXPECT_EQ(clampViewScale(scaleNotANumber, 0.5), 0.5);
+    EXPECT_EQ(clampViewScale(scaleNotANumber, scaleNotANumber), 1.0);
 }

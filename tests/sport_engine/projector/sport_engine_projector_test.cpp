@@ -29,7 +29,7 @@ Json manifestOf(const std::string &definition, const std::string &actions = "[]"
     return output.ok() ? output.value().manifest : Json();
 }
 
-std::string failureText(const Result<ProjectorOutput> &output)
+std::string projectorFailureText(const Result<ProjectorOutput> &output)
 {
     return output.ok() ? "no failure" : output.failure().message().value_or("");
 }
@@ -149,8 +149,8 @@ TEST(SportEngineProjector, NormalisesOperatorControlsAndRefusesInvalidOnes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.control);
-        EXPECT_EQ(failureText(project(R"({"ui": {"operator_controls": [)" + std::string(c.control) +
-                                      "]}}")),
+        EXPECT_EQ(projectorFailureText(project(R"({"ui": {"operator_controls": [)" +
+                                               std::string(c.control) + "]}}")),
                   c.message);
     }
 }
@@ -203,9 +203,9 @@ TEST(SportEngineProjector, TurnsEveryEngineFailureIntoAFailureWithItsText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureText(project(c.definition, c.actions)), c.message);
+        EXPECT_EQ(projectorFailureText(project(c.definition, c.actions)), c.message);
     }
-    EXPECT_EQ(failureText(project("{}", "[]", "{}")), "The parties must be a list");
+    EXPECT_EQ(projectorFailureText(project("{}", "[]", "{}")), "The parties must be a list");
 }
 
 TEST(SportEngineProjector, RefusesInputsNestedPastTheLimit)
@@ -220,13 +220,13 @@ TEST(SportEngineProjector, RefusesInputsNestedPastTheLimit)
     deepActions.push_back(Json::object());
     deepActions[0]["metadata"] = nested(10'000, 1);
     const Json empty = Json::array();
-    EXPECT_EQ(failureText(projector.project(deepRule, empty, empty, 1)),
+    EXPECT_EQ(projectorFailureText(projector.project(deepRule, empty, empty, 1)),
               "PredicateException: Invalid arguments for 'sportDefinition': nests deeper than "
               "maxJsonDepth (256 levels)");
-    EXPECT_EQ(failureText(projector.project(Json::object(), deepParties, empty, 1)),
+    EXPECT_EQ(projectorFailureText(projector.project(Json::object(), deepParties, empty, 1)),
               "PredicateException: Invalid arguments for 'parties': nests deeper than "
               "maxJsonDepth (256 levels)");
-    EXPECT_EQ(failureText(projector.project(Json::object(), empty, deepActions, 1)),
+    EXPECT_EQ(projectorFailureText(projector.project(Json::object(), empty, deepActions, 1)),
               "PredicateException: Invalid arguments for 'sessionActions': nests deeper than "
               "maxJsonDepth (256 levels)");
 }
@@ -253,9 +253,10 @@ TEST(SportEngineProjector, StopsARunawayRuleAtTheWorkBudgetOfTheProjection)
         actions.push_back(Json::object({{"id", std::to_string(i)}, {"eventType", "POINT"}}));
     const SportEngineProjector projector(test::testRegistry(), 1'000'000);
     const auto output = projector.project(definition, Json::array(), actions, 1);
-    EXPECT_NE(failureText(output).find("work budget of 1000000 steps per projection exceeded"),
-              std::string::npos)
-        << failureText(output);
+    EXPECT_NE(
+        projectorFailureText(output).find("work budget of 1000000 steps per projection exceeded"),
+        std::string::npos)
+        << projectorFailureText(output);
 }
 
 TEST(SportEngineProjector, StopsAWideDefinitionAtTheWorkBudgetOfTheProjection)
@@ -297,8 +298,9 @@ TEST(SportEngineProjector, StopsAWideDefinitionAtTheWorkBudgetOfTheProjection)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto output = projector.project(c.definition, parties, actions, 1);
-        EXPECT_NE(failureText(output).find("work budget of 1000000 steps per projection exceeded"),
+        EXPECT_NE(projectorFailureText(output).find(
+                      "work budget of 1000000 steps per projection exceeded"),
                   std::string::npos)
-            << failureText(output);
+            << projectorFailureText(output);
     }
 }

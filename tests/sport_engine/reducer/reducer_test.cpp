@@ -22,7 +22,7 @@ ReducerResult runDefinition(const std::string &definition, const std::string &ac
     return reducer.run(Json::parse(parties), Json::parse(actions), Json::parse(definition));
 }
 
-std::string failureText(const std::string &definition, const std::string &actions)
+std::string reducerFailureText(const std::string &definition, const std::string &actions)
 {
     try {
         runDefinition(definition, actions);
@@ -296,7 +296,7 @@ TEST(Reducer, EndsTheRunOnDefinitionErrors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureText(c.definition, c.actions), c.message);
+        EXPECT_EQ(reducerFailureText(c.definition, c.actions), c.message);
     }
     // A malformed hook that never fires is never checked.
     EXPECT_NO_THROW(

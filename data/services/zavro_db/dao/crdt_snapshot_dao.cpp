@@ -18,7 +18,7 @@ const TypedTable &generationTable()
                                   "CrdtSnapshotGenerationTableCompanion");
     return typed;
 }
-const TypedTable &documentTable()
+const TypedTable &snapshotDocumentTable()
 {
     static const TypedTable typed(crdtSnapshotDocumentTable, "CrdtSnapshotDocumentTableCompanion");
     return typed;
@@ -79,7 +79,7 @@ ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
 
 Result<ColumnValues> CrdtSnapshotDocumentTableCompanion::toColumns() const
 {
-    return documentTable().columnsOf(*this, snapshotDocumentFields);
+    return snapshotDocumentTable().columnsOf(*this, snapshotDocumentFields);
 }
 ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotFrontier, frontierFields)
 
@@ -95,7 +95,7 @@ const TableDescription &crdtSnapshotGenerationDescription()
 }
 const TableDescription &crdtSnapshotDocumentDescription()
 {
-    return documentTable().description();
+    return snapshotDocumentTable().description();
 }
 const TableDescription &crdtSnapshotFrontierDescription()
 {
@@ -153,7 +153,7 @@ CrdtSnapshotDao::writeSnapshotBaseline(DbExecutor &ex, std::vector<SnapshotRowBu
     }
     std::function<void(DbBatch &)> build = [&snapshotRows](DbBatch &batch) {
         for (auto &row : snapshotRows)
-            batch.insert(documentTable().description(), std::move(row));
+            batch.insert(snapshotDocumentTable().description(), std::move(row));
     };
     // The batch runs `build` before its first suspension, so the capture outlives it.
     co_return co_await ex.batch(std::move(build));

@@ -24,7 +24,7 @@ DbDateTime utcNow()
     return DbDateTime::utc(DbInstant{now.time_since_epoch()});
 }
 
-std::string changeKey(const SyncHole &hole)
+std::string holeChangeKey(const SyncHole &hole)
 {
     std::string key = hole.hlc;
     key.push_back('\0');
@@ -38,7 +38,7 @@ std::vector<SyncHole> distinctHoles(const std::vector<SyncHole> &holes)
     std::unordered_set<std::string> seen;
     std::vector<SyncHole> distinct;
     for (const auto &hole : holes) {
-        if (seen.insert(changeKey(hole)).second)
+        if (seen.insert(holeChangeKey(hole)).second)
             distinct.push_back(hole);
     }
     return distinct;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr auto localCacheHost = "local-cache.zavro.invalid";
 
-struct Decision
+struct PlaybackDecision
 {
     SessionPlaybackMode mode;
     std::optional<std::string> selectedUrl;
@@ -18,7 +18,7 @@ struct Decision
     const char *reason;
 };
 
-Decision decide(const SessionPlaybackInputs &in)
+PlaybackDecision decidePlayback(const SessionPlaybackInputs &in)
 {
     const bool hasRecorderUrl = in.recorderHlsUrl.has_value();
     const bool hasCloudUrl = in.cloudUrl.has_value();
@@ -71,7 +71,7 @@ Decision decide(const SessionPlaybackInputs &in)
 
 SessionPlaybackResolution resolveSessionPlayback(const SessionPlaybackInputs &inputs)
 {
-    const Decision decision = decide(inputs);
+    const PlaybackDecision decision = decidePlayback(inputs);
     SessionPlaybackResolution resolution;
     resolution.sessionId = inputs.sessionId;
     resolution.mediaId = inputs.mediaId;

@@ -24,8 +24,8 @@ void spinFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-ServerAuthSession session(const std::string &userId, const std::string &token = "t1",
-                          const std::string &name = "Ann")
+ServerAuthSession dispatcherSession(const std::string &userId, const std::string &token = "t1",
+                                    const std::string &name = "Ann")
 {
     ServerAuthSession s;
     s.userId = userId;
@@ -75,23 +75,30 @@ TEST(AuthLifecycleDispatcher, TurnsEachChangeOfTheAccountIntoItsCallback)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"signed in at start", {session("a")}, true, {"in:a"}},
+        {"signed in at start", {dispatcherSession("a")}, true, {"in:a"}},
         {"signed out at start and after", {std::nullopt}, true, {}},
-        {"sign-out", {session("a"), std::nullopt}, true, {"in:a", "out"}},
-        {"token rotation", {session("a"), session("a", "t2")}, true, {"in:a", "rotated:t2"}},
+        {"sign-out", {dispatcherSession("a"), std::nullopt}, true, {"in:a", "out"}},
+        {"token rotation",
+         {dispatcherSession("a"), dispatcherSession("a", "t2")},
+         true,
+         {"in:a", "rotated:t2"}},
         {"name change",
-         {session("a"), session("a", "t1", "Anna")},
+         {dispatcherSession("a"), dispatcherSession("a", "t1", "Anna")},
          true,
          {"in:a", "identity:Anna"}},
-        {"another user", {session("a"), session("b")}, true, {"in:a", "out", "in:b"}},
+        {"another user",
+         {dispatcherSession("a"), dispatcherSession("b")},
+         true,
+         {"in:a", "out", "in:b"}},
         // Without the optional callbacks the last session still moves on: a name change after
         // an unheard rotation is no second rotation.
         {"unheard rotation",
-         {session("a"), session("a", "t2"), session("a", "t2", "Anna"), std::nullopt},
+         {dispatcherSession("a"), dispatcherSession("a", "t2"),
+          dispatcherSession("a", "t2", "Anna"), std::nullopt},
          false,
          {"in:a", "out"}},
         {"sign in again",
-         {session("a"), std::nullopt, session("a")},
+         {dispatcherSession("a"), std::nullopt, dispatcherSession("a")},
          true,
          {"in:a", "out", "in:a"}},
     };
@@ -124,11 +131,11 @@ TEST(AuthLifecycleDispatcher, ASwitchOfUserSignsOutCompletelyBeforeItSignsIn)
         log.push_back("out ends");
     };
     AuthLifecycleDispatcher dispatcher(auth, std::move(callbacks));
-    auth->setSession(session("a"));
+    auth->setSession(dispatcherSession("a"));
     dispatcher.start();
-    auth->setSession(session("b"));
+    auth->setSession(dispatcherSession("b"));
     auth->setSession(std::nullopt);
-    auth->setSession(session("c"));
+    auth->setSession(dispatcherSession("c"));
     ASSERT_TRUE(runUntil([&] { return log.size() == 2; }));
     spinFor(50);
     EXPECT_EQ(log.size(), 2u);
@@ -155,8 +162,8 @@ TEST(AuthLifecycleDispatcher, AFailingCallbackDoesNotStopTheLaterChanges)
     };
     AuthLifecycleDispatcher dispatcher(auth, std::move(callbacks));
     dispatcher.start();
-    auth->setSession(session("a"));
-    auth->setSession(session("b"));
+    auth->setSession(dispatcherSession("a"));
+    auth->setSession(dispatcherSession("b"));
     ASSERT_TRUE(runUntil([&] { return dispatcher.isIdle(); }));
     EXPECT_EQ(log, (std::vector<std::string>{"in:a", "out", "in:b"}));
 }

@@ -11,7 +11,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-ServerAuthSession session()
+ServerAuthSession serverAuthSample()
 {
     ServerAuthSession s;
     s.token = "eyJhbGciOi.access-secret";
@@ -30,7 +30,7 @@ ServerAuthSession session()
 
 std::vector<std::string> orgIds(std::vector<OrgClaim> claims, std::optional<std::string> orgId)
 {
-    auto s = session();
+    auto s = serverAuthSample();
     s.orgs = std::move(claims);
     s.orgId = std::move(orgId);
     return s.allOrgIds();
@@ -50,16 +50,18 @@ TEST(ServerAuthSession, AllOrgIdsPrefersTheClaimsInListOrder)
 
 TEST(ServerAuthSession, SessionsDifferingOnlyInATokenAreDifferent)
 {
-    auto other = session();
+    auto other = serverAuthSample();
     other.token = "another-access";
-    EXPECT_NE(session(), other);
-    EXPECT_NE(std::hash<ServerAuthSession>{}(session()), std::hash<ServerAuthSession>{}(other));
-    EXPECT_EQ(std::hash<ServerAuthSession>{}(session()), std::hash<ServerAuthSession>{}(session()));
+    EXPECT_NE(serverAuthSample(), other);
+    EXPECT_NE(std::hash<ServerAuthSession>{}(serverAuthSample()),
+              std::hash<ServerAuthSession>{}(other));
+    EXPECT_EQ(std::hash<ServerAuthSession>{}(serverAuthSample()),
+              std::hash<ServerAuthSession>{}(serverAuthSample()));
 }
 
 TEST(ServerAuthSession, TextAndJsonFormsNeverCarryATokenButKeepEverythingElse)
 {
-    const auto s = session();
+    const auto s = serverAuthSample();
     const AuthState state{s};
     for (const auto &text :
          {s.toString(), s.toJson().dump(), state.toString(), state.toJson().dump()}) {
@@ -80,7 +82,7 @@ TEST(ServerAuthSession, TextAndJsonFormsNeverCarryATokenButKeepEverythingElse)
 
 TEST(ServerAuthSession, DecodingFailsOnAMissingRequiredKeyOrABadNestedRecord)
 {
-    auto full = session().toJson();
+    auto full = serverAuthSample().toJson();
     auto withoutEmail = full;
     withoutEmail.erase("email");
     auto badMembership = full;
@@ -99,9 +101,9 @@ TEST(ServerAuthSession, DecodingFailsOnAMissingRequiredKeyOrABadNestedRecord)
 TEST(AuthStateRepository, OrgIdsAreSortedClaimsElseTheOrgIdElseNone)
 {
     using V = std::vector<std::string>;
-    auto claims = session();
+    auto claims = serverAuthSample();
     claims.orgs = {OrgClaim{"b", "club", false, false}, OrgClaim{"a", "club", false, false}};
-    auto single = session();
+    auto single = serverAuthSample();
     single.orgs = {};
     single.orgId = "x";
     auto none = single;
@@ -120,16 +122,16 @@ TEST(AuthStateRepository, DerivedStreamsReplayAndDropRepeats)
     std::vector<std::optional<std::string>> tokens;
     std::vector<std::vector<std::string>> orgs;
 
-    repository.setSession(session());
+    repository.setSession(serverAuthSample());
     auto s1 = repository.watch().listen([&](const auto &v) { states.push_back(v); });
     auto s2 = repository.watchUserId().listen([&](const auto &v) { userIds.push_back(v); });
     auto s3 = repository.watchToken().listen([&](const auto &v) { tokens.push_back(v); });
     auto s4 = repository.watchOrgIds().listen([&](const auto &v) { orgs.push_back(v); });
     ASSERT_EQ(states.size(), 1u); // the current state first
-    EXPECT_EQ(states[0], AuthState{session()});
+    EXPECT_EQ(states[0], AuthState{serverAuthSample()});
 
-    repository.setSession(session()); // a re-read of the same row
-    auto moreTeams = session();
+    repository.setSession(serverAuthSample()); // a re-read of the same row
+    auto moreTeams = serverAuthSample();
     moreTeams.entityMemberships.push_back(EntityMembership{"team-2", {MemberRole::Spieler}});
     repository.setSession(moreTeams);
     auto refreshed = moreTeams;

@@ -8,8 +8,9 @@ using namespace zavro;
 
 namespace {
 
-RecorderHealth box(RecorderMode mode, std::vector<std::string> orgs = {},
-                   std::vector<std::string> teams = {}, std::optional<int> protocol = 1)
+RecorderHealth compatibilityBox(RecorderMode mode, std::vector<std::string> orgs = {},
+                                std::vector<std::string> teams = {},
+                                std::optional<int> protocol = 1)
 {
     RecorderHealth health;
     health.recorderBaseUrl = "http://192.168.8.20";
@@ -22,7 +23,7 @@ RecorderHealth box(RecorderMode mode, std::vector<std::string> orgs = {},
     return health;
 }
 
-ServerAuthSession session(std::vector<EntityMembership> memberships = {})
+ServerAuthSession compatibilitySession(std::vector<EntityMembership> memberships = {})
 {
     ServerAuthSession s;
     s.userId = "u1";
@@ -55,27 +56,32 @@ TEST(SessionRecorderCompatibilityPolicy, RatesEachBoxAgainstTheAccountAndItsAdmi
         std::optional<R> expected;
     };
     const Case cases[] = {
-        {"protocol 0 is too old", box(RecorderMode::Community, {}, {}, 0), std::nullopt, true,
-         R::ProtocolTooOld},
-        {"pro box signed out", box(RecorderMode::Pro), std::nullopt, false, R::ModeMismatch},
-        {"pro box signed out with admin token", box(RecorderMode::Pro), std::nullopt, true,
+        {"protocol 0 is too old", compatibilityBox(RecorderMode::Community, {}, {}, 0),
+         std::nullopt, true, R::ProtocolTooOld},
+        {"pro box signed out", compatibilityBox(RecorderMode::Pro), std::nullopt, false,
+         R::ModeMismatch},
+        {"pro box signed out with admin token", compatibilityBox(RecorderMode::Pro), std::nullopt,
+         true, std::nullopt},
+        {"pro box without shared org or team",
+         compatibilityBox(RecorderMode::Pro, {"org-9"}, {"t9"}),
+         compatibilitySession({member("t9", {MemberRole::Spieler})}), false, R::NoSharedOrg},
+        {"pro box with shared org", compatibilityBox(RecorderMode::Pro, {"org-1"}),
+         compatibilitySession(), false, std::nullopt},
+        {"pro box with a trainer's team", compatibilityBox(RecorderMode::Pro, {}, {"t1"}),
+         compatibilitySession({member("t1", {MemberRole::Trainer})}), false, std::nullopt},
+        {"pro box with a team admin's team", compatibilityBox(RecorderMode::Pro, {}, {"t1"}),
+         compatibilitySession({member("t1", {}, true)}), false, std::nullopt},
+        {"pro box with an admin token", compatibilityBox(RecorderMode::Pro, {"org-9"}),
+         compatibilitySession(), true, std::nullopt},
+        {"community box signed out", compatibilityBox(RecorderMode::Community), std::nullopt, false,
          std::nullopt},
-        {"pro box without shared org or team", box(RecorderMode::Pro, {"org-9"}, {"t9"}),
-         session({member("t9", {MemberRole::Spieler})}), false, R::NoSharedOrg},
-        {"pro box with shared org", box(RecorderMode::Pro, {"org-1"}), session(), false,
+        {"community box signed in", compatibilityBox(RecorderMode::Community),
+         compatibilitySession(), false, R::ForeignBox},
+        {"community box administered", compatibilityBox(RecorderMode::Community),
+         compatibilitySession(), true, std::nullopt},
+        {"missing protocol is not too old",
+         compatibilityBox(RecorderMode::Community, {}, {}, std::nullopt), std::nullopt, false,
          std::nullopt},
-        {"pro box with a trainer's team", box(RecorderMode::Pro, {}, {"t1"}),
-         session({member("t1", {MemberRole::Trainer})}), false, std::nullopt},
-        {"pro box with a team admin's team", box(RecorderMode::Pro, {}, {"t1"}),
-         session({member("t1", {}, true)}), false, std::nullopt},
-        {"pro box with an admin token", box(RecorderMode::Pro, {"org-9"}), session(), true,
-         std::nullopt},
-        {"community box signed out", box(RecorderMode::Community), std::nullopt, false,
-         std::nullopt},
-        {"community box signed in", box(RecorderMode::Community), session(), false, R::ForeignBox},
-        {"community box administered", box(RecorderMode::Community), session(), true, std::nullopt},
-        {"missing protocol is not too old", box(RecorderMode::Community, {}, {}, std::nullopt),
-         std::nullopt, false, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,8 +13,8 @@ using SessionDownloadEngineConnectivityTest = SessionDownloadEngineFixture;
 
 namespace {
 
-BoxRecording recording(const std::string &uuid, const std::string &sessionId,
-                       const std::string &url, const std::string &urlVod)
+BoxRecording connectivityRecording(const std::string &uuid, const std::string &sessionId,
+                                   const std::string &url, const std::string &urlVod)
 {
     BoxRecording r;
     r.uuid = uuid;
@@ -47,14 +47,15 @@ TEST(SessionMediaEnrichment, BoxRecordingsOfTheSessionJoinOrReplaceItsVideos)
 
     const auto unchanged = enrichSessionMediaWithBoxRecordings(
         session, "s1",
-        {recording("x", "other", "http://box/x/live.m3u8", ""), recording("y", "s1", "", "")});
+        {connectivityRecording("x", "other", "http://box/x/live.m3u8", ""),
+         connectivityRecording("y", "s1", "", "")});
     EXPECT_EQ(unchanged, session);
 
     const auto merged = enrichSessionMediaWithBoxRecordings(
         session, "s1",
-        {recording("r1", "s1", "http://box/r1/live.m3u8", "http://box/r1/vod.m3u8"),
-         recording("../r2", "s1", "http://box/r2/live.m3u8", ""),
-         recording("r3", "s1", "", "http://box/r3/vod.m3u8")});
+        {connectivityRecording("r1", "s1", "http://box/r1/live.m3u8", "http://box/r1/vod.m3u8"),
+         connectivityRecording("../r2", "s1", "http://box/r2/live.m3u8", ""),
+         connectivityRecording("r3", "s1", "", "http://box/r3/vod.m3u8")});
     std::vector<std::string> ids;
     for (const auto &m : merged)
         ids.push_back(m.uuid);
@@ -76,7 +77,7 @@ TEST(SessionMediaEnrichment, ABoxRecordingIsDownloadedAsHlsWhateverTheBoxCallsIt
         {"hevc", "HlsHevc"}, {"H265", "HlsHevc"},  {"", "HlsHevc"}};
     for (const auto &[codec, type] : cases) {
         SCOPED_TRACE(codec);
-        auto box = recording("r1", "s1", "", "http://box/r1/vod.m3u8");
+        auto box = connectivityRecording("r1", "s1", "", "http://box/r1/vod.m3u8");
         box.videoFormat = codec;
         const auto merged = enrichSessionMediaWithBoxRecordings({}, "s1", {box});
         ASSERT_EQ(merged.size(), 1u);
@@ -164,12 +165,12 @@ TEST_F(SessionDownloadEngineConnectivityTest, ARecordingAppearingOnTheBoxJoinsTh
     settle();
     ASSERT_EQ(m_downloader.playlistCalls.size(), 1u);
 
-    m_box.publish(
-        std::vector<BoxRecording>{recording("r2", "s1", "http://box/hls/r2/live.m3u8", "")});
+    m_box.publish(std::vector<BoxRecording>{
+        connectivityRecording("r2", "s1", "http://box/hls/r2/live.m3u8", "")});
     settle();
     // The same set again changes nothing.
-    m_box.publish(
-        std::vector<BoxRecording>{recording("r2", "s1", "http://box/hls/r2/live.m3u8", "")});
+    m_box.publish(std::vector<BoxRecording>{
+        connectivityRecording("r2", "s1", "http://box/hls/r2/live.m3u8", "")});
     settle();
     std::vector<std::string> resolved;
     for (const auto &call : m_downloader.playlistCalls)

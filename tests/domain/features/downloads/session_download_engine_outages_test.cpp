@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DownloadQueueItem item(const std::string &media, std::int64_t index)
+DownloadQueueItem outageItem(const std::string &media, std::int64_t index)
 {
     return {media, SegmentInfo{media + "_" + std::to_string(index) + ".ts", index, 2000ms, {}}};
 }
@@ -61,7 +61,7 @@ protected:
         state.remoteUrlsByMedia[media] = std::move(sources);
         state.cloudSegmentUrlsByMedia[media] = {};
         for (int i = 0; i < segments; ++i)
-            state.queue.add(item(media, i));
+            state.queue.add(outageItem(media, i));
         return SessionDownloadEngineProbe::add(m_engine, std::move(state));
     }
     void pump()
@@ -187,7 +187,7 @@ TEST_F(SessionDownloadOutageTest, OnlyAGatewayErrorOrNoAnswerSparesTheSegmentIts
             fresh.formatByMedia["a"] = "HlsH264";
             fresh.remoteUrlsByMedia["a"] = {cloudSource};
             fresh.cloudSegmentUrlsByMedia["a"] = {};
-            fresh.queue.add(item("a", 0));
+            fresh.queue.add(outageItem("a", 0));
             auto &state = SessionDownloadEngineProbe::add(engine, std::move(fresh));
             SessionDownloadEngineProbe::pump(engine);
             settleLoop();
@@ -265,7 +265,7 @@ TEST_F(SessionDownloadOutageTest, ARejectedSessionHoldsItsSegmentsAndResumesThem
     answer(4, 376);
     a.formatByMedia["c"] = "HlsH264";
     a.remoteUrlsByMedia["c"] = {boxSource};
-    a.queue.add(item("c", 0));
+    a.queue.add(outageItem("c", 0));
     m_downloader.heldRecovery->complete(true);
     settleLoop();
     EXPECT_EQ(a.authorization, BatchAuthorization::Granted);
@@ -306,7 +306,7 @@ TEST_F(SessionDownloadOutageTest, ARefreshThatHelpsNowhereGivesTheHeldSegmentsUp
     advance(3s);
     EXPECT_TRUE(a.failedByMedia["a"].count("a_1.ts"));
     const auto callsBefore = m_downloader.calls.size();
-    SessionDownloadEngineProbe::enqueue(m_engine, a, item("a", 7));
+    SessionDownloadEngineProbe::enqueue(m_engine, a, outageItem("a", 7));
     pump();
     EXPECT_EQ(m_downloader.calls.size(), callsBefore);
     EXPECT_TRUE(a.queue.isEmpty());

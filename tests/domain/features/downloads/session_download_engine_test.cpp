@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DownloadQueueItem item(const std::string &media, std::int64_t index)
+DownloadQueueItem engineItem(const std::string &media, std::int64_t index)
 {
     return {media, SegmentInfo{media + "_" + std::to_string(index) + ".ts", index, 2000ms, {}}};
 }
@@ -56,7 +56,7 @@ protected:
         }
         for (int i = 0; i < segments; ++i)
             for (const auto &m : media)
-                state.queue.add(item(m, i));
+                state.queue.add(engineItem(m, i));
         return SessionDownloadEngineProbe::add(m_engine, std::move(state));
     }
 
@@ -87,17 +87,18 @@ TEST_F(SessionDownloadEngineTest, TakesByPositionAndFromTheFocusWindowEveryThird
     };
     const Case cases[] = {
         {"no focus: media alternate position by position",
-         {item("a", 0), item("a", 1), item("b", 0), item("b", 1)},
+         {engineItem("a", 0), engineItem("a", 1), engineItem("b", 0), engineItem("b", 1)},
          std::nullopt,
          0,
          {"a_0.ts", "b_0.ts", "a_1.ts", "b_1.ts"}},
         {"focus window far ahead: its first, then two by position, then the next",
-         {item("a", 0), item("a", 1), item("a", 2), item("b", 50), item("b", 51), item("b", 80)},
+         {engineItem("a", 0), engineItem("a", 1), engineItem("a", 2), engineItem("b", 50),
+          engineItem("b", 51), engineItem("b", 80)},
          "b",
          50,
          {"b_50.ts", "a_0.ts", "a_1.ts", "b_51.ts", "a_2.ts", "b_80.ts"}},
         {"the focus media wins equal positions and its oldest is a focus take",
-         {item("a", 0), item("b", 0), item("a", 1), item("b", 1)},
+         {engineItem("a", 0), engineItem("b", 0), engineItem("a", 1), engineItem("b", 1)},
          "b",
          0,
          {"b_0.ts", "a_0.ts", "b_1.ts", "a_1.ts"}},
@@ -119,13 +120,13 @@ TEST_F(SessionDownloadEngineTest, TakesByPositionAndFromTheFocusWindowEveryThird
 TEST_F(SessionDownloadEngineTest, TheQueueTakesEachSegmentOnceAndNeverOneDeliveredOrInFlight)
 {
     auto &state = session("s1", {"a"}, 0);
-    EXPECT_TRUE(state.queue.add(item("a", 0)));
-    EXPECT_FALSE(state.queue.add(item("a", 0)));
+    EXPECT_TRUE(state.queue.add(engineItem("a", 0)));
+    EXPECT_FALSE(state.queue.add(engineItem("a", 0)));
     state.deliveredByMedia["a"] = {"a_1.ts"};
-    state.inFlightKeys = {item("a", 2).key()};
+    state.inFlightKeys = {engineItem("a", 2).key()};
     for (const auto index : {1, 2, 3})
-        SessionDownloadEngineProbe::enqueue(m_engine, state, item("a", index));
-    state.queue.insertAll({item("a", 4), item("a", 0)});
+        SessionDownloadEngineProbe::enqueue(m_engine, state, engineItem("a", index));
+    state.queue.insertAll({engineItem("a", 4), engineItem("a", 0)});
     std::vector<std::string> queued;
     for (const auto &q : state.queue.items())
         queued.push_back(q.segment.filename);
@@ -225,7 +226,7 @@ TEST_F(SessionDownloadEngineTest, ProgressKeepsARequestAliveAndTheRegisteredPath
             state.sessionId = "s1";
             state.formatByMedia["a"] = "HlsH264";
             state.remoteUrlsByMedia["a"] = {{"http://box/hls/index.m3u8", MediaSource::Recorder}};
-            state.queue.add(item("a", 0));
+            state.queue.add(engineItem("a", 0));
             SessionDownloadEngineProbe::add(engine, std::move(state));
             SessionDownloadEngineProbe::pump(engine);
             settle();
@@ -298,7 +299,7 @@ TEST_F(SessionDownloadEngineTest, FallbackSkipsUnconnectedSourcesAndStopsAtACanc
             state.remoteUrlsByMedia["a"] = {{"http://box/hls/index.m3u8", MediaSource::Recorder},
                                             {"https://cloud/v/stream.m3u8", MediaSource::Server}};
             state.cloudSegmentUrlsByMedia["a"] = {};
-            state.queue.add(item("a", 0));
+            state.queue.add(engineItem("a", 0));
             auto &added = SessionDownloadEngineProbe::add(engine, std::move(state));
             SessionDownloadEngineProbe::pump(engine);
             settle();

@@ -9,7 +9,7 @@ using namespace zavro;
 
 namespace {
 
-UploadProgress at(UploadPhase phase, double progress)
+UploadProgress busProgress(UploadPhase phase, double progress)
 {
     return UploadProgress{.phase = phase, .progress = progress};
 }
@@ -34,28 +34,34 @@ TEST(UploadProgressBus, TheBestOfASessionGoesByPhaseRankThenByShare)
     };
     const Case cases[] = {
         {"uploaded over uploading",
-         {{"a", at(UploadPhase::Uploading, 0.9)}, {"b", at(UploadPhase::Uploaded, 0.1)}},
-         at(UploadPhase::Uploaded, 0.1)},
+         {{"a", busProgress(UploadPhase::Uploading, 0.9)},
+          {"b", busProgress(UploadPhase::Uploaded, 0.1)}},
+         busProgress(UploadPhase::Uploaded, 0.1)},
         {"error over pending",
-         {{"a", at(UploadPhase::Pending, 0.5)}, {"b", at(UploadPhase::Error, 0.0)}},
-         at(UploadPhase::Error, 0.0)},
+         {{"a", busProgress(UploadPhase::Pending, 0.5)},
+          {"b", busProgress(UploadPhase::Error, 0.0)}},
+         busProgress(UploadPhase::Error, 0.0)},
         {"uploading over error",
-         {{"a", at(UploadPhase::Error, 0.9)}, {"b", at(UploadPhase::Uploading, 0.1)}},
-         at(UploadPhase::Uploading, 0.1)},
+         {{"a", busProgress(UploadPhase::Error, 0.9)},
+          {"b", busProgress(UploadPhase::Uploading, 0.1)}},
+         busProgress(UploadPhase::Uploading, 0.1)},
         // The rank decides, not the declared order, in which excluded comes last.
         {"excluded over pending",
-         {{"a", at(UploadPhase::Pending, 0.9)}, {"b", at(UploadPhase::Excluded, 0.0)}},
-         at(UploadPhase::Excluded, 0.0)},
+         {{"a", busProgress(UploadPhase::Pending, 0.9)},
+          {"b", busProgress(UploadPhase::Excluded, 0.0)}},
+         busProgress(UploadPhase::Excluded, 0.0)},
         {"on equal ranks the greater share",
-         {{"a", at(UploadPhase::Uploading, 0.2)}, {"b", at(UploadPhase::Uploading, 0.7)}},
-         at(UploadPhase::Uploading, 0.7)},
+         {{"a", busProgress(UploadPhase::Uploading, 0.2)},
+          {"b", busProgress(UploadPhase::Uploading, 0.7)}},
+         busProgress(UploadPhase::Uploading, 0.7)},
         {"a tie keeps the first in key order",
          {{"b", UploadProgress{UploadPhase::Uploading, 0.5, 2, 4}},
           {"a", UploadProgress{UploadPhase::Uploading, 0.5, 1, 4}}},
          UploadProgress{UploadPhase::Uploading, 0.5, 1, 4}},
         {"a NaN never replaces",
-         {{"a", at(UploadPhase::Uploading, 0.1)}, {"b", at(UploadPhase::Uploading, nan)}},
-         at(UploadPhase::Uploading, 0.1)},
+         {{"a", busProgress(UploadPhase::Uploading, 0.1)},
+          {"b", busProgress(UploadPhase::Uploading, nan)}},
+         busProgress(UploadPhase::Uploading, 0.1)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,12 +75,12 @@ TEST(UploadProgressBus, TheBestOfASessionGoesByPhaseRankThenByShare)
 TEST(UploadProgressBus, UpdatesReplaceAKeyAndKeepItInEverySessionItWasReportedFor)
 {
     UploadProgressBus bus;
-    bus.update("v1", "A", at(UploadPhase::Uploading, 0.1));
-    bus.update("v1", "A", at(UploadPhase::Uploading, 0.4));
-    bus.update("v2", "A", at(UploadPhase::Pending, 0.0));
-    bus.update("v1", "B", at(UploadPhase::Uploaded, 1.0));
-    EXPECT_EQ(bus.current(), (UploadProgressState{{{"v1", at(UploadPhase::Uploaded, 1.0)},
-                                                   {"v2", at(UploadPhase::Pending, 0.0)}},
+    bus.update("v1", "A", busProgress(UploadPhase::Uploading, 0.1));
+    bus.update("v1", "A", busProgress(UploadPhase::Uploading, 0.4));
+    bus.update("v2", "A", busProgress(UploadPhase::Pending, 0.0));
+    bus.update("v1", "B", busProgress(UploadPhase::Uploaded, 1.0));
+    EXPECT_EQ(bus.current(), (UploadProgressState{{{"v1", busProgress(UploadPhase::Uploaded, 1.0)},
+                                                   {"v2", busProgress(UploadPhase::Pending, 0.0)}},
                                                   {{"A", {"v1", "v2"}}, {"B", {"v1"}}}}));
 }
 
@@ -93,8 +99,9 @@ TEST(UploadProgressBus, SeedsAddAndRemoveTheSessionKeyAndLeaveVideoKeysAlone)
     bus.seedSessions({});
     EXPECT_EQ(states.size(), 1u);
 
-    bus.update("v1", "s2", at(UploadPhase::Pending, 0.0));
-    bus.seedSessions({{"s1", at(UploadPhase::Uploading, 0.5)}, {"s2", at(UploadPhase::Error, 0)}});
+    bus.update("v1", "s2", busProgress(UploadPhase::Pending, 0.0));
+    bus.seedSessions({{"s1", busProgress(UploadPhase::Uploading, 0.5)},
+                      {"s2", busProgress(UploadPhase::Error, 0)}});
     EXPECT_EQ(states.size(), 3u);
     EXPECT_EQ(bus.current().keysBySession.at("s1"), std::set<std::string>{"__seed:s1"});
     EXPECT_EQ(bus.current().keysBySession.at("s2"), (std::set<std::string>{"__seed:s2", "v1"}));
@@ -109,8 +116,9 @@ TEST(UploadProgressBus, SeedsAddAndRemoveTheSessionKeyAndLeaveVideoKeysAlone)
 
     // Each watcher saw its session's best, equal values in a row dropped.
     EXPECT_EQ(seenS1, (std::vector<std::optional<UploadProgress>>{
-                          std::nullopt, at(UploadPhase::Uploading, 0.5), std::nullopt}));
-    EXPECT_EQ(seenS2, (std::vector<std::optional<UploadProgress>>{
-                          std::nullopt, at(UploadPhase::Pending, 0.0), at(UploadPhase::Error, 0),
-                          at(UploadPhase::Pending, 0.0)}));
+                          std::nullopt, busProgress(UploadPhase::Uploading, 0.5), std::nullopt}));
+    EXPECT_EQ(seenS2,
+              (std::vector<std::optional<UploadProgress>>{
+                  std::nullopt, busProgress(UploadPhase::Pending, 0.0),
+                  busProgress(UploadPhase::Error, 0), busProgress(UploadPhase::Pending, 0.0)}));
 }

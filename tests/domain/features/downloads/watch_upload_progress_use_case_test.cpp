@@ -15,10 +15,11 @@ namespace {
 
 using Progress = std::optional<UploadProgress>;
 
-BoxRecording recording(std::string sessionId, std::optional<std::string> status,
-                       std::optional<double> progress = std::nullopt,
-                       std::optional<std::int64_t> uploaded = std::nullopt,
-                       std::optional<std::int64_t> total = std::nullopt, bool excluded = false)
+BoxRecording uploadRecording(std::string sessionId, std::optional<std::string> status,
+                             std::optional<double> progress = std::nullopt,
+                             std::optional<std::int64_t> uploaded = std::nullopt,
+                             std::optional<std::int64_t> total = std::nullopt,
+                             bool excluded = false)
 {
     BoxRecording r;
     r.sessionId = std::move(sessionId);
@@ -42,24 +43,24 @@ TEST(WatchUploadProgressUseCase, ReadsABoxRecordingsProgressFromItsStatusAndFigu
         Progress progress;
     };
     const Case cases[] = {
-        {"blocked is an error", recording("s", "blocked", 0.3),
+        {"blocked is an error", uploadRecording("s", "blocked", 0.3),
          UploadProgress{UploadPhase::Error, 0.3, 0, std::nullopt}},
-        {"excluded whatever its status", recording("s", "uploaded", 0.9, 5, 5, true),
+        {"excluded whatever its status", uploadRecording("s", "uploaded", 0.9, 5, 5, true),
          UploadProgress{UploadPhase::Excluded, 0.0, 0, std::nullopt}},
-        {"the excluded word", recording("s", "excluded"),
+        {"the excluded word", uploadRecording("s", "excluded"),
          UploadProgress{UploadPhase::Excluded, 0.0, 0, std::nullopt}},
-        {"3 of 4 segments", recording("s", "uploading", std::nullopt, 3, 4),
+        {"3 of 4 segments", uploadRecording("s", "uploading", std::nullopt, 3, 4),
          UploadProgress{UploadPhase::Uploading, 0.75, 3, 4}},
-        {"a total of 0 and no figure", recording("s", "uploading", std::nullopt, 3, 0),
+        {"a total of 0 and no figure", uploadRecording("s", "uploading", std::nullopt, 3, 0),
          UploadProgress{UploadPhase::Uploading, 0.0, 3, 0}},
-        {"1.2 is shown as 1.0", recording("s", "uploaded", 1.2),
+        {"1.2 is shown as 1.0", uploadRecording("s", "uploaded", 1.2),
          UploadProgress{UploadPhase::Uploaded, 1.0, 0, std::nullopt}},
-        {"below 0 is 0", recording("s", "pending", -0.5),
+        {"below 0 is 0", uploadRecording("s", "pending", -0.5),
          UploadProgress{UploadPhase::Pending, 0.0, 0, std::nullopt}},
-        {"a NaN is 0", recording("s", "uploading", nan),
+        {"a NaN is 0", uploadRecording("s", "uploading", nan),
          UploadProgress{UploadPhase::Uploading, 0.0, 0, std::nullopt}},
-        {"an unknown word", recording("s", "Uploading", 0.5), std::nullopt},
-        {"no status", recording("s", std::nullopt, 0.5), std::nullopt},
+        {"an unknown word", uploadRecording("s", "Uploading", 0.5), std::nullopt},
+        {"no status", uploadRecording("s", std::nullopt, 0.5), std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,9 +81,9 @@ TEST(WatchUploadProgressUseCase, TheBoxsFigureHidesTheCloudsWhileItHasOne)
     const UploadProgress cloud{UploadPhase::Uploading, 0.2, 1, 5};
     bus->update("v1", "s1", cloud);
     // The box's best of the session's recordings, other sessions left out.
-    box->publish(std::vector<BoxRecording>{recording("s1", "pending", 0.0),
-                                           recording("s1", "uploading", 0.5),
-                                           recording("s2", "uploaded", 1.0)});
+    box->publish(std::vector<BoxRecording>{uploadRecording("s1", "pending", 0.0),
+                                           uploadRecording("s1", "uploading", 0.5),
+                                           uploadRecording("s2", "uploaded", 1.0)});
     bus->update("v1", "s1", UploadProgress{UploadPhase::Uploaded, 1.0, 5, 5});
     // A box that cannot be read gives the bus's figure back.
     box->publish(Failure::network("gone"));

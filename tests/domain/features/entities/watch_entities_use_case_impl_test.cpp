@@ -8,7 +8,7 @@ using namespace zavro;
 
 namespace {
 
-Entity team(const std::string &id)
+Entity entitiesTeam(const std::string &id)
 {
     return Entity{.id = id, .name = "Team " + id};
 }
@@ -19,8 +19,8 @@ EntityVisibilityRecord decided(const std::string &id, EntityVisibilityStatus sta
     return {id, status, {}, name, std::nullopt};
 }
 
-std::optional<AuthState> signedIn(std::vector<std::string> memberIn,
-                                  std::optional<std::string> personal = std::nullopt)
+std::optional<AuthState> entitiesSignedIn(std::vector<std::string> memberIn,
+                                          std::optional<std::string> personal = std::nullopt)
 {
     ServerAuthSession session;
     session.userId = "user";
@@ -30,7 +30,7 @@ std::optional<AuthState> signedIn(std::vector<std::string> memberIn,
     return AuthState{session};
 }
 
-std::vector<std::string> idsOf(const Result<std::vector<Entity>> &listed)
+std::vector<std::string> entityIdsOf(const Result<std::vector<Entity>> &listed)
 {
     std::vector<std::string> ids;
     if (listed)
@@ -55,28 +55,28 @@ TEST(ListEntities, CombinesDecisionsMembershipsDocumentsAndTheInbox)
     };
     const Case cases[] = {
         {"memberships alone list the teams in the server's order",
-         {team("b"), team("x"), team("a")},
+         {entitiesTeam("b"), entitiesTeam("x"), entitiesTeam("a")},
          0,
          {},
          {"a", "b", "x"},
-         signedIn({"a", "b"}),
+         entitiesSignedIn({"a", "b"}),
          {"b", "a"}},
         {"a hidden decision beats a membership; a visible one needs none",
-         {team("a"), team("b"), team("c")},
+         {entitiesTeam("a"), entitiesTeam("b"), entitiesTeam("c")},
          0,
          {decided("a", hidden), decided("c", visible)},
          {"a", "b", "c"},
-         signedIn({"a", "b"}),
+         entitiesSignedIn({"a", "b"}),
          {"b", "c"}},
         {"the personal entity is skipped even with a membership",
-         {team("p"), team("a")},
+         {entitiesTeam("p"), entitiesTeam("a")},
          0,
          {},
          {"p", "a"},
-         signedIn({"p", "a"}, "p"),
+         entitiesSignedIn({"p", "a"}, "p"),
          {"a"}},
         {"a visible decision without any document gives a stub",
-         {team("a")},
+         {entitiesTeam("a")},
          0,
          {decided("a", visible), decided("new", visible, "Neu")},
          {"a"},
@@ -97,14 +97,14 @@ TEST(ListEntities, CombinesDecisionsMembershipsDocumentsAndTheInbox)
          std::nullopt,
          {}},
         {"the inbox comes last once it holds an item",
-         {team("a")},
+         {entitiesTeam("a")},
          1,
          {decided("s", visible)},
          {"a"},
-         signedIn({"a"}),
+         entitiesSignedIn({"a"}),
          {"a", "s", "entity_inbox_local"}},
         {"signed out, only decisions count",
-         {team("a"), team("b")},
+         {entitiesTeam("a"), entitiesTeam("b")},
          0,
          {decided("b", visible)},
          {"a", "b"},
@@ -112,8 +112,9 @@ TEST(ListEntities, CombinesDecisionsMembershipsDocumentsAndTheInbox)
          {"b"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(idsOf(listEntities(c.server, Result<int>(c.inbox), c.records, c.known, c.auth)),
-                  c.listed)
+        EXPECT_EQ(
+            entityIdsOf(listEntities(c.server, Result<int>(c.inbox), c.records, c.known, c.auth)),
+            c.listed)
             << c.what;
 }
 
@@ -135,7 +136,7 @@ TEST(ListEntities, AFailingServerListGivesTheInboxAloneOrTheFailure)
     const Result<std::vector<Entity>> failing = Failure::server(500, "boom");
     const auto withInbox = listEntities(failing, Result<int>(3), {}, {}, std::nullopt);
     ASSERT_TRUE(withInbox);
-    EXPECT_EQ(idsOf(withInbox), std::vector<std::string>{"entity_inbox_local"});
+    EXPECT_EQ(entityIdsOf(withInbox), std::vector<std::string>{"entity_inbox_local"});
 
     const auto without = listEntities(failing, Result<int>(0), {}, {}, std::nullopt);
     ASSERT_FALSE(without);

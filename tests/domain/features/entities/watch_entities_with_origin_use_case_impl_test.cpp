@@ -13,7 +13,7 @@ using namespace zavro::test;
 
 namespace {
 
-Entity team(const std::string &id, const std::string &organization = {})
+Entity originTeam(const std::string &id, const std::string &organization = {})
 {
     return Entity{.id = id, .organization = organization, .name = id};
 }
@@ -65,66 +65,66 @@ TEST(EntityOrigin, ComesFromTheInboxTheRecorderTheHintOrTheEntityInThatOrder)
     const std::vector<KnownRecorder> halle = {{"rec-0042abcdef", "Halle Nord"}};
     const Case cases[] = {
         {"the inbox, whatever its records say",
-         team("entity_inbox_local", "FC Nord"),
+         originTeam("entity_inbox_local", "FC Nord"),
          {seenVia("entity_inbox_local", "rec-1")},
          halle,
          hintOf({{"SV", {"entity_inbox_local"}}}),
          NoOrigin{}},
         {"a known recorder by its name",
-         team("a", "FC Nord"),
+         originTeam("a", "FC Nord"),
          {seenVia("a", "rec-0042abcdef")},
          halle,
          hintOf({{"SV Süd", {"a"}}}),
          RecorderOrigin{"rec-0042abcdef", "Halle Nord"}},
         {"an unknown recorder by the end of its id",
-         team("a"),
+         originTeam("a"),
          {seenVia("a", "rec-00987654")},
          halle,
          std::nullopt,
          RecorderOrigin{"rec-00987654", "Box 987654"}},
         {"a short recorder id whole",
-         team("a"),
+         originTeam("a"),
          {seenVia("a", "r42")},
          {},
          std::nullopt,
          RecorderOrigin{"r42", "Box r42"}},
         {"an empty recorder id is no recorder",
-         team("a", "FC Nord"),
+         originTeam("a", "FC Nord"),
          {seenVia("a", "")},
          halle,
          std::nullopt,
          OrgOrigin{"FC Nord"}},
         {"the later record of an entity wins",
-         team("a", "FC Nord"),
+         originTeam("a", "FC Nord"),
          {seenVia("a", "rec-0042abcdef"), seenVia("a", std::nullopt)},
          halle,
          std::nullopt,
          OrgOrigin{"FC Nord"}},
         {"the later of two recorders with one id",
-         team("a"),
+         originTeam("a"),
          {seenVia("a", "r1")},
          {{"r1", "Alt"}, {"r1", "Neu"}},
          std::nullopt,
          RecorderOrigin{"r1", "Neu"}},
         {"the hint's organisation over the entity's",
-         team("a", "FC Nord"),
+         originTeam("a", "FC Nord"),
          {},
          {},
          hintOf({{"SV Süd", {"b", "a"}}}),
          OrgOrigin{"SV Süd"}},
         {"the later organisation of the hint",
-         team("a"),
+         originTeam("a"),
          {},
          {},
          hintOf({{"SV Süd", {"a"}}, {"TSV Ost", {"a"}}}),
          OrgOrigin{"TSV Ost"}},
         {"a hint without the entity",
-         team("a", "FC Nord"),
+         originTeam("a", "FC Nord"),
          {},
          {},
          hintOf({{"SV Süd", {"b"}}}),
          OrgOrigin{"FC Nord"}},
-        {"nothing known", team("a"), {}, {}, std::nullopt, OrgOrigin{""}},
+        {"nothing known", originTeam("a"), {}, {}, std::nullopt, OrgOrigin{""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,17 +140,18 @@ TEST_F(EntitiesWithOrigin, StartsEmptyFollowsEveryInputAndPassesAnErrorOn)
     EXPECT_TRUE(seen.back().ok());
     EXPECT_TRUE(seen.back().value().empty());
 
-    entities->lists.add(std::vector<Entity>{team("b", "FC Nord"), team("a")});
+    entities->lists.add(std::vector<Entity>{originTeam("b", "FC Nord"), originTeam("a")});
     ASSERT_EQ(seen.size(), 2u);
-    const std::vector<EntityWithOrigin> plain = {{team("b", "FC Nord"), OrgOrigin{"FC Nord"}},
-                                                 {team("a"), OrgOrigin{""}}};
+    const std::vector<EntityWithOrigin> plain = {{originTeam("b", "FC Nord"), OrgOrigin{"FC Nord"}},
+                                                 {originTeam("a"), OrgOrigin{""}}};
     EXPECT_EQ(seen.back().value(), plain); // the list's order, not sorted
 
     visibility->setRecords({seenVia("a", "r1")});
     visibility->setKnownRecorders({{"r1", "Halle"}});
     hint->hint.add(hintOf({{"SV Süd", {"b"}}}));
-    const std::vector<EntityWithOrigin> resolved = {{team("b", "FC Nord"), OrgOrigin{"SV Süd"}},
-                                                    {team("a"), RecorderOrigin{"r1", "Halle"}}};
+    const std::vector<EntityWithOrigin> resolved = {
+        {originTeam("b", "FC Nord"), OrgOrigin{"SV Süd"}},
+        {originTeam("a"), RecorderOrigin{"r1", "Halle"}}};
     EXPECT_EQ(seen.back().value(), resolved);
 
     entities->lists.add(Failure::network("offline"));

@@ -28,8 +28,8 @@ SessionV2 sessionWith(std::string id, bool released, std::vector<VideoV2> videos
     return session;
 }
 
-VideoV2 video(std::string id, std::optional<std::string> thumbnail,
-              std::optional<std::chrono::milliseconds> duration = std::nullopt)
+VideoV2 containerVideo(std::string id, std::optional<std::string> thumbnail,
+                       std::optional<std::chrono::milliseconds> duration = std::nullopt)
 {
     VideoV2 v;
     v.id = std::move(id);
@@ -103,8 +103,10 @@ TEST_F(EntitySceneContainersTest, TheFirstVideoWithAThumbnailWinsAndARenewedUrlR
     std::vector<Cards> emitted;
     auto sub = useCase.call("team").listen([&](const Cards &value) { emitted.push_back(value); });
     EXPECT_TRUE(emitted.empty()) << "no seed on the entity path";
-    sessions->publishAll(std::vector<SessionV2>{sessionWith(
-        "s", true, {video("v1", std::nullopt, 90min), video("v2", "https://cdn.test/v2.jpg")})});
+    sessions->publishAll(
+        std::vector<SessionV2>{sessionWith("s", true,
+                                           {containerVideo("v1", std::nullopt, 90min),
+                                            containerVideo("v2", "https://cdn.test/v2.jpg")})});
     ASSERT_EQ(emitted.size(), 1u);
     ASSERT_TRUE(emitted.back());
     const auto &card = emitted.back().value().at(0);

@@ -11,7 +11,7 @@ using namespace zavro;
 
 namespace {
 
-Entity team(const std::string &id, const std::string &name)
+Entity entityTeam(const std::string &id, const std::string &name)
 {
     return Entity{.id = id, .name = name};
 }
@@ -19,8 +19,9 @@ Entity team(const std::string &id, const std::string &name)
 TEST(WatchEntity, TheServerWinsThenTheBoxsVisibleTeamThenTheServersFailure)
 {
     const auto notFound = Failure::notFound("Entity with id t1 not found.");
-    const Result<std::vector<Entity>> boxOffers = std::vector<Entity>{team("t1", "Box team")};
-    const Result<std::vector<Entity>> boxOffersOthers = std::vector<Entity>{team("t2", "Other")};
+    const Result<std::vector<Entity>> boxOffers = std::vector<Entity>{entityTeam("t1", "Box team")};
+    const Result<std::vector<Entity>> boxOffersOthers =
+        std::vector<Entity>{entityTeam("t2", "Other")};
     const Result<std::vector<Entity>> boxFails = Failure::network("offline");
     struct Case
     {
@@ -30,7 +31,7 @@ TEST(WatchEntity, TheServerWinsThenTheBoxsVisibleTeamThenTheServersFailure)
         std::optional<std::string> name; // none: the server's failure
     };
     const Case cases[] = {
-        {"the server has it", team("t1", "Cloud team"), boxOffers, "Cloud team"},
+        {"the server has it", entityTeam("t1", "Cloud team"), boxOffers, "Cloud team"},
         {"only the box offers it", notFound, boxOffers, "Box team"},
         {"the box offers another team", notFound, boxOffersOthers, std::nullopt},
         {"a failing box list counts as none", notFound, boxFails, std::nullopt},

@@ -38,7 +38,7 @@ SessionV2 gameWithScene(std::string id, bool released)
     return session;
 }
 
-std::vector<std::string> idsOf(const std::optional<Sessions> &sessions)
+std::vector<std::string> listedSessionIdsOf(const std::optional<Sessions> &sessions)
 {
     std::vector<std::string> ids;
     if (sessions && *sessions)
@@ -98,7 +98,7 @@ TEST_F(WatchListedSessionsTest, OnlyAPlayerOnlyMemberLosesTheUnreleasedSessions)
         std::optional<Sessions> listed;
         auto sub = watch.call("team").listen([&](const Sessions &value) { listed = value; });
         publishTwoGames();
-        EXPECT_EQ(idsOf(listed), c.listed) << c.who;
+        EXPECT_EQ(listedSessionIdsOf(listed), c.listed) << c.who;
     }
 }
 
@@ -111,12 +111,12 @@ TEST_F(WatchListedSessionsTest, AChangedContextRefiltersAndTheScenesComeAlong)
     std::optional<Sessions> listed;
     auto sub = watch.call("team").listen([&](const Sessions &value) { listed = value; });
     publishTwoGames();
-    ASSERT_EQ(idsOf(listed), (std::vector<std::string>{"unreleased", "released"}));
+    ASSERT_EQ(listedSessionIdsOf(listed), (std::vector<std::string>{"unreleased", "released"}));
     EXPECT_EQ(listed->value().at(0).scenes.at(0).id, "scene_of_unreleased");
 
     // Demoted to player while the page is open: the unreleased game and its scenes go at once.
     changing->set(memberOf("team", {MemberRole::Spieler}));
-    ASSERT_EQ(idsOf(listed), std::vector<std::string>{"released"});
+    ASSERT_EQ(listedSessionIdsOf(listed), std::vector<std::string>{"released"});
     EXPECT_EQ(listed->value().at(0).scenes.at(0).id, "scene_of_released");
 
     // A late listener of the same stream gets the latest list at once.
@@ -125,7 +125,7 @@ TEST_F(WatchListedSessionsTest, AChangedContextRefiltersAndTheScenesComeAlong)
     auto a = stream.listen([&](const Sessions &value) { first = value; });
     publishTwoGames();
     auto b = stream.listen([&](const Sessions &value) { late = value; });
-    EXPECT_EQ(idsOf(late), std::vector<std::string>{"released"});
+    EXPECT_EQ(listedSessionIdsOf(late), std::vector<std::string>{"released"});
 }
 
 TEST_F(WatchListedSessionsTest, AFailurePassesOnAndWithoutARuleNothingIsListed)

@@ -107,21 +107,21 @@ Who player()
     return Who{}.member({Role::Spieler}, false);
 }
 
-const PermissionScope team = EntityScope{"team"};
+const PermissionScope teamScope = EntityScope{"team"};
 const PermissionScope live = SessionScope{"team", "box"};
 const PermissionScope noBox = SessionScope{"team", std::nullopt};
 const PermissionScope otherBox = SessionScope{"team", "box-2"};
 const PermissionScope unreleased = SessionAccessScope{"team", false};
 const PermissionScope released = SessionAccessScope{"team", true};
-const PermissionScope box = RecorderScope{"box"};
+const PermissionScope boxScope = RecorderScope{"box"};
 
-PermissionScope scene(SceneVisibility visibility, std::string owner = "someone-else",
-                      std::set<std::string> slotIds = {"slot-7"})
+PermissionScope permissionScene(SceneVisibility visibility, std::string owner = "someone-else",
+                                std::set<std::string> slotIds = {"slot-7"})
 {
     return SceneScope{"team", std::move(owner), visibility, std::move(slotIds)};
 }
 
-struct Case
+struct PermissionCase
 {
     const char *name;
     Who who;
@@ -130,7 +130,7 @@ struct Case
     Decision expected;
 };
 
-void check(const std::vector<Case> &cases)
+void check(const std::vector<PermissionCase> &cases)
 {
     const PermissionServiceImpl service;
     for (const auto &c : cases) {
@@ -164,31 +164,32 @@ TEST(PermissionService, AppWideRights)
 TEST(PermissionService, TeamRightsFollowTheRoleBars)
 {
     check({
-        {"signed out", signedOut(), P::ViewEntity, team, denied(R::NotMember)},
-        {"player", player(), P::ViewEntity, team, allowed},
-        {"box admin of the team", nonMember().boxAdminOfTeam(), P::ViewEntity, team, allowed},
-        {"trainer on the personal entity", trainer().personal("team"), P::UseCollections, team,
+        {"signed out", signedOut(), P::ViewEntity, teamScope, denied(R::NotMember)},
+        {"player", player(), P::ViewEntity, teamScope, allowed},
+        {"box admin of the team", nonMember().boxAdminOfTeam(), P::ViewEntity, teamScope, allowed},
+        {"trainer on the personal entity", trainer().personal("team"), P::UseCollections, teamScope,
          denied(R::FeatureDisabled)},
-        {"betreuer", betreuer(), P::UseCollections, team, allowed},
+        {"betreuer", betreuer(), P::UseCollections, teamScope, allowed},
         {"team admin flag", Who{}.member({}, false, TaggingMode::Full, true), P::UseCollections,
-         team, allowed},
-        {"player", player(), P::UseCollections, team, denied(R::InsufficientRole)},
-        {"box admin of the team", nonMember().boxAdminOfTeam(), P::UseCollections, team,
+         teamScope, allowed},
+        {"player", player(), P::UseCollections, teamScope, denied(R::InsufficientRole)},
+        {"box admin of the team", nonMember().boxAdminOfTeam(), P::UseCollections, teamScope,
          denied(R::NotMember)},
-        {"box admin of a box", nonMember().boxAdmin(), P::PairRecorderToEntity, team, allowed},
-        {"trainer", trainer(), P::PairRecorderToEntity, team, denied(R::NotBoxAdmin)},
-        {"trainer", trainer(), P::AcceptOpponentShare, team, allowed},
-        {"betreuer", betreuer(), P::AcceptOpponentShare, team, denied(R::InsufficientRole)},
-        {"non-member", nonMember(), P::AcceptOpponentShare, team, denied(R::NotMember)},
-        {"trainer", trainer(), P::CreateSession, team, allowed},
+        {"box admin of a box", nonMember().boxAdmin(), P::PairRecorderToEntity, teamScope, allowed},
+        {"trainer", trainer(), P::PairRecorderToEntity, teamScope, denied(R::NotBoxAdmin)},
+        {"trainer", trainer(), P::AcceptOpponentShare, teamScope, allowed},
+        {"betreuer", betreuer(), P::AcceptOpponentShare, teamScope, denied(R::InsufficientRole)},
+        {"non-member", nonMember(), P::AcceptOpponentShare, teamScope, denied(R::NotMember)},
+        {"trainer", trainer(), P::CreateSession, teamScope, allowed},
         {"team admin flag", Who{}.member({Role::Spieler}, false, TaggingMode::Full, true),
-         P::CreateSession, team, allowed},
-        {"betreuer", betreuer(), P::CreateSession, team, denied(R::InsufficientRole)},
-        {"non-member", nonMember(), P::CreateSession, team, denied(R::NotMember)},
-        {"box admin of the team", nonMember().boxAdminOfTeam(), P::CreateSession, team, allowed},
-        {"trainer", trainer(), P::ManageEntityMembers, team, allowed},
-        {"betreuer", betreuer(), P::ManageEntityMembers, team, denied(R::InsufficientRole)},
-        {"box admin of the team", nonMember().boxAdminOfTeam(), P::ManageEntityMembers, team,
+         P::CreateSession, teamScope, allowed},
+        {"betreuer", betreuer(), P::CreateSession, teamScope, denied(R::InsufficientRole)},
+        {"non-member", nonMember(), P::CreateSession, teamScope, denied(R::NotMember)},
+        {"box admin of the team", nonMember().boxAdminOfTeam(), P::CreateSession, teamScope,
+         allowed},
+        {"trainer", trainer(), P::ManageEntityMembers, teamScope, allowed},
+        {"betreuer", betreuer(), P::ManageEntityMembers, teamScope, denied(R::InsufficientRole)},
+        {"box admin of the team", nonMember().boxAdminOfTeam(), P::ManageEntityMembers, teamScope,
          denied(R::NotMember)},
     });
 }
@@ -323,31 +324,35 @@ TEST(PermissionService, ScenesFollowVisibilityOwnershipAndRosterSlots)
     using V = SceneVisibility;
     const auto liveOnly = Who{}.member({Role::Trainer}, true, TaggingMode::LiveOnly);
     check({
-        {"trainer, public", trainer(), P::ViewScene, scene(V::Public), allowed},
-        {"trainer, team", trainer(), P::ViewScene, scene(V::Entity), allowed},
-        {"player, team", player(), P::ViewScene, scene(V::Entity), denied(R::NotMember)},
-        {"non-member, public", nonMember(), P::ViewScene, scene(V::Public), denied(R::NotMember)},
-        {"trainer, another's private, no slots", trainer(), P::ViewScene, scene(V::Private),
-         denied(R::VisibilityRestricted)},
+        {"trainer, public", trainer(), P::ViewScene, permissionScene(V::Public), allowed},
+        {"trainer, team", trainer(), P::ViewScene, permissionScene(V::Entity), allowed},
+        {"player, team", player(), P::ViewScene, permissionScene(V::Entity), denied(R::NotMember)},
+        {"non-member, public", nonMember(), P::ViewScene, permissionScene(V::Public),
+         denied(R::NotMember)},
+        {"trainer, another's private, no slots", trainer(), P::ViewScene,
+         permissionScene(V::Private), denied(R::VisibilityRestricted)},
         {"trainer, another's private, unknown slots", trainer().rosterSlots({}), P::ViewScene,
-         scene(V::Private), denied(R::VisibilityRestricted)},
+         permissionScene(V::Private), denied(R::VisibilityRestricted)},
         {"trainer, another's private, other slots", trainer().rosterSlots({"slot-1"}), P::ViewScene,
-         scene(V::Private), denied(R::VisibilityRestricted)},
+         permissionScene(V::Private), denied(R::VisibilityRestricted)},
         {"player holding the slot", player().rosterSlots({"slot-1", "slot-7"}), P::ViewScene,
-         scene(V::Private), allowed},
-        {"owner", nonMember(), P::ViewScene, scene(V::Private, "user-1"), allowed},
-        {"box admin of the team", signedOut().boxAdminOfTeam(), P::ViewScene, scene(V::Private),
-         allowed},
-        {"owner no longer a member", nonMember(), P::EditScene, scene(V::Public, "user-1"),
-         allowed},
-        {"non-member", nonMember(), P::EditScene, scene(V::Public), denied(R::NotSceneOwner)},
-        {"box admin of the team", nonMember().boxAdminOfTeam(), P::EditScene, scene(V::Public),
-         allowed},
-        {"trainer", trainer(), P::EditScene, scene(V::Public), allowed},
-        {"betreuer", betreuer(), P::EditScene, scene(V::Public), denied(R::InsufficientRole)},
+         permissionScene(V::Private), allowed},
+        {"owner", nonMember(), P::ViewScene, permissionScene(V::Private, "user-1"), allowed},
+        {"box admin of the team", signedOut().boxAdminOfTeam(), P::ViewScene,
+         permissionScene(V::Private), allowed},
+        {"owner no longer a member", nonMember(), P::EditScene,
+         permissionScene(V::Public, "user-1"), allowed},
+        {"non-member", nonMember(), P::EditScene, permissionScene(V::Public),
+         denied(R::NotSceneOwner)},
+        {"box admin of the team", nonMember().boxAdminOfTeam(), P::EditScene,
+         permissionScene(V::Public), allowed},
+        {"trainer", trainer(), P::EditScene, permissionScene(V::Public), allowed},
+        {"betreuer", betreuer(), P::EditScene, permissionScene(V::Public),
+         denied(R::InsufficientRole)},
         {"trainer who may not tag", Who{}.member({Role::Trainer}, false), P::EditScene,
-         scene(V::Public), denied(R::MembershipDisabled)},
-        {"live only", liveOnly, P::EditScene, scene(V::Public), denied(R::TaggingModeRestricted)},
+         permissionScene(V::Public), denied(R::MembershipDisabled)},
+        {"live only", liveOnly, P::EditScene, permissionScene(V::Public),
+         denied(R::TaggingModeRestricted)},
         // A scene without a team or owner belongs to nobody, even to a user with an empty id.
         {"empty ids", Who{}.signedIn(""), P::EditScene, SceneScope{"", "", V::Private, {}},
          denied(R::NotSceneOwner)},
@@ -359,12 +364,12 @@ TEST(PermissionService, ScenesFollowVisibilityOwnershipAndRosterSlots)
 TEST(PermissionService, BoxRightsBelongToItsAdmin)
 {
     check({
-        {"box admin", nonMember().boxAdmin(), P::ManageRecorder, box, allowed},
-        {"box admin", signedOut().boxAdmin(), P::ManageRecorderCloudSync, box, allowed},
-        {"box admin", nonMember().boxAdmin(), P::PairRecorderWithOrg, box, allowed},
+        {"box admin", nonMember().boxAdmin(), P::ManageRecorder, boxScope, allowed},
+        {"box admin", signedOut().boxAdmin(), P::ManageRecorderCloudSync, boxScope, allowed},
+        {"box admin", nonMember().boxAdmin(), P::PairRecorderWithOrg, boxScope, allowed},
         {"admin of another box", nonMember().boxAdmin(), P::ManageRecorder, RecorderScope{"box-2"},
          denied(R::NotBoxAdmin)},
-        {"trainer on a community box", trainer().community(), P::ManageRecorder, box,
+        {"trainer on a community box", trainer().community(), P::ManageRecorder, boxScope,
          denied(R::NotBoxAdmin)},
     });
 }

@@ -39,7 +39,7 @@ ContainerScene sceneOf(std::string id, ContainerSceneVideoSource source)
     return scene;
 }
 
-std::vector<std::string> idsOf(const std::optional<Scenes> &scenes)
+std::vector<std::string> containerSceneIdsOf(const std::optional<Scenes> &scenes)
 {
     std::vector<std::string> ids;
     if (scenes && *scenes)
@@ -81,13 +81,14 @@ private:
 TEST_F(ListedSessionsContainerSourceTest, APlayerOnlyMemberSeesOnlyTheScenesOfReleasedGames)
 {
     watchAs(memberOf("team", {MemberRole::Spieler}));
-    EXPECT_EQ(idsOf(shown), std::vector<std::string>{"scene_of_released"});
+    EXPECT_EQ(containerSceneIdsOf(shown), std::vector<std::string>{"scene_of_released"});
 }
 
 TEST_F(ListedSessionsContainerSourceTest, ACoachSeesTheScenesOfEveryListedGame)
 {
     watchAs(memberOf("team", {MemberRole::Trainer}));
-    EXPECT_EQ(idsOf(shown), (std::vector<std::string>{"scene_of_unreleased", "scene_of_released"}));
+    EXPECT_EQ(containerSceneIdsOf(shown),
+              (std::vector<std::string>{"scene_of_unreleased", "scene_of_released"}));
 }
 
 TEST_F(ListedSessionsContainerSourceTest, AFailureOfTheSessionsShowsNoSceneButTheFailure)

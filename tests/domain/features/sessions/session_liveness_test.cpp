@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::chrono::system_clock::time_point at(const char *text)
+std::chrono::system_clock::time_point livenessAt(const char *text)
 {
     return parseIsoTime(text)->time;
 }
@@ -25,7 +25,7 @@ struct TestClock
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
 
     explicit TestClock(const char *start)
-        : now(std::make_shared<std::chrono::system_clock::time_point>(at(start)))
+        : now(std::make_shared<std::chrono::system_clock::time_point>(livenessAt(start)))
     {}
     WallClock clock() const
     {
@@ -58,20 +58,20 @@ TEST(SessionLiveness, StatusFollowsTheWindowAroundTheScheduledStart)
         {"2026-03-01T15:00:00.000Z", true, SessionStatus::Archived},
         {"2020-01-01T00:00:00.000Z", true, SessionStatus::Archived},
     };
-    const auto start = at("2026-03-01T15:00:00Z");
+    const auto start = livenessAt("2026-03-01T15:00:00Z");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.now);
-        EXPECT_EQ(computeStatus(90, c.archived, at(c.now), start), c.expected);
+        EXPECT_EQ(computeStatus(90, c.archived, livenessAt(c.now), start), c.expected);
     }
 }
 
 TEST(SessionLiveness, StreamGivesTheAnswerOfItsCreationFirstAndCorrectsItAtTheFirstTick)
 {
     TestClock clock("2026-03-01T13:59:59.000Z");
-    const auto stream =
-        sessionLiveStream(90, false, at("2026-03-01T15:00:00Z"), clock.clock(), clock.timers);
+    const auto stream = sessionLiveStream(90, false, livenessAt("2026-03-01T15:00:00Z"),
+                                          clock.clock(), clock.timers);
     // Listened to long after creation: the remembered "not live" comes first.
-    *clock.now = at("2026-03-01T14:30:00Z");
+    *clock.now = livenessAt("2026-03-01T14:30:00Z");
     std::vector<bool> seen;
     auto subscription = stream.listen([&](bool live) { seen.push_back(live); });
     EXPECT_EQ(seen, (std::vector<bool>{false}));
@@ -82,7 +82,7 @@ TEST(SessionLiveness, StreamGivesTheAnswerOfItsCreationFirstAndCorrectsItAtTheFi
     // Unchanged answers are not repeated.
     clock.advance(5s);
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
-    *clock.now = at("2026-03-01T19:30:00.500Z");
+    *clock.now = livenessAt("2026-03-01T19:30:00.500Z");
     clock.advance(1s);
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
 }
@@ -90,8 +90,8 @@ TEST(SessionLiveness, StreamGivesTheAnswerOfItsCreationFirstAndCorrectsItAtTheFi
 TEST(SessionLiveness, CancellingStopsTheTimer)
 {
     TestClock clock("2026-03-01T12:00:00Z");
-    const auto stream =
-        sessionLiveStream(90, false, at("2026-03-01T15:00:00Z"), clock.clock(), clock.timers);
+    const auto stream = sessionLiveStream(90, false, livenessAt("2026-03-01T15:00:00Z"),
+                                          clock.clock(), clock.timers);
     EXPECT_EQ(clock.timers->activeTimers(), 0u); // nothing runs before the listener comes
     std::vector<bool> seen;
     auto subscription = stream.listen([&](bool live) { seen.push_back(live); });
@@ -105,8 +105,8 @@ TEST(SessionLiveness, CancellingStopsTheTimer)
 TEST(SessionLiveness, AnArchivedSessionIsNeverLive)
 {
     TestClock clock("2026-03-01T15:00:00Z");
-    const auto stream =
-        sessionLiveStream(90, true, at("2026-03-01T15:00:00Z"), clock.clock(), clock.timers);
+    const auto stream = sessionLiveStream(90, true, livenessAt("2026-03-01T15:00:00Z"),
+                                          clock.clock(), clock.timers);
     std::vector<bool> seen;
     auto subscription = stream.listen([&](bool live) { seen.push_back(live); });
     clock.advance(10s);

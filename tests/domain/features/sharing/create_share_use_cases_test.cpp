@@ -59,7 +59,7 @@ public:
     Stream<std::vector<PendingSessionShare>> watchForSession(std::string) override { return {}; }
 };
 
-ShareScenePayload payload()
+ShareScenePayload createSharePayload()
 {
     ShareScenePayload p;
     p.sessionId = "s1";
@@ -101,7 +101,7 @@ TEST(CreateShareLinkUseCase, RegistersQueuesOrRefusesByTheServicesAnswer)
         CreateShareLinkUseCaseImpl useCase(
             ShareCodeGenerator(&seeded), LongUrlBuilder("https://share.example.test"),
             ShortUrlBuilder("https://go.example.test/"), links, links);
-        const auto link = runTask(useCase.call(payload()));
+        const auto link = runTask(useCase.call(createSharePayload()));
         EXPECT_EQ(link.ok(), c.ok);
         EXPECT_EQ(links->registered.size(), c.registrations);
         EXPECT_EQ(links->queued.size(), c.queued);
@@ -111,7 +111,7 @@ TEST(CreateShareLinkUseCase, RegistersQueuesOrRefusesByTheServicesAnswer)
         if (!links->queued.empty()) {
             EXPECT_EQ(links->queued[0].first, links->registered.back());
             EXPECT_EQ(links->queued[0].second,
-                      LongUrlBuilder("https://share.example.test").build(payload()));
+                      LongUrlBuilder("https://share.example.test").build(createSharePayload()));
         }
     }
 }

@@ -22,7 +22,7 @@ using Clock = std::chrono::system_clock;
 
 using ScriptedResolver = zavro::test::FakeGuestBoxResolver;
 
-OpponentLocalPayload payload()
+OpponentLocalPayload guestBoxPayload()
 {
     return {"Opp-WiFi",  "guest-key-1",        "10.0.0.5:8080", "box-session-1",
             "opp-token", std::string("Derby"), std::nullopt};
@@ -56,7 +56,7 @@ protected:
     GuestJoinOutcome join()
     {
         auto uc = useCase();
-        return runTask(uc.call(payload(), "own-session"));
+        return runTask(uc.call(guestBoxPayload(), "own-session"));
     }
 };
 

@@ -8,7 +8,7 @@ using namespace zavro;
 
 namespace {
 
-OpponentLocalPayload payload()
+OpponentLocalPayload opponentPayload()
 {
     return {"Zavro-Guest-7",
             "guest-key-SECRET",
@@ -22,15 +22,15 @@ OpponentLocalPayload payload()
 TEST(OpponentLocalPayloadTest, EncodesTheWireKeysInOrderAndLeavesAbsentMetaOut)
 {
     EXPECT_EQ(
-        payload().encode(),
+        opponentPayload().encode(),
         R"({"zavro":"opponent_local","v":1,"wifi":{"ssid":"Zavro-Guest-7","key":"guest-key-SECRET"},)"
         R"("box":{"mdns":"zavro-box.local","session_id":"session_1"},"share":"opp-token-SECRET",)"
         R"("meta":{"title":"Derby","starts_at":"2026-05-02T15:30:00.000Z"}})");
-    auto bare = payload();
+    auto bare = opponentPayload();
     bare.title.reset();
     bare.start.reset();
     EXPECT_EQ(bare.encode().find("meta"), std::string::npos);
-    auto startOnly = payload();
+    auto startOnly = opponentPayload();
     startOnly.title.reset();
     EXPECT_NE(startOnly.encode().find(R"("meta":{"starts_at":"2026-05-02T15:30:00.000Z"})"),
               std::string::npos);
@@ -41,8 +41,9 @@ TEST(OpponentLocalPayloadTest, EncodesTheWireKeysInOrderAndLeavesAbsentMetaOut)
 
 TEST(OpponentLocalPayloadTest, ReadsBackWhatItWrote)
 {
-    for (auto written : {payload(), OpponentLocalPayload{"s", "k", "10.0.0.5:8080", "b-1", "t",
-                                                         std::nullopt, std::nullopt}}) {
+    for (auto written :
+         {opponentPayload(), OpponentLocalPayload{"s", "k", "10.0.0.5:8080", "b-1", "t",
+                                                  std::nullopt, std::nullopt}}) {
         const auto read = OpponentLocalPayload::parse(written.encode());
         ASSERT_TRUE(std::holds_alternative<OpponentLocalPayload>(read)) << written.toString();
         EXPECT_EQ(std::get<OpponentLocalPayload>(read), written);
@@ -133,7 +134,7 @@ TEST(OpponentLocalPayloadTest, AcceptsOldVersionsAndSkipsAnUnreadableStart)
 
 TEST(OpponentLocalPayloadTest, TheTextFormMasksKeyAndToken)
 {
-    const auto text = payload().toString();
+    const auto text = opponentPayload().toString();
     EXPECT_EQ(text, "OpponentLocalPayload(ssid: Zavro-Guest-7, box: zavro-box.local, session: "
                     "session_1, key: <redacted>, share: <redacted>)");
 }

@@ -50,7 +50,7 @@ CrdtDocument sessionOfTeam(const std::string &id, std::optional<std::string> ent
     return CrdtDocument(id, meta, "session");
 }
 
-ServerAuthSession signedIn(std::vector<EntityMembership> memberships)
+ServerAuthSession resolveOrgSignedIn(std::vector<EntityMembership> memberships)
 {
     ServerAuthSession session;
     session.token = "token";
@@ -83,11 +83,12 @@ TEST_P(ResolveOrgForSessionUseCaseTest, GivesTheOrganisationOfTheFirstMembership
     if (GetParam().signedIn)
         // The first membership of team-1 has no organisation, the second an empty one: neither
         // counts, and the account's own organisation is no stand-in for the team's.
-        auth->setSession(signedIn({EntityMembership{"team-1", {MemberRole::Spieler}},
-                                   EntityMembership{"team-1", {MemberRole::Spieler}, ""},
-                                   EntityMembership{"team-2", {MemberRole::Trainer}, "org-2"},
-                                   EntityMembership{"team-1", {MemberRole::Trainer}, "org-1"},
-                                   EntityMembership{"team-1", {MemberRole::Trainer}, "org-x"}}));
+        auth->setSession(
+            resolveOrgSignedIn({EntityMembership{"team-1", {MemberRole::Spieler}},
+                                EntityMembership{"team-1", {MemberRole::Spieler}, ""},
+                                EntityMembership{"team-2", {MemberRole::Trainer}, "org-2"},
+                                EntityMembership{"team-1", {MemberRole::Trainer}, "org-1"},
+                                EntityMembership{"team-1", {MemberRole::Trainer}, "org-x"}}));
 
     ResolveOrgForSessionUseCase useCase(documents, auth);
 

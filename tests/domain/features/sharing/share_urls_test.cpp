@@ -14,7 +14,7 @@ namespace {
 
 const std::string landing = "https://share.example.test";
 
-ShareScenePayload scene()
+ShareScenePayload shareUrlScene()
 {
     ShareScenePayload payload;
     payload.sessionId = "ses1";
@@ -79,7 +79,7 @@ TEST(LongUrlBuilder, WritesThePairsInTheirFixedOrderWithTrimmedCutAndEncodedValu
     const LongUrlBuilder builder(landing);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto payload = scene();
+        auto payload = shareUrlScene();
         c.fill(payload);
         const auto url = builder.build(payload);
         EXPECT_EQ(url.substr(0, url.find('?')), landing + "/share/scene");
@@ -95,7 +95,7 @@ TEST(LongUrlBuilder, SessionShareUrlCarriesTheTokenAsItIs)
 
 TEST(LongUrlParser, ReadsBackWhatTheBuilderWrote)
 {
-    auto payload = scene();
+    auto payload = shareUrlScene();
     payload.organisationId = "o1";
     payload.entityId = "e 1";
     payload.title = "  Tor über & mehr  ";

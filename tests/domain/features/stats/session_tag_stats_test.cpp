@@ -6,8 +6,8 @@ using namespace zavro;
 
 namespace {
 
-SceneTagDefinition definition(std::string id, std::string label, bool counts = true,
-                              bool deleted = false)
+SceneTagDefinition statsDefinition(std::string id, std::string label, bool counts = true,
+                                   bool deleted = false)
 {
     SceneTagDefinition d;
     d.id = std::move(id);
@@ -18,7 +18,7 @@ SceneTagDefinition definition(std::string id, std::string label, bool counts = t
     return d;
 }
 
-ContainerScene scene(std::set<std::string> tags, bool deleted = false)
+ContainerScene statsScene(std::set<std::string> tags, bool deleted = false)
 {
     ContainerScene s;
     s.id = "scene";
@@ -36,19 +36,19 @@ TagStatEntry row(std::string id, std::string label, std::int64_t count)
 TEST(SessionTagStats, CountsUndeletedScenesPerCountingLiveDefinition)
 {
     const std::vector<SceneTagDefinition> definitions = {
-        definition("a", "Angriff"),
-        definition("b", "Block"),
-        definition("gone", "Gelöscht", true, true),
-        definition("quiet", "Intern", false),     // excluded, used
-        definition("unused", "Ungenutzt", false), // excluded, unused
-        definition("dead", "Tot", false, true),   // deleted: not excluded either
-        definition("never", "Nie"),               // counts, no scene carries it
+        statsDefinition("a", "Angriff"),
+        statsDefinition("b", "Block"),
+        statsDefinition("gone", "Gelöscht", true, true),
+        statsDefinition("quiet", "Intern", false),     // excluded, used
+        statsDefinition("unused", "Ungenutzt", false), // excluded, unused
+        statsDefinition("dead", "Tot", false, true),   // deleted: not excluded either
+        statsDefinition("never", "Nie"),               // counts, no scene carries it
     };
     const std::vector<ContainerScene> scenes = {
-        scene({"a", "b"}),
-        scene({"a", "gone", "quiet", "undefined"}),
-        scene({"a", "b"}, true), // deleted scene
-        scene({"gone"}),
+        statsScene({"a", "b"}),
+        statsScene({"a", "gone", "quiet", "undefined"}),
+        statsScene({"a", "b"}, true), // deleted scene
+        statsScene({"gone"}),
     };
     const auto stats = computeSessionTagStats(definitions, scenes);
     EXPECT_EQ(stats, (SessionTagStats{{row("a", "Angriff", 2), row("b", "Block", 1)}, 2}))
@@ -58,22 +58,22 @@ TEST(SessionTagStats, CountsUndeletedScenesPerCountingLiveDefinition)
 TEST(SessionTagStats, WithoutScenesHasNoRowsButStillCountsExcludedDefinitions)
 {
     const auto stats =
-        computeSessionTagStats({definition("a", "A"), definition("q", "Q", false)}, {});
+        computeSessionTagStats({statsDefinition("a", "A"), statsDefinition("q", "Q", false)}, {});
     EXPECT_EQ(stats, (SessionTagStats{{}, 1}));
 }
 
 TEST(SessionTagStats, OrdersByCountThenLabelInUtf16Order)
 {
     const std::vector<SceneTagDefinition> definitions = {
-        definition("b", "b"), definition("x", "x"), definition("a", "a"),
-        definition("angle", "angle"), definition("zone", "Zone")};
+        statsDefinition("b", "b"), statsDefinition("x", "x"), statsDefinition("a", "a"),
+        statsDefinition("angle", "angle"), statsDefinition("zone", "Zone")};
     std::vector<ContainerScene> scenes;
     for (int i = 0; i < 5; ++i)
-        scenes.push_back(scene({"x"}));
+        scenes.push_back(statsScene({"x"}));
     for (int i = 0; i < 3; ++i)
-        scenes.push_back(scene({"b", "a"}));
+        scenes.push_back(statsScene({"b", "a"}));
     for (int i = 0; i < 2; ++i)
-        scenes.push_back(scene({"angle", "zone"}));
+        scenes.push_back(statsScene({"angle", "zone"}));
     const auto stats = computeSessionTagStats(definitions, scenes);
     EXPECT_EQ(stats.entries,
               (std::vector<TagStatEntry>{row("x", "x", 5), row("a", "a", 3), row("b", "b", 3),
@@ -82,8 +82,9 @@ TEST(SessionTagStats, OrdersByCountThenLabelInUtf16Order)
 
 TEST(SessionTagStats, ALaterDefinitionWithTheSameIdGivesTheLabel)
 {
-    auto renamed = definition("a", "Neu");
-    const auto stats = computeSessionTagStats({definition("a", "Alt"), renamed}, {scene({"a"})});
+    auto renamed = statsDefinition("a", "Neu");
+    const auto stats =
+        computeSessionTagStats({statsDefinition("a", "Alt"), renamed}, {statsScene({"a"})});
     EXPECT_EQ(stats.entries, (std::vector<TagStatEntry>{row("a", "Neu", 1)}));
 }
 

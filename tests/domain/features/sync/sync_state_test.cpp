@@ -12,7 +12,7 @@ Hlc stamp(std::int64_t millis, std::string node = "n")
     return Hlc{millis, 0, std::move(node)};
 }
 
-system_clock::time_point at(std::int64_t millis)
+system_clock::time_point syncStateAt(std::int64_t millis)
 {
     return system_clock::time_point{milliseconds{millis}};
 }
@@ -22,9 +22,9 @@ system_clock::time_point at(std::int64_t millis)
 TEST(SyncClockHold, WaitsUntilTheLatestHeldChangeIsWithinTheDriftTolerance)
 {
     const std::int64_t now = 1'700'000'000'000;
-    EXPECT_EQ((SyncClockHold{1, stamp(now + 90'000)}.estimatedWait(at(now))), 30s);
-    EXPECT_EQ((SyncClockHold{1, stamp(now + 50'000)}.estimatedWait(at(now))), 0ms);
-    EXPECT_EQ((SyncClockHold{1, stamp(now + 60'000)}.estimatedWait(at(now))), 0ms);
+    EXPECT_EQ((SyncClockHold{1, stamp(now + 90'000)}.estimatedWait(syncStateAt(now))), 30s);
+    EXPECT_EQ((SyncClockHold{1, stamp(now + 50'000)}.estimatedWait(syncStateAt(now))), 0ms);
+    EXPECT_EQ((SyncClockHold{1, stamp(now + 60'000)}.estimatedWait(syncStateAt(now))), 0ms);
 }
 
 TEST(SyncClockHold, MergesThePeersHoldsCountingAKeyOnce)
@@ -43,10 +43,10 @@ TEST(SyncBaselineStall, TheWorstStallTakesTheEarliestRetryOfAll)
 {
     EXPECT_FALSE(aggregateBaselineStall({}));
     const auto stall =
-        aggregateBaselineStall({{2, SyncBaselineFailure::ServerRejected, at(5)},
-                                {4, SyncBaselineFailure::ChecksumMismatch, at(1)},
+        aggregateBaselineStall({{2, SyncBaselineFailure::ServerRejected, syncStateAt(5)},
+                                {4, SyncBaselineFailure::ChecksumMismatch, syncStateAt(1)},
                                 {4, SyncBaselineFailure::InstallFailed, std::nullopt}});
-    EXPECT_EQ(stall, (SyncBaselineStall{4, SyncBaselineFailure::ChecksumMismatch, at(1)}));
+    EXPECT_EQ(stall, (SyncBaselineStall{4, SyncBaselineFailure::ChecksumMismatch, syncStateAt(1)}));
     const auto noRetry =
         aggregateBaselineStall({{1, SyncBaselineFailure::InstallFailed, std::nullopt}});
     EXPECT_EQ(noRetry, (SyncBaselineStall{1, SyncBaselineFailure::InstallFailed, std::nullopt}));

@@ -15,7 +15,7 @@ Tag tagIn(std::string id, std::string categoryUuid)
     return Tag{std::move(id), "tag", TagCategory{std::move(categoryUuid), "c", 0, true, {}}, {}};
 }
 
-std::vector<std::string> idsOf(const std::vector<Tag> &tags)
+std::vector<std::string> focusTagIdsOf(const std::vector<Tag> &tags)
 {
     std::vector<std::string> ids;
     for (const auto &tag : tags)
@@ -50,8 +50,8 @@ TEST(TaggingFocus, AppliesTheFocusInTheTagsOrder)
 {
     const std::vector<Tag> tags = {tagIn("t1", "b"), tagIn("t2", "a"), tagIn("t3", "b"),
                                    tagIn("t4", "c")};
-    EXPECT_EQ(idsOf(applyTaggingFocus(tags, {})), idsOf(tags));
-    EXPECT_EQ(idsOf(applyTaggingFocus(tags, {"b", "c"})),
+    EXPECT_EQ(focusTagIdsOf(applyTaggingFocus(tags, {})), focusTagIdsOf(tags));
+    EXPECT_EQ(focusTagIdsOf(applyTaggingFocus(tags, {"b", "c"})),
               (std::vector<std::string>{"t1", "t3", "t4"}));
     EXPECT_EQ(allCategoryUuids(tags), (Uuids{"a", "b", "c"}));
     EXPECT_EQ(activeCategoryUuids({}, {"a", "b"}), (Uuids{"a", "b"}));

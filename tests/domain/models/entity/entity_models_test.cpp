@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const auto now = std::chrono::system_clock::time_point(1'765'880'000'000ms);
+const auto entityModelsNow = std::chrono::system_clock::time_point(1'765'880'000'000ms);
 
 EntitySession sessionAt(std::chrono::system_clock::time_point start, bool hasMedia = false)
 {
@@ -43,7 +43,9 @@ TEST(EntitySession, IsRelevantWithMediaOrWhenItStartsWithinTheWindow)
         {"starts in a week, with media", 24h * 7, true, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sessionAt(now + c.offset, c.hasMedia).isRelevantAt(now), c.relevant) << c.what;
+        EXPECT_EQ(sessionAt(entityModelsNow + c.offset, c.hasMedia).isRelevantAt(entityModelsNow),
+                  c.relevant)
+            << c.what;
 }
 
 TEST(EntitySession, StatusFollowsTheLiveWindowAndArchivedWins)
@@ -65,9 +67,9 @@ TEST(EntitySession, StatusFollowsTheLiveWindowAndArchivedWins)
         {0s, true, SessionStatus::Archived},
     };
     for (const auto &c : cases) {
-        auto session = sessionAt(now - c.sinceStart);
+        auto session = sessionAt(entityModelsNow - c.sinceStart);
         session.isArchived = c.archived;
-        EXPECT_EQ(session.statusAt(now), c.status)
+        EXPECT_EQ(session.statusAt(entityModelsNow), c.status)
             << std::chrono::duration_cast<std::chrono::seconds>(c.sinceStart).count() << " s";
     }
 }
@@ -91,7 +93,7 @@ TEST(EntitySession, DisplayNameTakesTheMatchupTheOpponentOrTheName)
         {"training", std::nullopt, " ", " "},
     };
     for (const auto &c : cases) {
-        auto session = sessionAt(now);
+        auto session = sessionAt(entityModelsNow);
         session.type = c.type;
         session.analyzedTeamName = c.analyzed;
         session.opponentName = c.opponent;
@@ -101,7 +103,8 @@ TEST(EntitySession, DisplayNameTakesTheMatchupTheOpponentOrTheName)
 
 TEST(Entity, ProducersFillTheirOwnDefaults)
 {
-    EntityVisibilityRecord record{"t1", EntityVisibilityStatus::Visible, now, "", std::nullopt};
+    EntityVisibilityRecord record{"t1", EntityVisibilityStatus::Visible, entityModelsNow, "",
+                                  std::nullopt};
     const auto stub = Entity::stubFromVisibility(record);
     EXPECT_EQ(stub.id, "t1");
     EXPECT_EQ(stub.name, "");

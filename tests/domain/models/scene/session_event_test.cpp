@@ -12,27 +12,29 @@ using namespace std::chrono;
 
 namespace {
 
-const system_clock::time_point tenOClock =
+const system_clock::time_point eventTenOClock =
     system_clock::time_point{} + seconds{1'709'287'200}; // 2024-03-01T10:00Z
 
-Tag tag(std::string id, std::string name, std::string category = "c1")
+Tag eventTag(std::string id, std::string name, std::string category = "c1")
 {
     return Tag{std::move(id), std::move(name),
                TagCategory{category, "Attack", 0xff9e9e9eu, true, std::nullopt}, std::nullopt};
 }
 
-Scene scene()
+Scene eventScene()
 {
-    return Scene{tenOClock,           "scene_abc",    seconds{30},
-                 {tag("t1", "Goal")}, "user-1",       SceneVisibility::Entity,
-                 {"slot-1"},          "Opening goal", false};
+    return Scene{eventTenOClock, "scene_abc",
+                 seconds{30},    {eventTag("t1", "Goal")},
+                 "user-1",       SceneVisibility::Entity,
+                 {"slot-1"},     "Opening goal",
+                 false};
 }
 
 SessionAction action()
 {
     SessionAction a;
     a.uuid = "sa_1";
-    a.startTime = tenOClock;
+    a.startTime = eventTenOClock;
     a.eventType = "PERIOD_START";
     a.metadata = {{"period", JsonValue{nlohmann::ordered_json(1)}}};
     return a;
@@ -42,10 +44,10 @@ SessionAction action()
 
 TEST(SessionEvent, ASceneEndsAfterItsDurationAndAnActionWhereItStarts)
 {
-    EXPECT_EQ(scene().end(), tenOClock + seconds{30});
-    EXPECT_EQ(action().end(), tenOClock);
-    EXPECT_EQ(sessionEventEnd(SessionEvent{scene()}), tenOClock + seconds{30});
-    EXPECT_EQ(sessionEventEnd(SessionEvent{action()}), tenOClock);
+    EXPECT_EQ(eventScene().end(), eventTenOClock + seconds{30});
+    EXPECT_EQ(action().end(), eventTenOClock);
+    EXPECT_EQ(sessionEventEnd(SessionEvent{eventScene()}), eventTenOClock + seconds{30});
+    EXPECT_EQ(sessionEventEnd(SessionEvent{action()}), eventTenOClock);
 }
 
 TEST(SessionAction, DerivedFlagsMatchExactly)
@@ -66,20 +68,20 @@ TEST(SessionAction, DerivedFlagsMatchExactly)
 
 TEST(Tag, EqualityAndHashFollowTheUuidAlone)
 {
-    EXPECT_EQ(tag("t1", "Goal", "c1"), tag("t1", "Tor", "c2"));
-    EXPECT_NE(tag("t1", "Goal"), tag("t2", "Goal"));
-    std::unordered_set<Tag> tags{tag("t1", "Goal"), tag("t1", "Tor")};
+    EXPECT_EQ(eventTag("t1", "Goal", "c1"), eventTag("t1", "Tor", "c2"));
+    EXPECT_NE(eventTag("t1", "Goal"), eventTag("t2", "Goal"));
+    std::unordered_set<Tag> tags{eventTag("t1", "Goal"), eventTag("t1", "Tor")};
     EXPECT_EQ(tags.size(), 1u);
 }
 
 TEST(SessionEvent, EqualityComparesEveryField)
 {
-    auto favourite = scene();
+    auto favourite = eventScene();
     favourite.favorite = true;
-    EXPECT_NE(scene(), favourite);
-    auto reordered = scene();
+    EXPECT_NE(eventScene(), favourite);
+    auto reordered = eventScene();
     reordered.rosterSlotIds = {"slot-1"};
-    EXPECT_EQ(scene(), reordered);
+    EXPECT_EQ(eventScene(), reordered);
 
     auto otherMetadata = action();
     otherMetadata.metadata["period"] = JsonValue{nlohmann::ordered_json(2)};
@@ -89,13 +91,14 @@ TEST(SessionEvent, EqualityComparesEveryField)
 
 TEST(SessionEvent, TextFormsNameTheClassAndEveryField)
 {
-    EXPECT_EQ(scene().toString(), "Scene(startTime: 2024-03-01T10:00:00.000Z, uuid: scene_abc, "
-                                  "duration: 30000ms, tags: [Tag(uuid: t1, "
-                                  "name: Goal, category: TagCategory(uuid: c1, name: Attack, "
-                                  "color: 0xff9e9e9e, isTaggable: true, type: "
-                                  "null), creationId: null)], ownerId: user-1, visibility: "
-                                  "SceneVisibility.entity, rosterSlotIds: "
-                                  "{slot-1}, name: Opening goal, favorite: false)");
+    EXPECT_EQ(eventScene().toString(),
+              "Scene(startTime: 2024-03-01T10:00:00.000Z, uuid: scene_abc, "
+              "duration: 30000ms, tags: [Tag(uuid: t1, "
+              "name: Goal, category: TagCategory(uuid: c1, name: Attack, "
+              "color: 0xff9e9e9e, isTaggable: true, type: "
+              "null), creationId: null)], ownerId: user-1, visibility: "
+              "SceneVisibility.entity, rosterSlotIds: "
+              "{slot-1}, name: Opening goal, favorite: false)");
     EXPECT_EQ(action().toString(), "SessionAction(uuid: sa_1, startTime: 2024-03-01T10:00:00.000Z, "
                                    "eventType: PERIOD_START, periodRef: "
                                    "null, entityId: null, metadata: {period: 1}, schemaVersion: 1, "

@@ -14,7 +14,7 @@ const std::string cloudUrl = "https://cdn.example.test/v1/index.m3u8?X-Amz-Signa
 
 enum class Mode { Live, VodLocal, VodCloud, Unresolved };
 
-struct Case
+struct ResolverCase
 {
     const char *name;
     bool recording;
@@ -36,7 +36,7 @@ constexpr auto fresh = minutes{10};
 constexpr auto sixHours = hours{6};
 constexpr auto overSix = hours{6} + milliseconds{1};
 
-SessionPlaybackInputs inputsOf(const Case &c)
+SessionPlaybackInputs inputsOf(const ResolverCase &c)
 {
     SessionPlaybackInputs in;
     in.sessionId = "session_abc";
@@ -73,7 +73,7 @@ TEST(ResolveSessionPlayback, EveryRowOfTheDecisionGivesItsModeUrlsAndReason)
     using M = SessionPlaybackMode;
     // name, recording, reachable, snapshot, R, C, offline, otherBox, age, mode, selected, failover,
     // reason
-    const Case cases[] = {
+    const ResolverCase cases[] = {
         {"stale recording, box gone, cloud copy", true, false, false, true, true, false, false,
          overSix, M::VodCloud, "cloud", false,
          "vodCloud: stale recording (age > 6h), recorder gone — assume stopped, use S3"},
@@ -153,19 +153,19 @@ TEST(ResolveSessionPlayback, EveryRowOfTheDecisionGivesItsModeUrlsAndReason)
 TEST(ResolveSessionPlayback, AnswersEveryCombinationWithAtMostTheCloudUrlAsFailover)
 {
     for (int bits = 0; bits < 256; ++bits) {
-        Case c{"combination",
-               (bits & 1) != 0,
-               (bits & 2) != 0,
-               (bits & 4) != 0,
-               (bits & 8) != 0,
-               (bits & 16) != 0,
-               (bits & 32) != 0,
-               (bits & 64) != 0,
-               (bits & 128) != 0 ? milliseconds{hours{7}} : milliseconds{fresh},
-               SessionPlaybackMode::Unresolved,
-               "",
-               false,
-               ""};
+        ResolverCase c{"combination",
+                       (bits & 1) != 0,
+                       (bits & 2) != 0,
+                       (bits & 4) != 0,
+                       (bits & 8) != 0,
+                       (bits & 16) != 0,
+                       (bits & 32) != 0,
+                       (bits & 64) != 0,
+                       (bits & 128) != 0 ? milliseconds{hours{7}} : milliseconds{fresh},
+                       SessionPlaybackMode::Unresolved,
+                       "",
+                       false,
+                       ""};
         SCOPED_TRACE(bits);
         const auto out = resolveSessionPlayback(inputsOf(c));
         EXPECT_FALSE(out.reason.empty());
@@ -220,19 +220,19 @@ TEST(RebaseRecorderUrl, TakesSchemeHostAndPortFromTheBaseAndKeepsThePath)
 
 TEST(SessionPlaybackResolutionText, ShowsHostsAndNeverTheSignedQuery)
 {
-    Case c{"",
-           false,
-           true,
-           false,
-           true,
-           true,
-           false,
-           false,
-           milliseconds{fresh},
-           SessionPlaybackMode::VodLocal,
-           "recorder",
-           true,
-           ""};
+    ResolverCase c{"",
+                   false,
+                   true,
+                   false,
+                   true,
+                   true,
+                   false,
+                   false,
+                   milliseconds{fresh},
+                   SessionPlaybackMode::VodLocal,
+                   "recorder",
+                   true,
+                   ""};
     const auto text = sessionPlaybackResolutionText(resolveSessionPlayback(inputsOf(c)));
     EXPECT_EQ(text,
               "SessionPlaybackResolution(sessionId: session_abc, mediaId: video-1, isRecording: "

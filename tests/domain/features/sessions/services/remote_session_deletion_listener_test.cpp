@@ -15,7 +15,7 @@ using zavro::test::runUntil;
 
 namespace {
 
-CrdtDocument session(const std::string &id, std::optional<bool> deleted = std::nullopt)
+CrdtDocument listenerSession(const std::string &id, std::optional<bool> deleted = std::nullopt)
 {
     CrdtDocument document(id, CrdtMeta{Hlc{1, 0, "n"}, Hlc{1, 0, "n"}, "team-1", "u", {}, {}},
                           "session");
@@ -46,14 +46,15 @@ TEST_F(RemoteSessionDeletionListenerTest, RemovesTheCopyOfSessionsDeletedWhileIt
     m_listener.start();
     m_listener.start(); // a second start changes nothing
     EXPECT_EQ(m_store.watchers, 1);
-    m_store.lists.add(
-        {session("s_gone_before", true), session("s_live", false), session("s_unflagged")});
+    m_store.lists.add({listenerSession("s_gone_before", true), listenerSession("s_live", false),
+                       listenerSession("s_unflagged")});
     EXPECT_TRUE(m_deleteLocal.calls.empty());
 
-    m_store.lists.add({session("s_gone_before", true), session("s_live", true),
-                       session("s_unflagged"), session("s_new_and_deleted", true)});
-    m_store.lists.add({session("s_gone_before", true), session("s_live", true),
-                       session("s_unflagged", true), session("s_new_and_deleted", true)});
+    m_store.lists.add({listenerSession("s_gone_before", true), listenerSession("s_live", true),
+                       listenerSession("s_unflagged"), listenerSession("s_new_and_deleted", true)});
+    m_store.lists.add({listenerSession("s_gone_before", true), listenerSession("s_live", true),
+                       listenerSession("s_unflagged", true),
+                       listenerSession("s_new_and_deleted", true)});
     // Only sessions that were live in the list before lose their copy, each once.
     EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s_live", "s_unflagged"}));
 }
@@ -62,10 +63,10 @@ TEST_F(RemoteSessionDeletionListenerTest, StreamErrorsAndFailedRemovalsAreOnlyLo
 {
     m_deleteLocal.failure = Failure::unknown("busy");
     m_listener.start();
-    m_store.lists.add({session("s1"), session("s2")});
+    m_store.lists.add({listenerSession("s1"), listenerSession("s2")});
     m_store.lists.addError(std::make_exception_ptr(std::runtime_error("query failed")));
-    m_store.lists.add({session("s1", true), session("s2")});
-    m_store.lists.add({session("s1", true), session("s2", true)});
+    m_store.lists.add({listenerSession("s1", true), listenerSession("s2")});
+    m_store.lists.add({listenerSession("s1", true), listenerSession("s2", true)});
     EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s1", "s2"}));
 }
 
@@ -73,11 +74,11 @@ TEST_F(RemoteSessionDeletionListenerTest, LooksTheRemoverUpAtEachDeletion)
 {
     m_registered = false;
     m_listener.start();
-    m_store.lists.add({session("s1"), session("s2")});
-    m_store.lists.add({session("s1", true), session("s2")});
+    m_store.lists.add({listenerSession("s1"), listenerSession("s2")});
+    m_store.lists.add({listenerSession("s1", true), listenerSession("s2")});
     EXPECT_TRUE(m_deleteLocal.calls.empty());
 
     m_registered = true;
-    m_store.lists.add({session("s1", true), session("s2", true)});
+    m_store.lists.add({listenerSession("s1", true), listenerSession("s2", true)});
     EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s2"}));
 }

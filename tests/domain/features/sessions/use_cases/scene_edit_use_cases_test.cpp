@@ -16,7 +16,7 @@ using zavro::test::runTask;
 
 namespace {
 
-Tag tag(std::string id)
+Tag editTag(std::string id)
 {
     Tag t;
     t.uuid = std::move(id);
@@ -153,8 +153,8 @@ TEST_F(SceneEditTest, TagsAreAddedAndRemovedByTheirIds)
 {
     makeScene("scene_1");
     ASSERT_TRUE(runTask(m_tags.call({.sceneId = "scene_1",
-                                     .addedTags = {tag("gone"), tag("new")},
-                                     .removedTags = {tag("kept")}}))
+                                     .addedTags = {editTag("gone"), editTag("new")},
+                                     .removedTags = {editTag("kept")}}))
                     .ok());
     EXPECT_EQ(m_writes, (std::vector<std::vector<std::string>>{
                             {"set_add tags gone", "set_add tags new", "set_remove tags kept"}}));

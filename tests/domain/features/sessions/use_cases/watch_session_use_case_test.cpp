@@ -32,9 +32,9 @@ const std::string boxUrl = "http://10.0.0.5:8080/hls/v1/stream.m3u8";
 const std::string signedUrl = "https://cdn.example.test/v1/index.m3u8?sig=abc";
 const system_clock::time_point videoStart = system_clock::time_point{} + seconds{1'709'287'200};
 
-Json videoEntry(const std::string &id, const std::string &storageState,
-                std::optional<std::string> localUrl = std::nullopt,
-                std::optional<std::string> recorderNodeId = std::nullopt)
+Json watchSessionVideoEntry(const std::string &id, const std::string &storageState,
+                            std::optional<std::string> localUrl = std::nullopt,
+                            std::optional<std::string> recorderNodeId = std::nullopt)
 {
     Json entry{{"id", id},
                {"cameraId", "cam-1"},
@@ -48,14 +48,14 @@ Json videoEntry(const std::string &id, const std::string &storageState,
     return entry;
 }
 
-ConnectedRecorderInfo box(std::string baseUrl = "http://192.168.8.1:9000")
+ConnectedRecorderInfo watchSessionBox(std::string baseUrl = "http://192.168.8.1:9000")
 {
     return ConnectedRecorderInfo{boxNode, std::move(baseUrl)};
 }
 
-SceneTagDefinition definition(std::string id, std::string label,
-                              std::optional<std::string> categoryId, bool deleted = false,
-                              bool showsInSceneList = true)
+SceneTagDefinition watchSessionDefinition(std::string id, std::string label,
+                                          std::optional<std::string> categoryId,
+                                          bool deleted = false, bool showsInSceneList = true)
 {
     SceneTagDefinition d;
     d.id = std::move(id);
@@ -149,7 +149,7 @@ protected:
 
 TEST_F(WatchSessionUseCaseTest, ACloudVideoWithoutItsUrlEmitsNothingWhileRetriesBackOff)
 {
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     EXPECT_TRUE(m_results.empty());
     ASSERT_EQ(m_server.callCount(), 1u);
@@ -185,7 +185,7 @@ TEST_F(WatchSessionUseCaseTest, ACloudVideoWithoutItsUrlEmitsNothingWhileRetries
 
 TEST_F(WatchSessionUseCaseTest, AnAnswerThatIsNotAUrlWithASchemeCountsAsAFailure)
 {
-    setSession({{"v1", videoEntry("v1", "both")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "both")}});
     listen();
     m_server.answerLast(std::string{"just text"});
     EXPECT_TRUE(m_results.empty());
@@ -199,7 +199,7 @@ TEST_F(WatchSessionUseCaseTest, AnAnswerThatIsNotAUrlWithASchemeCountsAsAFailure
 
 TEST_F(WatchSessionUseCaseTest, ATokenChangeWhileARequestRunsDiscardsItsAnswerAndAsksAgain)
 {
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     ASSERT_EQ(m_server.callCount(), 1u);
 
@@ -217,7 +217,7 @@ TEST_F(WatchSessionUseCaseTest, ATokenChangeWhileARequestRunsDiscardsItsAnswerAn
 
 TEST_F(WatchSessionUseCaseTest, SigningOutDropsKnownUrlsAndStopsAsking)
 {
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     m_server.answerLast(signedUrl);
     ASSERT_EQ(m_results.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(WatchSessionUseCaseTest, SigningOutDropsKnownUrlsAndStopsAsking)
 
 TEST_F(WatchSessionUseCaseTest, AKnownUrlIsRenewedAfter13800SecondsAndTheSessionWaitsForIt)
 {
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     m_server.answerLast(signedUrl);
     ASSERT_EQ(m_results.size(), 1u);
@@ -261,14 +261,14 @@ TEST_F(WatchSessionUseCaseTest, ADownloadedOrOtherwisePlayableCloudVideoIsNotPen
         SessionPlaybackMode mode;
     };
     const Case cases[] = {
-        {"local copy", true, FakeOnlineStateRepository::online(), videoEntry("v1", "cloud"),
-         SessionPlaybackMode::VodLocal},
-        {"offline", false, FakeOnlineStateRepository::offline(), videoEntry("v1", "both"),
-         SessionPlaybackMode::Unresolved},
+        {"local copy", true, FakeOnlineStateRepository::online(),
+         watchSessionVideoEntry("v1", "cloud"), SessionPlaybackMode::VodLocal},
+        {"offline", false, FakeOnlineStateRepository::offline(),
+         watchSessionVideoEntry("v1", "both"), SessionPlaybackMode::Unresolved},
         {"offline with a local copy", true, FakeOnlineStateRepository::offline(),
-         videoEntry("v1", "cloud"), SessionPlaybackMode::VodLocal},
-        {"served by the box", false, FakeOnlineStateRepository::online(box()),
-         videoEntry("v1", "both", boxUrl, boxNode), SessionPlaybackMode::VodLocal},
+         watchSessionVideoEntry("v1", "cloud"), SessionPlaybackMode::VodLocal},
+        {"served by the box", false, FakeOnlineStateRepository::online(watchSessionBox()),
+         watchSessionVideoEntry("v1", "both", boxUrl, boxNode), SessionPlaybackMode::VodLocal},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +292,7 @@ TEST_F(WatchSessionUseCaseTest, ADownloadedSessionPlaysTheLocalCopyThroughTheLoc
 {
     m_mediaServer.snapshots.insert("v1");
     m_online.set(FakeOnlineStateRepository::offline());
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     ASSERT_EQ(m_results.size(), 1u);
     const Media &media = lastSession().media.at(0);
@@ -304,8 +304,8 @@ TEST_F(WatchSessionUseCaseTest, ADownloadedSessionPlaysTheLocalCopyThroughTheLoc
 
 TEST_F(WatchSessionUseCaseTest, ARecordingTheBoxServesIsParkedUntilTheBoxGoes)
 {
-    m_online.set(FakeOnlineStateRepository::online(box()));
-    setSession({{"v1", videoEntry("v1", "recording", boxUrl, boxNode)}});
+    m_online.set(FakeOnlineStateRepository::online(watchSessionBox()));
+    setSession({{"v1", watchSessionVideoEntry("v1", "recording", boxUrl, boxNode)}});
     listen();
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_TRUE(lastSession().media.at(0).isLive);
@@ -321,9 +321,9 @@ TEST_F(WatchSessionUseCaseTest, ARecordingTheBoxServesIsParkedUntilTheBoxGoes)
 
 TEST_F(WatchSessionUseCaseTest, RetryCloudPlaybackAsksAtOnceWithoutWaitingForTheBackOff)
 {
-    m_online.set(FakeOnlineStateRepository::online(box()));
-    setSession({{"v1", videoEntry("v1", "recording", boxUrl, boxNode)},
-                {"v2", videoEntry("v2", "uploading")}});
+    m_online.set(FakeOnlineStateRepository::online(watchSessionBox()));
+    setSession({{"v1", watchSessionVideoEntry("v1", "recording", boxUrl, boxNode)},
+                {"v2", watchSessionVideoEntry("v2", "uploading")}});
     listen();
     m_server.answer(0, Failure::network("down"));
     m_server.answer(1, Failure::network("down"));
@@ -366,7 +366,7 @@ TEST_F(WatchSessionUseCaseTest, AFailingInputArrivesAsAnErrorValueAndTheWatchGoe
 TEST_F(WatchSessionUseCaseTest, ARequestAnsweredAtOnceStillEmitsInOrder)
 {
     m_server.answerAtOnce = Result<std::string>(signedUrl);
-    setSession({{"v1", videoEntry("v1", "cloud")}});
+    setSession({{"v1", watchSessionVideoEntry("v1", "cloud")}});
     listen();
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(useCase().lastResolutionFor("v1")->mode, SessionPlaybackMode::VodCloud);
@@ -385,8 +385,8 @@ TEST_F(WatchSessionUseCaseTest, BuildsFormatsFromTheDecision)
     const std::string rebased = "http://192.168.8.1:9000/hls/v1/stream.m3u8";
     const Case cases[] = {
         {"live from the connected box, the cloud as a second remote",
-         FakeOnlineStateRepository::online(box()), videoEntry("v1", "recording", boxUrl, boxNode),
-         true,
+         FakeOnlineStateRepository::online(watchSessionBox()),
+         watchSessionVideoEntry("v1", "recording", boxUrl, boxNode), true,
          ProxyHlsRequest{"v1",
                          "HlsHevc",
                          std::nullopt,
@@ -394,12 +394,12 @@ TEST_F(WatchSessionUseCaseTest, BuildsFormatsFromTheDecision)
                          MediaSource::Recorder,
                          std::nullopt,
                          {{MediaSource::Server, signedUrl}}}},
-        {"finished on the connected box", FakeOnlineStateRepository::online(box()),
-         videoEntry("v1", "local", boxUrl, boxNode), false,
+        {"finished on the connected box", FakeOnlineStateRepository::online(watchSessionBox()),
+         watchSessionVideoEntry("v1", "local", boxUrl, boxNode), false,
          ProxyHlsRequest{
              "v1", "HlsHevc", rebased, std::nullopt, MediaSource::Recorder, "vod.m3u8", {}}},
         {"cloud copy, box not connected", FakeOnlineStateRepository::online(),
-         videoEntry("v1", "both", boxUrl, boxNode), true,
+         watchSessionVideoEntry("v1", "both", boxUrl, boxNode), true,
          ProxyHlsRequest{
              "v1", "HlsHevc", signedUrl, std::nullopt, MediaSource::Server, "vod.m3u8", {}}},
     };
@@ -429,8 +429,8 @@ TEST_F(WatchSessionUseCaseTest, AnInvalidRecorderUrlIsIgnored)
         m_useCase.reset();
         m_results.clear();
         m_withServer = false;
-        m_online.set(FakeOnlineStateRepository::online(box()));
-        setSession({{"v1", videoEntry("v1", "local", std::string{url}, boxNode)}});
+        m_online.set(FakeOnlineStateRepository::online(watchSessionBox()));
+        setSession({{"v1", watchSessionVideoEntry("v1", "local", std::string{url}, boxNode)}});
         listen();
         ASSERT_EQ(m_results.size(), 1u);
         const auto resolution = useCase().lastResolutionFor("v1");
@@ -446,11 +446,11 @@ TEST_F(WatchSessionUseCaseTest, AdaptsVideoFieldsAndTheRefreshInputsReEvaluate)
 {
     m_withServer = false;
     DocumentBuilder builder(sessionId, "session");
-    Json entry = videoEntry("v1", "local");
+    Json entry = watchSessionVideoEntry("v1", "local");
     entry["width"] = 1280;
     entry["height"] = 720;
     entry["cameraName"] = "Tribüne";
-    builder.video("v1", entry).video("v2", videoEntry("v2", "local"));
+    builder.video("v1", entry).video("v2", watchSessionVideoEntry("v2", "local"));
     m_document.add(builder.build());
     listen();
     ASSERT_EQ(m_results.size(), 1u);
@@ -474,12 +474,12 @@ TEST_F(WatchSessionUseCaseTest, ScenesCarryTheirTagsAndLeaveRecordingGaps)
 {
     m_withServer = false;
     m_categories.add({SceneTagCategory{"cat-1", "Offense", "#FF0000"}});
-    m_definitions.add({definition("t-live", "Shot", "cat-1"),
-                       definition("t-gone", "Old label", "cat-1", true),
-                       definition("t-hidden", "Noise", "cat-missing", false, false)});
+    m_definitions.add({watchSessionDefinition("t-live", "Shot", "cat-1"),
+                       watchSessionDefinition("t-gone", "Old label", "cat-1", true),
+                       watchSessionDefinition("t-hidden", "Noise", "cat-missing", false, false)});
     DocumentBuilder builder(sessionId, "session");
-    Json first = videoEntry("v1", "local");
-    Json second = videoEntry("v2", "local");
+    Json first = watchSessionVideoEntry("v1", "local");
+    Json second = watchSessionVideoEntry("v2", "local");
     second["startedAt"] = "2024-03-01T10:01:04Z"; // 4 s after the first video's end
     second["continuationOf"] = "v1";
     builder.video("v1", first).video("v2", second);
