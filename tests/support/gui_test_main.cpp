@@ -8,9 +8,13 @@
 // View tests need a QGuiApplication: QML items, windows and screenshots. They render offscreen.
 // GLib keeps a 16 KB block from the first GStreamer start for the life of the process, which
 // LeakSanitizer reports at exit; nothing of ours is allocated through g_malloc.
+// libmpv now and then leaves one empty block of its own allocator (80 bytes) unfreed at exit after
+// a player was torn down, more often the busier the machine. A player of ours that is not torn
+// down is still reported: its objects are allocated by our code, not inside libmpv.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:g_malloc\n";
+    return "leak:g_malloc\n"
+           "leak:libmpv.so\n";
 }
 
 int main(int argc, char **argv)
