@@ -3,6 +3,9 @@
 .PHONY: run demo test bench fuzz deps clean
 
 JOBS ?= $(shell nproc)
+# A test waits for its peers, players and timers about half of its time, so one test more than
+# there are cores keeps them busy: on two cores the run took 10 minutes instead of 14.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 # The compiler cache, when it is installed; the presets read it from the environment.
 export ZAVRO_CCACHE := $(shell command -v ccache 2>/dev/null)
 # Paths are hashed relative to the checkout, so a fresh clone elsewhere reuses what an earlier
@@ -49,7 +52,7 @@ demo: deps
 test: deps
 	@cmake --preset test >/dev/null
 	@cmake --build --preset test -j $(JOBS)
-	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 bench: deps
 	@cmake --preset bench >/dev/null
