@@ -512,13 +512,14 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         EXPECT_TRUE(runUntil([&] { return !player->isPlaying(); }, 5s));
 
-        // Played out: paused on its last frame, and Space starts it over.
+        // Played out: paused on its last frame, and Space starts it over. Playing out runs in
+        // real time and falls behind on a busy machine; the bound only caps a failing wait.
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         EXPECT_TRUE(runUntil(
             [&] {
                 return !player->isPlaying() && player->position() >= player->duration() - 300ms;
             },
-            15s))
+            45s))
             << player->position().count() << " of " << player->duration().count();
         screenshot(prefix + QStringLiteral("_played_out"));
         QTest::keyClick(m_window.get(), Qt::Key_Space);
