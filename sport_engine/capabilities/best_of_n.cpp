@@ -3,6 +3,7 @@
 #include "sport_engine/capabilities/capability_args.h"
 #include "sport_engine/capabilities/capability_values.h"
 #include "sport_engine/capabilities/reducer_context.h"
+#include "sport_engine/predicates/evaluation_context.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,15 +12,6 @@
 namespace zavro {
 
 using Json = nlohmann::ordered_json;
-
-namespace {
-
-bool isNonEmptyText(const Json &value)
-{
-    return value.is_string() && !value.get_ref<const std::string &>().empty();
-}
-
-} // namespace
 
 const std::string &BestOfN::type() const
 {
@@ -32,9 +24,9 @@ Json BestOfN::init(const Json &config, const ReducerContext &context) const
     const auto n = integerOf(fieldOf(config, "n"));
     if (!n || *n < 1)
         throw std::invalid_argument("BestOfN config: n must be a positive integer");
-    if (!isNonEmptyText(fieldOf(config, "feeder")))
+    if (!isNonEmptyJsonText(fieldOf(config, "feeder")))
         throw std::invalid_argument("BestOfN config: feeder must be a non-empty string");
-    if (!isNonEmptyText(fieldOf(config, "feeder_level")))
+    if (!isNonEmptyJsonText(fieldOf(config, "feeder_level")))
         throw std::invalid_argument("BestOfN config: feeder_level must be a non-empty string");
     Json parties = Json::array();
     Json counts = Json::object();

@@ -14,22 +14,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isNonEmptyEvaluatorText(const Json &value)
-{
-    return value.is_string() && !value.get_ref<const std::string &>().empty();
-}
-
-const Json &evaluatorMember(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
 bool hasEvent(const Json &action, const std::string &event)
 {
-    const Json &type = evaluatorMember(action, "eventType");
+    const Json &type = jsonMemberOrNull(action, "eventType");
     return type.is_string() && type.get_ref<const std::string &>() == event;
 }
 
@@ -44,7 +31,7 @@ Json filterData(const Json &action, const MetricContext &context, const std::str
 {
     const Json &subject = context.subject;
     Json data = Json::object();
-    const Json &metadata = evaluatorMember(action, "metadata");
+    const Json &metadata = jsonMemberOrNull(action, "metadata");
     if (context.budget)
         context.budget->spendOn(metadata, where);
     data["metadata"] = metadata.is_object() ? metadata : Json::object();
@@ -109,7 +96,7 @@ Json MetricEvaluator::evaluate(const Json &node, const MetricContext &context) c
     if (op == "const")
         return constant(operand, context);
     if (op == "metric") {
-        if (!isNonEmptyEvaluatorText(operand))
+        if (!isNonEmptyJsonText(operand))
             throw MetricException::invalidSpec(op, "expected a non-empty metric id");
         const auto &id = operand.get_ref<const std::string &>();
         const auto it = context.metrics.find(id);
@@ -130,13 +117,13 @@ Json MetricEvaluator::aggregate(const std::string &op, const Json &spec,
         throw MetricException::invalidSpec(
             op, sum ? R"(expected an object with "event", "field" and optional "where")"
                     : R"(expected an object with "event" and optional "where")");
-    const Json &event = evaluatorMember(spec, "event");
-    if (!isNonEmptyEvaluatorText(event))
+    const Json &event = jsonMemberOrNull(spec, "event");
+    if (!isNonEmptyJsonText(event))
         throw MetricException::invalidSpec(op, R"("event" must be a non-empty string)");
-    const Json &field = evaluatorMember(spec, "field");
-    if (sum && !isNonEmptyEvaluatorText(field))
+    const Json &field = jsonMemberOrNull(spec, "field");
+    if (sum && !isNonEmptyJsonText(field))
         throw MetricException::invalidSpec(op, R"("field" must be a non-empty string)");
-    const Json &where = evaluatorMember(spec, "where");
+    const Json &where = jsonMemberOrNull(spec, "where");
     const Json fieldRule = sum ? varRule(field.get<std::string>()) : Json();
     const auto &eventText = event.get_ref<const std::string &>();
     std::int64_t count = 0;
@@ -172,18 +159,18 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
     static const std::string name = "group_by";
     if (!spec.is_object())
         throw MetricException::invalidSpec(name, R"(expected an object with "field" and "of")");
-    const Json &field = evaluatorMember(spec, "field");
-    if (!isNonEmptyEvaluatorText(field))
+    const Json &field = jsonMemberOrNull(spec, "field");
+    if (!isNonEmptyJsonText(field))
         throw MetricException::invalidSpec(name, R"("field" must be a non-empty string)");
-    const Json &of = evaluatorMember(spec, "of");
+    const Json &of = jsonMemberOrNull(spec, "of");
     if (!of.is_object() || of.size() != 1)
         throw MetricException::invalidSpec(name, R"("of" must be a single aggregate object)");
     const std::string aggregateOp = of.begin().key();
     const Json &aggregateSpec = of.begin().value();
     if (!aggregateSpec.is_object())
         throw MetricException::invalidSpec(name, R"("of" aggregate spec must be an object)");
-    const Json &event = evaluatorMember(aggregateSpec, "event");
-    if (!isNonEmptyEvaluatorText(event))
+    const Json &event = jsonMemberOrNull(aggregateSpec, "event");
+    if (!isNonEmptyJsonText(event))
         throw MetricException::invalidSpec(name, R"("of" aggregate must declare an "event")");
 
     const Json fieldRule = varRule(field.get<std::string>());
@@ -208,7 +195,7 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
         Json equals = Json::object();
         equals["=="] = Json::array({fieldRule, group});
         Json copy = aggregateSpec;
-        const Json &own = evaluatorMember(aggregateSpec, "where");
+        const Json &own = jsonMemberOrNull(aggregateSpec, "where");
         if (!own.is_null()) {
             Json joined = Json::object();
             joined["and"] = Json::array({own, std::move(equals)});
@@ -238,12 +225,12 @@ Json MetricEvaluator::combine(const std::string &op, const Json &values,
 
 Json MetricEvaluator::constant(const Json &operand, const MetricContext &context) const
 {
-    if (!isNonEmptyEvaluatorText(operand))
+    if (!isNonEmptyJsonText(operand))
         throw MetricException::invalidSpec("const", "expected a non-empty string path");
     const std::string path = operand.get<std::string>();
     const EvaluationContext constants(context.constants, context.budget);
-    const Json &position = evaluatorMember(context.subject, "position");
-    if (path.find("$position") != std::string::npos && isNonEmptyEvaluatorText(position)) {
+    const Json &position = jsonMemberOrNull(context.subject, "position");
+    if (path.find("$position") != std::string::npos && isNonEmptyJsonText(position)) {
         std::string specific = path;
         evaluatorReplaceAll(specific, "$position", position.get<std::string>());
         Json value = m_engine.evaluate(varRule(specific), constants);

@@ -14,19 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isNonEmptyComputerText(const Json &value)
-{
-    return value.is_string() && !value.get_ref<const std::string &>().empty();
-}
-
-const Json &computerMember(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
 } // namespace
 
 MetricsComputer::MetricsComputer(Engine engine) : m_evaluator(std::move(engine)) {}
@@ -43,16 +30,16 @@ Json MetricsComputer::compute(const Json &metrics, const Json &actions, const Js
     for (const auto &metric : metrics) {
         if (!metric.is_object())
             continue;
-        const Json &idValue = computerMember(metric, "id");
-        if (!isNonEmptyComputerText(idValue))
+        const Json &idValue = jsonMemberOrNull(metric, "id");
+        if (!isNonEmptyJsonText(idValue))
             throw MetricException::invalidSpec("metrics", R"(each metric needs a non-empty "id")");
         const std::string id = idValue.get<std::string>();
-        const Json &scopeValue = computerMember(metric, "scope");
-        if (!isNonEmptyComputerText(scopeValue))
+        const Json &scopeValue = jsonMemberOrNull(metric, "scope");
+        if (!isNonEmptyJsonText(scopeValue))
             throw MetricException::invalidSpec(id, R"(metric needs a "scope")");
         const std::string scope = scopeValue.get<std::string>();
         scopes[id] = scope;
-        const Json &formula = computerMember(metric, "formula");
+        const Json &formula = jsonMemberOrNull(metric, "formula");
         if (scope == "team") {
             const MetricContext context{actions,    nullJson(), constants,
                                         teamValues, budget,     actionIndex};
@@ -67,8 +54,8 @@ Json MetricsComputer::compute(const Json &metrics, const Json &actions, const Js
         Json values = Json::object();
         if (subjects.is_array()) {
             for (const auto &subject : subjects) {
-                const Json &subjectId = computerMember(subject, "id");
-                if (!isNonEmptyComputerText(subjectId))
+                const Json &subjectId = jsonMemberOrNull(subject, "id");
+                if (!isNonEmptyJsonText(subjectId))
                     continue;
                 const auto &sid = subjectId.get_ref<const std::string &>();
                 if (budget)

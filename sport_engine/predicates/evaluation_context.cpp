@@ -55,4 +55,18 @@ const nlohmann::ordered_json &nullJson()
     return value;
 }
 
+const nlohmann::ordered_json &jsonMemberOrNull(const nlohmann::ordered_json &map,
+                                               std::string_view key)
+{
+    if (!map.is_object())
+        return nullJson();
+    const auto it = map.find(key);
+    return it == map.end() ? nullJson() : *it;
+}
+
+bool isNonEmptyJsonText(const nlohmann::ordered_json &value)
+{
+    return value.is_string() && !value.get_ref<const std::string &>().empty();
+}
+
 } // namespace zavro

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <string_view>
+
 namespace zavro {
 
 class ActionIndex;
@@ -45,5 +47,11 @@ private:
 const nlohmann::ordered_json &emptyJsonList();
 const nlohmann::ordered_json &emptyJsonMap();
 const nlohmann::ordered_json &nullJson();
+/// The member `key` of an object by reference, for rules that read on through nulls: null when
+/// `map` is no object or has no such member (core's `jsonMember` gives a pointer instead).
+const nlohmann::ordered_json &jsonMemberOrNull(const nlohmann::ordered_json &map,
+                                               std::string_view key);
+/// Whether `value` is a string of at least one character.
+bool isNonEmptyJsonText(const nlohmann::ordered_json &value);
 
 } // namespace zavro

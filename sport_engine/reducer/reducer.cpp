@@ -4,6 +4,7 @@
 #include "sport_engine/capabilities/default_parties.h"
 #include "sport_engine/capabilities/reducer_context.h"
 #include "sport_engine/predicates/action_index.h"
+#include "sport_engine/predicates/evaluation_context.h"
 #include "sport_engine/predicates/predicate_exception.h"
 #include "sport_engine/predicates/work_budget.h"
 
@@ -28,22 +29,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr int syntheticBudgetPerRun = 64;
 
-const Json &reducerMember(const Json &map, std::string_view key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
-bool isNonEmptyReducerText(const Json &value)
-{
-    return value.is_string() && !value.get_ref<const std::string &>().empty();
-}
-
 std::string reducerTextOr(const Json &map, std::string_view key)
 {
-    const Json &value = reducerMember(map, key);
+    const Json &value = jsonMemberOrNull(map, key);
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
@@ -61,17 +49,17 @@ Json mapsOf(const Json &list)
 Json capabilitySpecs(const Json &definition)
 {
     Json specs = Json::object();
-    const Json &list = reducerMember(definition, "capabilities");
+    const Json &list = jsonMemberOrNull(definition, "capabilities");
     if (!list.is_array())
         return specs;
     for (const auto &entry : list) {
         if (!entry.is_object())
             continue;
-        const Json &id = reducerMember(entry, "id");
-        const Json &type = reducerMember(entry, "type");
-        if (!isNonEmptyReducerText(id) || !isNonEmptyReducerText(type))
+        const Json &id = jsonMemberOrNull(entry, "id");
+        const Json &type = jsonMemberOrNull(entry, "type");
+        if (!isNonEmptyJsonText(id) || !isNonEmptyJsonText(type))
             continue;
-        const Json &config = reducerMember(entry, "config");
+        const Json &config = jsonMemberOrNull(entry, "config");
         if (!config.is_null() && !config.is_object())
             continue;
         Json spec = Json::object();
@@ -89,11 +77,11 @@ std::vector<std::string> wrappedIds(const Json &specs)
     for (const auto &[id, spec] : specs.items()) {
         if (spec.at("type") != "ConditionalPhase")
             continue;
-        const Json &wraps = reducerMember(spec.at("config"), "wraps");
+        const Json &wraps = jsonMemberOrNull(spec.at("config"), "wraps");
         if (!wraps.is_array())
             continue;
         for (const auto &wrapped : wraps)
-            if (isNonEmptyReducerText(wrapped) &&
+            if (isNonEmptyJsonText(wrapped) &&
                 std::find(ids.begin(), ids.end(), wrapped.get<std::string>()) == ids.end())
                 ids.push_back(wrapped.get<std::string>());
     }
@@ -147,8 +135,8 @@ public:
                const Json &actions, WorkBudget &budget)
         : m_components(components), m_definition(definition), m_budget(budget),
           m_specs(capabilitySpecs(definition)), m_sorted(sortedByClock(actions)), m_index(m_sorted),
-          m_hooks(mapsOf(reducerMember(definition, "hooks"))),
-          m_wiring(mapsOf(reducerMember(definition, "wiring")))
+          m_hooks(mapsOf(jsonMemberOrNull(definition, "hooks"))),
+          m_wiring(mapsOf(jsonMemberOrNull(definition, "wiring")))
     {
         for (const auto &entry : m_wiring)
             m_wiringArgs.push_back(wiringArgs(entry));
@@ -232,10 +220,10 @@ private:
     {
         const std::string id = reducerTextOr(action, "id");
         const std::string eventType = reducerTextOr(action, "eventType");
-        const Json &clockValue = reducerMember(action, "hlc");
+        const Json &clockValue = jsonMemberOrNull(action, "hlc");
         const std::optional<std::string> clock =
             clockValue.is_string() ? std::optional(clockValue.get<std::string>()) : std::nullopt;
-        const Json &synthetic = reducerMember(action, "__synthetic");
+        const Json &synthetic = jsonMemberOrNull(action, "__synthetic");
         if (!synthetic.is_null() && !synthetic.is_boolean())
             throw std::invalid_argument("Session action " + id +
                                         ": `__synthetic` must be a boolean, null or absent");
@@ -272,12 +260,12 @@ private:
                 m_warnings.push_back(std::move(warning));
                 rejected = true;
             } else if (directive.action == "mutate") {
-                const Json &capability = reducerMember(directive.payload, "capability");
-                const Json &op = reducerMember(directive.payload, "op");
-                if (isNonEmptyReducerText(capability) && isNonEmptyReducerText(op) &&
+                const Json &capability = jsonMemberOrNull(directive.payload, "capability");
+                const Json &op = jsonMemberOrNull(directive.payload, "op");
+                if (isNonEmptyJsonText(capability) && isNonEmptyJsonText(op) &&
                     isActive(capability.get<std::string>()))
                     applyOp(capability.get<std::string>(), op.get<std::string>(),
-                            reducerMember(directive.payload, "args"), action);
+                            jsonMemberOrNull(directive.payload, "args"), action);
             } else if (auto made = shapeSynthetic(directive.payload, clock)) {
                 m_synthetic.push_back(std::move(*made));
                 m_queue.push_back(&m_synthetic.back());
@@ -291,28 +279,28 @@ private:
     {
         if (m_syntheticBudget <= 0)
             return std::nullopt;
-        const Json &eventType = reducerMember(payload, "eventType");
-        if (!isNonEmptyReducerText(eventType))
+        const Json &eventType = jsonMemberOrNull(payload, "eventType");
+        if (!isNonEmptyJsonText(eventType))
             return std::nullopt;
         const auto textOrNull = [&](const char *key) {
-            const Json &value = reducerMember(payload, key);
+            const Json &value = jsonMemberOrNull(payload, key);
             return value.is_string() ? value : Json();
         };
         Json record = Json::object();
-        const Json &payloadId = reducerMember(payload, "id");
-        record["id"] = isNonEmptyReducerText(payloadId)
+        const Json &payloadId = jsonMemberOrNull(payload, "id");
+        record["id"] = isNonEmptyJsonText(payloadId)
                            ? "synthetic_" + payloadId.get<std::string>()
                            : "synthetic_" + clock.value_or("") + "_" +
                                  std::to_string(syntheticBudgetPerRun - m_syntheticBudget);
-        const Json &hlc = reducerMember(payload, "hlc");
+        const Json &hlc = jsonMemberOrNull(payload, "hlc");
         record["hlc"] = hlc.is_string() ? hlc.get<std::string>() : clock.value_or("");
         record["eventType"] = eventType;
         record["timestamp"] = textOrNull("timestamp");
         record["periodRef"] = textOrNull("periodRef");
         record["entityId"] = textOrNull("entityId");
-        const Json &metadata = reducerMember(payload, "metadata");
+        const Json &metadata = jsonMemberOrNull(payload, "metadata");
         record["metadata"] = metadata.is_object() ? metadata : Json::object();
-        const Json &schemaVersion = reducerMember(payload, "schemaVersion");
+        const Json &schemaVersion = jsonMemberOrNull(payload, "schemaVersion");
         record["schemaVersion"] = schemaVersion.is_number_integer() ? schemaVersion : Json(1);
         record["__synthetic"] = true;
         return record;
@@ -323,18 +311,18 @@ private:
         // What wiring conditions see of the action; built once per action.
         Json view = Json::object();
         const auto textOrNull = [&](const char *key) {
-            const Json &value = reducerMember(action, key);
+            const Json &value = jsonMemberOrNull(action, key);
             return value.is_string() ? value : Json();
         };
         view["eventType"] = textOrNull("eventType");
-        const Json &metadata = reducerMember(action, "metadata");
+        const Json &metadata = jsonMemberOrNull(action, "metadata");
         view["metadata"] = metadata.is_object() ? metadata : Json::object();
         view["entityId"] = textOrNull("entityId");
         view["timestamp"] = textOrNull("timestamp");
         for (std::size_t i = 0; i < m_wiring.size(); ++i) {
             const Json &entry = m_wiring[i];
             m_budget.spend(1, "wiring");
-            const Json &on = reducerMember(entry, "on");
+            const Json &on = jsonMemberOrNull(entry, "on");
             if (!on.is_null()) {
                 if (!on.is_string())
                     continue;
@@ -344,8 +332,8 @@ private:
             }
             if (!wiringConditionPasses(entry, view))
                 continue;
-            const Json &apply = reducerMember(entry, "apply");
-            if (!isNonEmptyReducerText(apply) || !isActive(apply.get<std::string>()))
+            const Json &apply = jsonMemberOrNull(entry, "apply");
+            if (!isNonEmptyJsonText(apply) || !isActive(apply.get<std::string>()))
                 continue;
             applyOp(apply.get<std::string>(), reducerTextOr(entry, "op"), m_wiringArgs[i], action);
         }
@@ -353,7 +341,7 @@ private:
 
     bool wiringConditionPasses(const Json &entry, Json &view)
     {
-        const Json &condition = reducerMember(entry, "if");
+        const Json &condition = jsonMemberOrNull(entry, "if");
         if (condition.is_null())
             return true;
         // The data is the run's own map with the action added for this one condition, so that
@@ -393,7 +381,7 @@ private:
             return instance != m_instances.end() && instance->second->type() == type;
         };
         const auto isActiveFlag = [&](const std::string &id) {
-            const Json &active = reducerMember(reducerMember(capabilities(), id), "active");
+            const Json &active = jsonMemberOrNull(jsonMemberOrNull(capabilities(), id), "active");
             return active.is_boolean() && active.get<bool>();
         };
         std::vector<std::string> ids;
@@ -407,10 +395,10 @@ private:
             applyOp(id, "evaluate_trigger", noArgs, action);
             if (before || !isActiveFlag(id))
                 continue;
-            const Json wraps = reducerMember(reducerMember(capabilities(), id), "wraps");
+            const Json wraps = jsonMemberOrNull(jsonMemberOrNull(capabilities(), id), "wraps");
             if (wraps.is_array())
                 for (const auto &wrapped : wraps)
-                    if (isNonEmptyReducerText(wrapped))
+                    if (isNonEmptyJsonText(wrapped))
                         initCapability(wrapped.get<std::string>());
         }
         for (const auto &id : ids)
@@ -423,14 +411,14 @@ private:
 
     Json terminationReason()
     {
-        const Json &termination = reducerMember(m_definition, "termination");
+        const Json &termination = jsonMemberOrNull(m_definition, "termination");
         if (!termination.is_object())
             return nullptr;
         const auto context = buildContext().toPredicateContext();
-        if (!m_components.engine.test(reducerMember(termination, "predicate"), context))
+        if (!m_components.engine.test(jsonMemberOrNull(termination, "predicate"), context))
             return nullptr;
         Json reason = Json::object();
-        const Json &reasonTemplate = reducerMember(termination, "reason_template");
+        const Json &reasonTemplate = jsonMemberOrNull(termination, "reason_template");
         if (reasonTemplate.is_null())
             return reason;
         Json value;
@@ -456,15 +444,16 @@ private:
         for (const auto &[id, spec] : m_specs.items()) {
             if (spec.at("type") != "Roster")
                 continue;
-            const Json &subjects = reducerMember(reducerMember(capabilities(), id), "subjects");
+            const Json &subjects =
+                jsonMemberOrNull(jsonMemberOrNull(capabilities(), id), "subjects");
             if (subjects.is_array())
                 for (const auto &subject : subjects)
                     if (subject.is_object())
                         players.push_back(subject);
         }
-        const Json &constants = reducerMember(m_definition, "constants");
+        const Json &constants = jsonMemberOrNull(m_definition, "constants");
         return m_components.metrics.compute(
-            reducerMember(m_definition, "metrics"), m_sorted, m_root["parties"],
+            jsonMemberOrNull(m_definition, "metrics"), m_sorted, m_root["parties"],
             constants.is_object() ? constants : emptyJsonMap(), players, &m_budget, &m_index);
     }
 

@@ -13,19 +13,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json &manifestMember(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
-}
-
 // The maps of the list at ui.<key>; empty when a level is missing or of the wrong kind.
 Json uiList(const Json &definition, const char *key)
 {
     Json out = Json::array();
-    const Json &list = manifestMember(manifestMember(definition, "ui"), key);
+    const Json &list = jsonMemberOrNull(jsonMemberOrNull(definition, "ui"), key);
     if (list.is_array())
         for (const auto &element : list)
             if (element.is_object())
@@ -42,22 +34,22 @@ Json ManifestGenerator::capabilityDefaults(const Json &definition, const Reducer
                                            const char *key) const
 {
     Json out = Json::array();
-    const Json &capabilities = manifestMember(definition, "capabilities");
+    const Json &capabilities = jsonMemberOrNull(definition, "capabilities");
     if (!capabilities.is_array())
         return out;
     // The raw list, in order: an id listed twice is visited twice.
     for (const auto &entry : capabilities) {
-        const Json &id = manifestMember(entry, "id");
-        const Json &type = manifestMember(entry, "type");
+        const Json &id = jsonMemberOrNull(entry, "id");
+        const Json &type = jsonMemberOrNull(entry, "type");
         if (!id.is_string() || !type.is_string() || !m_registry.has(type.get<std::string>()) ||
             !result.capabilityStates.contains(id.get<std::string>()))
             continue;
         const Json contribution = m_registry.resolve(type.get<std::string>())->uiContribution();
-        const Json &items = manifestMember(contribution, key);
+        const Json &items = jsonMemberOrNull(contribution, key);
         if (!items.is_array())
             continue;
         for (const auto &item : items) {
-            if (!item.is_object() || !manifestMember(item, "id").is_string())
+            if (!item.is_object() || !jsonMemberOrNull(item, "id").is_string())
                 continue;
             Json copy = item;
             copy["__self_capability_id"] = id;
@@ -97,24 +89,24 @@ Json ManifestGenerator::generate(const Json &parties, const ReducerResult &resul
         if (!visible(widget))
             continue;
         Json bindings = Json::object();
-        const Json &declared = manifestMember(widget, "bindings");
+        const Json &declared = jsonMemberOrNull(widget, "bindings");
         if (declared.is_object())
             for (const auto &[name, path] : declared.items())
                 if (path.is_string())
                     bindings[name] = path;
-        const Json &self = manifestMember(widget, "__self_capability_id");
+        const Json &self = jsonMemberOrNull(widget, "__self_capability_id");
         const auto selfId =
             self.is_string() ? std::optional(self.get<std::string>()) : std::nullopt;
         Json out = Json::object();
-        out["id"] = manifestMember(widget, "id");
-        const Json &type = manifestMember(widget, "type");
+        out["id"] = jsonMemberOrNull(widget, "id");
+        const Json &type = jsonMemberOrNull(widget, "type");
         out["type"] = type.is_string() ? type : Json("Custom");
         out["bindings"] = m_paths.resolveBindings(bindings, state, selfId);
         // A binding copies what it points at: thousands of widgets bound to the whole state add
         // up like the copies they are.
         if (budget)
             budget->spendOn(out["bindings"], "widgets");
-        const Json &props = manifestMember(widget, "props");
+        const Json &props = jsonMemberOrNull(widget, "props");
         if (props.is_object())
             out["props"] = props;
         rendered.push_back(std::move(out));
