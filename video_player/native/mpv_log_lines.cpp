@@ -1,5 +1,6 @@
 #include "video_player/native/mpv_log_lines.h"
 
+#include "core/config/loopback_host.h"
 #include "core/format/trim.h"
 #include "core/log/secret_redactor.h"
 
@@ -34,21 +35,9 @@ const QRegularExpression &requestLineQueryPattern()
     return pattern;
 }
 
-const QRegularExpression &loopbackIpv4Pattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^127(?:\.\d{1,3}){3}$)"));
-    return pattern;
-}
-
 QString qt(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-bool isLocalProxyHost(const QString &host)
-{
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-           loopbackIpv4Pattern().match(host).hasMatch();
 }
 
 std::optional<qint64> nonNegativeParameter(const QUrl &url, const QString &name)
@@ -65,7 +54,7 @@ std::optional<qint64> nonNegativeParameter(const QUrl &url, const QString &name)
 
 bool isSegmentOfPlaybackUrl(const QUrl &current, const QUrl &target)
 {
-    if (current.scheme() != QLatin1String("http") || !isLocalProxyHost(current.host()))
+    if (current.scheme() != QLatin1String("http") || !isLoopbackHost(current.host()))
         return false;
     if (target.scheme() != current.scheme() || target.host() != current.host() ||
         target.port() != current.port())

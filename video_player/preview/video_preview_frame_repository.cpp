@@ -1,10 +1,10 @@
 #include "video_player/preview/video_preview_frame_repository.h"
 
+#include "core/config/loopback_host.h"
 #include "core/log/zavro_logger.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -73,14 +73,6 @@ QCoro::Task<PreviewFrameResponse> getOverQt(std::string url,
         response.headers[name.toLower().toStdString()] = value.toStdString();
     response.body = reply->readAll();
     co_return response;
-}
-
-bool isLoopbackFrameHost(const QString &host)
-{
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 /// FIFO slots: `acquire` answers at once while a slot is free, else when one is handed over.
@@ -210,7 +202,7 @@ bool VideoPreviewFrameRepository::isProtectedCloudUrl(const std::string &url,
         return false;
     const auto scheme = frame.scheme().toLower();
     const bool secure = scheme == QLatin1String("https") ||
-                        (scheme == QLatin1String("http") && isLoopbackFrameHost(frame.host()));
+                        (scheme == QLatin1String("http") && isLoopbackHost(frame.host()));
     const auto defaultPort = scheme == QLatin1String("https") ? 443 : 80;
     return secure && scheme == cloud.scheme().toLower() &&
            frame.host().compare(cloud.host(), Qt::CaseInsensitive) == 0 &&

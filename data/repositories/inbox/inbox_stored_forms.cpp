@@ -5,6 +5,7 @@
 
 #include "core/json/bounded_json.h"
 #include "core/json/json_members.h"
+#include "core/result/try_field.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -56,14 +57,6 @@ Result<Json> arrayOf(std::string_view text, const char *column)
         return Failure::decoding(std::string{column} + " is not an array");
     return std::move(parsed).value();
 }
-
-#define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
-    do {                                                                                           \
-        auto value_ = jsonOptionalText(object, key, "stored ");                                    \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = *value_;                                                                          \
-    } while (false)
 
 } // namespace
 
@@ -145,23 +138,23 @@ Result<std::vector<ImportedSessionVideo>> InboxStoredForms::readVideos(std::stri
             continue;
         ImportedSessionVideo video;
         std::optional<std::string> id;
-        TRY_OPTIONAL_TEXT(id, item, "id");
+        ZAVRO_TRY_FIELD(id, jsonOptionalText(item, "id", "stored "));
         video.id = id.value_or("");
-        TRY_OPTIONAL_TEXT(video.cameraName, item, "cameraName");
+        ZAVRO_TRY_FIELD(video.cameraName, jsonOptionalText(item, "cameraName", "stored "));
         std::optional<std::string> startedAt;
-        TRY_OPTIONAL_TEXT(startedAt, item, "startedAt");
+        ZAVRO_TRY_FIELD(startedAt, jsonOptionalText(item, "startedAt", "stored "));
         video.startedAt = timeOf(startedAt.value_or("1970-01-01T00:00:00Z")).value_or(TimePoint{});
         video.durationSeconds = jsonTruncatedInteger(item, "durationSeconds");
         std::optional<std::string> status;
-        TRY_OPTIONAL_TEXT(status, item, "status");
+        ZAVRO_TRY_FIELD(status, jsonOptionalText(item, "status", "stored "));
         video.status = importedSessionVideoStatusFromWire(status.value_or("pending"));
-        TRY_OPTIONAL_TEXT(video.hlsUrl, item, "hlsUrl");
-        TRY_OPTIONAL_TEXT(video.metadataUrl, item, "metadataUrl");
+        ZAVRO_TRY_FIELD(video.hlsUrl, jsonOptionalText(item, "hlsUrl", "stored "));
+        ZAVRO_TRY_FIELD(video.metadataUrl, jsonOptionalText(item, "metadataUrl", "stored "));
         video.timelineScale = jsonFiniteNumber(item, "timelineScale").value_or(1.0);
         std::optional<std::string> timelineStatus;
-        TRY_OPTIONAL_TEXT(timelineStatus, item, "timelineStatus");
+        ZAVRO_TRY_FIELD(timelineStatus, jsonOptionalText(item, "timelineStatus", "stored "));
         video.timelineStatus = timelineStatus.value_or("confirmed");
-        TRY_OPTIONAL_TEXT(video.timelineSource, item, "timelineSource");
+        ZAVRO_TRY_FIELD(video.timelineSource, jsonOptionalText(item, "timelineSource", "stored "));
         video.timelineConfidence = jsonFiniteNumber(item, "timelineConfidence");
         if (const auto *preview = jsonMember(item, "previewTimeline"))
             video.previewTimeline = VideoPreviewTimelineSet::fromWire(*preview);
@@ -182,17 +175,17 @@ Result<std::vector<ImportedSessionEvent>> InboxStoredForms::readEvents(std::stri
         if (!item.is_object())
             continue;
         std::optional<std::string> type;
-        TRY_OPTIONAL_TEXT(type, item, "event_type");
+        ZAVRO_TRY_FIELD(type, jsonOptionalText(item, "event_type", "stored "));
         std::optional<std::string> at;
-        TRY_OPTIONAL_TEXT(at, item, "timestamp_utc");
+        ZAVRO_TRY_FIELD(at, jsonOptionalText(item, "timestamp_utc", "stored "));
         const auto time = at && !at->empty() ? timeOf(*at) : std::nullopt;
         if (!type || !time)
             continue;
         ImportedSessionEvent event;
         event.eventType = std::move(*type);
         event.timestampUtc = *time;
-        TRY_OPTIONAL_TEXT(event.periodRef, item, "period_ref");
-        TRY_OPTIONAL_TEXT(event.partyId, item, "party_id");
+        ZAVRO_TRY_FIELD(event.periodRef, jsonOptionalText(item, "period_ref", "stored "));
+        ZAVRO_TRY_FIELD(event.partyId, jsonOptionalText(item, "party_id", "stored "));
         events.push_back(std::move(event));
     }
     return events;

@@ -5,6 +5,7 @@
 #include "domain/features/account/auth_state_repository.h"
 
 #include "core/json/bounded_json.h"
+#include "core/result/try_field.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -127,28 +128,21 @@ Result<std::optional<SessionMetadataEntityRef>> entityOf(const Json &object, con
         SessionMetadataEntityRef{std::move(id).value(), std::move(name).value()}};
 }
 
-#define TRY_ASSIGN(target, expression)                                                             \
-    do {                                                                                           \
-        auto value_ = (expression);                                                                \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = std::move(value_).value();                                                        \
-    } while (false)
-
 Result<SessionMetadataVideo> videoOf(const Json &item)
 {
     if (!item.is_object())
         return Failure::decoding("metadata video is not an object");
     SessionMetadataVideo video;
-    TRY_ASSIGN(video.id, requiredText(item, "id"));
-    TRY_ASSIGN(video.cameraName, requiredText(item, "camera_name"));
-    TRY_ASSIGN(video.startedAt, requiredTime(item, "started_at"));
-    TRY_ASSIGN(video.duration, requiredInteger(item, "duration"));
+    ZAVRO_TRY_FIELD(video.id, requiredText(item, "id"));
+    ZAVRO_TRY_FIELD(video.cameraName, requiredText(item, "camera_name"));
+    ZAVRO_TRY_FIELD(video.startedAt, requiredTime(item, "started_at"));
+    ZAVRO_TRY_FIELD(video.duration, requiredInteger(item, "duration"));
     std::string status;
-    TRY_ASSIGN(status, requiredText(item, "status"));
+    ZAVRO_TRY_FIELD(status, requiredText(item, "status"));
     video.status = sessionMetadataVideoStatusFromWire(status);
-    TRY_ASSIGN(video.hlsUrl, httpSessionMetadataFetcherOptionalText(item, "hls_url"));
-    TRY_ASSIGN(video.metadataUrl, httpSessionMetadataFetcherOptionalText(item, "metadata_url"));
+    ZAVRO_TRY_FIELD(video.hlsUrl, httpSessionMetadataFetcherOptionalText(item, "hls_url"));
+    ZAVRO_TRY_FIELD(video.metadataUrl,
+                    httpSessionMetadataFetcherOptionalText(item, "metadata_url"));
     return video;
 }
 
@@ -178,11 +172,11 @@ Result<SessionMetadata> SessionMetadataDocument::decode(const Json &document)
     if (!document.is_object())
         return Failure::decoding("metadata document is not an object");
     SessionMetadata metadata;
-    TRY_ASSIGN(metadata.version, requiredInteger(document, "version"));
-    TRY_ASSIGN(metadata.sessionId, requiredText(document, "session_id"));
-    TRY_ASSIGN(metadata.sessionName, requiredText(document, "session_name"));
-    TRY_ASSIGN(metadata.date, requiredTime(document, "date"));
-    TRY_ASSIGN(metadata.sport, requiredText(document, "sport"));
+    ZAVRO_TRY_FIELD(metadata.version, requiredInteger(document, "version"));
+    ZAVRO_TRY_FIELD(metadata.sessionId, requiredText(document, "session_id"));
+    ZAVRO_TRY_FIELD(metadata.sessionName, requiredText(document, "session_name"));
+    ZAVRO_TRY_FIELD(metadata.date, requiredTime(document, "date"));
+    ZAVRO_TRY_FIELD(metadata.sport, requiredText(document, "sport"));
     const auto *videos = present(document, "videos");
     if (!videos || !videos->is_array())
         return missing("videos");
@@ -192,10 +186,10 @@ Result<SessionMetadata> SessionMetadataDocument::decode(const Json &document)
             return video.failure();
         metadata.videos.push_back(std::move(video).value());
     }
-    TRY_ASSIGN(metadata.updatedAt, requiredTime(document, "updated_at"));
-    TRY_ASSIGN(metadata.recorderId, requiredText(document, "recorder_id"));
-    TRY_ASSIGN(metadata.homeEntity, entityOf(document, "home_entity"));
-    TRY_ASSIGN(metadata.awayEntity, entityOf(document, "away_entity"));
+    ZAVRO_TRY_FIELD(metadata.updatedAt, requiredTime(document, "updated_at"));
+    ZAVRO_TRY_FIELD(metadata.recorderId, requiredText(document, "recorder_id"));
+    ZAVRO_TRY_FIELD(metadata.homeEntity, entityOf(document, "home_entity"));
+    ZAVRO_TRY_FIELD(metadata.awayEntity, entityOf(document, "away_entity"));
     return metadata;
 }
 

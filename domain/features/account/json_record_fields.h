@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "core/result/try_field.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -88,16 +89,6 @@ Result<std::vector<T>> recordList(const nlohmann::ordered_json &object, const ch
         return Failure::decoding(std::string{"missing required key "} + key);
     return std::move(**items);
 }
-
-/// In a function returning a `Result`: returns the failure of `expression`, else moves its value
-/// into `target`. The record decoders read field after field with it.
-#define ZAVRO_TRY_FIELD(target, expression)                                                        \
-    do {                                                                                           \
-        auto value_ = (expression);                                                                \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = std::move(value_).value();                                                        \
-    } while (false)
 
 /// An sRGB colour; records keep it opaque.
 struct RecordColor

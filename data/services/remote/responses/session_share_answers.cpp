@@ -2,6 +2,7 @@
 
 #include "core/json/bounded_json.h"
 #include "core/json/json_members.h"
+#include "core/result/try_field.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -61,14 +62,6 @@ const Json &envelopeOf(const Json &answer)
         target = value_->value_or(fallback);                                                       \
     } while (false)
 
-#define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
-    do {                                                                                           \
-        auto value_ = jsonOptionalText(object, key);                                               \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = *value_;                                                                          \
-    } while (false)
-
 Result<SessionShareAudience> audienceOf(const Json &object)
 {
     auto wire = jsonOptionalText(object, "audience");
@@ -94,12 +87,12 @@ Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char 
         video.id = sessionShareAnswersTextOf(element, "id");
         TRY_TEXT(video.state, element, "state", std::string{"uploading"});
         video.uploadProgress = jsonFiniteNumber(element, "upload_progress");
-        TRY_OPTIONAL_TEXT(video.hlsUrl, element, "hls_url");
+        ZAVRO_TRY_FIELD(video.hlsUrl, jsonOptionalText(element, "hls_url"));
         video.startedAt = dateOf(element, "started_at");
         video.durationMs = jsonTruncatedInteger(element, "duration_ms");
         video.timelineScale = jsonFiniteNumber(element, "timeline_scale").value_or(1.0);
         TRY_TEXT(video.timelineStatus, element, "timeline_status", std::string{"confirmed"});
-        TRY_OPTIONAL_TEXT(video.timelineSource, element, "timeline_source");
+        ZAVRO_TRY_FIELD(video.timelineSource, jsonOptionalText(element, "timeline_source"));
         video.timelineConfidence = jsonFiniteNumber(element, "timeline_confidence");
         if (const auto *timeline = jsonMember(element, "preview_timeline");
             timeline && timeline->is_object())
@@ -119,15 +112,15 @@ Result<std::vector<ImportedSessionEvent>> eventsOf(const Json &object)
         if (!element.is_object())
             continue;
         std::optional<std::string> eventType;
-        TRY_OPTIONAL_TEXT(eventType, element, "event_type");
+        ZAVRO_TRY_FIELD(eventType, jsonOptionalText(element, "event_type"));
         const auto timestamp = dateOf(element, "timestamp_utc");
         if (!eventType || !timestamp)
             continue;
         ImportedSessionEvent event;
         event.eventType = std::move(*eventType);
         event.timestampUtc = *timestamp;
-        TRY_OPTIONAL_TEXT(event.periodRef, element, "period_ref");
-        TRY_OPTIONAL_TEXT(event.partyId, element, "party_id");
+        ZAVRO_TRY_FIELD(event.periodRef, jsonOptionalText(element, "period_ref"));
+        ZAVRO_TRY_FIELD(event.partyId, jsonOptionalText(element, "party_id"));
         events.push_back(std::move(event));
     }
     return events;
@@ -145,8 +138,9 @@ Result<std::optional<AcceptPreview>> previewOf(const Json &object)
     AcceptPreview preview;
     preview.estimatedHours = *estimated;
     preview.reservedHours = *reserved;
-    TRY_OPTIONAL_TEXT(preview.basis, *value, "basis");
-    TRY_OPTIONAL_TEXT(preview.competitionFixtureId, *value, "competition_fixture_id");
+    ZAVRO_TRY_FIELD(preview.basis, jsonOptionalText(*value, "basis"));
+    ZAVRO_TRY_FIELD(preview.competitionFixtureId,
+                    jsonOptionalText(*value, "competition_fixture_id"));
     return std::optional<AcceptPreview>{preview};
 }
 
@@ -176,12 +170,12 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
     TRY_TEXT(snapshot.sessionTitle, session, "title", std::string{});
     TRY_TEXT(snapshot.sessionState, session, "state", std::string{"scheduled"});
     snapshot.startsAt = dateOf(session, "starts_at");
-    TRY_OPTIONAL_TEXT(snapshot.opponentName, session, "opponent_name");
-    TRY_OPTIONAL_TEXT(snapshot.sportSlug, session, "sport_slug");
-    TRY_OPTIONAL_TEXT(snapshot.thumbnailUrl, session, "thumbnail_url");
-    TRY_OPTIONAL_TEXT(snapshot.creatorName, creator, "display_name");
-    TRY_OPTIONAL_TEXT(snapshot.orgName, org, "name");
-    TRY_OPTIONAL_TEXT(snapshot.entityName, entity, "name");
+    ZAVRO_TRY_FIELD(snapshot.opponentName, jsonOptionalText(session, "opponent_name"));
+    ZAVRO_TRY_FIELD(snapshot.sportSlug, jsonOptionalText(session, "sport_slug"));
+    ZAVRO_TRY_FIELD(snapshot.thumbnailUrl, jsonOptionalText(session, "thumbnail_url"));
+    ZAVRO_TRY_FIELD(snapshot.creatorName, jsonOptionalText(creator, "display_name"));
+    ZAVRO_TRY_FIELD(snapshot.orgName, jsonOptionalText(org, "name"));
+    ZAVRO_TRY_FIELD(snapshot.entityName, jsonOptionalText(entity, "name"));
     auto videos = videosOf(envelope, "videos");
     if (!videos)
         return videos.failure();
@@ -192,9 +186,9 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
     snapshot.events = std::move(events).value();
     if (const auto *context = jsonMember(envelope, "member_context");
         context && context->is_object()) {
-        TRY_OPTIONAL_TEXT(snapshot.memberOrgId, *context, "org_id");
-        TRY_OPTIONAL_TEXT(snapshot.memberSessionId, *context, "session_id");
-        TRY_OPTIONAL_TEXT(snapshot.memberEntityId, *context, "entity_id");
+        ZAVRO_TRY_FIELD(snapshot.memberOrgId, jsonOptionalText(*context, "org_id"));
+        ZAVRO_TRY_FIELD(snapshot.memberSessionId, jsonOptionalText(*context, "session_id"));
+        ZAVRO_TRY_FIELD(snapshot.memberEntityId, jsonOptionalText(*context, "entity_id"));
     }
     auto preview = previewOf(envelope);
     if (!preview)
@@ -220,7 +214,7 @@ Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
     };
     if (const auto *session = jsonMember(from("session"), "session");
         session && session->is_object())
-        TRY_OPTIONAL_TEXT(status.sessionState, *session, "state");
+        ZAVRO_TRY_FIELD(status.sessionState, jsonOptionalText(*session, "state"));
     status.revision = jsonTruncatedInteger(from("revision"), "revision");
     auto videos = videosOf(from("videos"), "videos");
     if (!videos)
@@ -233,7 +227,7 @@ Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answe
 {
     SessionShareCreated created;
     created.id = sessionShareAnswersTextOf(answer, "id");
-    TRY_OPTIONAL_TEXT(created.url, answer, "url");
+    ZAVRO_TRY_FIELD(created.url, jsonOptionalText(answer, "url"));
     const auto *registered = jsonMember(answer, "link_registered");
     created.linkRegistered = registered && registered->is_boolean() && registered->get<bool>();
     return SessionShareCreateOutcome{std::move(created)};
@@ -266,15 +260,16 @@ Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &an
         info.audience = *audience;
         TRY_TEXT(info.status, element, "status", std::string{"active"});
         info.resolveCount = jsonTruncatedInteger(element, "resolve_count").value_or(0);
-        TRY_OPTIONAL_TEXT(info.shortCode, element, "short_code");
-        TRY_OPTIONAL_TEXT(info.url, element, "url");
-        TRY_OPTIONAL_TEXT(info.linkRegistrationStatus, element, "link_registration_status");
-        TRY_OPTIONAL_TEXT(info.suspendReason, element, "suspend_reason");
+        ZAVRO_TRY_FIELD(info.shortCode, jsonOptionalText(element, "short_code"));
+        ZAVRO_TRY_FIELD(info.url, jsonOptionalText(element, "url"));
+        ZAVRO_TRY_FIELD(info.linkRegistrationStatus,
+                        jsonOptionalText(element, "link_registration_status"));
+        ZAVRO_TRY_FIELD(info.suspendReason, jsonOptionalText(element, "suspend_reason"));
         info.expiresAt = dateOf(element, "expires_at");
         info.createdAt = dateOf(element, "created_at");
         if (const auto *claimed = jsonMember(element, "claimed_by");
             claimed && claimed->is_object())
-            TRY_OPTIONAL_TEXT(info.claimedByOrgName, *claimed, "org_name");
+            ZAVRO_TRY_FIELD(info.claimedByOrgName, jsonOptionalText(*claimed, "org_name"));
         shares.push_back(std::move(info));
     }
     return shares;
