@@ -83,7 +83,12 @@ function(_zavro_apply_pch target)
             <QHash> <QUrl> <QDateTime> <QPointer> <QTimer> <QCoreApplication>)
     endif()
     _zavro_reaches(${target} nlohmann_json::nlohmann_json has_json)
-    if(has_json)
+    _zavro_reaches(${target} zavro_core has_zavro_core)
+    if(has_json AND has_zavro_core)
+        # The JSON library's common instances are compiled once, in core; its users only declare
+        # them.
+        list(APPEND headers "${PROJECT_SOURCE_DIR}/core/json/json_instances.h")
+    elseif(has_json)
         list(APPEND headers <nlohmann/json.hpp>)
     endif()
     _zavro_reaches(${target} QCoro6::Core has_qcoro)
