@@ -59,6 +59,14 @@ Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json
     auto createdAt = readHlc(json, "created_at");
     if (!createdAt)
         return createdAt.failure();
+    return fromWireJson(json, envelopeOnly, std::move(hlc).value(), std::move(createdAt).value());
+}
+
+Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json, bool envelopeOnly,
+                                              Hlc hlc, Hlc createdAt)
+{
+    if (!json.is_object())
+        return Failure::decoding("change is not an object");
     const auto owner = json.find("owner_id");
     if (owner == json.end() || !owner->is_string())
         return Failure::decoding("owner_id missing or non-string");
@@ -74,15 +82,15 @@ Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json
     // Every later walk over the operation recurses; a hostile depth ends here.
     if (jsonDepth(*operationJson, maxJsonDepth) > maxJsonDepth)
         return Failure::decoding("operation nests too deeply");
-    auto operation = CrdtOperation::fromWireJson(*operationJson, hlc.value(), envelopeOnly);
+    auto operation = CrdtOperation::fromWireJson(*operationJson, hlc, envelopeOnly);
     if (!operation)
         return operation.failure();
     auto placement = readDocumentPlacement(json);
     if (!placement)
         return placement.failure();
     auto &[entityId, parentDocumentId, parentMap] = placement.value();
-    return ChangeEntry{std::move(hlc).value(),
-                       std::move(createdAt).value(),
+    return ChangeEntry{std::move(hlc),
+                       std::move(createdAt),
                        owner->get<std::string>(),
                        std::move(documentId).value(),
                        std::move(documentType).value(),

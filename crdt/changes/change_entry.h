@@ -38,6 +38,10 @@ struct ChangeEntry
     /// Decodes a wire change (checked before by `WireChangeValidator`); the first mismatch fails.
     /// "node_id" and unknown keys are not read.
     static Result<ChangeEntry> fromWireJson(const nlohmann::ordered_json &json, bool envelopeOnly);
+    /// The same with its "hlc" and "created_at" stamps as the validator read them from `json`,
+    /// which are not read again.
+    static Result<ChangeEntry> fromWireJson(const nlohmann::ordered_json &json, bool envelopeOnly,
+                                            Hlc hlc, Hlc createdAt);
 };
 
 } // namespace zavro

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace zavro {
 
@@ -24,15 +25,19 @@ Failure invalidHlc(std::string_view text)
     return Failure::decoding("Invalid HLC string: " + std::string{text});
 }
 
-bool digitsOnly(std::string_view part)
+/// The value of `part`: one digit or more and nothing else, within a signed 64-bit value (too
+/// many digits for one is as unusable as a letter).
+std::optional<std::int64_t> digitsValue(std::string_view part)
 {
     if (part.empty())
-        return false;
+        return std::nullopt;
+    std::int64_t value = 0;
     for (const char c : part) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9' || __builtin_mul_overflow(value, 10, &value) ||
+            __builtin_add_overflow(value, c - '0', &value))
+            return std::nullopt;
     }
-    return true;
+    return value;
 }
 
 } // namespace
@@ -71,19 +76,14 @@ Result<Hlc> Hlc::parse(std::string_view text)
     const auto second = text.find(':', first + 1);
     if (second == std::string_view::npos)
         return invalidHlc(text);
-    const auto millisPart = text.substr(0, first);
-    const auto counterPart = text.substr(first + 1, second - first - 1);
-    if (!digitsOnly(millisPart) || !digitsOnly(counterPart))
+    const auto millis = digitsValue(text.substr(0, first));
+    const auto counter = digitsValue(text.substr(first + 1, second - first - 1));
+    if (!millis || !counter)
         return invalidHlc(text);
 
     Hlc hlc;
-    for (const auto &[part, target] :
-         {std::pair{millisPart, &hlc.millis}, std::pair{counterPart, &hlc.counter}}) {
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *target);
-        // Too many digits for a signed 64-bit value is as unusable as a letter.
-        if (error != std::errc{} || end != part.data() + part.size())
-            return invalidHlc(text);
-    }
+    hlc.millis = *millis;
+    hlc.counter = *counter;
     hlc.nodeId = std::string{text.substr(second + 1)};
     if (hlc.nodeId.empty() && (hlc.millis != 0 || hlc.counter != 0))
         return invalidHlc(text);

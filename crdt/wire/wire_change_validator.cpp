@@ -152,6 +152,14 @@ bool WireChangeValidator::isKnownDocumentType(const std::string &type)
 WireValidationResult WireChangeValidator::validate(const Json &change, std::int64_t nowMs,
                                                    std::int64_t envelopeOnly)
 {
+    WireChangeClocks clocks;
+    return validate(change, nowMs, envelopeOnly, clocks);
+}
+
+WireValidationResult WireChangeValidator::validate(const Json &change, std::int64_t nowMs,
+                                                   std::int64_t envelopeOnly,
+                                                   WireChangeClocks &clocks)
+{
     if (!change.is_object())
         return WireValidationResult::refuse("invalid_change");
     for (const char *key : {"hlc", "node_id", "created_at", "owner_id", "document_id",
@@ -160,7 +168,7 @@ WireValidationResult WireChangeValidator::validate(const Json &change, std::int6
             return WireValidationResult::refuse("invalid_change");
     }
     const Json &hlcJson = change["hlc"];
-    const auto hlc = parseCanonicalHlc(hlcJson);
+    auto hlc = parseCanonicalHlc(hlcJson);
     if (!hlc)
         return WireValidationResult::refuse("invalid_hlc");
 
@@ -174,7 +182,8 @@ WireValidationResult WireChangeValidator::validate(const Json &change, std::int6
     if (static_cast<__int128>(hlc->millis) > static_cast<__int128>(nowMs) + maxClockDriftMs)
         return WireValidationResult::refuse("future_hlc", true);
 
-    if (!parseCanonicalHlc(change["created_at"]))
+    auto createdAt = parseCanonicalHlc(change["created_at"]);
+    if (!createdAt)
         return WireValidationResult::refuse("invalid_created_at");
     if (!change["owner_id"].is_string())
         return WireValidationResult::refuse("invalid_change");
@@ -199,6 +208,8 @@ WireValidationResult WireChangeValidator::validate(const Json &change, std::int6
     }
     if (auto reason = validateOperation(operation))
         return WireValidationResult::refuse(std::move(*reason));
+    clocks.hlc = std::move(*hlc);
+    clocks.createdAt = std::move(*createdAt);
     return WireValidationResult::accept();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crdt/clock/hlc.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -24,6 +26,13 @@ struct WireValidationResult
     bool operator==(const WireValidationResult &) const = default;
 };
 
+/// The two stamps of a wire change as the validator read them.
+struct WireChangeClocks
+{
+    Hlc hlc;
+    Hlc createdAt;
+};
+
 /// Checks a raw wire change before it is decoded and applied. Stateless; never fails, never
 /// throws: every malformed input is a refusal with its reason code.
 class WireChangeValidator
@@ -33,6 +42,10 @@ public:
     /// value of 1 or more means the envelope alone carries the stamp.
     static WireValidationResult validate(const nlohmann::ordered_json &change, std::int64_t nowMs,
                                          std::int64_t envelopeOnly);
+    /// The same; an accepted change's "hlc" and "created_at" stamps as read go to `clocks`, for
+    /// the decoder.
+    static WireValidationResult validate(const nlohmann::ordered_json &change, std::int64_t nowMs,
+                                         std::int64_t envelopeOnly, WireChangeClocks &clocks);
 
     /// The document types a change or a "map_put" document may carry.
     static bool isKnownDocumentType(const std::string &type);

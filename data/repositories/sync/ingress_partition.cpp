@@ -203,12 +203,22 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
     const std::int64_t generation = inputs.rosterGeneration.value_or(0);
 
     std::vector<SceneFilterDecision> decisions;
-    std::vector<std::string> keys;
+    // A change's key is built only when the map of deferred changes is asked about it: while
+    // nothing is deferred, only for a change deferred now.
+    std::vector<std::optional<std::string>> keys;
+    const auto keyAt = [&](std::size_t i) -> const std::string & {
+        if (!keys[i])
+            keys[i] =
+                SyncHoleBook::holeOf(changes[i]) ? canonicalIngressKey(changes[i]) : std::string{};
+        return *keys[i];
+    };
     bool refresh = false;
     decisions.reserve(changes.size());
-    for (const auto &change : changes) {
-        const auto key = SyncHoleBook::holeOf(change) ? canonicalIngressKey(change) : std::string{};
-        const auto seen = m_deferred.find(key);
+    keys.resize(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Json &change = changes[i];
+        const bool noneDeferred = m_deferred.empty();
+        const auto seen = noneDeferred ? m_deferred.end() : m_deferred.find(keyAt(i));
         const bool final =
             finalByDefault || (seen != m_deferred.end() && seen->second < generation);
         SceneFilterDecision decision = SceneFilterDecision::Visible;
@@ -225,14 +235,13 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
             decision = filter->classify(scope, final);
         }
         if (decision == SceneFilterDecision::Deferred) {
-            m_deferred[key] = generation;
+            m_deferred[keyAt(i)] = generation;
             if (!future && filter)
                 refresh = true;
-        } else {
-            m_deferred.erase(key);
+        } else if (!noneDeferred) {
+            m_deferred.erase(keyAt(i));
         }
         decisions.push_back(decision);
-        keys.push_back(key);
     }
 
     // A peer without exact holes re-sends by clock: a clock group with a deferred change of such
@@ -253,7 +262,7 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
             continue;
         for (const auto i : members) {
             decisions[i] = SceneFilterDecision::Deferred;
-            m_deferred[keys[i]] = generation;
+            m_deferred[keyAt(i)] = generation;
         }
     }
 

@@ -60,6 +60,15 @@ std::string hlcTextOf(const Json &change)
     return textAt(change, "hlc").value_or("");
 }
 
+/// The text at `key`, empty when it is missing or no text; a view into `change`.
+std::string_view textViewAt(const Json &change, const char *key)
+{
+    const auto it = change.find(key);
+    if (it == change.end() || !it->is_string())
+        return {};
+    return it->get_ref<const std::string &>();
+}
+
 } // namespace
 
 Json IngressPipeline::wirePayloadOf(const Json &change)
@@ -199,7 +208,14 @@ std::vector<Json> IngressPipeline::rawChangesOf(const Json &message)
 
 std::string IngressPipeline::failureKeyOf(const Json &change)
 {
-    return hlcTextOf(change) + "|" + textAt(change, "document_id").value_or("");
+    const auto hlc = textViewAt(change, "hlc");
+    const auto documentId = textViewAt(change, "document_id");
+    std::string key;
+    key.reserve(hlc.size() + 1 + documentId.size());
+    key.append(hlc);
+    key += '|';
+    key.append(documentId);
+    return key;
 }
 
 int IngressPipeline::attemptsOf(const std::string &failureKey) const
@@ -444,19 +460,83 @@ bool IngressPipeline::runsWithoutCheckpoint(const std::vector<Json> &group,
     return group.size() == 1 && attemptsOf(prepared->failureKey) + 1 < attemptLimit;
 }
 
-IngressPipeline::PreparedChange IngressPipeline::prepare(const Json &change, std::int64_t nowMs)
+namespace {
+
+/// Sets the operation's clock of an envelope-only change aside while its wire form is read, and
+/// puts it back where it was (the last member, where the normalisation appended it).
+class SetAsideOperationHlc
+{
+public:
+    explicit SetAsideOperationHlc(Json::object_t &operation)
+        : m_operation(operation), m_hlc(std::move(operation.back().second))
+    {
+        m_operation.pop_back();
+    }
+    ~SetAsideOperationHlc() { m_operation.emplace_back("hlc", std::move(m_hlc)); }
+    SetAsideOperationHlc(const SetAsideOperationHlc &) = delete;
+    SetAsideOperationHlc &operator=(const SetAsideOperationHlc &) = delete;
+
+private:
+    Json::object_t &m_operation;
+    Json m_hlc;
+};
+
+/// The operation of `change` when its wire form lacks the operation's clock the normalisation
+/// appended last; null when the change is its own wire form but for its annotations.
+Json::object_t *operationWithAppendedHlc(Json &change, bool envelopeOnly)
+{
+    if (!envelopeOnly || isTrue(change, "_wire_operation_hlc_present"))
+        return nullptr;
+    const auto op = change.find("operation");
+    if (op == change.end() || !op->is_object())
+        return nullptr;
+    auto &members = op->get_ref<Json::object_t &>();
+    return members.empty() || members.back().first != "hlc" ? nullptr : &members;
+}
+
+/// Whether the operation of an envelope-only change holds a clock anywhere.
+bool operationHasHlc(const Json &change)
+{
+    const auto op = change.find("operation");
+    return op != change.end() && op->is_object() && op->contains("hlc");
+}
+
+} // namespace
+
+IngressPipeline::PreparedChange IngressPipeline::prepare(Json &change, std::int64_t nowMs)
 {
     PreparedChange prepared;
     prepared.failureKey = failureKeyOf(change);
     prepared.envelopeOnly = isEnvelopeOnly(change);
     prepared.visibility = textAt(change, "_ingress_visibility");
     prepared.existingOrg = textAt(change, "_existing_document_org_id");
-    const Json payload = wirePayloadOf(change);
-    prepared.verdict = WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0);
-    prepared.checkedAtMs = nowMs;
-    if (prepared.verdict.accepted && prepared.visibility != "deferred" &&
-        prepared.visibility != "hidden")
-        prepared.decoded = ChangeEntry::fromWireJson(payload, prepared.envelopeOnly);
+    const auto judge = [&](const Json &payload) {
+        WireChangeClocks clocks;
+        prepared.verdict =
+            WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0, clocks);
+        prepared.checkedAtMs = nowMs;
+        if (prepared.verdict.accepted && prepared.visibility != "deferred" &&
+            prepared.visibility != "hidden")
+            prepared.decoded = ChangeEntry::fromWireJson(
+                payload, prepared.envelopeOnly, std::move(clocks.hlc), std::move(clocks.createdAt));
+    };
+    // The validator and the decoder read named wire members only, none of the annotations: the
+    // change itself stands for its wire form, once the operation's clock the normalisation
+    // appended is set aside. Any other shape is read from a copy in its wire form.
+    if (change.is_object()) {
+        if (auto *operation = operationWithAppendedHlc(change, prepared.envelopeOnly)) {
+            // The keys of a map are distinct: the operation holds no other clock.
+            const SetAsideOperationHlc aside(*operation);
+            judge(change);
+            return prepared;
+        }
+        if (!prepared.envelopeOnly || isTrue(change, "_wire_operation_hlc_present") ||
+            !operationHasHlc(change)) {
+            judge(change);
+            return prepared;
+        }
+    }
+    judge(wirePayloadOf(change));
     return prepared;
 }
 
@@ -494,8 +574,8 @@ void IngressPipeline::prepareChunk(Chunk &chunk) const
         return;
     const std::int64_t nowMs = m_nowMs();
     chunk.prepared.reserve(chunk.size);
-    for (const auto &group : chunk.groups)
-        for (const auto &change : group)
+    for (auto &group : chunk.groups)
+        for (auto &change : group)
             chunk.prepared.push_back(prepare(change, nowMs));
 }
 

@@ -154,7 +154,8 @@ private:
                              std::optional<std::string> batchOrgId, IngressBatchOptions options);
     /// Ends the change's attempt count, unless the chunk is applied ahead (see `settled`).
     void settle(const IngressContext &ingress, const std::string &failureKey);
-    static PreparedChange prepare(const Json &change, std::int64_t nowMs);
+    /// Validates and decodes `change`; it reads the change in place and leaves it as it was.
+    static PreparedChange prepare(Json &change, std::int64_t nowMs);
     /// The "document_id" texts of the chunk's changes, each once, in the order they first appear.
     static std::vector<std::string> documentIdsOf(const Chunk &chunk);
     /// Prepares the chunk's changes unless that is done already.

@@ -28,6 +28,11 @@ TEST(Hlc, ParsesTheTextFormAndRefusesTheRest)
         {"1:2", std::nullopt},
         {"", std::nullopt},
         {"99999999999999999999:000001:n", std::nullopt}, // past 64 bits
+        {"9223372036854775807:9223372036854775807:n",
+         Hlc{9'223'372'036'854'775'807, 9'223'372'036'854'775'807, "n"}},
+        {"9223372036854775808:000001:n", std::nullopt},
+        {"1:9223372036854775808:n", std::nullopt},
+        {"0000000000000000000000042:0000000000000000000000007:n", Hlc{42, 7, "n"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -188,6 +188,23 @@ TEST_F(IngressPartitionTest, FutureClocksWaitWithoutARosterRefreshAndClockGroups
     EXPECT_FALSE(byHole.deferredWithoutExactHoles);
 }
 
+TEST_F(IngressPartitionTest, AChangeDeferredAgainOnceTheRosterMovedOnIsDecidedForGood)
+{
+    // A private scene of nobody's slot waits while the roster may still bring the slot, is hidden
+    // when it comes again after the roster's generation moved on, and is then forgotten.
+    const auto scene = visibility("s9", kPartitionNow, "private");
+    const struct
+    {
+        std::int64_t generation;
+        const char *decision;
+    } rounds[] = {{0, "deferred"}, {0, "deferred"}, {1, "hidden"}, {2, "deferred"}};
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.generation);
+        EXPECT_EQ(decisionsOf(sort({scene}, round.generation)),
+                  std::vector<std::string>{round.decision});
+    }
+}
+
 TEST_F(IngressPartitionTest, WithoutAPermissionServiceScenesPassAndWithoutSlotsDecisionsAreFinal)
 {
     EXPECT_EQ(

@@ -1,6 +1,7 @@
 #include "data/repositories/sync/ingress_pipeline.h"
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/sync_hole_book.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "domain/features/sync/local_write_gate.h"
@@ -127,6 +128,53 @@ TEST_F(IngressPipelineTest, ChunksWholeClockGroupsOfAtMostTwoHundredAndReportsPr
         EXPECT_FALSE(result.value().stopped);
         EXPECT_EQ(progress, c.progress);
         EXPECT_TRUE(afterRan);
+    }
+}
+
+TEST_F(IngressPipelineTest, AReceivedChangeIsJudgedInItsWireFormAndHandedBackAsItCame)
+{
+    // The envelope-only wire (version 6) leaves the operation's clock out, and the normalisation
+    // appends it; the wire of version 5 carries it. Either change is read in its wire form and
+    // comes back in the batch's committed changes member for member as it went in.
+    struct Case
+    {
+        const char *name;
+        int wireVersion;
+        bool envelopeOnly;
+    };
+    const Case cases[] = {
+        {"envelope-only wire", 6, true},
+        {"wire with the operation's clock", 5, false},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Json> changes;
+        std::vector<std::string> sent;
+        for (int i = 0; i < 3; ++i) {
+            const auto entry = pipelineTitleChange(
+                "w" + std::to_string(round) + "_" + std::to_string(i),
+                kPipelineNow - 5'000 + round * 100 + i, "session", "title " + std::to_string(i));
+            Json change =
+                normalizeIncomingChange(entry.toWireJson(c.envelopeOnly).value(), c.wireVersion);
+            change["_remote_peer_id"] = "box_1";
+            change["_org_scope"] = "org_a";
+            sent.push_back(change.dump());
+            changes.push_back(std::move(change));
+        }
+        ++round;
+        const auto result = apply(changes);
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        EXPECT_EQ(result.value().applied, 3);
+        ASSERT_EQ(result.value().committed.size(), 3u);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(result.value().committed[i].dump(), sent[i]) << i;
+            const auto document = stored(result.value().committed[i].value("document_id", ""));
+            ASSERT_TRUE(document) << i;
+            const auto *title = document->fields.find("title");
+            ASSERT_TRUE(title) << i;
+            EXPECT_EQ(title->value.get(), Json("title " + std::to_string(i))) << i;
+        }
     }
 }
 
