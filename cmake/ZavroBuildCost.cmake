@@ -86,8 +86,9 @@ function(_zavro_apply_pch target)
     _zavro_reaches(${target} zavro_core has_zavro_core)
     if(has_json AND has_zavro_core)
         # The JSON library's common instances are compiled once, in core; its users only declare
-        # them.
-        list(APPEND headers "${PROJECT_SOURCE_DIR}/core/json/json_instances.h")
+        # them. Named from the source root, not by its absolute path: the precompiled header's
+        # text is part of every compile's cache key, and a clone elsewhere would miss them all.
+        list(APPEND headers [["core/json/json_instances.h"]])
     elseif(has_json)
         list(APPEND headers <nlohmann/json.hpp>)
     endif()
