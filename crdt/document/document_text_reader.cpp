@@ -1,5 +1,6 @@
 #include "crdt/document/document_text_reader.h"
 
+#include "core/format/ascii.h"
 #include "crdt/json/json_read.h"
 
 #include <nlohmann/json.hpp>
@@ -20,11 +21,6 @@ using Json = nlohmann::ordered_json;
 // Up to 18 digits fit both 64-bit kinds; longer integers go to the general reader, which knows
 // where each kind ends.
 constexpr std::size_t plainIntegerDigits = 18;
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 /// The length of the UTF-8 sequence at `at` (its lead byte at or above 0x80), or 0 when it is not
 /// one the JSON reader accepts: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -254,7 +250,7 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = *m_at++;
             out <<= 4;
-            if (isDigit(c))
+            if (isAsciiDigit(c))
                 out |= static_cast<std::uint32_t>(c - '0');
             else if (c >= 'a' && c <= 'f')
                 out |= static_cast<std::uint32_t>(c - 'a' + 10);
@@ -329,9 +325,9 @@ private:
             out = value;
             return true;
         }
-        if ((c == '-' || isDigit(c)) && readPlainInteger(out))
+        if ((c == '-' || isAsciiDigit(c)) && readPlainInteger(out))
             return true;
-        if (c == '-' || isDigit(c) || c == '{' || c == '[')
+        if (c == '-' || isAsciiDigit(c) || c == '{' || c == '[')
             return readThroughGeneralReader(out);
         return false;
     }
@@ -344,7 +340,7 @@ private:
         if (negative)
             ++at;
         const char *digits = at;
-        while (at != m_end && isDigit(*at))
+        while (at != m_end && isAsciiDigit(*at))
             ++at;
         const auto count = static_cast<std::size_t>(at - digits);
         if (count == 0 || count > plainIntegerDigits || (count > 1 && *digits == '0'))
@@ -380,7 +376,7 @@ private:
     bool skipValue()
     {
         if (*m_at != '{' && *m_at != '[') {
-            while (m_at != m_end && (isDigit(*m_at) || *m_at == '-' || *m_at == '+' ||
+            while (m_at != m_end && (isAsciiDigit(*m_at) || *m_at == '-' || *m_at == '+' ||
                                      *m_at == '.' || *m_at == 'e' || *m_at == 'E'))
                 ++m_at;
             return true;

@@ -1,5 +1,6 @@
 #include "crdt/wire/wire_change_validator.h"
 
+#include "core/format/ascii.h"
 #include "crdt/clock/hlc.h"
 #include "crdt/clock/hlc_clock.h"
 
@@ -32,13 +33,9 @@ std::optional<std::string_view> requiredChildType(std::string_view map)
     return std::nullopt;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 bool isAsciiAlnum(char c)
 {
-    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Exactly 13 digits ":" 6 digits ":" and a non-empty node id without ":", the whole text.
@@ -47,7 +44,7 @@ bool matchesCanonicalStamp(std::string_view text)
     if (text.size() < 22 || text[13] != ':' || text[20] != ':')
         return false;
     for (std::size_t i = 0; i < 20; ++i) {
-        if (i != 13 && !isDigit(text[i]))
+        if (i != 13 && !isAsciiDigit(text[i]))
             return false;
     }
     return text.find(':', 21) == std::string_view::npos;

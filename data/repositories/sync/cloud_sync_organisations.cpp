@@ -1,6 +1,7 @@
 #include "data/repositories/sync/cloud_sync_organisations.h"
 
 #include "core/async/timer_source.h"
+#include "core/format/sorted_join.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/online/online_state_repository.h"
@@ -10,15 +11,6 @@
 namespace zavro {
 
 namespace {
-
-std::string joined(std::vector<std::string> parts, const char *separator)
-{
-    std::sort(parts.begin(), parts.end());
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        text += (i ? separator : "") + parts[i];
-    return text;
-}
 
 const char *boolText(bool value)
 {
@@ -100,11 +92,11 @@ std::string CloudSyncOrganisations::grantsKey(const std::optional<ServerAuthSess
         std::vector<std::string> roles;
         for (const auto role : membership.roles)
             roles.emplace_back(memberRoleName(role));
-        memberships.push_back(membership.entityId + ":" + joined(roles, "+") + ":" +
+        memberships.push_back(membership.entityId + ":" + sortedJoin(roles, "+") + ":" +
                               boolText(membership.isTeamAdmin) + ":" + boolText(membership.canTag) +
                               ":" + taggingModeName(membership.taggingMode));
     }
-    return session->userId + "|" + joined(claims, ",") + "|" + joined(memberships, ",");
+    return session->userId + "|" + sortedJoin(claims, ",") + "|" + sortedJoin(memberships, ",");
 }
 
 std::string CloudSyncOrganisations::reconcileKey(const std::optional<ServerAuthSession> &session)
@@ -115,8 +107,8 @@ std::string CloudSyncOrganisations::reconcileKey(const std::optional<ServerAuthS
     for (const auto &membership : session->entityMemberships)
         memberships.push_back(membership.entityId + ":" + membership.orgId.value_or(""));
     return session->userId + "|" + session->sammelOrgId.value_or("") + "|" +
-           session->personalEntityId.value_or("") + "|" + joined(session->allOrgIds(), ",") + "|" +
-           joined(memberships, ",");
+           session->personalEntityId.value_or("") + "|" + sortedJoin(session->allOrgIds(), ",") +
+           "|" + sortedJoin(memberships, ",");
 }
 
 void CloudSyncOrganisations::handleReconcileKey(const std::string &key)

@@ -1,5 +1,6 @@
 #include "data/repositories/sync/recorder_ingress.h"
 
+#include "core/format/sorted_join.h"
 #include "data/repositories/sync/incoming_change.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/permissions/permission_context.h"
@@ -16,21 +17,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string joined(std::vector<std::string> parts, const char *separator)
-{
-    std::sort(parts.begin(), parts.end());
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 std::string joined(const std::set<std::string> &parts)
 {
-    return joined(std::vector<std::string>(parts.begin(), parts.end()), ",");
+    return sortedJoin(std::vector<std::string>(parts.begin(), parts.end()), ",");
 }
 
 const char *text(bool value)
@@ -85,7 +74,7 @@ std::string rightsFingerprint(RecorderRelayScope scope, const PermissionContext 
         std::vector<std::string> roles;
         for (const auto &role : m.roles)
             roles.push_back(memberRoleName(role));
-        lines.push_back(m.entityId + "|" + joined(roles, ",") + "|" + text(m.canTag) + "|" +
+        lines.push_back(m.entityId + "|" + sortedJoin(roles, ",") + "|" + text(m.canTag) + "|" +
                         taggingModeName(m.taggingMode) + "|" + text(m.canViewSessionEvents));
     }
     lines.push_back("admin:" + (context ? joined(context->boxAdminEntities) : std::string{}));
@@ -93,7 +82,7 @@ std::string rightsFingerprint(RecorderRelayScope scope, const PermissionContext 
                                     ? joined(*context->ownRosterSlotIds)
                                     : std::string{}));
     lines.push_back(std::string("trust:") + (trusted ? "1" : "0"));
-    const auto body = joined(lines, "\n");
+    const auto body = sortedJoin(lines, "\n");
     const auto digest =
         QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256);
     return digest.toHex().left(16).toStdString();

@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json optionalText(const std::optional<std::string> &text)
+Json textOrNullJson(const std::optional<std::string> &text)
 {
     return text ? Json(*text) : Json(nullptr);
 }
@@ -83,8 +83,8 @@ TacticsBoardDocument::write(const std::optional<CrdtDocument> &stored, const Tac
                                                    std::string{TacticsBoardKeys::type});
     const std::pair<std::string_view, Json> values[] = {
         {TacticsBoardKeys::title, Json(board.title)},
-        {TacticsBoardKeys::backgroundRef, optionalText(board.backgroundRef)},
-        {TacticsBoardKeys::sceneId, optionalText(board.sceneId)},
+        {TacticsBoardKeys::backgroundRef, textOrNullJson(board.backgroundRef)},
+        {TacticsBoardKeys::sceneId, textOrNullJson(board.sceneId)},
         {TacticsBoardKeys::sortIndex, Json(board.sortIndex)},
         {TacticsBoardKeys::layout, board.toLayout()},
     };

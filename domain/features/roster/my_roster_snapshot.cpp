@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-std::string optionalText(const std::optional<std::string> &value)
+std::string textOrNullWord(const std::optional<std::string> &value)
 {
     return value ? *value : std::string("null");
 }
@@ -59,9 +59,10 @@ bool MyRosterSnapshot::hasPendingSlots() const
 std::string describe(const MyRosterSlot &slot)
 {
     return "MyRosterSlot(id: " + slot.id + ", entityId: " + slot.entityId +
-           ", orgId: " + slot.orgId + ", entityName: " + optionalText(slot.entityName) +
-           ", orgName: " + optionalText(slot.orgName) + ", number: " + optionalText(slot.number) +
-           ", position: " + optionalText(slot.position) +
+           ", orgId: " + slot.orgId + ", entityName: " + textOrNullWord(slot.entityName) +
+           ", orgName: " + textOrNullWord(slot.orgName) +
+           ", number: " + textOrNullWord(slot.number) +
+           ", position: " + textOrNullWord(slot.position) +
            ", approvalState: " + rosterSlotApprovalStateName(slot.approvalState) + ")";
 }
 

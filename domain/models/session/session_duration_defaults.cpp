@@ -47,8 +47,8 @@ std::string normalised(const std::optional<std::string> &slug)
 
 template <std::size_t N>
 std::optional<std::int64_t>
-lookup(const std::array<std::pair<std::string_view, std::int64_t>, N> &table,
-       const std::string &slug)
+minutesOf(const std::array<std::pair<std::string_view, std::int64_t>, N> &table,
+          const std::string &slug)
 {
     if (slug.empty())
         return std::nullopt;
@@ -65,9 +65,9 @@ std::int64_t
 SessionDurationDefaults::expectedDurationMinutes(const std::optional<std::string> &sportSlug,
                                                  const std::optional<std::string> &sportModeSlug)
 {
-    if (const auto minutes = lookup(sportModeMinutes, normalised(sportModeSlug)))
+    if (const auto minutes = minutesOf(sportModeMinutes, normalised(sportModeSlug)))
         return *minutes;
-    if (const auto minutes = lookup(sportMinutes, normalised(sportSlug)))
+    if (const auto minutes = minutesOf(sportMinutes, normalised(sportSlug)))
         return *minutes;
     return 90;
 }

@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The camel-case key, or the snake-case one when the first is missing or null.
-const Json *lookup(const Json &object, const char *camel, const char *snake)
+const Json *memberByEitherKey(const Json &object, const char *camel, const char *snake)
 {
     auto it = object.find(camel);
     if (it != object.end() && !it->is_null())
@@ -65,7 +65,8 @@ std::optional<VideoPreviewTimeline> readTimeline(const Json &value, VideoPreview
     if (!value.is_object())
         return std::nullopt;
     const auto key = [&](const char *camel, const char *snake) {
-        return snakeOnly ? lookup(value, snake, nullptr) : lookup(value, camel, snake);
+        return snakeOnly ? memberByEitherKey(value, snake, nullptr)
+                         : memberByEitherKey(value, camel, snake);
     };
     auto version = nonEmptyText(key("version", "version"));
     auto interval = positiveCount(key("intervalMs", "interval_ms"));

@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<bool> optionalBool(const Json &object, const char *key)
+std::optional<bool> lenientOptionalBool(const Json &object, const char *key)
 {
     if (recordValue(object, key).is_null())
         return std::nullopt;
@@ -40,9 +40,9 @@ Result<ExchangeEntityMembership> membershipFromJson(const Json &json)
     ZAVRO_TRY_FIELD(membership.entityId, recordText(json, "entity_id"));
     ZAVRO_TRY_FIELD(membership.roles, recordTextList(json, "roles"));
     membership.orgId = recordOptionalText(json, "org_id");
-    membership.isTeamAdmin = optionalBool(json, "is_team_admin");
-    membership.canTag = optionalBool(json, "can_tag");
-    membership.canViewSessionEvents = optionalBool(json, "can_view_session_events");
+    membership.isTeamAdmin = lenientOptionalBool(json, "is_team_admin");
+    membership.canTag = lenientOptionalBool(json, "can_tag");
+    membership.canViewSessionEvents = lenientOptionalBool(json, "can_view_session_events");
     membership.taggingMode = recordOptionalText(json, "tagging_mode");
     return membership;
 }
@@ -62,7 +62,7 @@ Result<ExchangeUser> userFromJson(const Json &json)
     ZAVRO_TRY_FIELD(user.orgs,
                     recordOptionalList<ExchangeOrgClaim>(json, "orgs", OrgClaim::fromJson));
     user.primaryOrgId = recordOptionalText(json, "primary_org_id");
-    user.isSuperAdmin = optionalBool(json, "is_super_admin");
+    user.isSuperAdmin = lenientOptionalBool(json, "is_super_admin");
     ZAVRO_TRY_FIELD(user.entityMemberships, recordOptionalList<ExchangeEntityMembership>(
                                                 json, "entity_memberships", membershipFromJson));
     user.sammelOrgId = recordOptionalText(json, "sammel_org_id");

@@ -24,7 +24,7 @@ namespace {
 using Journal = std::vector<std::string>;
 
 /// A wait the test ends.
-struct Gate
+struct LogoutWait
 {
     std::shared_ptr<SharedOutcome<bool>> outcome = std::make_shared<SharedOutcome<bool>>();
     QCoro::Task<> wait() { co_await SharedOutcome<bool>::wait(outcome); }
@@ -58,14 +58,14 @@ public:
     explicit ScriptedSync(Journal &journal) : m_journal(journal) {}
     std::deque<std::int64_t> counts;
     bool hold = false;
-    std::vector<std::shared_ptr<Gate>> gates;
+    std::vector<std::shared_ptr<LogoutWait>> gates;
 
     QCoro::Task<> syncNow() override
     {
         m_journal.push_back("sync");
         if (!hold)
             co_return;
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<LogoutWait>();
         gates.push_back(gate);
         co_await gate->wait();
     }
@@ -324,7 +324,7 @@ TEST_F(LogoutFlowTest, SyncFirstTriesAtMostTwiceEachForAtMostTwentySeconds)
 TEST(LogoutConfirmDialogModel, SyncFirstUpdatesTheCountAndTheChoiceFollowsTheDownloads)
 {
     LogoutConfirmDialogModel model;
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<LogoutWait>();
     std::int64_t left = 2;
     LogoutConfirmRequest request;
     request.cacheBytes = 1536;
@@ -371,7 +371,7 @@ TEST(LogoutConfirmDialogModel, SyncFirstUpdatesTheCountAndTheChoiceFollowsTheDow
 TEST(LogoutConfirmDialogModel, ASyncThatEndsAfterCancelChangesNothing)
 {
     LogoutConfirmDialogModel model;
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<LogoutWait>();
     LogoutConfirmRequest request;
     request.unsyncedChanges = 1;
     request.syncFirst = [gate]() -> QCoro::Task<std::optional<std::int64_t>> {
