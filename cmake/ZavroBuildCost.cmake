@@ -4,16 +4,17 @@
 
 option(ZAVRO_PCH "Precompile the common Qt, QCoro, nlohmann/json and GoogleTest headers" ON)
 # Files per unity batch; 0 turns unity builds off (to find which file a compile error is in).
-# Sixteen files cost about a fifth less than eight; a target whose batches of sixteen would need
-# more than about 3 GB per compile asks for fewer (BATCH), so two parallel compiles still fit a
-# small CI machine.
-set(ZAVRO_UNITY_BATCH 16 CACHE STRING "Files per unity batch of the layers that take one")
+# Sixteen files cost about a fifth less than eight, and thirty-two a further sixth or so on the
+# test targets (each batch emits the inline and template code its files share once). A target
+# whose batches would need more than about 3.5 GB per compile asks for fewer (BATCH), so two
+# parallel compiles fit a small CI machine with room to spare.
+set(ZAVRO_UNITY_BATCH 32 CACHE STRING "Files per unity batch of the layers that take one")
 
-# A batch of sixteen files under the sanitizers takes up to about 3 GB while it compiles, and a
-# test executable's link about as much, so as many of them as the machine has cores can exhaust
+# A batch under the sanitizers takes up to about 3.5 GB while it compiles, and a test
+# executable's link about 3 GB, so as many of them as the machine has cores can exhaust
 # its memory (the compiler is killed and the build fails). Every compile and link takes one slot
 # of a pool sized to the machine's memory; `-j` still bounds the rest (code generators).
-set(ZAVRO_JOB_MEMORY_MB 3300 CACHE STRING "Memory one compile or link is given room for")
+set(ZAVRO_JOB_MEMORY_MB 3800 CACHE STRING "Memory one compile or link is given room for")
 cmake_host_system_information(RESULT _zavro_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR _zavro_memory_jobs "${_zavro_memory_mb} / ${ZAVRO_JOB_MEMORY_MB}")
 if(_zavro_memory_jobs LESS 1)
