@@ -481,24 +481,31 @@ private:
     Json m_hlc;
 };
 
-/// The operation of `change` when its wire form lacks the operation's clock the normalisation
-/// appended last; null when the change is its own wire form but for its annotations.
-Json::object_t *operationWithAppendedHlc(Json &change, bool envelopeOnly)
+/// How a change stands for its wire form while it is read: as it came (its annotations aside,
+/// which no reader looks at), with the operation's clock the normalisation appended last to be set
+/// aside first, or only through a copy in its wire form (any other shape).
+struct WireShape
 {
+    enum Kind { asItCame, clockAppendedLast, copyNeeded };
+    Kind kind;
+    /// The operation whose last member is the appended clock, for `clockAppendedLast`.
+    Json::object_t *operation = nullptr;
+};
+
+WireShape wireShapeOf(Json &change, bool envelopeOnly)
+{
+    if (!change.is_object())
+        return {WireShape::copyNeeded};
     if (!envelopeOnly || isTrue(change, "_wire_operation_hlc_present"))
-        return nullptr;
+        return {WireShape::asItCame};
     const auto op = change.find("operation");
     if (op == change.end() || !op->is_object())
-        return nullptr;
+        return {WireShape::asItCame};
     auto &members = op->get_ref<Json::object_t &>();
-    return members.empty() || members.back().first != "hlc" ? nullptr : &members;
-}
-
-/// Whether the operation of an envelope-only change holds a clock anywhere.
-bool operationHasHlc(const Json &change)
-{
-    const auto op = change.find("operation");
-    return op != change.end() && op->is_object() && op->contains("hlc");
+    // The keys of a map are distinct: a clock appended last is the operation's only one.
+    if (!members.empty() && members.back().first == "hlc")
+        return {WireShape::clockAppendedLast, &members};
+    return {op->contains("hlc") ? WireShape::copyNeeded : WireShape::asItCame};
 }
 
 } // namespace
@@ -521,22 +528,17 @@ IngressPipeline::PreparedChange IngressPipeline::prepare(Json &change, std::int6
                 payload, prepared.envelopeOnly, std::move(clocks.hlc), std::move(clocks.createdAt));
     };
     // The validator and the decoder read named wire members only, none of the annotations: the
-    // change itself stands for its wire form, once the operation's clock the normalisation
-    // appended is set aside. Any other shape is read from a copy in its wire form.
-    if (change.is_object()) {
-        if (auto *operation = operationWithAppendedHlc(change, prepared.envelopeOnly)) {
-            // The keys of a map are distinct: the operation holds no other clock.
-            const SetAsideOperationHlc aside(*operation);
-            judge(change);
-            return prepared;
-        }
-        if (!prepared.envelopeOnly || isTrue(change, "_wire_operation_hlc_present") ||
-            !operationHasHlc(change)) {
-            judge(change);
-            return prepared;
-        }
+    // change itself stands for its wire form wherever its shape allows.
+    const auto shape = wireShapeOf(change, prepared.envelopeOnly);
+    switch (shape.kind) {
+    case WireShape::clockAppendedLast: {
+        const SetAsideOperationHlc aside(*shape.operation);
+        judge(change);
+        break;
     }
-    judge(wirePayloadOf(change));
+    case WireShape::asItCame: judge(change); break;
+    case WireShape::copyNeeded: judge(wirePayloadOf(change)); break;
+    }
     return prepared;
 }
 
