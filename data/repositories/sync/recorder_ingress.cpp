@@ -9,8 +9,6 @@
 
 #include <QCryptographicHash>
 
-#include <algorithm>
-
 namespace zavro::RecorderIngress {
 
 namespace {
