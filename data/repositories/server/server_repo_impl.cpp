@@ -11,8 +11,8 @@
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/sync/sync_manager.h"
 
-#include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
+#include "core/async/turn_queue.h"
 #include "core/result/failure.h"
 #include "core/stream/stream_combinators.h"
 
@@ -103,38 +103,12 @@ ConnectionStatus statusOf(SyncConnectionState state)
 class ServerRepoImpl::Gate
 {
 public:
-    /// Held until destroyed; the next one in line enters then.
-    class Pass
-    {
-    public:
-        explicit Pass(std::shared_ptr<SharedOutcome<bool>> turn) : m_turn(std::move(turn)) {}
-        Pass(Pass &&) = default;
-        Pass &operator=(Pass &&) = default;
-        Pass(const Pass &) = delete;
-        Pass &operator=(const Pass &) = delete;
-        ~Pass()
-        {
-            if (m_turn)
-                m_turn->complete(true);
-        }
-
-    private:
-        std::shared_ptr<SharedOutcome<bool>> m_turn;
-    };
-
-    QCoro::Task<Pass> enter()
-    {
-        auto previous = std::exchange(m_tail, std::make_shared<SharedOutcome<bool>>());
-        Pass pass(m_tail);
-        if (previous && !previous->isDone())
-            co_await SharedOutcome<bool>::wait(previous);
-        co_return pass;
-    }
+    QCoro::Task<TurnQueue::Pass> enter() { return m_line.enter(); }
 
     TaskSet tasks;
 
 private:
-    std::shared_ptr<SharedOutcome<bool>> m_tail;
+    TurnQueue m_line;
 };
 
 ServerRepoImpl::ServerRepoImpl(ServerDao &dao, AccountLocalStateStore &store, ServerRepoSeams seams)

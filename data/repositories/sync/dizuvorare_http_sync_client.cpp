@@ -715,6 +715,12 @@ QCoro::Task<Result<void>> DizuvorareHttpSyncClient::pushChanges(std::vector<Chan
     if (m_disposed || changes.empty())
         co_return Result<void>{};
     const auto self = shared_from_this();
+    // Peers take a node's changes as a prefix of its clock, so one push must reach the server
+    // before the next is sent: a later change that overtook an earlier one would let a device
+    // that pulls in between step past the earlier change for good.
+    auto pass = co_await m_pushLine.enter();
+    if (m_disposed)
+        co_return Result<void>{};
     if (!m_requireHello) {
         auto completing = withEarlierUnconfirmed(std::move(changes));
         changes = co_await std::move(completing);

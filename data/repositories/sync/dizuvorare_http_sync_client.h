@@ -2,6 +2,7 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
+#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
@@ -232,6 +233,7 @@ private:
     std::set<std::string> m_quarantined;
     SnapshotBootstrapRetry m_bootstrapRetry;
     std::shared_ptr<SharedOutcome<Step>> m_bootstrapInFlight;
+    TurnQueue m_pushLine;
     TaskSet m_tasks;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task_set.h"
+#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
 #include "data/repositories/sync/recorder_sync_client.h"
@@ -178,6 +179,7 @@ private:
         std::optional<RecorderSyncRejection>{}};
     StreamController<nlohmann::ordered_json> m_messages;
     ClockHoldTracker m_holds;
+    TurnQueue m_pushLine;
     TaskSet m_tasks;
 };
 

@@ -10,7 +10,6 @@
 
 #include "domain/features/online/online_state_repository.h"
 
-#include "core/async/shared_outcome.h"
 #include "core/format/percent_encoding.h"
 #include "core/path/safe_path.h"
 
@@ -25,8 +24,6 @@
 namespace zavro {
 
 namespace {
-
-using Done = SharedOutcome<bool>;
 
 QCoro::Task<HttpHeaders> readyHeaders(HttpHeaders headers)
 {
@@ -137,15 +134,9 @@ QCoro::Task<Result<void>> MediaServerImpl::resume()
 QCoro::Task<Result<void>> MediaServerImpl::runLifecycleStep(Step step)
 {
     const auto alive = m_alive;
-    auto previous = m_lifecycleTail;
-    auto mine = std::make_shared<Done>();
-    m_lifecycleTail = mine;
-    if (previous && !previous->isDone())
-        co_await Done::wait(previous);
-    if (!*alive) {
-        mine->complete(true);
+    auto pass = co_await m_lifecycle.enter();
+    if (!*alive)
         co_return Failure::cancelled("The media server closed");
-    }
     Result<void> result = Failure::unknown("lifecycle step did not run");
     try {
         result = co_await (this->*step)();
@@ -154,7 +145,6 @@ QCoro::Task<Result<void>> MediaServerImpl::runLifecycleStep(Step step)
     }
     if (*alive && !result)
         m_log.warning("MediaServer lifecycle step failed", result.failure());
-    mine->complete(true);
     co_return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
 
@@ -36,7 +37,6 @@ class UpstreamClient;
 class V2PlaybackHandler;
 class HttpCancelToken;
 struct RegisteredPlaybackTrack;
-template <typename T> class SharedOutcome;
 
 /// The ports the server tries, from `first` on; the app's are 8249 to 8265, tests register
 /// another range before the data layer so that they never meet a running app.
@@ -155,7 +155,8 @@ private:
     std::unique_ptr<LocalSegmentAndVodHandler> m_localHandler;
     std::unique_ptr<ProxyHandler> m_proxyHandler;
     std::unique_ptr<LoopbackHttpServer> m_listener;
-    std::shared_ptr<SharedOutcome<bool>> m_lifecycleTail;
+    /// Start, stop, pause and resume run one at a time, in the order they were asked for.
+    TurnQueue m_lifecycle;
     Subscription m_onlineSubscription;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

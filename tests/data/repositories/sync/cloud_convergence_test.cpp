@@ -286,7 +286,7 @@ TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapsho
     }
 }
 
-TEST(CloudConvergence, APushThatFailsAfterALaterOneGotThroughIsNotLostToTheOtherDevices)
+TEST(CloudConvergence, AChangeWhosePushFailedGoesWithTheLaterOneToTheOtherDevices)
 {
     Server server;
     server.serveReference();
@@ -312,18 +312,20 @@ TEST(CloudConvergence, APushThatFailsAfterALaterOneGotThroughIsNotLostToTheOther
     ASSERT_TRUE(runUntil([&] { return inLog("s1") && a.idle(); }));
     a.syncNow();
 
-    // The push of s2 is still waiting for its answer when the push of s3 gets through.
+    // The push of s2 is still waiting for its answer when s3 is written; the answer then fails.
     server.failHeld = [&](const nlohmann::ordered_json &body) { return carries(body, "s2"); };
     const auto deltas = server.count(Server::delta);
     a.edit("s2", {{"title", "a2"}}, 200);
     ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) > deltas; }));
     server.failHeld = nullptr;
     a.edit("s3", {{"title", "a3"}}, 300);
-    ASSERT_TRUE(runUntil([&] { return inLog("s3"); }));
+    settle();
+    EXPECT_FALSE(inLog("s3")) << "the later push waits for the earlier one's answer";
     server.peer().releaseHeld();
     settle();
 
-    EXPECT_TRUE(inLog("s2")) << "the later push carries the change still unconfirmed before it";
+    EXPECT_TRUE(runUntil([&] { return inLog("s2") && inLog("s3"); }))
+        << "the change whose push failed goes again with the later one";
     ASSERT_TRUE(runUntil([&] {
         b.syncNow();
         return b.fieldsOf("s2").size() == 1 && b.fieldsOf("s3").size() == 1;

@@ -10,6 +10,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -598,6 +599,31 @@ TEST_F(CloudSyncClient, PullIsSkippedWhileARoundRunsButAPushGoesAhead)
     EXPECT_EQ(server.count(Server::delta), 2);
     server.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(pull)));
+}
+
+TEST_F(CloudSyncClient, PushesReachTheServerInTheOrderTheyWereMade)
+{
+    // Peers take a node's changes as a prefix of its clock: had the later push overtaken the
+    // earlier one, a device pulling in between would skip the earlier change for good.
+    auto &client = connected();
+    FakeReply held = Server::reply(200, ordered_json::object());
+    held.hold = true;
+    server.answerSequence(Server::delta, {held, Server::reply(200, ordered_json::object())});
+    auto first = client.pushChanges({cloudChange(100, "d1")});
+    ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
+    auto second = client.pushChanges({cloudChange(200, "d2")});
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(server.count(Server::delta), 1) << "the second push waits for the first's answer";
+    server.peer().releaseHeld();
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    const auto bodies = server.bodies(Server::delta);
+    ASSERT_EQ(bodies.size(), 2U);
+    EXPECT_EQ(bodies[0]["changes"].at(0)["document_id"], "d1");
+    EXPECT_EQ(bodies[1]["changes"].at(0)["document_id"], "d2");
 }
 
 TEST_F(CloudSyncClient, PollTickDuringARoundSendsNothing)

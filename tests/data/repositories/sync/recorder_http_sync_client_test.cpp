@@ -442,6 +442,25 @@ TEST_F(BoxSyncClient, APushCarriesAFreshMessageIdAndItsAckReachesTheEngine)
     watching.cancel();
 }
 
+TEST_F(BoxSyncClient, PushesReachTheBoxInTheOrderTheyWereMade)
+{
+    // The box relays a node's changes as a prefix of its clock: a later push that overtook an
+    // earlier one would let a device step past the earlier change.
+    auto held = Box::reply(200, {{"payload", {{"accepted", 1}}}});
+    held.hold = true;
+    box.script(Box::push, held);
+    auto &client = make();
+    auto first = client.pushChanges({boxChange(100, "d1")});
+    ASSERT_TRUE(runUntil([&] { return box.count(Box::push) == 1; }));
+    auto second = client.pushChanges({boxChange(200, "d2")});
+    boxSpin();
+    EXPECT_EQ(box.count(Box::push), 1) << "the second push waits for the first's answer";
+    box.peer().releaseHeld();
+    EXPECT_TRUE(runTask(std::move(first)).ok());
+    EXPECT_TRUE(runTask(std::move(second)).ok());
+    EXPECT_EQ(box.pushedDocuments(), (std::vector<std::vector<std::string>>{{"d1"}, {"d2"}}));
+}
+
 TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)
 {
     box.script(Box::push, std::vector<FakeReply>{Box::reply(413), Box::reply(413)});
