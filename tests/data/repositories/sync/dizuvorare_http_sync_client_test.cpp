@@ -45,6 +45,15 @@ ordered_json serverChange(int i, std::int64_t generation = -1)
     return json;
 }
 
+/// Lets queued work run for a moment without requiring anything to happen.
+void spinAWhile()
+{
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 ordered_json page(int count, std::int64_t generation = -1)
 {
     auto body = Server::helloPage(6);
@@ -612,10 +621,7 @@ TEST_F(CloudSyncClient, PushesReachTheServerInTheOrderTheyWereMade)
     auto first = client.pushChanges({cloudChange(100, "d1")});
     ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
     auto second = client.pushChanges({cloudChange(200, "d2")});
-    QElapsedTimer spin;
-    spin.start();
-    while (spin.elapsed() < 150)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    spinAWhile();
     EXPECT_EQ(server.count(Server::delta), 1) << "the second push waits for the first's answer";
     server.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(first)));
@@ -634,6 +640,10 @@ TEST_F(CloudSyncClient, PollTickDuringARoundSendsNothing)
     server.answerSequence(Server::delta, {held, Server::reply(200, ordered_json::object())});
     auto pull = client.sendDelta();
     ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
+    // The request's connect deadline runs on the test's clock until the client learns that the
+    // request went out, which may come a moment after the server read it; a tick advanced before
+    // then would end the round as a connect time-out.
+    spinAWhile();
     timers->advance(15s);
     QCoreApplication::processEvents();
     EXPECT_EQ(server.count(Server::delta), 1);
