@@ -715,10 +715,15 @@ QCoro::Task<Result<void>> DizuvorareHttpSyncClient::pushChanges(std::vector<Chan
     if (m_disposed || changes.empty())
         co_return Result<void>{};
     const auto self = shared_from_this();
-    // Peers take a node's changes as a prefix of its clock, so one push must reach the server
-    // before the next is sent: a later change that overtook an earlier one would let a device
-    // that pulls in between step past the earlier change for good.
-    auto pass = co_await m_pushLine.enter();
+    auto pushing = m_pushes.push(std::move(changes), [this](std::vector<ChangeEntry> batch) {
+        return sendPush(std::move(batch));
+    });
+    co_return co_await std::move(pushing);
+}
+
+QCoro::Task<Result<void>> DizuvorareHttpSyncClient::sendPush(std::vector<ChangeEntry> changes)
+{
+    const auto self = shared_from_this();
     if (m_disposed)
         co_return Result<void>{};
     if (!m_requireHello) {

@@ -2,10 +2,10 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
-#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/push_line.h"
 #include "data/repositories/sync/snapshot_bootstrap_retry.h"
 #include "data/services/zavro_db/dao/sync_hole_dao.h"
 
@@ -155,6 +155,7 @@ private:
     using Step = std::optional<RoundError>;
     struct Vectors;
 
+    QCoro::Task<Result<void>> sendPush(std::vector<ChangeEntry> changes);
     QCoro::Task<Result<void>> sendDeltaWith(std::vector<ChangeEntry> changes);
     QCoro::Task<> sendHello();
     QCoro::Task<Step> sendDeltaRound(std::vector<ChangeEntry> changes, bool allowNestedHello,
@@ -233,7 +234,7 @@ private:
     std::set<std::string> m_quarantined;
     SnapshotBootstrapRetry m_bootstrapRetry;
     std::shared_ptr<SharedOutcome<Step>> m_bootstrapInFlight;
-    TurnQueue m_pushLine;
+    PushLine m_pushes;
     TaskSet m_tasks;
 };
 

@@ -662,11 +662,10 @@ QCoro::Task<> RecorderHttpSyncClient::reportUplinkRejections(ordered_json value)
 QCoro::Task<Result<void>> RecorderHttpSyncClient::pushChanges(std::vector<ChangeEntry> changes)
 {
     const auto self = shared_from_this();
-    // The box and the devices it relays to take a node's changes as a prefix of its clock: one
-    // push is answered before the next is sent, so a later change never overtakes an earlier one.
-    const auto generation = m_generation;
-    auto pass = co_await m_pushLine.enter();
-    auto pushing = pushForGeneration(std::move(changes), generation);
+    // A push that waited for the one before it goes out on the connection of its sending.
+    auto pushing = m_pushes.push(std::move(changes), [this](std::vector<ChangeEntry> batch) {
+        return pushForGeneration(std::move(batch), m_generation);
+    });
     co_return co_await std::move(pushing);
 }
 

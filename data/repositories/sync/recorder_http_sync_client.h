@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/async/task_set.h"
-#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
+#include "data/repositories/sync/push_line.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/dao/sync_hole_dao.h"
 
@@ -179,7 +179,7 @@ private:
         std::optional<RecorderSyncRejection>{}};
     StreamController<nlohmann::ordered_json> m_messages;
     ClockHoldTracker m_holds;
-    TurnQueue m_pushLine;
+    PushLine m_pushes;
     TaskSet m_tasks;
 };
 

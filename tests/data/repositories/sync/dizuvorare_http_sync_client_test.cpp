@@ -610,9 +610,9 @@ TEST_F(CloudSyncClient, PullIsSkippedWhileARoundRunsButAPushGoesAhead)
     EXPECT_TRUE(runTask(std::move(pull)));
 }
 
-TEST_F(CloudSyncClient, PushesReachTheServerInTheOrderTheyWereMade)
+TEST_F(CloudSyncClient, PushesGoOneAtATimeInTheOrderMadeAndGatherBehindTheOneInFlight)
 {
-    // Peers take a node's changes as a prefix of its clock: had the later push overtaken the
+    // Peers take a node's changes as a prefix of its clock: had a later push overtaken an
     // earlier one, a device pulling in between would skip the earlier change for good.
     auto &client = connected();
     FakeReply held = Server::reply(200, ordered_json::object());
@@ -620,16 +620,41 @@ TEST_F(CloudSyncClient, PushesReachTheServerInTheOrderTheyWereMade)
     server.answerSequence(Server::delta, {held, Server::reply(200, ordered_json::object())});
     auto first = client.pushChanges({cloudChange(100, "d1")});
     ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
-    auto second = client.pushChanges({cloudChange(200, "d2")});
+    auto second = client.pushChanges({cloudChange(300, "d3")});
+    auto third = client.pushChanges({cloudChange(200, "d2")});
     spinAWhile();
-    EXPECT_EQ(server.count(Server::delta), 1) << "the second push waits for the first's answer";
+    EXPECT_EQ(server.count(Server::delta), 1) << "the later pushes wait for the first's answer";
     server.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_TRUE(runTask(std::move(third)));
     const auto bodies = server.bodies(Server::delta);
-    ASSERT_EQ(bodies.size(), 2U);
-    EXPECT_EQ(bodies[0]["changes"].at(0)["document_id"], "d1");
-    EXPECT_EQ(bodies[1]["changes"].at(0)["document_id"], "d2");
+    ASSERT_EQ(bodies.size(), 2U) << "the two that waited went in one request";
+    const auto documents = [](const ordered_json &body) {
+        std::vector<std::string> ids;
+        for (const auto &change : body["changes"])
+            ids.push_back(change["document_id"].get<std::string>());
+        return ids;
+    };
+    EXPECT_EQ(documents(bodies[0]), (std::vector<std::string>{"d1"}));
+    EXPECT_EQ(documents(bodies[1]), (std::vector<std::string>{"d2", "d3"})) << "in clock order";
+}
+
+TEST_F(CloudSyncClient, PushesThatGatheredShareTheirRequestsFailure)
+{
+    auto &client = connected();
+    FakeReply held = Server::reply(200, ordered_json::object());
+    held.hold = true;
+    server.answerSequence(Server::delta, {held, Server::reply(500)});
+    auto first = client.pushChanges({cloudChange(100, "d1")});
+    ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
+    auto second = client.pushChanges({cloudChange(200, "d2")});
+    auto third = client.pushChanges({cloudChange(300, "d3")});
+    server.peer().releaseHeld();
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_FALSE(runTask(std::move(second)));
+    EXPECT_FALSE(runTask(std::move(third)));
+    EXPECT_EQ(server.count(Server::delta), 2);
 }
 
 TEST_F(CloudSyncClient, PollTickDuringARoundSendsNothing)

@@ -442,7 +442,7 @@ TEST_F(BoxSyncClient, APushCarriesAFreshMessageIdAndItsAckReachesTheEngine)
     watching.cancel();
 }
 
-TEST_F(BoxSyncClient, PushesReachTheBoxInTheOrderTheyWereMade)
+TEST_F(BoxSyncClient, PushesGoOneAtATimeInTheOrderMadeAndGatherBehindTheOneInFlight)
 {
     // The box relays a node's changes as a prefix of its clock: a later push that overtook an
     // earlier one would let a device step past the earlier change.
@@ -452,13 +452,16 @@ TEST_F(BoxSyncClient, PushesReachTheBoxInTheOrderTheyWereMade)
     auto &client = make();
     auto first = client.pushChanges({boxChange(100, "d1")});
     ASSERT_TRUE(runUntil([&] { return box.count(Box::push) == 1; }));
-    auto second = client.pushChanges({boxChange(200, "d2")});
+    auto second = client.pushChanges({boxChange(300, "d3")});
+    auto third = client.pushChanges({boxChange(200, "d2")});
     boxSpin();
-    EXPECT_EQ(box.count(Box::push), 1) << "the second push waits for the first's answer";
+    EXPECT_EQ(box.count(Box::push), 1) << "the later pushes wait for the first's answer";
     box.peer().releaseHeld();
     EXPECT_TRUE(runTask(std::move(first)).ok());
     EXPECT_TRUE(runTask(std::move(second)).ok());
-    EXPECT_EQ(box.pushedDocuments(), (std::vector<std::vector<std::string>>{{"d1"}, {"d2"}}));
+    EXPECT_TRUE(runTask(std::move(third)).ok());
+    EXPECT_EQ(box.pushedDocuments(),
+              (std::vector<std::vector<std::string>>{{"d1"}, {"d2", "d3"}}));
 }
 
 TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)

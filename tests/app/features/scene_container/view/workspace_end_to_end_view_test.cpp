@@ -279,6 +279,11 @@ protected:
 
     void TearDown() override
     {
+        // What the player and the download's pieces said is what tells a failure here apart.
+        if (HasFailure())
+            for (const auto &r : LogHub::instance().history())
+                std::cerr << r.key << ": " << r.message
+                          << (r.exception ? " | " + r.exception->text : std::string()) << "\n";
         closeWindow();
         m_host.reset();
         QTest::qWait(300);
@@ -520,7 +525,8 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
                 return !player->isPlaying() && player->position() >= player->duration() - 300ms;
             },
             45s))
-            << player->position().count() << " of " << player->duration().count();
+            << player->position().count() << " of " << player->duration().count()
+            << (player->isPlaying() ? ", playing" : ", paused");
         screenshot(prefix + QStringLiteral("_played_out"));
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         EXPECT_TRUE(runUntil(
@@ -1179,11 +1185,6 @@ protected:
     }
     void TearDown() override
     {
-        // What the download's pieces said is what tells a failure here apart.
-        if (HasFailure())
-            for (const auto &r : LogHub::instance().history())
-                std::cerr << r.key << ": " << r.message
-                          << (r.exception ? " | " + r.exception->text : std::string()) << "\n";
         m_box.peer().releaseHeld();
         WorkspaceEndToEndTest::TearDown();
     }
