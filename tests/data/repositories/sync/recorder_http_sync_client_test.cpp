@@ -460,8 +460,7 @@ TEST_F(BoxSyncClient, PushesGoOneAtATimeInTheOrderMadeAndGatherBehindTheOneInFli
     EXPECT_TRUE(runTask(std::move(first)).ok());
     EXPECT_TRUE(runTask(std::move(second)).ok());
     EXPECT_TRUE(runTask(std::move(third)).ok());
-    EXPECT_EQ(box.pushedDocuments(),
-              (std::vector<std::vector<std::string>>{{"d1"}, {"d2", "d3"}}));
+    EXPECT_EQ(box.pushedDocuments(), (std::vector<std::vector<std::string>>{{"d1"}, {"d2", "d3"}}));
 }
 
 TEST_F(BoxSyncClient, ATooLargeBatchIsHalvedAndASingleTooLargeChangeIsExcluded)
