@@ -353,6 +353,11 @@ QCoro::Task<> SyncManagerImpl::pushChangesToAll(std::vector<ChangeEntry> changes
     if (changes.empty())
         co_return;
     std::weak_ptr<bool> alive = m_alive;
+    // A write whose routing reads the store more must not let a later one overtake it: each
+    // client's pushes go out in the order they are handed to it.
+    auto pass = co_await m_dispatches.enter();
+    if (!alive.lock())
+        co_return;
     if (recorderConnected()) {
         auto client = m_recorder;
         auto filtered = co_await filterRecorderChanges(changes);

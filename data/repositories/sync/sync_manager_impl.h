@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task_set.h"
+#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
@@ -496,6 +497,9 @@ private:
 
     Subscription m_authSubscription;
     Subscription m_pullHintSubscription;
+    /// Local writes hand their pushes to the clients in the order they were dispatched, whatever
+    /// their routing reads cost.
+    TurnQueue m_dispatches;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ZavroLogger m_log{"SyncManager"};

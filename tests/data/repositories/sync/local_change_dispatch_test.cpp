@@ -155,3 +155,25 @@ TEST_F(LocalChangeDispatch, WaitingForIdleEndsOnlyAfterBothOverlappingWritesFini
     auto immediate = wait(m_gate, atOnce);
     EXPECT_TRUE(atOnce);
 }
+
+TEST_F(LocalChangeDispatch, WritesReachEachClientInTheOrderTheyCommitted)
+{
+    // The box relays the session but not the scene, so the session's push reads the store once
+    // more before it goes out; the scene written right after must still follow it.
+    signIn(session("org_p", {{"team_a", "org_a"}}));
+    auto recorder = std::make_shared<FakeRecorderSyncClient>(SyncConnectionState::Connected);
+    m_engine->attachRecorderClient(recorder, box());
+    auto cloud =
+        std::make_shared<FakeDizuvorareSyncClient>("org_a", SyncConnectionState::Connected);
+    m_engine->attachCloudClient(cloud);
+
+    auto first = m_repo.upsertDocument(document("s1", "session", "team_a", std::nullopt, 10));
+    auto second = m_repo.upsertDocument(document("c1", "scene", "team_a", std::nullopt, 11));
+    ASSERT_TRUE(runTask(std::move(first)).ok());
+    ASSERT_TRUE(runTask(std::move(second)).ok());
+    ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() >= 2; }));
+    settle();
+    ASSERT_EQ(cloud->pushes.size(), 2u);
+    EXPECT_EQ(ids(cloud->pushes[0]), std::vector<std::string>{"s1"});
+    EXPECT_EQ(ids(cloud->pushes[1]), std::vector<std::string>{"c1"});
+}
