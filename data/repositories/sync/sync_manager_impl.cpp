@@ -358,6 +358,14 @@ QCoro::Task<> SyncManagerImpl::pushChangesToAll(std::vector<ChangeEntry> changes
     auto pass = co_await m_dispatches.enter();
     if (!alive.lock())
         co_return;
+    co_await pushChangesInTurn(std::move(changes));
+}
+
+QCoro::Task<> SyncManagerImpl::pushChangesInTurn(std::vector<ChangeEntry> changes)
+{
+    if (changes.empty())
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
     if (recorderConnected()) {
         auto client = m_recorder;
         auto filtered = co_await filterRecorderChanges(changes);
@@ -408,8 +416,12 @@ QCoro::Task<> SyncManagerImpl::pushToDizuvorare(std::shared_ptr<DizuvorareSyncCl
 QCoro::Task<> SyncManagerImpl::flushPendingQueue()
 {
     // Refused changes waiting to be offered again go first: a transport that just connected is
-    // what they waited for.
+    // what they waited for. The queued changes are older than any write made meanwhile, so the
+    // flush keeps the dispatch turn until they are handed over.
     std::weak_ptr<bool> alive = m_alive;
+    auto pass = co_await m_dispatches.enter();
+    if (!alive.lock())
+        co_return;
     auto offered = co_await offerRejectedAgain();
     if (!alive.lock())
         co_return;
@@ -419,7 +431,7 @@ QCoro::Task<> SyncManagerImpl::flushPendingQueue()
         co_return;
     auto queued = std::exchange(m_pending, {});
     updateSyncState();
-    co_await pushChangesToAll(std::move(queued));
+    co_await pushChangesInTurn(std::move(queued));
 }
 
 QCoro::Task<> SyncManagerImpl::syncNow()

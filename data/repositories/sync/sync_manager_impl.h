@@ -391,6 +391,8 @@ private:
     void offerAgainInBackground();
 
     QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
+    /// `pushChangesToAll` once the dispatch turn is held.
+    QCoro::Task<> pushChangesInTurn(std::vector<ChangeEntry> changes);
     QCoro::Task<> flushPendingQueue();
     QCoro::Task<> pushToRecorder(std::shared_ptr<RecorderSyncClient> client,
                                  std::vector<ChangeEntry> changes);

@@ -514,3 +514,28 @@ TEST_F(PermissionReoffers, TheRefusedDocumentsStreamNeverRepeatsAnEqualList)
     ASSERT_TRUE(runUntil([&] { return lists.size() >= 2 && lists.back().size() == 2; }));
     EXPECT_EQ(lists.size(), 2u);
 }
+
+TEST_F(PermissionReoffers, AWriteMadeWhileTheReconnectOffersRefusedChangesGoesAfterTheQueuedOnes)
+{
+    signInTagging({"team_a"});
+    const auto refused = writeScene("c0", "team_a", 5);
+    refuse({refused});
+    m_engine->queueReoffer({refused});
+    auto cloud = std::make_shared<FakeDizuvorareSyncClient>("org_a");
+    m_engine->attachCloudClient(cloud);
+    writeScene("c1", "team_a", 10);
+
+    // The reconnect first reads the refused changes from the store; the write lands meanwhile.
+    cloud->setState(SyncConnectionState::Connected);
+    auto later = m_repo.upsertDocument(document("c2", "scene", "team_a", std::nullopt, 20));
+    ASSERT_TRUE(runTask(std::move(later)).ok());
+    const auto pushOf = [&](const std::string &documentId) {
+        for (std::size_t i = 0; i < cloud->pushes.size(); ++i)
+            for (const auto &change : cloud->pushes[i])
+                if (change.documentId == documentId)
+                    return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_TRUE(runUntil([&] { return pushOf("c1") >= 0 && pushOf("c2") >= 0; }));
+    EXPECT_LT(pushOf("c1"), pushOf("c2"));
+}
