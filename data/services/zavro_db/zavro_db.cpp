@@ -3,7 +3,6 @@
 #include "core/log/zavro_logger.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
-#include "data/services/zavro_db/write_combining_vfs.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -200,11 +199,14 @@ private:
             const auto busyMs = static_cast<int>(m_options.busyTimeout.count());
             // Only this thread ever touches the connection and its statements, so SQLite need not
             // lock them on every call (its per-call mutexes were a tenth of a remote change's
-            // write). The file layer gathers the rollback journal's small writes (a remote change
-            // made 4.6 write calls, now 1.4); journal, syncs and every byte written are as before.
+            // write). The file goes through SQLite's own file layer: a journal write is
+            // acknowledged only once it reached the file, so a full disk fails the write that met
+            // it and a rollback finds every page it needs. Gathering the journal's writes saved
+            // write calls but, once a gathered write failed later, left pages counted as journaled
+            // that were not, and a full disk then corrupted the file.
             connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
-                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, busyMs,
-                writeCombiningVfsName()));
+                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
+                busyMs));
             // SQLite falls back to reading when the file refuses writes; every later write would
             // then fail one by one, so the open fails instead.
             if (sqlite3_db_readonly(connection->database().getHandle(), "main") == 1)

@@ -4,7 +4,6 @@
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
-#include "data/services/zavro_db/write_combining_vfs.h"
 #include "tests/data/services/zavro_db/person_table.h"
 #include "tests/data/services/zavro_db/scoped_permission_checks.h"
 #include "tests/support/run_task.h"
@@ -643,26 +642,6 @@ TEST_F(ZavroDbTest, TheAppDatabaseOpensAtTheCurrentSchemaWithForeignKeysOn)
     }
 }
 
-// The journal's writes of the App's file are gathered by the file layer (see
-// write_combining_vfs_test.cpp): an open that lost it would still work, only slower.
-TEST_F(ZavroDbTest, TheAppDatabaseOpensThroughTheLayerThatGathersJournalWrites)
-{
-    ASSERT_NE(writeCombiningVfsName(), nullptr);
-    const auto db = openAppDatabase(path());
-    std::function<Result<std::string>(DbConnection &)> layer =
-        [](DbConnection &connection) -> Result<std::string> {
-        sqlite3_vfs *vfs = nullptr;
-        if (sqlite3_file_control(connection.database().getHandle(), "main",
-                                 SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
-            !vfs)
-            return Failure::unknown("no file layer");
-        return std::string(vfs->zName);
-    };
-    const auto name = runTask(db->run<std::string>(std::move(layer)));
-    ASSERT_TRUE(name.ok()) << name.failure().toString();
-    EXPECT_EQ(name.value(), writeCombiningVfsName());
-}
-
 // The App and every benchmark of the store open their file through openAppDatabase, so this is
 // the durability both measure: a rollback journal beside the file, synced at every commit. A
 // benchmark may fill its store with syncing off on its own connection; that lasts only as long as
@@ -735,7 +714,6 @@ TEST_F(ZavroDbTest, TheBenchmarksStoreOpensAsTheAppOpensItsFile)
     ASSERT_FALSE(appSchema.empty());
     EXPECT_EQ(schemaOf(store.db), appSchema);
     EXPECT_EQ(fileLayerOf(store.db), fileLayerOf(*appFile));
-    EXPECT_EQ(fileLayerOf(store.db), writeCombiningVfsName());
     EXPECT_EQ(bench::durabilityOf(store.db), app);
     EXPECT_EQ(bench::durabilityOf(*appFile), app);
 
