@@ -14,6 +14,7 @@
 #include "host/qml_presentation_engine.h"
 #include "host/rescue_window.h"
 #include "host/single_instance.h"
+#include "host/termination_signals.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -258,6 +259,9 @@ int main(int argc, char **argv)
         return runEntry(entry);
     }
 
+    // A session's logout or `kill` ends the App as its window's close does, not in the middle of
+    // a write.
+    const zavro::TerminationSignals endingSignals([] { QCoreApplication::quit(); });
     MainHost host;
     QCoro::connect(host.run(), &app, [] {});
     return host.exitCode(QGuiApplication::exec());

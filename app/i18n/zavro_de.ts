@@ -1957,6 +1957,10 @@ Szenen-Sammlungen.</translation>
         <source>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</source>
         <translation>Die Zavro Box kennt sie nicht mehr; vielleicht ist sie schon beendet. Sieh in den Aufnahmen der Box nach, ob sie noch läuft.</translation>
     </message>
+    <message>
+        <source>The local database could not be read or written.</source>
+        <translation>Die lokale Datenbank konnte nicht gelesen oder geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>FastRewindRegion</name>

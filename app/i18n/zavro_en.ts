@@ -1957,6 +1957,10 @@ scene collections.</translation>
         <source>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</source>
         <translation>The Zavro Box no longer knows it; it may have ended already. Look at the box&apos;s recordings to see whether it still runs.</translation>
     </message>
+    <message>
+        <source>The local database could not be read or written.</source>
+        <translation>The local database could not be read or written.</translation>
+    </message>
 </context>
 <context>
     <name>FastRewindRegion</name>

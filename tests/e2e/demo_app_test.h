@@ -326,6 +326,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, slowStep))
             << m_app->adminSignIn()->errorText().toStdString();
     }
+    /// The App's profile folder: its database, downloads and logs.
+    std::string profile() const { return m_dir.filePath(QStringLiteral("profile")).toStdString(); }
     /// Whether the document is in the App's database.
     bool isStored(const char *id)
     {
@@ -375,7 +377,6 @@ private:
         }
         return settings;
     }
-    std::string profile() const { return m_dir.filePath(QStringLiteral("profile")).toStdString(); }
     InitEnvironment environment() const
     {
         return scratchProfile(profile(), m_keyValues, m_secrets);

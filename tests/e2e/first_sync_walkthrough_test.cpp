@@ -55,3 +55,28 @@ TEST_F(FirstSyncWalkthroughTest, TheTeamPageShowsSessionsBeforeTheFirstSyncEnds)
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_first_sync_02_team_synced")));
 }
+
+// The App quit while the first sync writes the club ends its transaction before the process goes:
+// the database is left whole and without a rollback journal beside it, and the next start reads
+// what the sync had committed.
+TEST_F(FirstSyncWalkthroughTest, AQuitDuringTheFirstSyncLeavesNoJournalBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const auto &trainer = DemoWorld::trainer();
+    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), 10s);
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
+    QTest::qWait(300);
+    type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
+    type(QStringLiteral("login.account_sheet.password_field"),
+         QString::fromStdString(trainer.password));
+    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return isStored(DemoIds::twoCameraSession); }, slowStep));
+    ASSERT_FALSE(isStored(DemoIds::collection)) << "the first sync had already ended";
+
+    const auto database = m_locator.get<SourceGlobals>()->dbFilepath();
+    quitApp();
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"))
+        << "the process ended inside a transaction";
+    ASSERT_NO_FATAL_FAILURE(startApp({}));
+    EXPECT_TRUE(isStored(DemoIds::twoCameraSession));
+}

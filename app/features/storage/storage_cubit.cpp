@@ -1,5 +1,6 @@
 #include "app/features/storage/storage_cubit.h"
 
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/format/size_format.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
@@ -241,7 +242,10 @@ bool StorageCubit::failed() const
 QString StorageCubit::failureText() const
 {
     const auto *failed = std::get_if<LoadableFailed<StorageData>>(&state());
-    return failed ? QString::fromStdString(failed->failure.message().value_or("")) : QString();
+    // The database's own words are English and technical; the user reads them in the App's
+    // language, a full disk as the full disk it is.
+    return failed ? QString::fromStdString(failureMessage(failed->failure, m_l10n->get()))
+                  : QString();
 }
 
 bool StorageCubit::mutating() const

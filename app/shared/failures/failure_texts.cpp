@@ -74,6 +74,8 @@ QString standardText(const Failure &failure, const AppLocalizations &l10n)
     // to the user; it reads as the full disk it is.
     if (isDiskFull(failure))
         return l10n.translate("FailureTexts", "Storage full");
+    if (isDatabaseStorageError(failure))
+        return l10n.translate("FailureTexts", "The local database could not be read or written.");
     switch (failure.kind()) {
     case FailureKind::ScenePlaybackUnavailable:
         if (const auto *details = failure.detailsAs<ScenePlaybackUnavailableDetails>())
@@ -246,7 +248,7 @@ bool isStorageFull(const Failure &failure)
 
 std::string failureMessage(const Failure &failure, const AppLocalizations &l10n)
 {
-    if (failure.message() && !isDiskFull(failure))
+    if (failure.message() && !isDiskFull(failure) && !isDatabaseStorageError(failure))
         return *failure.message();
     return standardMessage(failure, l10n);
 }

@@ -17,8 +17,8 @@ std::string standardMessage(const Failure &failure, const AppLocalizations &l10n
 /// A full disk, whether the database or a download met it: the user can free space on the
 /// storage page.
 bool isStorageFull(const Failure &failure);
-/// The failure's own message when it has one, else its standard text. A full disk under the
-/// database always reads as its standard text.
+/// The failure's own message when it has one, else its standard text. A full disk or a storage
+/// error under the database always reads as its standard text, in the catalogue's language.
 std::string failureMessage(const Failure &failure, const AppLocalizations &l10n);
 /// The peer an operation talked to when it failed: what the user can do about a failure of one
 /// kind differs between them.

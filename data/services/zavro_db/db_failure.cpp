@@ -13,6 +13,7 @@ namespace zavro {
 namespace {
 
 constexpr const char *diskFullKey = "diskFull";
+constexpr const char *storageErrorKey = "storageError";
 
 bool isStorageError(int resultCode)
 {
@@ -41,6 +42,7 @@ Failure databaseFailure(int resultCode, int extendedCode, int systemErrno, std::
         return Failure::make(FailureKind::Unknown, "The device storage is full.", {}, support);
     if (isStorageError(primary)) {
         support["sqliteText"] = ZavroLogger::redact(text);
+        support[storageErrorKey] = true;
         return Failure::make(FailureKind::Unknown,
                              "The local database could not be read or written.", {}, support);
     }
@@ -63,13 +65,27 @@ Failure databaseFailure(const std::exception_ptr &error, int systemErrno)
     }
 }
 
-bool isDiskFull(const Failure &failure)
+namespace {
+
+bool flagged(const Failure &failure, const char *key)
 {
     const auto *support = failure.supportData();
     if (!support || !support->is_object())
         return false;
-    const auto it = support->find(diskFullKey);
+    const auto it = support->find(key);
     return it != support->end() && it->is_boolean() && it->get<bool>();
+}
+
+} // namespace
+
+bool isDiskFull(const Failure &failure)
+{
+    return flagged(failure, diskFullKey);
+}
+
+bool isDatabaseStorageError(const Failure &failure)
+{
+    return flagged(failure, storageErrorKey);
 }
 
 } // namespace zavro

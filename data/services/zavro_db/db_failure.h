@@ -19,5 +19,8 @@ Failure databaseFailure(const std::exception_ptr &error, int systemErrno = 0);
 
 /// True for a database failure caused by a full disk.
 bool isDiskFull(const Failure &failure);
+/// True for a database failure with the generic storage text: the file could not be opened, read
+/// or written (I/O, open, permission and corruption errors), not a full disk.
+bool isDatabaseStorageError(const Failure &failure);
 
 } // namespace zavro

@@ -162,6 +162,15 @@ private:
         lock.unlock();
         for (auto &job : left)
             job.run(nullptr, &closedFailure());
+        // A transaction whose next statement never came (the App quit inside it) is undone here,
+        // so the file closes without a journal beside it.
+        if (m_connection && !sqlite3_get_autocommit(m_connection->database().getHandle())) {
+            try {
+                m_connection->execute("ROLLBACK");
+            } catch (...) {
+                // SQLite has undone it already (a full disk, an I/O error); closing is all left.
+            }
+        }
         m_connection.reset();
     }
 
@@ -809,6 +818,11 @@ ZavroDb::ZavroDb(std::string filePath, ZavroDbOptions options)
 {}
 
 ZavroDb::~ZavroDb()
+{
+    close();
+}
+
+void ZavroDb::close()
 {
     m_engine->closedOnMain = true;
     m_engine->close();

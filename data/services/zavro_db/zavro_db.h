@@ -326,6 +326,13 @@ public:
     ZavroDb(const ZavroDb &) = delete;
     ZavroDb &operator=(const ZavroDb &) = delete;
 
+    /// Ends the database before the object goes, as its destructor does: the statements queued
+    /// run (those of an open transaction only), a transaction left open is rolled back, and the
+    /// file is closed, so no journal stays beside it. Every later statement fails with "The local
+    /// database is closed."; a second call does nothing. For the App's end, which must not leave
+    /// the file to whoever still holds the object.
+    void close();
+
     /// A live query: emits the rows when first listened to and again after every write to one of
     /// `tables` through the typed operations (or marked by markTablesUpdated) commits. Errors
     /// arrive as a FailureException; the query keeps running. Re-runs while one is in flight

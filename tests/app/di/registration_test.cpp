@@ -129,12 +129,15 @@ TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
     EXPECT_EQ(locator.get<CrdtDao>(), locator.get<CrdtDao>());
     EXPECT_EQ(locator.get<ServerDao>(), locator.get<ServerDao>());
     EXPECT_EQ(locator.get<EntityVisibilityDao>(), locator.get<EntityVisibilityDao>());
-    // An access object handed out keeps its database alive past the locator's reset.
+    // The database closes with the services, whoever still holds it: an access object handed
+    // out fails as closed after the locator's reset instead of writing into a file the App has
+    // left.
     const auto dao = locator.get<CrdtDao>();
+    ASSERT_TRUE(runTask(dao->loadLocalClockSeed("device_x")).ok());
     locator.reset();
     auto seed = runTask(dao->loadLocalClockSeed("device_x"));
-    ASSERT_TRUE(seed.ok());
-    EXPECT_FALSE(seed.value());
+    ASSERT_FALSE(seed.ok());
+    EXPECT_EQ(seed.failure().message(), "The local database is closed.");
 }
 
 TEST_F(RegistrationTest, TheClockContinuesAfterTheHighestStampThisNodeIssuedBefore)

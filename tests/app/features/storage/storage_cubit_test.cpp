@@ -1,10 +1,14 @@
 #include "app/features/storage/storage_cubit.h"
 
 #include "app/shared/views/lists/keyed_rows_model.h"
+#include "data/services/zavro_db/db_failure.h"
 #include "tests/fakes/fake_local_storage.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cerrno>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -68,6 +72,36 @@ TEST(StorageCubit, CombinesTheListWithTheTotalAndShowsAStreamFailure)
     storage->publish(Failure::unknown("disk gone"));
     EXPECT_TRUE(cubit.failed());
     EXPECT_EQ(cubit.failureText(), "disk gone");
+}
+
+// The database's failures carry SQLite's English words; the page shows the App's own text for
+// them in the App's language (German without a translator), and a full disk as the full disk it
+// is.
+TEST(StorageCubit, ShowsTheDatabasesFailuresInTheAppsOwnWords)
+{
+    struct Case
+    {
+        Failure failure;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {databaseFailure(SQLITE_FULL, SQLITE_FULL, 0, "database or disk is full"), "Speicher voll"},
+        {databaseFailure(SQLITE_IOERR, SQLITE_IOERR_WRITE, ENOSPC, "disk I/O error"),
+         "Speicher voll"},
+        {databaseFailure(SQLITE_CORRUPT, SQLITE_CORRUPT, 0, "database disk image is malformed"),
+         "Die lokale Datenbank konnte nicht gelesen oder geschrieben werden."},
+        {databaseFailure(SQLITE_IOERR, SQLITE_IOERR_READ, EIO, "disk I/O error"),
+         "Die lokale Datenbank konnte nicht gelesen oder geschrieben werden."},
+    };
+    for (const auto &c : cases) {
+        auto storage = std::make_shared<FakeLocalStorage>();
+        StorageCubit cubit(storage->services());
+        cubit.start();
+        ASSERT_TRUE(runUntil([&] { return cubit.loaded(); }));
+        storage->publish(c.failure);
+        ASSERT_TRUE(cubit.failed());
+        EXPECT_EQ(cubit.failureText().toStdString(), c.shown) << c.failure.toString();
+    }
 }
 
 TEST(StorageCubit, AFailingTotalCountsAsNothingSoNothingCanBeDeletedAtOnce)

@@ -9,6 +9,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "tests/support/run_task.h"
+#include "tests/support/small_disk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,8 +19,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -35,6 +34,7 @@
 
 using namespace zavro;
 using zavro::test::runTask;
+using zavro::test::SmallDisk;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,63 +42,6 @@ namespace {
 // The child that is killed while the disk is full finds its disk and its acknowledgement file
 // here: "<mount point>|<acknowledgement file>".
 constexpr const char *childVariable = "ZAVRO_FULL_DISK_CHILD";
-
-/// A tmpfs of `bytes` mounted on a folder of its own, detached when the object goes.
-class SmallDisk
-{
-public:
-    /// Null, with the reason in `why`, where this process may not mount.
-    static std::unique_ptr<SmallDisk> mount(std::size_t bytes, std::string &why)
-    {
-        auto disk = std::unique_ptr<SmallDisk>(new SmallDisk);
-        if (!disk->m_dir.isValid()) {
-            why = "no temporary folder";
-            return nullptr;
-        }
-        const auto options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("tmpfs", disk->root().c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                    options.c_str()) != 0) {
-            why = std::string("cannot mount a small file system here: ") + std::strerror(errno);
-            return nullptr;
-        }
-        disk->m_mounted = true;
-        return disk;
-    }
-
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(root().c_str(), MNT_DETACH);
-    }
-
-    std::string root() const { return m_dir.path().toStdString(); }
-    std::string path(const std::string &name) const { return root() + "/" + name; }
-
-    /// Takes `bytes` of the disk with a ballast file that `release` gives back; 0 takes all
-    /// that is left.
-    void takeBallast(std::size_t bytes = 0)
-    {
-        const int fd = ::open(path("ballast").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'b');
-        std::size_t written = 0;
-        while (bytes == 0 || written < bytes) {
-            const auto n = ::write(fd, block.data(), block.size());
-            if (n <= 0)
-                break;
-            written += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        ASSERT_GT(written, 0U);
-    }
-
-    void release() { std::filesystem::remove(path("ballast")); }
-
-private:
-    SmallDisk() = default;
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 Hlc stampOf(std::int64_t millis)
 {

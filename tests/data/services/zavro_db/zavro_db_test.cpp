@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -410,6 +411,43 @@ TEST_F(ZavroDbTest, StatementsFromOutsideWaitForTheOpenTransaction)
     const auto counted = runTask(std::move(*outside));
     ASSERT_TRUE(counted.ok());
     EXPECT_EQ(counted.value().at(0).values().at(0), SqlValue{std::int64_t{2}});
+}
+
+// The App quitting while a transaction waits for its next statement (a sync chunk between two
+// writes): closing the store undoes the transaction and closes the file, so no journal is left
+// beside it, what committed before stays, and every later statement fails as closed.
+TEST_F(ZavroDbTest, ClosingWhileATransactionIsOpenUndoesItAndLeavesNoJournal)
+{
+    auto db = open();
+    ASSERT_TRUE(runTask(db->insert(personTable(), person("committed"))).ok());
+    // What the transaction's next statement waits for: it comes only after the close.
+    QTimer next;
+    next.setSingleShot(true);
+    next.start(std::chrono::hours{1});
+    bool wrote = false;
+    auto waiting = db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        co_await tx.insert(personTable(), person("never committed"));
+        wrote = true;
+        co_await next;
+        const auto after = co_await tx.customSelect("SELECT count(*) FROM people");
+        if (!after)
+            co_return after.failure();
+        co_return Result<void>();
+    });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return wrote; }, std::chrono::seconds{10}));
+    ASSERT_TRUE(std::filesystem::exists(path() + "-journal")) << "the transaction wrote nothing";
+
+    db->close();
+    EXPECT_FALSE(std::filesystem::exists(path() + "-journal"));
+    const auto later = runTask(db->customSelect("SELECT count(*) FROM people"));
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.failure().message(), "The local database is closed.");
+    db->close();
+    next.start(0);
+    EXPECT_FALSE(runTask(std::move(waiting)).ok());
+
+    auto reopened = open();
+    EXPECT_EQ(names(*reopened), (std::vector<std::string>{"committed"}));
 }
 
 TEST_F(ZavroDbTest, ATypedWriteRerunsAWatchARawStatementOnlyWhenMarked)
