@@ -1,6 +1,7 @@
 #include "app/shared/services/file_cache.h"
 
 #include "core/async/task_set.h"
+#include "core/disk/bounded_file.h"
 #include "core/json/bounded_json.h"
 #include "core/log/secret_redactor.h"
 #include "core/result/failure.h"
@@ -10,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -227,23 +227,27 @@ Result<void> FileCache::ensureFolder() const
 
 void FileCache::loadIndex()
 {
-    QFile file(QString::fromStdString((m_config.folder / m_config.indexFileName).string()));
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_log.warning("The cache index cannot be read; the cache starts empty");
-        return;
-    }
-    const auto text = file.readAll();
     // An entry takes some 120 bytes: a full cache's index is far above the limit for one row.
     JsonLimits limits;
     limits.maxBytes = std::max(limits.maxBytes, m_config.maxObjects * std::size_t{256});
-    auto parsed = BoundedJson::parse(std::string_view(text.constData(), text.size()), limits);
     const auto bad = [this](std::string_view why) {
         m_log.warning("The cache index is unusable (" + std::string(why) +
                       "); the cache starts empty");
         m_entries.clear();
     };
+    // An index past the limit is refused before any of it is read, as damaged as one that does
+    // not parse.
+    const auto text = BoundedFile::read(m_config.folder / m_config.indexFileName, limits.maxBytes);
+    if (!text) {
+        const auto &failure = text.failure();
+        if (failure.kind() == FailureKind::NotFound)
+            return;
+        if (failure.kind() == FailureKind::Decoding)
+            return bad(failure.message().value_or("too large"));
+        m_log.warning("The cache index cannot be read; the cache starts empty", failure);
+        return;
+    }
+    auto parsed = BoundedJson::parse(*text, limits);
     if (!parsed)
         return bad(parsed.failure().message().value_or("not JSON"));
     const auto &json = *parsed;

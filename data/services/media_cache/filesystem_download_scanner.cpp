@@ -5,15 +5,14 @@
 #include "data/services/media_server/v2/playback_cache_layout.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
 
+#include "core/disk/bounded_file.h"
 #include "core/json/bounded_json.h"
 #include "core/path/safe_path.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 namespace zavro {
@@ -53,13 +52,13 @@ bool isFolder(const fs::path &path)
 
 std::optional<HlsManifest> readManifestFile(const fs::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Read within the limits the media server reads the same file with; a file past their size
+    // is damaged and is refused before any of it is read.
+    const auto limits = JsonLimits::documentState();
+    const auto text = BoundedFile::read(file, limits.maxBytes);
+    if (!text)
         return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    // Read within the limits the media server reads the same file with.
-    const auto json = BoundedJson::parse(text.str(), JsonLimits::documentState());
+    const auto json = BoundedJson::parse(*text, limits);
     if (!json || !json->is_object())
         return std::nullopt;
     auto manifest = CanonicalManifestStore::fromJson(*json);

@@ -2,6 +2,7 @@
 
 #include "data/services/media_server/playback_handle_registry.h"
 
+#include "core/disk/bounded_file.h"
 #include "core/json/bounded_json.h"
 
 #include <nlohmann/json.hpp>
@@ -58,11 +59,12 @@ std::filesystem::path withSuffix(std::filesystem::path path, std::string_view su
 std::optional<HlsManifest> readManifest(const std::filesystem::path &file,
                                         const std::string &trackId)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly))
+    // A file past the document size is damaged: it is refused before any of it is read.
+    const auto limits = JsonLimits::documentState();
+    const auto text = BoundedFile::read(file, limits.maxBytes);
+    if (!text)
         return std::nullopt;
-    const auto text = in.readAll().toStdString();
-    const auto json = BoundedJson::parse(text, JsonLimits::documentState());
+    const auto json = BoundedJson::parse(*text, limits);
     if (!json || !json.value().is_object())
         return std::nullopt;
     auto manifest = CanonicalManifestStore::fromJson(json.value());

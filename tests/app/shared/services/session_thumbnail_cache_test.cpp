@@ -210,6 +210,15 @@ TEST_F(SessionThumbnailCacheTest, ADamagedIndexStartsAnEmptyCacheAndAMissingFold
     open();
     EXPECT_EQ(m_files->size(), 0u);
 
+    // So is an index past its reader's size, here a good one followed by a sparse gibibyte: it is
+    // refused without being read.
+    read("v1:initial");
+    open();
+    ASSERT_EQ(m_files->size(), 1u);
+    std::filesystem::resize_file(m_folder / "thumbnail-cache-index.json", std::uintmax_t{1} << 30);
+    open();
+    EXPECT_EQ(m_files->size(), 0u);
+
     std::filesystem::remove_all(m_folder);
     const auto fetched = read("v1:initial");
     ASSERT_NE(fetched->file(), nullptr);

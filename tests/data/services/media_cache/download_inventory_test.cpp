@@ -144,7 +144,7 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
         TrackLifecycle lifecycle;
         /// Where the manifest lies: the main file, only its predecessor, or both with a damaged
         /// main file.
-        enum { Main, PreviousOnly, DamagedMain, DeepMain, None } where;
+        enum { Main, PreviousOnly, DamagedMain, DeepMain, OversizeMain, None } where;
         std::int64_t bytes;
         bool complete;
     };
@@ -208,6 +208,13 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
          Case::DeepMain,
          376,
          true},
+        {"read from the predecessor when the main file is past the reader's size",
+         {{1}},
+         {1},
+         TrackLifecycle::Finalized,
+         Case::OversizeMain,
+         376,
+         true},
         {"no manifest", {{1}}, {}, TrackLifecycle::Finalized, Case::None, 376, false},
     };
     for (const auto &c : cases) {
@@ -225,6 +232,12 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
         case Case::DeepMain:
             manifest("t", c.listed, c.lifecycle, ".previous");
             writeInventoryFile(main, zavro::test::deepThenKey());
+            break;
+        case Case::OversizeMain:
+            // A valid manifest that a sparse gibibyte follows: listing refuses it unread.
+            manifest("t", c.listed, c.lifecycle, ".previous");
+            manifest("t", c.listed, c.lifecycle);
+            fs::resize_file(main, std::uintmax_t{1} << 30);
             break;
         case Case::None: break;
         }

@@ -159,6 +159,11 @@ TEST_F(CanonicalStore, PersistsAtomicallyAndLoadsThePreviousWhenTheMainFileIsUnu
     fs::copy_file(file(), previous);
     std::ofstream(file()) << "{damaged";
     EXPECT_EQ(runTask(store.load(track)), *second.value());
+    // So is a file past the document size, here this track's first manifest followed by a sparse
+    // gibibyte: it is refused without being read.
+    std::ofstream(file()) << CanonicalManifestStore::toJson(*first.value()).dump();
+    fs::resize_file(file(), std::uintmax_t{1} << 30);
+    EXPECT_EQ(runTask(store.load(track)), *second.value());
     // A valid file of another track counts as damage as well.
     auto foreign =
         CanonicalManifestStore::merge(std::nullopt, manifest(0, 0, TrackLifecycle::Growing, "t2"))
