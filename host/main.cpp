@@ -118,6 +118,8 @@ public:
         loopStarted.start(0);
         co_await loopStarted;
 
+        // A data folder that cannot be created holds no claim; start-up meets it first thing, and
+        // its failure window names the folder.
         const auto profile = zavro::platformSupportDirectory();
         if (profile) {
             auto claimed = co_await zavro::SingleInstance::claim(
@@ -146,7 +148,15 @@ public:
         case zavro::BootstrapEnd::Running: openApp(); break;
         case zavro::BootstrapEnd::RescueBeforeInit:
         case zavro::BootstrapEnd::RescueAfterInit: openRescue(*m_started.outcome.rescue); break;
-        case zavro::BootstrapEnd::Failed: openFailure(*m_started.outcome.failure); break;
+        case zavro::BootstrapEnd::Failed: {
+            // Without its data folder start-up kept no log: the terminal line gives the reason.
+            const bool logged = m_started.startup->rescueBundle().has_value();
+            if (!logged)
+                std::fprintf(stderr, "Zavro could not start: %s\n",
+                             m_started.outcome.failure->details.c_str());
+            openFailure(*m_started.outcome.failure, logged);
+            break;
+        }
         }
     }
 

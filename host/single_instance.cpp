@@ -39,9 +39,10 @@ constexpr int connectAttempts = 20;
 constexpr auto connectTimeout = 250ms;
 constexpr auto attemptPause = 100ms;
 
-// An owner that has just created its lock file writes its line right after; a lock that is still
-// without one this much later is no owner's.
-constexpr auto orphanPause = 200ms;
+// An owner takes the native lock on its lock file right after creating it, and an owner that ends
+// lets go of the native lock just before it removes the file: a lock that nobody holds this much
+// later, and that is still the same file, is no running process's.
+constexpr auto stalePause = 200ms;
 
 const ZavroLogger &logger()
 {
@@ -69,56 +70,122 @@ QCoro::Task<bool> forwardActivation(QString socketPath, QByteArray request)
     co_return false;
 }
 
-/// True when the open lock file is a regular file without an owner's line: empty, or a first
-/// line that is no process id (a crash cut the write short).
-bool holdsNoOwner(int fd)
+struct FdCloser
+{
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+bool isRegularFile(int fd)
 {
     struct stat status
     {
     };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    char head[32] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got < 0)
-        return false;
-    qint64 pid = 0;
-    ssize_t i = 0;
-    for (; i < got && head[i] >= '0' && head[i] <= '9' && i < 19; ++i)
-        pid = pid * 10 + (head[i] - '0');
-    const bool lineEnds = i < got && head[i] == '\n';
-    return !(i > 0 && lineEnds && pid > 0);
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-/// Removes an empty or unreadable lock that no running process holds: what a crash between the
-/// lock file's creation and its first write leaves, and what QLockFile, which takes only a lock
-/// of a dead process id as stale (its stale time is 0 here), would keep for ever. A running owner
-/// holds a native lock on its file for as long as it runs, so a file nobody holds, and that stays
-/// without an owner's line for a moment, is free. Two starts never remove each other's fresh
-/// lock: the removal holds the ".rmlock" guard that QLockFile's own stale removal takes.
-QCoro::Task<bool> removeOrphanedLock(QString path)
+/// True when `path` still names the file open as `fd`.
+bool namesSameFile(const QByteArray &path, int fd)
 {
-    QLockFile removal(path + QStringLiteral(".rmlock"));
-    if (!removal.tryLock(0))
-        co_return false;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        co_return false;
-    struct Closer
+    struct stat named
     {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (!holdsNoOwner(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    };
+    struct stat held
+    {
+    };
+    return ::stat(path.constData(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+/// True when some open file, in this process or another, holds the native lock on the file of
+/// `fd`, or when the file system cannot tell.
+bool heldByAnyone(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return true;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
+/// True for the errors of a folder that takes no file: permissions, or a read-only disk.
+bool isFolderRefusal(const std::error_code &error)
+{
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+           error == std::errc::read_only_file_system;
+}
+
+/// Removes a lock file that no running process holds. Every running owner holds a native lock
+/// on its lock file from right after creating it until it ends, whatever host name and process id
+/// the file records. QLockFile judges a lock only by its process id, and only when it was written
+/// under this machine's host name, so a lock of another host name (a renamed machine, a profile
+/// copied over or shared), one without an owner's line (a crash before the first write) and any
+/// lock in a folder that refuses QLockFile's own removal would otherwise keep every later start
+/// out. Two starts never remove each other's fresh lock: the removal holds the ".rmlock" guard
+/// that QLockFile's own stale removal takes, and the path must still name the file it judged.
+/// True when the path is free to be tried again; false when the lock stays (a running owner, or a
+/// file system without native locks); `permissionDenied` when nobody holds the lock but the
+/// profile folder refuses its removal.
+QCoro::Task<Result<bool>> removeStaleLock(QString path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const std::string shownPath = path.toStdString();
+    // Never blocks, not even on a pipe that took the lock's place after it was checked. It is
+    // opened for writing where it can be (it is never written): a network file system takes an
+    // exclusive native lock to its server only on a file open for writing.
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(native.constData(), O_RDWR | flags);
+    if (fd < 0 && isFolderRefusal(std::error_code(errno, std::generic_category())))
+        fd = ::open(native.constData(), O_RDONLY | flags);
+    if (fd < 0)
+        co_return errno == ENOENT;
+    const FdCloser closer{fd};
+    if (!isRegularFile(fd))
+        co_return false;
+    // A running owner answers at once. A file with content has had its owner's native lock since
+    // before the content; an empty one may be an owner's between creating and locking it, which a
+    // look now could spoil, so it is looked at only after the pause.
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) == 0 && status.st_size > 0 && heldByAnyone(fd))
         co_return false;
     QTimer wait;
     wait.setSingleShot(true);
-    wait.start(orphanPause);
+    wait.start(stalePause);
     co_await wait;
-    if (!holdsNoOwner(fd))
+    if (!namesSameFile(native, fd))
+        co_return true; // removed or replaced meanwhile: the lock is tried again
+    // Held from here until the file is gone, so that no other start's QLockFile removes it too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         co_return false;
-    co_return ::unlink(native.constData()) == 0;
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0)) {
+        if (removal.error() == QLockFile::PermissionError)
+            co_return Failure::permissionDenied(
+                "the profile folder takes no file, so its lock that no process holds cannot be "
+                "removed: " +
+                shownPath);
+        co_return false; // another start removes it right now
+    }
+    if (!namesSameFile(native, fd))
+        co_return true;
+    qint64 ownerPid = 0;
+    QString ownerHost;
+    const bool named = QLockFile(path).getLockInfo(&ownerPid, &ownerHost, nullptr);
+    if (::unlink(native.constData()) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        if (isFolderRefusal(error))
+            co_return Failure::permissionDenied(
+                "the profile folder keeps its lock that no process holds: " + shownPath + ": " +
+                error.message());
+        co_return false;
+    }
+    logger().warning(named
+                         ? "The profile's lock of process " + std::to_string(ownerPid) + " on " +
+                               ownerHost.toStdString() + " is held by no process; it is taken over"
+                         : std::string("The profile's lock without an owner's line is held by "
+                                       "no process; it is taken over"));
+    co_return true;
 }
 
 } // namespace
@@ -153,9 +220,7 @@ SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link, Lo
     const std::string shownPath = path.toStdString();
     if (fault) {
         if (const auto error = fault(path)) {
-            if (error == std::errc::permission_denied ||
-                error == std::errc::operation_not_permitted ||
-                error == std::errc::read_only_file_system)
+            if (isFolderRefusal(error))
                 co_return Failure::permissionDenied(
                     "the profile folder takes no lock file: " + shownPath + ": " + error.message());
             co_return Failure::unknown("the profile cannot be locked: " + shownPath + ": " +
@@ -175,11 +240,12 @@ SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link, Lo
     lock->setStaleLockTime(0);
     bool locked = lock->tryLock(0);
     if (!locked && lock->error() == QLockFile::LockFailedError) {
-        auto removing = removeOrphanedLock(path);
-        if (co_await std::move(removing)) {
-            logger().warning("The profile's lock was left without an owner; it is taken over");
+        auto removing = removeStaleLock(path);
+        const auto removed = co_await std::move(removing);
+        if (!removed)
+            co_return removed.failure();
+        if (*removed)
             locked = lock->tryLock(0);
-        }
     }
     if (!locked) {
         switch (lock->error()) {

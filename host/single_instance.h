@@ -39,11 +39,12 @@ public:
 
     /// Claims the profile: this process's claim when it is the first instance, none when a
     /// running instance has taken the request to come forward (and to open `link`, when given).
-    /// An empty or unreadable lock that no running process holds (left by a crash before its
-    /// first write) is taken over. A failure when neither works: `permissionDenied` when the
-    /// profile folder takes no lock file, `unsupportedOperation` when the lock is no regular file
-    /// (a link, which is never followed), `notAvailable` when a running instance holds the lock
-    /// and does not answer in time, `unknown` for anything else.
+    /// A lock that no running process holds is taken over, whatever host name and process id it
+    /// records (left by a crash, a kill, or a machine under another name). A failure when neither
+    /// works: `permissionDenied` when the profile folder takes no lock file or keeps a lock that
+    /// no process holds (a read-only disk), `unsupportedOperation` when the lock is no regular
+    /// file (a link, which is never followed), `notAvailable` when a running instance holds the
+    /// lock and does not answer in time, `unknown` for anything else.
     static QCoro::Task<Result<std::unique_ptr<SingleInstance>>>
     claim(std::string profileDirectory, std::optional<QUrl> link = std::nullopt,
           LockFault fault = {});

@@ -162,7 +162,7 @@ QCoro::Task<BootstrapOutcome> Bootstrap::run()
     // Only a programming fault gets here: every step reports its failure as a value.
     m_errors.captureError(fault);
     auto described = describeStartupFailure(Failure::unknown(describeError(fault).text),
-                                            supportDirectory(), databasePath());
+                                            m_namedDirectory, databasePath());
     stopServices();
     co_return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt, std::move(described)};
 }
@@ -170,7 +170,7 @@ QCoro::Task<BootstrapOutcome> Bootstrap::run()
 StartupFailure Bootstrap::failToOpen(const Failure &failure)
 {
     m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
-    auto described = describeStartupFailure(failure, supportDirectory(), databasePath());
+    auto described = describeStartupFailure(failure, m_namedDirectory, databasePath());
     stopServices();
     return described;
 }
@@ -178,7 +178,7 @@ StartupFailure Bootstrap::failToOpen(const Failure &failure)
 BootstrapOutcome Bootstrap::failed(const Failure &failure)
 {
     m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
-    auto described = describeStartupFailure(failure, supportDirectory(), databasePath());
+    auto described = describeStartupFailure(failure, m_namedDirectory, databasePath());
     stopServices();
     return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt, std::move(described)};
 }
@@ -215,7 +215,20 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
 {
     initLogging();
     const auto onError = [this](std::exception_ptr error) { m_errors.captureError(error); };
-    m_bundle = prepareRescue(m_seams.supportDirectory, onError);
+    try {
+        m_namedDirectory = m_seams.supportDirectory();
+    } catch (...) {
+        onError(std::current_exception());
+    }
+    if (m_namedDirectory && m_namedDirectory->empty())
+        m_namedDirectory.reset();
+    if (m_namedDirectory) {
+        // Nothing of the App can run without its data folder, and on a first start no log exists
+        // yet to say which folder it is: the failure window names it.
+        if (const auto created = createSupportDirectory(*m_namedDirectory); !created)
+            co_return failed(created.failure());
+        m_bundle = prepareRescue(*m_namedDirectory, onError);
+    }
 
     if (m_bundle) {
         std::function<void(const std::string &)> onFailure = [this](const std::string &text) {

@@ -61,7 +61,8 @@ struct BootstrapOutcome
 /// Everything start-up reaches outside itself, so that tests can run each end state.
 struct BootstrapSeams
 {
-    SupportDirectoryLookup supportDirectory = platformSupportDirectory;
+    /// Start-up creates the directory when it is missing.
+    SupportDirectoryLookup supportDirectory = platformSupportLocation;
     /// Free bytes on the volume of a path; none when unknown.
     std::function<std::optional<std::int64_t>(const std::string &)> freeBytes;
     /// Starts the persistent log writer on the support directory.
@@ -123,6 +124,7 @@ private:
     /// Disposes every registration of the locator, so that nothing runs behind the failure
     /// window.
     void stopServices();
+    /// The directory start-up runs in: the rescue bundle's.
     std::optional<std::string> supportDirectory() const;
     /// The database file, once the data layer's globals know it.
     std::optional<std::string> databasePath() const;
@@ -135,6 +137,8 @@ private:
     ServiceLocator &m_locator;
     BootstrapSeams m_seams;
     BootstrapErrorCapture m_errors;
+    /// The directory the lookup named, for the failure window even when start-up could not use it.
+    std::optional<std::string> m_namedDirectory;
     std::optional<RescueBundle> m_bundle;
     std::unique_ptr<PersistentLogWriter> m_logWriter;
     // Registered before the initialisation fills them, so that a start that fails half-way can

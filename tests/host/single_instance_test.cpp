@@ -11,18 +11,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +135,75 @@ TEST(SingleInstance, ALaterStartHandsItsLinkToTheRunningAppWhichOpensOnlyItsOwnL
 
 namespace {
 
+/// A lock file's text as QLockFile writes it: process id, program, host name, machine id and
+/// boot id, a line each.
+QByteArray lockText(qint64 pid, const QString &host,
+                    const QByteArray &machine = QSysInfo::machineUniqueId(),
+                    const QByteArray &boot = QSysInfo::bootUniqueId())
+{
+    const auto program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + host.toUtf8() + '\n' +
+           machine + '\n' + boot + '\n';
+}
+
+// A machine that is not this one.
+const QByteArray otherMachine = "0123456789abcdef0123456789abcdef";
+
+/// A process id that no process has: the kernel hands out ids below its pid_max.
+qint64 unusedPid()
+{
+    std::ifstream limit("/proc/sys/kernel/pid_max");
+    qint64 pidMax = 0;
+    limit >> pidMax;
+    return pidMax > 0 ? pidMax : 4194304;
+}
+
+void writeLock(const std::string &directory, const QByteArray &text)
+{
+    QFile lock(SingleInstance::lockPath(directory));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_EQ(lock.write(text), text.size());
+}
+
+QByteArray lockContent(const std::string &directory)
+{
+    QFile lock(SingleInstance::lockPath(directory));
+    return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray("<no lock>");
+}
+
+/// `directory` mounted read-only over itself while the object lives, as a read-only disk or share
+/// gives it: permission bits stop nothing for root, a read-only mount stops everyone.
+class ReadOnlyMount
+{
+public:
+    explicit ReadOnlyMount(std::string directory) : m_directory(std::move(directory))
+    {
+        if (::mount(m_directory.c_str(), m_directory.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            m_error = errno;
+            return;
+        }
+        m_bound = true;
+        if (::mount(nullptr, m_directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0)
+            m_error = errno;
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_bound)
+            ::umount2(m_directory.c_str(), MNT_DETACH);
+    }
+    ReadOnlyMount(const ReadOnlyMount &) = delete;
+    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
+
+    bool active() const { return m_bound && m_error == 0; }
+    std::string reason() const { return std::strerror(m_error); }
+
+private:
+    std::string m_directory;
+    bool m_bound = false;
+    int m_error = 0;
+};
+
 /// The failure window's page over a failed claim, in a window of its own, as the host opens it.
 class LockFailureWindow
 {
@@ -228,6 +302,23 @@ TEST(SingleInstance, AProfileWhoseLockCannotBeTakenShowsTheFailureWindowWithTheW
          StartupFailureCause::ProfileInUse,
          "Zavro läuft schon mit diesem Profil, antwortet aber nicht",
          "Zavro already runs on this profile but does not answer"},
+        {"a lock of another host that its running owner holds",
+         "in_use_other_host",
+         [](const std::string &directory) -> std::shared_ptr<void> {
+             // The profile shared with a machine of another name, whose Zavro hangs: the host
+             // name in the lock is no reason to take it.
+             writeLock(directory, lockText(4242, QStringLiteral("workshop-pc"), otherMachine));
+             const auto path = SingleInstance::lockPath(directory).toStdString();
+             const int fd = ::open(path.c_str(), O_RDWR);
+             EXPECT_GE(fd, 0);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return std::shared_ptr<void>(nullptr, [fd](void *) { ::close(fd); });
+         },
+         {},
+         FailureKind::NotAvailable,
+         StartupFailureCause::ProfileInUse,
+         "Zavro läuft schon mit diesem Profil, antwortet aber nicht",
+         "Zavro already runs on this profile but does not answer"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,4 +369,115 @@ TEST(SingleInstance, AnEmptyOrUnreadableLockThatNoProcessHoldsIsTakenOver)
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
         EXPECT_EQ(lock.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
     }
+}
+
+TEST(SingleInstance, ALockThatNoProcessHoldsIsTakenOverWhicheverHostAndProcessItNames)
+{
+    const auto self = QCoreApplication::applicationPid();
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        // QLockFile cannot check a process id of another machine and never takes its lock as
+        // stale. Nobody holds it natively, so it goes, though the id it records runs here.
+        {"another host", lockText(self, QStringLiteral("workshop-pc"), otherMachine)},
+        {"another host in the older three-line form",
+         QByteArray::number(self) + "\nzavro\nworkshop-pc\n"},
+        // This program runs under the recorded id and holds nothing: an id reused after a kill.
+        {"a running process of this host that holds nothing",
+         lockText(self, QSysInfo::machineHostName())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;
+        const auto directory = profile.path().toStdString();
+        writeLock(directory, c.text);
+        auto claimed = runTask(SingleInstance::claim(directory));
+        ASSERT_TRUE(claimed.ok()) << claimed.failure().toString();
+        ASSERT_TRUE(*claimed);
+        // The lock is this process's now, under this host's name, and it keeps the next start out.
+        const auto lines = lockContent(directory).split('\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0].toLongLong(), self);
+        EXPECT_EQ(QString::fromUtf8(lines[2]), QSysInfo::machineHostName());
+        int activations = 0;
+        QObject::connect(claimed->get(), &SingleInstance::activationRequested,
+                         [&] { ++activations; });
+        auto second = runTask(SingleInstance::claim(directory));
+        ASSERT_TRUE(second.ok()) << second.failure().toString();
+        EXPECT_FALSE(*second);
+        EXPECT_TRUE(runUntil([&] { return activations == 1; }));
+    }
+}
+
+TEST(SingleInstance, AReadOnlyProfileFolderWithALeftLockShowsTheDataFolderWindow)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> lock;
+        const char *shot;
+    };
+    const Case cases[] = {
+        {"no lock", std::nullopt, nullptr},
+        {"an empty lock (a crash before its first write)", QByteArray(), nullptr},
+        {"the lock of a killed instance of this host",
+         lockText(unusedPid(), QSysInfo::machineHostName()), "read_only"},
+        {"the lock of an instance of another host",
+         lockText(QCoreApplication::applicationPid(), QStringLiteral("workshop-pc"), otherMachine),
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;
+        const auto directory = profile.path().toStdString();
+        if (c.lock)
+            writeLock(directory, *c.lock);
+        ReadOnlyMount readOnly(directory);
+        if (!readOnly.active())
+            GTEST_SKIP() << "no read-only bind mount here: " << readOnly.reason();
+
+        auto claimed = runTask(SingleInstance::claim(directory));
+        ASSERT_FALSE(claimed.ok());
+        EXPECT_EQ(claimed.failure().kind(), FailureKind::PermissionDenied)
+            << claimed.failure().toString();
+        const auto failure = SingleInstance::describeFailure(claimed.failure(), directory);
+        EXPECT_EQ(failure.cause, StartupFailureCause::DataFolderNotWritable);
+        EXPECT_EQ(failure.supportDirectory, directory);
+        EXPECT_EQ(lockContent(directory), c.lock.value_or("<no lock>"));
+        if (!c.shot)
+            continue;
+        LockFailureWindow window(failure);
+        const std::pair<const char *, const char *> languages[] = {
+            {"de", "Zavro kann nicht in seinen Datenordner schreiben"},
+            {"en", "Zavro cannot write to its data folder"}};
+        for (const auto &[language, title] : languages) {
+            ASSERT_TRUE(window.show(language));
+            EXPECT_EQ(window.text("startup_failure.page.title"), QString::fromUtf8(title));
+            EXPECT_EQ(window.text("startup_failure.page.profile_path"),
+                      QString::fromStdString(directory));
+            window.screenshot(QStringLiteral("startup_failure_lock_%1_%2")
+                                  .arg(QLatin1String(c.shot), QLatin1String(language)));
+        }
+    }
+}
+
+TEST(SingleInstance, ARunningInstanceOnAReadOnlyProfileFolderStillComesForward)
+{
+    QTemporaryDir profile;
+    const auto directory = profile.path().toStdString();
+    auto first = runTask(SingleInstance::claim(directory));
+    ASSERT_TRUE(first.ok() && *first);
+    int activations = 0;
+    QObject::connect(first->get(), &SingleInstance::activationRequested, [&] { ++activations; });
+    // The disk turns read-only under the running instance; the unmount comes before its release.
+    ReadOnlyMount readOnly(directory);
+    if (!readOnly.active())
+        GTEST_SKIP() << "no read-only bind mount here: " << readOnly.reason();
+    auto second = runTask(SingleInstance::claim(directory));
+    ASSERT_TRUE(second.ok()) << second.failure().toString();
+    EXPECT_FALSE(*second);
+    EXPECT_TRUE(runUntil([&] { return activations == 1; }));
 }

@@ -110,6 +110,8 @@ protected:
     {
         BootstrapSeams s;
         s.supportDirectory = [this] {
+            if (m_namedDirectory)
+                return m_namedDirectory;
             return m_hasSupportDirectory ? std::optional(support()) : std::nullopt;
         };
         s.freeBytes = [this](const std::string &) { return m_freeBytes; };
@@ -145,6 +147,8 @@ protected:
     QTemporaryDir m_dir;
     AppConfig m_config;
     bool m_hasSupportDirectory = true;
+    /// The directory the platform names instead of the temporary one.
+    std::optional<std::string> m_namedDirectory;
     std::optional<std::int64_t> m_freeBytes;
     InitStep m_init = [](ServiceLocator &, std::optional<std::string>) { return succeed(); };
     int m_initRuns = 0;
@@ -342,6 +346,46 @@ TEST_F(BootstrapTest, AFullDiskWithoutSupportDirectoryFailsTheStart)
     m_init = failingWith(diskFullDatabaseFailure());
     EXPECT_EQ(start(), BootstrapEnd::Failed);
     EXPECT_FALSE(m_rescue);
+}
+
+TEST_F(BootstrapTest, AFirstStartCreatesItsDataFolderOrNamesTheOneItCouldNotCreate)
+{
+    // A file where a folder belongs stops even an administrator.
+    const auto blocker = support() + "/blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    struct Case
+    {
+        const char *name;
+        std::string folder;
+        bool created;
+    };
+    const Case cases[] = {
+        {"a folder not there yet", support() + "/fresh/profile", true},
+        {"a file where a parent folder belongs", blocker + "/profile", false},
+        {"a file in the folder's place", blocker, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bootstrap.reset();
+        m_locator.reset();
+        m_initRuns = 0;
+        m_namedDirectory = c.folder;
+        const auto end = start();
+        if (c.created) {
+            EXPECT_EQ(end, BootstrapEnd::Running);
+            EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+            EXPECT_EQ(m_initRuns, 1);
+            continue;
+        }
+        ASSERT_EQ(end, BootstrapEnd::Failed);
+        EXPECT_EQ(m_initRuns, 0) << "nothing of the App starts without its data folder";
+        ASSERT_TRUE(m_outcome.failure);
+        // No log exists to name the reason: the failure window names the folder.
+        EXPECT_EQ(m_outcome.failure->cause, StartupFailureCause::DataFolderNotWritable);
+        EXPECT_EQ(m_outcome.failure->supportDirectory, c.folder);
+        EXPECT_THAT(m_outcome.failure->details, testing::HasSubstr(c.folder));
+        EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+    }
 }
 
 TEST_F(BootstrapTest, AFailedStartIsRecordedButNotReportedBeforeReportingStarted)

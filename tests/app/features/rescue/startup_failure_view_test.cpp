@@ -2,6 +2,7 @@
 #include "app/bootstrap/bootstrap.h"
 #include "app/di/init_environment.h"
 #include "app/features/rescue/startup_failure_cubit.h"
+#include "app/shared/l10n/app_translator.h"
 #include "core/locator/service_locator.h"
 #include "core/log/persistent_log_writer.h"
 #include "core/platform/in_memory_secure_store.h"
@@ -61,11 +62,14 @@ protected:
     fs::path profile() const { return m_dir.path().toStdString(); }
     fs::path database() const { return profile() / "zavro_db.sqlite"; }
 
-    BootstrapOutcome startOnce()
+    /// One start on the profile, or on `named` when the platform names another folder.
+    BootstrapOutcome startOnce(std::optional<std::string> named = std::nullopt)
     {
         ServiceLocator locator;
         BootstrapSeams seams;
-        seams.supportDirectory = [this] { return std::optional(profile().string()); };
+        seams.supportDirectory = [this, named] {
+            return named ? named : std::optional(profile().string());
+        };
         seams.startLogWriter = [](std::string, std::function<void(const std::string &)>) {
             return noLogWriter();
         };
@@ -257,6 +261,29 @@ TEST_F(StartupFailureViewTest, MovingTheDatabaseAsideKeepsItsBytesAndTheNextStar
     EXPECT_EQ(startOnce().end, BootstrapEnd::Running);
     EXPECT_TRUE(fs::is_regular_file(database()));
     EXPECT_EQ(sha256Of(moved), original);
+}
+
+TEST_F(StartupFailureViewTest, AFirstStartOnAFolderThatCannotBeCreatedNamesItInBothLanguages)
+{
+    // A file where the profile's parent folder belongs: not even an administrator creates it.
+    std::ofstream(profile() / "blocker") << "a file, not a folder";
+    const auto folder = (profile() / "blocker" / "profile").string();
+    const auto outcome = startOnce(folder);
+    ASSERT_EQ(outcome.end, BootstrapEnd::Failed);
+    ASSERT_TRUE(outcome.failure);
+    StartupFailureCubit cubit(*outcome.failure);
+    const std::pair<const char *, const char *> languages[] = {
+        {"de", "Zavro kann nicht in seinen Datenordner schreiben"},
+        {"en", "Zavro cannot write to its data folder"}};
+    for (const auto &[language, title] : languages) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language));
+        show(cubit);
+        EXPECT_EQ(textOf("startup_failure.page.title"), QString::fromUtf8(title));
+        EXPECT_EQ(textOf("startup_failure.page.profile_path"), QString::fromStdString(folder));
+        screenshot(
+            QStringLiteral("startup_failure_uncreatable_folder_%1").arg(QLatin1String(language)));
+    }
 }
 
 TEST_F(StartupFailureViewTest, TheFailureWindowRendersForReview)
