@@ -88,6 +88,9 @@ public:
     /// Runs `job` on the database thread in one job, outside any transaction's statements.
     virtual QCoro::Task<Result<void>> readDocuments(DocumentReadJob job) = 0;
 
+    /// The document as the chunk sees it; none when it is absent. A stored state that does not
+    /// decode is taken as a local write takes it: rebuilt from the readable rows of its log, or
+    /// none (the change then starts the document anew and its write replaces the state).
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                          std::string id) = 0;
     /// The type and metadata of the document as the chunk sees it; none when it is absent. Copies

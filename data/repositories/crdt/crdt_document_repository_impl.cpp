@@ -41,6 +41,17 @@ std::vector<CrdtDocument> decodeReadableRows(const std::vector<DbDocument> &rows
     return documents;
 }
 
+/// Why a stored row does not read, quoting none of it: the JSON limit it breaks when it breaks
+/// one, else the kind of the failure.
+std::string unreadableReason(const Failure &failure)
+{
+    if (const auto *support = failure.supportData(); support && support->is_object())
+        if (const auto limit = support->find("jsonLimit");
+            limit != support->end() && limit->is_string())
+            return "past the JSON limit " + limit->get<std::string>();
+    return failure.kindName();
+}
+
 /// The empty document a change of a not yet known document starts from.
 CrdtDocument emptyDocumentFor(const ChangeEntry &change)
 {
@@ -172,12 +183,13 @@ Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const Local
             stored = std::move(decoded).value();
         } else {
             // A state no reader takes (written before the store kept to the reader's limits)
-            // would otherwise refuse every write for good: the edit sees no document, and what
-            // it writes replaces the unreadable state.
-            outcome.notes.push_back(
-                {true, "Stored state of document " + job.id + " is unreadable (" +
-                           decoded.failure().message().value_or(decoded.failure().kindName()) +
-                           "); this write replaces it"});
+            // would otherwise refuse every write for good: the edit sees the document rebuilt
+            // from its log, or none, and what it writes replaces the unreadable state.
+            auto recovered = recoverUnreadableState(connection, job.id, decoded.failure());
+            if (!recovered)
+                return recovered.failure();
+            stored = std::move(recovered.value().document);
+            outcome.notes.push_back({true, std::move(recovered.value().note)});
         }
     }
     auto edited = job.edit(stored);
@@ -278,7 +290,47 @@ bool CrdtDocumentRepositoryImpl::isActive(const IngressWriteBuffer *buffer) cons
 IngressWriteBuffer::Loader CrdtDocumentRepositoryImpl::loaderFor(DbExecutor &executor,
                                                                  std::string id)
 {
-    return [this, &executor, id = std::move(id)]() { return m_dao.getDocument(executor, id); };
+    return {[this, &executor, id]() { return m_dao.getDocument(executor, id); },
+            [this, &executor, id](Failure unreadable) {
+                return recoverUnreadable(executor, id, std::move(unreadable));
+            }};
+}
+
+QCoro::Task<Result<std::optional<CrdtDocument>>>
+CrdtDocumentRepositoryImpl::recoverUnreadable(DbExecutor &executor, std::string id,
+                                              Failure unreadable)
+{
+    std::weak_ptr<const bool> alive = m_alive;
+    std::function<Result<UnreadableStateRecovery>(DbConnection &)> work =
+        [id = std::move(id), unreadable = std::move(unreadable)](DbConnection &connection) {
+            return recoverUnreadableState(connection, id, unreadable);
+        };
+    auto recovered = co_await executor.run<UnreadableStateRecovery>(std::move(work));
+    if (alive.expired())
+        co_return storeClosed();
+    if (!recovered)
+        co_return recovered.failure();
+    m_log.warning(recovered.value().note);
+    co_return std::move(recovered.value().document);
+}
+
+QCoro::Task<Result<std::optional<CrdtDocument>>>
+CrdtDocumentRepositoryImpl::readStored(DbExecutor &executor, std::string id, bool recover)
+{
+    std::weak_ptr<const bool> alive = m_alive;
+    auto row = co_await m_dao.getDocument(executor, id);
+    if (alive.expired())
+        co_return storeClosed();
+    if (!row)
+        co_return row.failure();
+    if (!row.value())
+        co_return std::optional<CrdtDocument>{};
+    auto decoded = CrdtDao::decodeDocument(*row.value());
+    if (decoded)
+        co_return std::optional<CrdtDocument>{std::move(decoded).value()};
+    if (!recover)
+        co_return decoded.failure();
+    co_return co_await recoverUnreadable(executor, std::move(id), decoded.failure());
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(CrdtDocument document)
@@ -383,8 +435,7 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::readDocuments(DocumentRead
 QCoro::Task<Result<std::optional<CrdtDocument>>>
 CrdtDocumentRepositoryImpl::getDocument(std::string id)
 {
-    IngressContext direct{&m_dao.db(), nullptr};
-    co_return co_await getDocument(direct, std::move(id));
+    co_return co_await readStored(m_dao.db(), std::move(id), false);
 }
 
 QCoro::Task<Result<std::optional<CrdtDocument>>>
@@ -392,15 +443,7 @@ CrdtDocumentRepositoryImpl::getDocument(IngressContext &ingress, std::string id)
 {
     if (isActive(ingress.buffer))
         co_return co_await ingress.buffer->read(id, loaderFor(*ingress.executor, id));
-    auto row = co_await m_dao.getDocument(*ingress.executor, id);
-    if (!row)
-        co_return row.failure();
-    if (!row.value())
-        co_return std::optional<CrdtDocument>{};
-    auto decoded = CrdtDao::decodeDocument(*row.value());
-    if (!decoded)
-        co_return decoded.failure();
-    co_return std::optional<CrdtDocument>{std::move(decoded).value()};
+    co_return co_await readStored(*ingress.executor, std::move(id), true);
 }
 
 QCoro::Task<Result<std::map<std::string, CrdtDocument>>>
@@ -701,15 +744,12 @@ CrdtDocumentRepositoryImpl::mergeDocumentAndAppendChange(IngressContext &ingress
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
         [this, document = std::move(document), change = std::move(change), orgId = std::move(orgId),
          result](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await m_dao.getDocument(tx, document.id);
-        if (!row)
-            co_return row.failure();
+        auto stored = co_await readStored(tx, document.id, true);
+        if (!stored)
+            co_return stored.failure();
         CrdtDocument merged = document;
-        if (row.value()) {
-            auto stored = CrdtDao::decodeDocument(*row.value());
-            if (!stored)
-                co_return stored.failure();
-            auto m = CrdtDocument::merge(stored.value(), document);
+        if (stored.value()) {
+            auto m = CrdtDocument::merge(*stored.value(), document);
             if (!m)
                 co_return m.failure();
             merged = std::move(m).value();
@@ -815,9 +855,14 @@ Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeL
                                                                  const DbDocument *document)
 {
     const auto json = BoundedJson::parse(row.operation);
-    if (!json)
-        return Failure::decoding("Change operation is not readable JSON: " +
-                                 json.failure().message().value_or(""));
+    if (!json) {
+        // The limit it breaks stays in the support data, for a log line that quotes no content.
+        auto failure = Failure::decoding("Change operation is not readable JSON: " +
+                                         json.failure().message().value_or(""));
+        if (const auto *limit = json.failure().supportData())
+            failure = failure.withSupportData(*limit);
+        return failure;
+    }
     if (!json->is_object())
         return Failure::decoding("Change operation is not a JSON object: " + row.operation);
     auto operation = CrdtOperation::fromJson(*json);
@@ -859,12 +904,32 @@ CrdtDocumentRepositoryImpl::toChanges(DbExecutor &executor, std::vector<DbChange
     }
     std::vector<ChangeEntry> changes;
     changes.reserve(rows.size());
+    std::vector<std::string> unreadable;
     for (const auto &row : rows) {
         const auto it = byId.find(row.documentId);
         auto change = rowToChangeEntry(row, it == byId.end() ? nullptr : &it->second);
-        if (!change)
-            co_return change.failure();
+        if (!change) {
+            // One row an older release stored past today's limits must not keep the rest of
+            // the log from every peer. It stays as stored, marked, and is read past from now on.
+            m_log.warning("Change-log row " + std::to_string(row.id) + " of document " +
+                          row.documentId + " (" + std::to_string(row.operation.size()) +
+                          " bytes) does not read (" + unreadableReason(change.failure()) +
+                          "); it is quarantined and sent to no peer");
+            if (!row.quarantinedAt)
+                unreadable.push_back(row.hlc + '\0' + row.documentId);
+            continue;
+        }
         changes.push_back(std::move(change).value());
+    }
+    if (!unreadable.empty()) {
+        std::weak_ptr<const bool> alive = m_alive;
+        auto marked = co_await m_quarantine.markChangesQuarantined(
+            executor, std::move(unreadable), std::string{unreadableChangeReason});
+        if (alive.expired())
+            co_return storeClosed();
+        // The rows are left out all the same; the next read that meets them marks them again.
+        if (!marked)
+            m_log.warning("Unreadable change-log rows not marked quarantined", marked.failure());
     }
     co_return changes;
 }

@@ -124,6 +124,15 @@ private:
     QCoro::Task<Result<void>> replayLocalChange(DbExecutor &executor, ChangeEntry change,
                                                 std::string orgId);
     IngressWriteBuffer::Loader loaderFor(DbExecutor &executor, std::string id);
+    /// The document an ingress write works from when its stored state failed to decode with
+    /// `unreadable`: recovered on the executor as a local write recovers it (see
+    /// `recoverUnreadableState`), which is logged; none when the write starts from nothing.
+    QCoro::Task<Result<std::optional<CrdtDocument>>>
+    recoverUnreadable(DbExecutor &executor, std::string id, Failure unreadable);
+    /// The stored document, none when absent. A state that does not decode fails the read, or
+    /// with `recover` (for the ingress, which writes what it reads) is recovered.
+    QCoro::Task<Result<std::optional<CrdtDocument>>> readStored(DbExecutor &executor,
+                                                                std::string id, bool recover);
     /// What a coroutine of the store answers when the store went away while it waited.
     static Failure storeClosed();
 

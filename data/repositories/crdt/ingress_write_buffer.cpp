@@ -75,16 +75,16 @@ QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const 
     if (m_bufferedDocuments.contains(id))
         co_return Result<void>{};
     std::optional<DbDocument> row;
-    std::optional<Result<CrdtDocument>> ahead;
+    std::optional<Result<CrdtDocument>> state;
     if (auto it = m_prefetchedRows.find(id); it != m_prefetchedRows.end()) {
         row = std::move(it->second);
         m_prefetchedRows.erase(it);
         if (auto decodedAhead = m_predecoded.find(id); decodedAhead != m_predecoded.end()) {
-            ahead.emplace(std::move(decodedAhead->second));
+            state.emplace(std::move(decodedAhead->second));
             m_predecoded.erase(decodedAhead);
         }
     } else {
-        auto loaded = co_await loader();
+        auto loaded = co_await loader.row();
         if (!loaded)
             co_return loaded.failure();
         row = std::move(loaded).value();
@@ -93,17 +93,19 @@ QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const 
             id, row ? std::optional(DocumentPlacement{row->type, row->entityId, row->parentId})
                     : std::nullopt);
     }
+    if (!state && row)
+        state.emplace(CrdtDao::decodeDocument(*row));
     std::shared_ptr<CrdtDocument> decoded;
-    if (ahead) {
-        auto &document = *ahead;
-        if (!document)
-            co_return document.failure();
-        decoded = std::make_shared<CrdtDocument>(std::move(document).value());
-    } else if (row) {
-        auto document = CrdtDao::decodeDocument(*row);
-        if (!document)
-            co_return document.failure();
-        decoded = std::make_shared<CrdtDocument>(std::move(document).value());
+    if (state && state->ok()) {
+        decoded = std::make_shared<CrdtDocument>(std::move(*state).value());
+    } else if (state) {
+        // A state no reader takes is worked on as a local write works on it; a recovery that
+        // gives no document leaves the chunk to start from the change, as for an absent one.
+        auto recovered = co_await loader.recover(state->failure());
+        if (!recovered)
+            co_return recovered.failure();
+        if (recovered.value())
+            decoded = std::make_shared<CrdtDocument>(std::move(*recovered.value()));
     }
     // Another read or write may have filled the entry while the loader ran; it wins.
     m_bufferedDocuments.try_emplace(id, std::move(decoded));

@@ -92,7 +92,15 @@ struct IngressReadAhead
 class IngressWriteBuffer
 {
 public:
-    using Loader = std::function<QCoro::Task<Result<std::optional<DbDocument>>>()>;
+    /// How the buffer reads a document it does not hold, inside the chunk's transaction.
+    struct Loader
+    {
+        /// The document's row; none when it is absent.
+        std::function<QCoro::Task<Result<std::optional<DbDocument>>>()> row;
+        /// The document to work from when the row's state does not decode (the decoding's
+        /// failure given), as a local write recovers it; none: the chunk starts from the change.
+        std::function<QCoro::Task<Result<std::optional<CrdtDocument>>>(Failure)> recover;
+    };
 
     explicit IngressWriteBuffer(const CrdtDocumentRepository *owner) : m_owner(owner) {}
 

@@ -271,12 +271,16 @@ SyncManagerImpl::filterRecorderChanges(std::vector<ChangeEntry> changes)
         auto it = creators.find(change.documentId);
         if (it == creators.end()) {
             auto stored = co_await m_documents.getDocument(change.documentId);
-            if (!stored)
-                co_return stored.failure();
             if (!alive.lock())
                 co_return Failure::cancelled("SyncManager closed");
+            // A stored state that does not read keeps the other changes of the log from no peer:
+            // a change read from the log carries the creation stamp of the document's row.
+            if (!stored && stored.failure().kind() != FailureKind::Decoding)
+                co_return stored.failure();
             std::optional<std::string> creator;
-            if (stored.value())
+            if (!stored)
+                creator = change.createdAt.nodeId;
+            else if (stored.value())
                 creator = stored.value()->meta.createdAt.nodeId;
             it = creators.emplace(change.documentId, std::move(creator)).first;
         }

@@ -4,6 +4,7 @@
 #include "crdt/document/document_limits.h"
 #include "crdt/document/document_text_reader.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
+#include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_value_codec.h"
@@ -256,6 +257,20 @@ std::function<Result<DbDocument>(const SqlRow &)> readDocumentState()
 std::function<Result<DbChangeLogEntry>(const SqlRow &)> readChange()
 {
     return [](const SqlRow &row) { return DbChangeLogEntry::fromRow(row); };
+}
+
+/// The query of the rows a rebuild of a document applies; `args` holds the document id and gets
+/// the skipped reasons appended.
+std::string rebuildChangesSql(SqlArgs &args)
+{
+    std::string sql =
+        "SELECT * FROM change_log WHERE document_id = ? AND (quarantine_reason IS NULL OR "
+        "quarantine_reason NOT IN (";
+    for (std::size_t i = 0; i < rebuildSkippedReasons.size(); ++i) {
+        sql += i == 0 ? "?" : ", ?";
+        args.emplace_back(std::string{rebuildSkippedReasons[i]});
+    }
+    return sql + ")) ORDER BY hlc, id";
 }
 
 } // namespace
@@ -1362,11 +1377,18 @@ CrdtDao::localChangesBeyondSnapshot(DbExecutor &ex, std::optional<Hlc> frontier,
 QCoro::Task<Result<std::vector<DbChangeLogEntry>>> CrdtDao::rebuildChanges(DbExecutor &ex,
                                                                            std::string documentId)
 {
-    std::string sql = "SELECT * FROM change_log WHERE document_id = ? AND (quarantine_reason IS "
-                      "NULL OR quarantine_reason <> ?) ORDER BY hlc, id";
-    SqlArgs args{std::move(documentId), std::string{"ingress_apply_failed"}};
+    SqlArgs args{std::move(documentId)};
+    std::string sql = rebuildChangesSql(args);
     auto read = readChange();
     co_return co_await ex.select<DbChangeLogEntry>(std::move(sql), std::move(args), read);
+}
+
+Result<std::vector<DbChangeLogEntry>> CrdtDao::rebuildChangesOf(DbConnection &connection,
+                                                                const std::string &documentId)
+{
+    SqlArgs args{documentId};
+    const std::string sql = rebuildChangesSql(args);
+    return DbExecutor::readRows<DbChangeLogEntry>(connection.select(sql, args), readChange());
 }
 
 constexpr const char *documentIdColumn = "document_id";

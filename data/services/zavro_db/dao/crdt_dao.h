@@ -249,10 +249,13 @@ public:
     QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
     localChangesBeyondSnapshot(DbExecutor &ex, std::optional<Hlc> frontier, std::string nodeId,
                                std::string orgId);
-    /// The rows a rebuild of the document applies: all but the failed receptions, by stamp then
-    /// log id.
+    /// The rows a rebuild of the document applies: all but those quarantined for a reason in
+    /// `rebuildSkippedReasons` (failed receptions, rows that do not read), by stamp then log id.
     QCoro::Task<Result<std::vector<DbChangeLogEntry>>> rebuildChanges(DbExecutor &ex,
                                                                       std::string documentId);
+    /// The same rows read on the database thread, for work that already runs there.
+    static Result<std::vector<DbChangeLogEntry>> rebuildChangesOf(DbConnection &connection,
+                                                                  const std::string &documentId);
 
     /// Removes everything stored for one organisation: its documents with their child rows, its
     /// change log (quarantined rows too), holes, peers, generations with their snapshot and

@@ -2,9 +2,11 @@
 
 #include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
+#include "crdt/document/document_limits.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/documents/action/session_action_document.h"
 #include "domain/documents/scene/scene_document.h"
@@ -14,6 +16,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -141,7 +144,14 @@ constexpr const char *readyBaselineSql =
     "crdt_snapshot_documents d JOIN crdt_snapshot_generations g ON g.id = d.generation_id "
     "WHERE g.status = 'ready' ORDER BY g.source_generation, g.id";
 
-/// Groups the log rows by document, leaving out the failed receptions.
+bool isSkippedByRebuilds(const DbChangeLogEntry &entry)
+{
+    return entry.quarantineReason &&
+           std::find(rebuildSkippedReasons.begin(), rebuildSkippedReasons.end(),
+                     *entry.quarantineReason) != rebuildSkippedReasons.end();
+}
+
+/// Groups the log rows by document, leaving out those no rebuild applies.
 Result<std::map<std::string, std::vector<DbChangeLogEntry>, std::less<>>>
 groupChanges(const std::vector<SqlRow> &rows)
 {
@@ -150,7 +160,7 @@ groupChanges(const std::vector<SqlRow> &rows)
         auto entry = DbChangeLogEntry::fromRow(row);
         if (!entry)
             return entry.failure();
-        if (entry.value().quarantineReason == ingressApplyFailedReason)
+        if (isSkippedByRebuilds(entry.value()))
             continue;
         std::string id = entry.value().documentId;
         groups[std::move(id)].push_back(std::move(entry).value());
@@ -197,13 +207,21 @@ bool isChildDocumentType(std::string_view type)
            type == TacticsBoardKeys::type;
 }
 
-Result<std::optional<DocumentRowBundle>>
-rematerializeDocument(const DbDocument &row, const std::vector<DbChangeLogEntry> &changes,
-                      const std::optional<std::string> &baselineState)
+namespace {
+
+/// `rebuildDocument`; with `unreadable`, a row whose operation does not read is counted there and
+/// left out instead of failing the rebuild.
+Result<std::optional<CrdtDocument>> rebuildFrom(const DbDocument &row,
+                                                const std::vector<DbChangeLogEntry> &changes,
+                                                const std::optional<std::string> &baselineState,
+                                                std::size_t *unreadable)
 {
     auto baseline = baselineDocument(row, baselineState);
     if (changes.empty() && !baseline)
-        return std::optional<DocumentRowBundle>{};
+        return std::optional<CrdtDocument>{};
+    // Rows left out because they do not read are no more to rebuild from than no rows.
+    const bool fromBaseline = baseline.has_value();
+    std::size_t applied = 0;
     auto created = Hlc::parse(row.createdHlc);
     if (!created)
         return created.failure();
@@ -225,6 +243,10 @@ rematerializeDocument(const DbDocument &row, const std::vector<DbChangeLogEntry>
         if (!hlc)
             return hlc.failure();
         auto operation = operationOf(change);
+        if (!operation && unreadable) {
+            ++*unreadable;
+            continue;
+        }
         if (!operation)
             return operation.failure();
         const ChangeEntry entry{.hlc = std::move(hlc).value(),
@@ -236,14 +258,85 @@ rematerializeDocument(const DbDocument &row, const std::vector<DbChangeLogEntry>
                                 .entityId = meta.entityId,
                                 .parentDocumentId = meta.parentDocumentId,
                                 .parentMap = meta.parentMap};
-        auto applied = applyCrdtOperationInPlace(document, entry);
-        if (!applied)
-            return applied.failure();
+        auto done = applyCrdtOperationInPlace(document, entry);
+        if (!done)
+            return done.failure();
+        ++applied;
     }
-    auto bundle = CrdtDao::documentRow(document, row.orgId);
+    if (applied == 0 && !fromBaseline)
+        return std::optional<CrdtDocument>{};
+    return std::optional<CrdtDocument>{std::move(document)};
+}
+
+} // namespace
+
+Result<std::optional<CrdtDocument>> rebuildDocument(const DbDocument &row,
+                                                    const std::vector<DbChangeLogEntry> &changes,
+                                                    const std::optional<std::string> &baselineState)
+{
+    return rebuildFrom(row, changes, baselineState, nullptr);
+}
+
+Result<std::optional<DocumentRowBundle>>
+rematerializeDocument(const DbDocument &row, const std::vector<DbChangeLogEntry> &changes,
+                      const std::optional<std::string> &baselineState)
+{
+    auto document = rebuildDocument(row, changes, baselineState);
+    if (!document)
+        return document.failure();
+    if (!document.value())
+        return std::optional<DocumentRowBundle>{};
+    auto bundle = CrdtDao::documentRow(*document.value(), row.orgId);
     if (!bundle)
         return bundle.failure();
     return std::optional<DocumentRowBundle>{std::move(bundle).value()};
+}
+
+Result<UnreadableStateRecovery> recoverUnreadableState(DbConnection &connection,
+                                                       const std::string &documentId,
+                                                       const Failure &unreadable)
+{
+    const std::string stated = "Stored state of document " + documentId + " is unreadable (" +
+                               unreadable.message().value_or(unreadable.kindName()) + "); ";
+    const std::string replaced = ", so this write replaces it";
+    UnreadableStateRecovery recovery;
+    auto row = CrdtDao::documentRowOf(connection, documentId);
+    if (!row)
+        return row.failure();
+    if (!row.value()) {
+        recovery.note = stated + "its row is gone" + replaced;
+        return recovery;
+    }
+    auto changes = CrdtDao::rebuildChangesOf(connection, documentId);
+    if (!changes)
+        return changes.failure();
+    auto baseline = CrdtSnapshotDao::readySnapshotDocumentOf(connection, documentId);
+    if (!baseline)
+        return baseline.failure();
+    std::optional<std::string> baselineState;
+    if (baseline.value())
+        baselineState = std::move(baseline.value()->crdtState);
+    std::size_t skipped = 0;
+    auto rebuilt = rebuildFrom(*row.value(), changes.value(), baselineState, &skipped);
+    const std::string counted = std::to_string(changes.value().size() - skipped) + " of its " +
+                                std::to_string(changes.value().size()) + " logged changes";
+    // A rebuilt document the writers would refuse would only make the write fail in its turn.
+    if (rebuilt && rebuilt.value())
+        if (auto withinLimits = checkDocumentLimits(*rebuilt.value()); !withinLimits)
+            rebuilt = withinLimits.failure();
+    if (!rebuilt) {
+        recovery.note = stated + "its rebuild from " + counted + " failed (" +
+                        rebuilt.failure().message().value_or(rebuilt.failure().kindName()) + ")" +
+                        replaced;
+        return recovery;
+    }
+    if (!rebuilt.value()) {
+        recovery.note = stated + "nothing readable to rebuild it from" + replaced;
+        return recovery;
+    }
+    recovery.document = std::move(*rebuilt.value());
+    recovery.note = stated + "rebuilt from " + counted + (baselineState ? " and its baseline" : "");
+    return recovery;
 }
 
 QCoro::Task<Result<bool>> rematerializeCrdtDocumentFromChangeLog(CrdtDao &dao, DbExecutor &ex,

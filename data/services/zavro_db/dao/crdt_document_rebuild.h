@@ -17,6 +17,7 @@ class Database;
 
 namespace zavro {
 
+class DbConnection;
 class DbExecutor;
 
 /// True exactly for the types that live under a parent document: "scene", "session_action" and
@@ -32,6 +33,29 @@ bool isChildDocumentType(std::string_view type);
 Result<std::optional<DocumentRowBundle>>
 rematerializeDocument(const DbDocument &row, const std::vector<DbChangeLogEntry> &changes,
                       const std::optional<std::string> &baselineState);
+/// The document `rematerializeDocument` writes, before it becomes a row.
+Result<std::optional<CrdtDocument>>
+rebuildDocument(const DbDocument &row, const std::vector<DbChangeLogEntry> &changes,
+                const std::optional<std::string> &baselineState);
+
+/// What a write works from when a document's stored state does not read (an older release stored
+/// it past the readers' limits).
+struct UnreadableStateRecovery
+{
+    /// The document rebuilt from its log and its installed baseline, as a rebuild does it, but
+    /// leaving out the rows whose operation does not read either. None when there is nothing to
+    /// rebuild from, or the rebuild fails or gives a document the writers refuse: the write then
+    /// starts from nothing, and what it writes replaces the state.
+    std::optional<CrdtDocument> document;
+    /// What was done, for the log, with the document's id and counts.
+    std::string note;
+};
+/// The recovery of the document `documentId`, whose stored state failed to decode with
+/// `unreadable`; runs on the database thread, inside the write's transaction. Fails only when
+/// the database does.
+Result<UnreadableStateRecovery> recoverUnreadableState(DbConnection &connection,
+                                                       const std::string &documentId,
+                                                       const Failure &unreadable);
 
 /// Rebuilds one document in one transaction; false when there is no such row or nothing to
 /// rebuild it from.

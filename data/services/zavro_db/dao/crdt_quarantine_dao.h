@@ -18,6 +18,12 @@ class DbExecutor;
 
 /// The reason of a received change whose application failed five times; the rebuild skips it.
 inline constexpr const char *ingressApplyFailedReason = "ingress_apply_failed";
+/// The reason of a logged change whose row does not read (an older release stored it past the
+/// readers' limits): no peer is sent it and the rebuild skips it. The row stays as it was stored.
+inline constexpr const char *unreadableChangeReason = "unreadable_change";
+/// The reasons of the rows a rebuild of a document leaves out: changes that never applied.
+inline constexpr std::array<const char *, 2> rebuildSkippedReasons{ingressApplyFailedReason,
+                                                                   unreadableChangeReason};
 /// The cloud's refusals for missing permission, in this order: the reasons of rejected own
 /// changes, which the sync engine offers again later and the user may discard.
 inline constexpr std::array<const char *, 2> permissionRejectionReasons{"sync_write_forbidden",

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/snapshot_tables.h"
@@ -11,6 +12,13 @@
 namespace zavro {
 
 namespace {
+
+/// The document's row in the newest ready generation that holds it; binds the id, then the
+/// ready status.
+constexpr const char *readySnapshotDocumentSql =
+    "SELECT d.* FROM crdt_snapshot_documents d JOIN crdt_snapshot_generations g ON g.id = "
+    "d.generation_id WHERE d.document_id = ? AND g.status = ? ORDER BY g.source_generation DESC, "
+    "g.id DESC LIMIT 1";
 
 const TypedTable &generationTable()
 {
@@ -251,14 +259,24 @@ CrdtSnapshotDao::mergeSnapshotFrontier(DbExecutor &ex, VersionVector vector,
 QCoro::Task<Result<std::optional<DbCrdtSnapshotDocument>>>
 CrdtSnapshotDao::readySnapshotDocument(DbExecutor &ex, std::string documentId)
 {
-    std::string sql = "SELECT d.* FROM crdt_snapshot_documents d JOIN crdt_snapshot_generations g "
-                      "ON g.id = d.generation_id WHERE d.document_id = ? AND g.status = ? "
-                      "ORDER BY g.source_generation DESC, g.id DESC LIMIT 1";
     SqlArgs args{std::move(documentId), std::string{snapshotReadyStatus}};
     std::function<Result<DbCrdtSnapshotDocument>(const SqlRow &)> read =
         &DbCrdtSnapshotDocument::fromRow;
-    co_return co_await ex.selectOptional<DbCrdtSnapshotDocument>(std::move(sql), std::move(args),
-                                                                 read);
+    co_return co_await ex.selectOptional<DbCrdtSnapshotDocument>(readySnapshotDocumentSql,
+                                                                 std::move(args), read);
+}
+
+Result<std::optional<DbCrdtSnapshotDocument>>
+CrdtSnapshotDao::readySnapshotDocumentOf(DbConnection &connection, const std::string &documentId)
+{
+    const auto rows = connection.select(readySnapshotDocumentSql,
+                                        SqlArgs{documentId, std::string{snapshotReadyStatus}});
+    if (rows.empty())
+        return std::optional<DbCrdtSnapshotDocument>{};
+    auto document = DbCrdtSnapshotDocument::fromRow(rows.front());
+    if (!document)
+        return document.failure();
+    return std::optional<DbCrdtSnapshotDocument>{std::move(document).value()};
 }
 
 QCoro::Task<Result<std::vector<DbCrdtSnapshotGeneration>>>

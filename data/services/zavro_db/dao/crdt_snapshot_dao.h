@@ -17,6 +17,7 @@
 namespace zavro {
 
 struct TableDescription;
+class DbConnection;
 class DbExecutor;
 
 /// One installed snapshot baseline of one organisation. `status` is "writing" only inside the
@@ -174,6 +175,9 @@ public:
     /// The document's state in the newest ready generation that holds it, or none.
     QCoro::Task<Result<std::optional<DbCrdtSnapshotDocument>>>
     readySnapshotDocument(DbExecutor &ex, std::string documentId);
+    /// The same read on the database thread, for work that already runs there.
+    static Result<std::optional<DbCrdtSnapshotDocument>>
+    readySnapshotDocumentOf(DbConnection &connection, const std::string &documentId);
 
     QCoro::Task<Result<std::vector<DbCrdtSnapshotGeneration>>> generations(DbExecutor &ex);
     QCoro::Task<Result<std::vector<DbCrdtSnapshotFrontier>>> frontiers(DbExecutor &ex);

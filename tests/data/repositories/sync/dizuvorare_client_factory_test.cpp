@@ -3,6 +3,7 @@
 #include "core/async/timer_source.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
+#include "tests/data/hostile_stored_rows.h"
 #include "tests/data/repositories/sync/sync_engine_fixture.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/support/run_task.h"
@@ -21,8 +22,11 @@ namespace {
 class CloudClientFactory : public SyncEngineFixture
 {
 protected:
-    CloudClientFactory()
+    CloudClientFactory() { start(); }
+    /// (Re)builds the engine, as a start of the App over the store does.
+    void start()
     {
+        m_engine.reset();
         SyncManagerDeps deps;
         deps.authStates = [auth = m_auth] {
             return std::static_pointer_cast<AuthStateRepository>(auth);
@@ -170,6 +174,39 @@ TEST_F(CloudClientFactory, PulledPagesMoveTheScanCursorAndTheConfirmedFrontierTh
     ASSERT_GE(m_server.count(Server::delta), 1);
     const auto body = m_server.bodies(Server::delta).back();
     EXPECT_EQ(body["version_vector"].value("node_scan", ""), scannedTo.toString());
+}
+
+TEST_F(CloudClientFactory, ChangeRowsPastTodaysLimitsStayBehindAndTheRestOfTheLogGoesUp)
+{
+    signIn(session("org_a", {{"team_a", "org_a"}}));
+    ASSERT_TRUE(write(document("mine_a", "session", "team_a", std::nullopt, 100)));
+    ASSERT_TRUE(write(document("mine_b", "session", "team_a", std::nullopt, 110)));
+    const auto readable = loggedKeys();
+    ASSERT_EQ(readable.size(), 2u);
+    // mine_b as an older release left it: its state and a change row holding a 2 MiB title, and
+    // a change nested 300 deep.
+    storeRawChange(m_db, stamp(120), "mine_b", fieldSetText("title", oversizedTitle(), stamp(120)),
+                   "org_a");
+    storeRawChange(m_db, stamp(121), "mine_b", fieldSetText("v", overdeepValue(), stamp(121)),
+                   "org_a");
+    auto poisoned = document("mine_b", "session", "team_a", std::nullopt, 110);
+    poisoned.fields.set("title",
+                        LwwRegister{JsonValue(ordered_json(oversizedTitle())), stamp(120)});
+    storeRawState(m_db, poisoned);
+
+    // A start over that store: only the log holds the changes to push.
+    start();
+    m_server.serveReference();
+    runTask(m_engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return m_server.logOf("org_a").size() >= readable.size(); }));
+    const auto client = m_engine->cloudOrganisations()->client("org_a");
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(runUntil([&] { return !client->isActive(); }));
+    std::set<std::string> pushed;
+    for (const auto &change : m_server.logOf("org_a"))
+        pushed.insert(change["hlc"].get<std::string>() + " " +
+                      change["document_id"].get<std::string>());
+    EXPECT_EQ(pushed, readable);
 }
 
 } // namespace

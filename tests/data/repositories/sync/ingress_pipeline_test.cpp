@@ -6,6 +6,7 @@
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "tests/data/database_hold.h"
+#include "tests/data/hostile_stored_rows.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -638,4 +639,54 @@ TEST_F(IngressTeardownTest, APipelineThatEndsWithTheNextChunkAppliedAheadWritesO
     EXPECT_EQ(ended.failure().kind(), FailureKind::Cancelled);
     EXPECT_EQ(count("SELECT count(*) FROM documents"), 200);
     EXPECT_EQ(count("SELECT count(*) FROM change_log"), 200);
+}
+
+// A peer's change to a document whose stored state an older release left past today's limits is
+// applied and the document converges: it is worked on as a local write works on it, rebuilt from
+// the readable rows of its log, or started from the change when none reads.
+TEST_F(IngressPipelineTest, APeersChangeToADocumentWhoseStoredStateDoesNotReadConverges)
+{
+    struct Case
+    {
+        const char *name;
+        const char *id;
+        bool readableNote;
+    };
+    const Case cases[] = {
+        {"rebuilt from its log", "old_1", true},
+        {"nothing readable in its log", "old_2", false},
+    };
+    std::int64_t at = kPipelineNow - 9'000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto title = pipelineTitleChange(c.id, ++at, "session", "first");
+        auto note = pipelineTitleChange(c.id, ++at);
+        note.operation = FieldSetOperation{"note", JsonValue(Json("kept")), note.hlc};
+        ASSERT_TRUE(apply({wire(title), wire(note)}).ok());
+        // As that release stored it: the title 2 MiB long in the state and in its log row, and
+        // without a readable log the note's row nested 300 deep.
+        auto state = stored(c.id);
+        ASSERT_TRUE(state);
+        state->fields.set("title", LwwRegister{JsonValue(Json(test::oversizedTitle())), title.hlc});
+        test::storeRawState(m_db, *state);
+        test::storeRawOperation(m_db, title.hlc, c.id,
+                                test::fieldSetText("title", test::oversizedTitle(), title.hlc));
+        if (!c.readableNote)
+            test::storeRawOperation(m_db, note.hlc, c.id,
+                                    test::fieldSetText("note", test::overdeepValue(), note.hlc));
+        ASSERT_FALSE(runTask(m_repo.getDocument(c.id)).ok());
+
+        const auto result = apply({wire(pipelineTitleChange(c.id, ++at, "session", "remote"))});
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        EXPECT_EQ(result.value().applied, 1);
+        const auto converged = runTask(m_repo.getDocument(c.id));
+        ASSERT_TRUE(converged.ok()) << converged.failure().toString();
+        ASSERT_TRUE(converged.value());
+        const auto text = [&](const char *field) {
+            const auto *reg = converged.value()->fields.find(field);
+            return reg ? reg->value.get().get<std::string>() : std::string{"<none>"};
+        };
+        EXPECT_EQ(text("title"), "remote");
+        EXPECT_EQ(text("note"), c.readableNote ? "kept" : "<none>");
+    }
 }

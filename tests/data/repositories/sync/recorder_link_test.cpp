@@ -5,6 +5,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "data/repositories/sync/rejected_local_changes_repository_impl.h"
 #include "data/services/zavro_db/account_local_state_store.h"
+#include "tests/data/hostile_stored_rows.h"
 #include "tests/fakes/fake_box_sync.h"
 #include "tests/fakes/fake_recorder_discovery_feed.h"
 
@@ -318,6 +319,31 @@ TEST_F(BoxLink, UplinkRejectionsQuarantineOwnChangesOnlyFromATrustedBox)
     m_feed->round(health(RecorderMode::Community, "box_proven"));
     ASSERT_TRUE(runUntil([&] { return !m_engine->reofferBook().boxQuarantined.empty(); }));
     EXPECT_EQ(m_engine->reofferBook().boxQuarantined, (std::set<std::string>{key}));
+}
+
+TEST_F(BoxLink, ChangeRowsPastTodaysLimitsStayBehindAndTheRestOfTheLogReachesTheBox)
+{
+    ASSERT_TRUE(write(document("s_ok", "session", "team_a", std::nullopt, 100)).ok());
+    ASSERT_TRUE(write(document("s_old", "session", "team_a", std::nullopt, 110)).ok());
+    const auto readable = loggedKeys();
+    ASSERT_EQ(readable.size(), 2u);
+    // s_old as an older release left it: its state and a change row holding a 2 MiB title, and a
+    // change nested 300 deep.
+    storeRawChange(m_db, stamp(120), "s_old", fieldSetText("title", oversizedTitle(), stamp(120)));
+    storeRawChange(m_db, stamp(121), "s_old", fieldSetText("v", overdeepValue(), stamp(121)));
+    auto poisoned = document("s_old", "session", "team_a", std::nullopt, 110);
+    poisoned.fields.set("title",
+                        LwwRegister{JsonValue(ordered_json(oversizedTitle())), stamp(120)});
+    storeRawState(m_db, poisoned);
+
+    m_feed->round(health(RecorderMode::Community, "box_rows"));
+    ASSERT_TRUE(runUntil([&] { return box.log().size() >= readable.size(); }));
+    linkSpin();
+    std::set<std::string> pushed;
+    for (const auto &change : box.log())
+        pushed.insert(change["hlc"].get<std::string>() + " " +
+                      change["document_id"].get<std::string>());
+    EXPECT_EQ(pushed, readable);
 }
 
 // ---- the wipe --------------------------------------------------------------------------------

@@ -145,6 +145,16 @@ protected:
             orgs.push_back(std::get<std::string>(row.values()[0]));
         return orgs;
     }
+    /// The key ("hlc document") of every change-log row.
+    std::set<std::string> loggedKeys()
+    {
+        const auto rows =
+            runTask(m_db.customSelect("SELECT hlc || ' ' || document_id FROM change_log")).value();
+        std::set<std::string> keys;
+        for (const auto &row : rows)
+            keys.insert(std::get<std::string>(row.values()[0]));
+        return keys;
+    }
     /// The document row's organisation; "<none>" without a row.
     std::string documentOrg(const std::string &documentId)
     {
