@@ -1,15 +1,13 @@
 #include "data/services/download/download_evictor_impl.h"
 
 #include "data/services/media_cache/filesystem_download_scanner.h"
+#include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "domain/features/downloads/download_state_repository.h"
 #include "domain/features/downloads/open_session_players.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -24,18 +22,6 @@ struct Inspected
     Result<DownloadEvictorImpl::OnDisk> onDisk = DownloadEvictorImpl::OnDisk{};
     std::vector<std::string> warnings;
 };
-
-std::optional<std::string> readText(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
 
 } // namespace
 
@@ -89,7 +75,7 @@ DownloadEvictorImpl::inspect(const fs::path &downloadRoot, const std::set<std::s
         // Legacy media without a local playlist says nothing about a recording still running.
         if (!*playlist)
             continue;
-        const auto text = readText(**playlist);
+        const auto text = MediaCachePathResolver::readStoredPlaylist(**playlist);
         if (!text) {
             warnings.push_back("Could not read " + (*playlist)->string() +
                                "; keeping the download");

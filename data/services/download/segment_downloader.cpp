@@ -27,7 +27,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace zavro {
@@ -135,16 +134,6 @@ Result<void> writeAtomically(const fs::path &dir, const std::string &name,
     return {};
 }
 
-std::optional<std::string> readWhole(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void deleteTemporaryFile(const fs::path &file)
 {
     std::error_code ignored;
@@ -194,7 +183,7 @@ PreparedPlaylist preparePlaylist(const std::string &body, const std::optional<fs
     prepared.localized = SegmentDownloader::localizePlaylist(body);
     std::error_code error;
     if (kept && !prepared.parsed->hasEndTag && fs::is_regular_file(*kept, error)) {
-        if (const auto text = readWhole(*kept)) {
+        if (const auto text = MediaCachePathResolver::readStoredPlaylist(*kept)) {
             const auto existing = DownloadPlaylistParser::parse(*text);
             prepared.wouldShrink =
                 existing && existing->segments.size() > prepared.parsed->segments.size();
@@ -917,7 +906,7 @@ std::optional<std::string> SegmentDownloader::readLocalPlaylist(const std::strin
     const auto file = m_paths.resolveFile(fileName, formatType, mediaId);
     if (!file || !*file)
         return std::nullopt;
-    return readWhole(**file);
+    return MediaCachePathResolver::readStoredPlaylist(**file);
 }
 
 Result<void> SegmentDownloader::writeLocalPlaylist(const std::string &content,

@@ -1,5 +1,7 @@
 #include "data/services/media_cache/media_cache_path_resolver.h"
 
+#include "core/disk/bounded_file.h"
+
 #include "core/path/safe_path.h"
 #include "data/services/download/download_names.h"
 #include "domain/models/download/download_records.h"
@@ -166,6 +168,15 @@ bool isLikelyMpegTsSegment(const fs::path &file)
             return true;
     }
     return false;
+}
+
+std::optional<std::string>
+MediaCachePathResolver::readStoredPlaylist(const std::filesystem::path &file)
+{
+    auto text = BoundedFile::read(file, offlinePlaylistMaxBytes);
+    if (!text)
+        return std::nullopt;
+    return std::move(text).value();
 }
 
 } // namespace zavro

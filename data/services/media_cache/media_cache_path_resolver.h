@@ -2,6 +2,7 @@
 
 #include "core/result/result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ class MediaCachePathResolver
 {
 public:
     static constexpr const char *offlinePlaylistName = "playlist-vod.m3u8";
+    /// The most a stored playlist can hold: the downloader writes it from a body of at most the
+    /// HTTP client's 32 MiB, whose segment names it percent-encodes again (three bytes at most
+    /// for each). A larger file is damaged.
+    static constexpr std::size_t offlinePlaylistMaxBytes = std::size_t{96} << 20;
+
+    /// The text of a stored playlist; none when it is missing, cannot be read, or is larger than
+    /// `offlinePlaylistMaxBytes`, which is refused before any of it is read.
+    static std::optional<std::string> readStoredPlaylist(const std::filesystem::path &file);
 
     explicit MediaCachePathResolver(std::filesystem::path root) : m_root(std::move(root)) {}
 

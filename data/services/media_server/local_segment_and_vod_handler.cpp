@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace zavro {
 
@@ -53,18 +51,6 @@ std::string fileNameOf(const std::string &uri)
     auto path = uri.substr(0, uri.find_first_of("?#"));
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::optional<std::string> localSegmentAndVodHandlerReadText(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
 }
 
 HttpHeaders playlistHeaders()
@@ -206,7 +192,7 @@ MediaResponse LocalSegmentAndVodHandler::answer(const MediaRequest &request) con
         return response;
     }
 
-    const auto text = localSegmentAndVodHandlerReadText(**file);
+    const auto text = MediaCachePathResolver::readStoredPlaylist(**file);
     if (!text)
         return MediaResponse::text(404, "");
     const auto named = explicitSources(request);
@@ -270,7 +256,7 @@ LocalSegmentAndVodHandler::offlineViewDuration(const std::string &mediaId,
         m_paths.resolveFile(MediaCachePathResolver::offlinePlaylistName, formatType, mediaId);
     if (!file || !*file)
         return std::nullopt;
-    const auto text = localSegmentAndVodHandlerReadText(**file);
+    const auto text = MediaCachePathResolver::readStoredPlaylist(**file);
     if (!text)
         return std::nullopt;
     const auto view = clampPlaylistView(

@@ -164,3 +164,15 @@ TEST_F(LocalHandler, MeasuresTheOfflineViewUpToTheFirstMissingSegment)
     EXPECT_EQ(playlistDuration("#EXTINF:4.004,\n#EXTINF:abc,\n #EXTINF:1.5\n"),
               std::chrono::microseconds{5504000});
 }
+
+// A stored playlist larger than any the downloader writes is damaged: it is served and measured
+// as a missing one, and refused before it is read (a sparse file takes no disk here).
+TEST_F(LocalHandler, AStoredPlaylistPastItsLimitCountsAsMissing)
+{
+    download(vodHandlerPlaylist(0, 2, true), 2);
+    ASSERT_EQ(get({"m1", "HlsHevc", "vod.m3u8"}).status, 200);
+    fs::resize_file(root / "m1" / "hls_hevc" / "playlist-vod.m3u8",
+                    MediaCachePathResolver::offlinePlaylistMaxBytes + 1);
+    EXPECT_EQ(get({"m1", "HlsHevc", "vod.m3u8"}).status, 404);
+    EXPECT_EQ(handler.offlineViewDuration("m1", "HlsHevc"), std::nullopt);
+}
