@@ -61,7 +61,7 @@ const QRegularExpression &credentialsPattern()
         R"re(((?:["']?)(?:)re" + std::string(SecretRedactor::secretKeyWords()) +
             R"re(|sdp|candidate|payload|(?<![A-Za-z0-9]))re" +
             std::string(SecretRedactor::wholeKeyWords()) +
-            R"re()(?:["']?)\s*(?:[:=]|%3[ADad])\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
+            R"re()(?:["']?)\s*(?:=>|[:=]|%3[ADad])\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
         true));
     return pattern;
 }
@@ -143,7 +143,9 @@ Json sanitizedContext(const Json &value, int depth, int &budget)
             const std::string cleanKey =
                 shortened(LogSanitizer::text(keyText), LogSanitizer::maxContextKeyLength)
                     .toStdString();
-            out[cleanKey] = sensitiveKeyPattern().match(keyText).hasMatch()
+            // Stricter than the shared rule set's names, never looser.
+            out[cleanKey] = sensitiveKeyPattern().match(keyText).hasMatch() ||
+                                    SecretRedactor::isSensitiveName(key)
                                 ? Json("[REDACTED]")
                                 : sanitizedContext(child, depth + 1, budget);
         }

@@ -15,29 +15,52 @@ namespace zavro {
 namespace {
 
 // The words that make a key a secret's name when the key ends in one; the log sanitizer's strict
-// passes read the same words.
+// passes read the same words. "Passwort" is the German word, "credentials" hold a whole login,
+// and a "report-key" is what this client's own error reports carry.
 constexpr std::string_view keyWords =
-    R"re(secret|password|passwd|passphrase|token|api[_ -]?key|private[_ -]?key|recorder[_-]key|guest[_-]key|authorization|cookie)re";
+    R"re(secret|passwor[dt]|passwd|passphrase|token|api[_ -]?key|private[_ -]?key|signing[_ -]?key|recorder[_-]key|guest[_-]key|report[_-]key|authorization|cookie|credentials?)re";
 
-// A short word that names a secret only as a whole key or as a key's last part ("pin",
-// "user_pin", "pin_code"), never inside a word ("spin", "pinned").
-constexpr std::string_view pinWord = R"re(pin(?:[_-]?code)?)re";
+// Short words that name a secret only as a whole key or as a key's last part ("pin", "user_pin",
+// "pin_code", a connection string's "Pwd"), never inside a word ("spin", "pinned").
+constexpr std::string_view pinWord = R"re((?:pin(?:[_-]?code)?|pwd))re";
 
-// The key of a secret: one ending in a secret's word, also when a "key" part follows it
-// ("aws_secret_access_key"), or a whole-key word.
+// What may follow a secret's word in a key that still names the secret or what is as good as it:
+// a key ("aws_secret_access_key", "secret_key_base"), a digest or a hash ("password_digest").
+constexpr std::string_view keyPartAfterWord = R"re((?:[A-Za-z0-9_-]*(?:key|base|digest|hash))?)re";
+
+// The key of a secret: one ending in a secret's word, also when a key part follows it, or a
+// whole-key word.
 std::string secretKey()
 {
-    return R"re([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) +
-           R"re()(?:[A-Za-z0-9_-]*[_-]key)?|sdp|candidate|payload|(?:[A-Za-z0-9_-]*[_-])?)re" +
+    return R"re([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) + ")" +
+           std::string(keyPartAfterWord) + R"re(|sdp|candidate|payload|(?:[A-Za-z0-9_-]*[_-])?)re" +
            std::string(pinWord);
 }
 
-// Between a key and its value: ":" or "=", also percent-encoded as a form body writes them.
-constexpr std::string_view separator = R"re(\s*(?:[:=]|%3[ADad])\s*)re";
+// A passphrase is words with blanks between them: unquoted, its value runs on to the end of its
+// line or field.
+std::string passphraseKey()
+{
+    return "[A-Za-z0-9_-]*passphrase" + std::string(keyPartAfterWord);
+}
 
-// The quoted forms of a value: escaped inside a JSON string, JSON, single-quoted.
+// A session cookie's name, which counts in one case only ("sessionid", "JSESSIONID",
+// "PHPSESSID"): "sessionId" is the id of a recorded session, which the logs name on purpose.
+constexpr std::string_view sessionCookieKey =
+    R"re((?:[A-Za-z0-9_-]*[_-])?(?:sessionid|[A-Z]*SESS(?:ION)?ID))re";
+
+// A key's quote: one escaped any number of times (JSON inside JSON inside a text), or the HTML
+// entity.
+constexpr std::string_view keyQuote = R"re((?:&quot;|\\*["']?))re";
+
+// Between a key and its value: ":", "=" or Ruby's "=>", also percent-encoded as a form body
+// writes them.
+constexpr std::string_view separator = R"re(\s*(?:=>|:|=(?!>)|%3[ADad])\s*)re";
+
+// The quoted forms of a value: escaped twice or more (up to its next quote, or to the end of its
+// line when that never comes), escaped inside a JSON string, JSON, single-quoted, HTML-escaped.
 constexpr std::string_view quotedValue =
-    R"re(\\"(?:[^"\\]|\\[^"])*\\"|"(?:[^"\\\r\n]|\\.)*"|'[^'\r\n]*')re";
+    R"re(\\{2,}"[^"\r\n]*"?|\\"(?:[^"\\]|\\[^"])*\\"|"(?:[^"\\\r\n]|\\.)*"|'[^'\r\n]*'|&quot;(?:(?!&quot;)[^\r\n])*+(?:&quot;)?)re";
 
 // A list or map value, three levels deep, whose quoted parts may hold brackets. The repeats are
 // possessive so that an unbalanced text costs linear time; one that does not balance within three
@@ -64,14 +87,42 @@ std::string pairValue()
            R"re(|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re";
 }
 
-// Key/value pairs: optional escaped or plain quote, the key, the separator, the value (group 5
-// when it is a list or map). The value keeps its quoting so that a JSON text stays valid JSON.
+// A key/value pair: the key's quote, the key, its closing quote with the separator, the value;
+// or a command-line option ("--password value"), blanks between the option and its value. The
+// branch reset numbers both forms alike: 1 the quote, 2 the key, 3 what follows it, 4 the value.
+std::string pairOf(const std::string &key, const std::string &value)
+{
+    const std::string quote(keyQuote);
+    return "(?<![A-Za-z0-9_-])(?|(" + quote + ")(" + key + ")(" + quote + std::string(separator) +
+           R"re()|()(--(?:)re" + key + R"re())([ \t]+)(?!-)))re" + value;
+}
+
+// Key/value pairs with a secret's key (the value's group 5 when it is a list or map). The value
+// keeps its quoting so that a JSON text stays valid JSON.
 const QRegularExpression &pairPattern()
 {
-    static const QRegularExpression &pattern = *new QRegularExpression(
-        ecmaPattern(R"re((?<![A-Za-z0-9_-])(\\?["']?)()re" + secretKey() + R"re()(\\?["']?)re" +
-                        std::string(separator) + ")" + pairValue(),
-                    true));
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(pairOf(secretKey(), pairValue()), true));
+    return pattern;
+}
+
+// A passphrase that is not quoted: from its first character up to the end of its line or field
+// (a double quote, a backslash, ";", "&", "}"), the blanks inside included. A quoted, bracketed or
+// masked value is left to `pairPattern`.
+const QRegularExpression &passphrasePattern()
+{
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
+        pairOf(passphraseKey(),
+               R"re(((?!\[REDACTED\])[^\s"'\\\[{&;}](?:[^\r\n"\\&;}]*[^\s"\\&;}])?))re"),
+        true));
+    return pattern;
+}
+
+// Pairs with a session cookie's name, in the groups of `pairPattern`; case-sensitive.
+const QRegularExpression &sessionCookiePattern()
+{
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(pairOf(std::string(sessionCookieKey), pairValue())));
     return pattern;
 }
 
@@ -97,6 +148,13 @@ const QRegularExpression &wholeSecretKeyPattern()
 {
     static const QRegularExpression &pattern =
         *new QRegularExpression(ecmaPattern("^(?:" + secretKey() + ")$", true));
+    return pattern;
+}
+
+const QRegularExpression &wholeSessionCookieKeyPattern()
+{
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern("^(?:" + std::string(sessionCookieKey) + ")$"));
     return pattern;
 }
 
@@ -181,25 +239,28 @@ const QRegularExpression &tokenQueryPattern()
     return pattern;
 }
 
+// The double quote a text opens with, with the backslashes that escape it ("\\\"" inside JSON
+// inside a text), or "&quot;"; a single quote as "'"; empty when it opens with none.
+QString openingQuote(const QString &text)
+{
+    if (text.startsWith(QLatin1String("&quot;")))
+        return QStringLiteral("&quot;");
+    qsizetype backslashes = 0;
+    while (backslashes < text.size() && text.at(backslashes) == QLatin1Char('\\'))
+        ++backslashes;
+    if (backslashes < text.size() && text.at(backslashes) == QLatin1Char('"'))
+        return text.left(backslashes + 1);
+    if (backslashes < text.size() && text.at(backslashes) == QLatin1Char('\''))
+        return QStringLiteral("'");
+    return {};
+}
+
 QString maskedValue(const QString &value, const QString &keyQuote, bool listOrMap)
 {
-    // A list or map becomes a masked string in the key's own quoting, so JSON stays JSON.
-    if (listOrMap) {
-        if (keyQuote == QLatin1String("\\\""))
-            return QStringLiteral("\\\"[REDACTED]\\\"");
-        if (keyQuote == QLatin1String("\""))
-            return QStringLiteral("\"[REDACTED]\"");
-        if (keyQuote.endsWith(QLatin1Char('\'')))
-            return QStringLiteral("'[REDACTED]'");
-        return QStringLiteral("[REDACTED]");
-    }
-    if (value.startsWith(QLatin1String("\\\"")))
-        return QStringLiteral("\\\"[REDACTED]\\\"");
-    if (value.startsWith(QLatin1Char('"')))
-        return QStringLiteral("\"[REDACTED]\"");
-    if (value.startsWith(QLatin1Char('\'')))
-        return QStringLiteral("'[REDACTED]'");
-    return QStringLiteral("[REDACTED]");
+    // A value keeps its own quoting; a list or map becomes a masked string in the key's quoting,
+    // so JSON stays JSON.
+    const QString quote = openingQuote(listOrMap ? keyQuote : value);
+    return quote + QStringLiteral("[REDACTED]") + quote;
 }
 
 constexpr std::array<std::string_view, 27> sensitiveNames = {
@@ -253,6 +314,13 @@ nlohmann::ordered_json headerValue(const std::string &name, const nlohmann::orde
     if (value.is_string())
         return SecretRedactor::text(value.get<std::string>());
     return value;
+}
+
+// A match in the groups of `pairPattern` with its value masked.
+QString maskedPairValue(const QRegularExpressionMatch &m)
+{
+    return m.captured(1) + m.captured(2) + m.captured(3) +
+           maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
 }
 
 QString maskAfterFirst(const QRegularExpressionMatch &m)
@@ -310,17 +378,13 @@ QString SecretRedactor::text(const QString &input)
         [](const QRegularExpressionMatch &m) {
             if (!wholeSecretKeyPattern().match(unescapedKey(m.captured(2))).hasMatch())
                 return m.captured(0);
-            return m.captured(1) + m.captured(2) + m.captured(3) +
-                   maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
+            return maskedPairValue(m);
         },
         &incomplete);
-    out = replaceEach(
-        out, pairPattern(),
-        [](const QRegularExpressionMatch &m) {
-            return m.captured(1) + m.captured(2) + m.captured(3) +
-                   maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
-        },
-        &incomplete);
+    // Before the pairs, which would stop a passphrase's value at its first blank.
+    out = replaceEach(out, passphrasePattern(), maskedPairValue, &incomplete);
+    out = replaceEach(out, pairPattern(), maskedPairValue, &incomplete);
+    out = replaceEach(out, sessionCookiePattern(), maskedPairValue, &incomplete);
     out = maskSchemeCredentials(out, redactorBearerPattern(), &incomplete);
     out = replaceEach(
         out, jwtPattern(),
@@ -418,12 +482,18 @@ bool SecretRedactor::isSensitiveName(std::string_view name)
         if (normalised == candidate)
             return true;
     }
-    return normalised.find("secret") != std::string::npos ||
-           normalised.find("password") != std::string::npos ||
-           normalised.find("passphrase") != std::string::npos ||
-           normalised.find("passwd") != std::string::npos || normalised.ends_with("_token") ||
-           normalised == "pin" || normalised.ends_with("_pin") || normalised == "pincode" ||
-           normalised.ends_with("pin_code");
+    if (normalised.find("secret") != std::string::npos ||
+        normalised.find("password") != std::string::npos ||
+        normalised.find("passwort") != std::string::npos ||
+        normalised.find("passphrase") != std::string::npos ||
+        normalised.find("passwd") != std::string::npos || normalised.ends_with("_token") ||
+        normalised == "pin" || normalised.ends_with("_pin") || normalised == "pincode" ||
+        normalised.ends_with("pin_code"))
+        return true;
+    // A name the text pass takes for a secret's key is one here too.
+    const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return wholeSecretKeyPattern().match(text).hasMatch() ||
+           wholeSessionCookieKeyPattern().match(text).hasMatch();
 }
 
 std::string_view SecretRedactor::secretKeyWords()

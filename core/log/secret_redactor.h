@@ -15,7 +15,9 @@ namespace zavro {
 /// The one rule set by which every pass (console, history, error reports, and under the log
 /// sanitizer the persistent log, the diagnostics export and the boot recovery log) finds secrets:
 /// private-key blocks, authorization and cookie headers, user info, tokens and signatures in URLs,
-/// secret key/value pairs (list and map values included), Bearer and Basic credentials and JSON
+/// secret key/value pairs (list and map values included; keys and values quoted plainly, escaped
+/// any number of times or as HTML, separated by ":", "=", "=>" or blanks after a "--" option; an
+/// unquoted passphrase to the end of its line or field), Bearer and Basic credentials and JSON
 /// web tokens in texts, and sensitive entries in plain data and header maps. Pure functions, safe
 /// on any thread; the patterns are compiled once, at their first use. Every pass is idempotent:
 /// redacting a redacted text changes nothing.
@@ -46,16 +48,17 @@ public:
     /// word.
     static nlohmann::ordered_json headers(const nlohmann::ordered_json &headers);
     /// Lower-cased with "-" read as "_": one of the known secret names, or containing "secret",
-    /// "password", "passwd" or "passphrase", or ending with "_token", or a PIN ("pin",
-    /// "pin_code", ending with "_pin").
+    /// "password", "passwort", "passwd" or "passphrase", or ending with "_token", or a PIN ("pin",
+    /// "pin_code", ending with "_pin"); and every name that `text` takes for a secret's key
+    /// ("signingKey", "Pwd", "credentials", "x-zavro-report-key", a session cookie's name).
     static bool isSensitiveName(std::string_view name);
 
     /// The words whose key ends in one names a secret, as a pattern alternation (ECMAScript
     /// syntax, for `ecmaPattern` with case-insensitivity); the log sanitizer's stricter passes use
     /// the same words.
     static std::string_view secretKeyWords();
-    /// The short secret names that count only as a whole key or a key's last part ("pin"), as
-    /// a pattern alternation like `secretKeyWords`.
+    /// The short secret names that count only as a whole key or a key's last part ("pin",
+    /// "pwd"), as a pattern group like `secretKeyWords`.
     static std::string_view wholeKeyWords();
     /// The first `length` UTF-16 code units; a surrogate pair is never split, its first half goes.
     static QString leftUnits(const QString &text, qsizetype length);

@@ -1,22 +1,30 @@
 #include "data/services/error_report/http_error_reporter.h"
 
 #include "core/async/timer_source.h"
+#include "core/error_report/error_report_redaction.h"
 #include "core/error_report/unsent_error_reporter.h"
+#include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
+#include "core/result/try_field.h"
+#include "core/time/iso_time.h"
 #include "data/services/remote/http_client.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zavro {
 
@@ -47,6 +55,226 @@ nlohmann::ordered_json jsonOr(const std::shared_ptr<const nlohmann::ordered_json
 bool refusedForGood(int status)
 {
     return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
+bool isRegularEntry(const std::filesystem::path &path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() ==
+           std::filesystem::file_type::regular;
+}
+
+/// Closes a descriptor when it goes out of scope.
+struct OpenedKeptFile
+{
+    int fd = -1;
+    ~OpenedKeptFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+/// At most `size` bytes of `fd`, read to its end.
+Result<QByteArray> readKeptBytes(int fd, qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < size) {
+        const auto got = ::read(fd, bytes.data() + done, std::size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Failure::notAvailable("error report backlog", "a kept report cannot be read");
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+std::optional<ReportLevel> reportLevelNamed(const std::string &name)
+{
+    for (const auto level : {ReportLevel::Debug, ReportLevel::Info, ReportLevel::Warning,
+                             ReportLevel::Error, ReportLevel::Fatal}) {
+        if (name == reportLevelName(level))
+            return level;
+    }
+    return std::nullopt;
+}
+
+std::optional<BreadcrumbType> breadcrumbTypeNamed(const std::string &name)
+{
+    for (const auto type : {BreadcrumbType::Log, BreadcrumbType::Error}) {
+        if (name == breadcrumbTypeName(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+Failure notAKeptReport(const std::string &why)
+{
+    return Failure::decoding("a kept error report " + why);
+}
+
+/// `object[key]` as a text; none when absent, a failure when it is there as anything else.
+Result<std::optional<std::string>> keptOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return std::optional<std::string>();
+    if (!it->is_string())
+        return notAKeptReport(std::string("has a \"") + key + "\" that is no text");
+    return std::optional(it->get<std::string>());
+}
+
+Result<std::string> keptRequiredText(const nlohmann::ordered_json &object, const char *key)
+{
+    auto text = keptOptionalText(object, key);
+    if (!text)
+        return text.failure();
+    if (!text->has_value())
+        return notAKeptReport(std::string("has no \"") + key + "\"");
+    return std::move(text).value().value();
+}
+
+std::shared_ptr<const nlohmann::ordered_json> keptData(const nlohmann::ordered_json &object,
+                                                       const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return std::make_shared<const nlohmann::ordered_json>(*it);
+}
+
+Result<std::chrono::system_clock::time_point> keptTime(const nlohmann::ordered_json &object)
+{
+    auto text = keptRequiredText(object, "time");
+    if (!text)
+        return text.failure();
+    const auto time = parseIsoTime(*text);
+    if (!time || !time->hasZone)
+        return notAKeptReport("has a time that is none");
+    return time->time;
+}
+
+Result<ReportLevel> keptLevel(const nlohmann::ordered_json &object)
+{
+    auto name = keptRequiredText(object, "level");
+    if (!name)
+        return name.failure();
+    const auto level = reportLevelNamed(*name);
+    if (!level)
+        return notAKeptReport("has an unknown level");
+    return *level;
+}
+
+Result<Breadcrumb> keptBreadcrumb(const nlohmann::ordered_json &json)
+{
+    if (!json.is_object())
+        return notAKeptReport("has a breadcrumb that is no object");
+    Breadcrumb crumb;
+    ZAVRO_TRY_FIELD(crumb.timestamp, keptTime(json));
+    ZAVRO_TRY_FIELD(crumb.level, keptLevel(json));
+    ZAVRO_TRY_FIELD(crumb.message, keptRequiredText(json, "message"));
+    std::string type;
+    ZAVRO_TRY_FIELD(type, keptRequiredText(json, "type"));
+    const auto typed = breadcrumbTypeNamed(type);
+    if (!typed)
+        return notAKeptReport("has a breadcrumb of an unknown type");
+    crumb.type = *typed;
+    const auto category = json.find("category");
+    if (category != json.end() && !category->is_null()) {
+        if (!category->is_string())
+            return notAKeptReport("has a breadcrumb category that is no text");
+        crumb.category = category->get<std::string>();
+    }
+    crumb.data = keptData(json, "data");
+    return crumb;
+}
+
+Result<ErrorRequest> keptRequest(const nlohmann::ordered_json &json)
+{
+    if (!json.is_object())
+        return notAKeptReport("has a request that is no object");
+    ErrorRequest request;
+    ZAVRO_TRY_FIELD(request.url, keptOptionalText(json, "url"));
+    ZAVRO_TRY_FIELD(request.queryString, keptOptionalText(json, "query"));
+    ZAVRO_TRY_FIELD(request.cookies, keptOptionalText(json, "cookies"));
+    ZAVRO_TRY_FIELD(request.fragment, keptOptionalText(json, "fragment"));
+    request.data = keptData(json, "data");
+    request.headers = keptData(json, "headers");
+    request.env = keptData(json, "env");
+    return request;
+}
+
+/// A kept report: the body `errorReportBody` wrote, read back within the size a report may be
+/// kept at and redacted again. A file that is no such body (left by something else, cut, or
+/// made to look like one) is a Decoding failure.
+Result<QByteArray> redactedKeptReport(const QByteArray &text)
+{
+    JsonLimits limits;
+    limits.maxBytes = std::size_t(HttpErrorReporter::maxKeptBytes);
+    const auto parsed = BoundedJson::parseAs(
+        "kept error report", std::string_view(text.constData(), text.size()), limits);
+    if (!parsed)
+        return parsed.failure();
+    const auto &json = *parsed;
+    if (!json.is_object())
+        return notAKeptReport("is no object");
+    std::string id;
+    ZAVRO_TRY_FIELD(id, keptRequiredText(json, "id"));
+    // The id is what errorReportBody was given: 32 hexadecimal digits.
+    if (id.size() != 32 || !std::all_of(id.begin(), id.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return notAKeptReport("has a malformed id");
+    std::string environment;
+    ZAVRO_TRY_FIELD(environment, keptRequiredText(json, "environment"));
+    ErrorEvent event;
+    ZAVRO_TRY_FIELD(event.timestamp, keptTime(json));
+    ZAVRO_TRY_FIELD(event.level, keptLevel(json));
+    ZAVRO_TRY_FIELD(event.message, keptOptionalText(json, "message"));
+    ZAVRO_TRY_FIELD(event.stackTrace, keptOptionalText(json, "stack"));
+    if (const auto exception = json.find("exception"); exception != json.end()) {
+        if (!exception->is_object())
+            return notAKeptReport("has an exception that is no object");
+        std::string type;
+        std::string exceptionText;
+        ZAVRO_TRY_FIELD(type, keptRequiredText(*exception, "type"));
+        ZAVRO_TRY_FIELD(exceptionText, keptRequiredText(*exception, "text"));
+        event.exception = ErrorInfo(std::move(type), std::move(exceptionText));
+    }
+    const auto crumbs = json.find("breadcrumbs");
+    if (crumbs == json.end() || !crumbs->is_array())
+        return notAKeptReport("has no breadcrumbs");
+    for (const auto &crumb : *crumbs) {
+        auto read = keptBreadcrumb(crumb);
+        if (!read)
+            return read.failure();
+        event.breadcrumbs.push_back(std::move(read).value());
+    }
+    const auto tags = json.find("tags");
+    if (tags == json.end() || !tags->is_object())
+        return notAKeptReport("has no tags");
+    for (const auto &[key, value] : tags->items()) {
+        if (!value.is_string())
+            return notAKeptReport("has a tag that is no text");
+        event.tags[key] = value.get<std::string>();
+    }
+    event.contexts = keptData(json, "contexts");
+    event.extra = keptData(json, "extra");
+    if (const auto request = json.find("request"); request != json.end()) {
+        auto read = keptRequest(*request);
+        if (!read)
+            return read.failure();
+        event.request = std::move(read).value();
+    }
+    // An earlier build may have redacted less: what leaves now is redacted as this one redacts.
+    return errorReportBody(ErrorReportRedaction::redactEvent(std::move(event)), id,
+                           ErrorReportRedaction::text(environment));
 }
 
 } // namespace
@@ -111,8 +339,13 @@ QByteArray errorReportBody(const ErrorEvent &event, const std::string &eventId,
 
 Result<std::shared_ptr<HttpErrorReporter>> HttpErrorReporter::create(Options options)
 {
-    if (options.backlogDirectory.empty() ||
-        !QDir().mkpath(QString::fromStdString(options.backlogDirectory)))
+    if (options.backlogDirectory.empty())
+        return Failure::notAvailable("error report backlog", "the backlog folder cannot be made");
+    // A folder that links elsewhere holds what is not ours: nothing there is sent or removed.
+    std::error_code error;
+    const bool linked = std::filesystem::symlink_status(options.backlogDirectory, error).type() ==
+                        std::filesystem::file_type::symlink;
+    if (!linked && !QDir().mkpath(QString::fromStdString(options.backlogDirectory)))
         return Failure::notAvailable("error report backlog", "the backlog folder cannot be made");
     HttpClientOptions http;
     http.baseUrl = options.dsn.origin;
@@ -127,7 +360,13 @@ Result<std::shared_ptr<HttpErrorReporter>> HttpErrorReporter::create(Options opt
         options.timers = qtTimerSource();
     std::shared_ptr<HttpErrorReporter> reporter(
         new HttpErrorReporter(std::move(options), std::move(client).value()));
-    reporter->loadBacklog();
+    if (linked) {
+        httpErrorReporterLog().warning(
+            "The error report backlog folder is a symbolic link; reports are not kept this run");
+        reporter->m_keeps = false;
+    } else {
+        reporter->loadBacklog();
+    }
     reporter->sendBacklog();
     return reporter;
 }
@@ -155,7 +394,8 @@ void HttpErrorReporter::loadBacklog()
     for (const auto &entry :
          std::filesystem::directory_iterator(m_options.backlogDirectory, error)) {
         const auto name = entry.path().filename().string();
-        if (entry.is_regular_file(error) &&
+        // The entry itself, not what a link names: a link is never read or removed.
+        if (entry.symlink_status(error).type() == std::filesystem::file_type::regular &&
             name.size() > std::char_traits<char>::length(reportSuffix) &&
             name.ends_with(reportSuffix))
             names.push_back(name);
@@ -163,8 +403,9 @@ void HttpErrorReporter::loadBacklog()
     // The names begin with the capture time: their order is the order of capture.
     std::sort(names.begin(), names.end());
     while (names.size() > maxBacklog) {
-        std::filesystem::remove(std::filesystem::path(m_options.backlogDirectory) / names.front(),
-                                error);
+        const auto path = std::filesystem::path(m_options.backlogDirectory) / names.front();
+        if (isRegularEntry(path))
+            std::filesystem::remove(path, error);
         names.erase(names.begin());
     }
     m_backlog.assign(names.begin(), names.end());
@@ -186,14 +427,14 @@ void HttpErrorReporter::deliver(const ErrorEvent &event)
     const auto body = errorReportBody(event, id, m_options.environment);
     m_lastCaptured = name;
     m_lastOutcome.reset();
-    if (body.size() > maxKeptBytes) {
-        m_unkept = std::pair{name, body};
+    if (!m_keeps || body.size() > maxKeptBytes) {
+        holdInMemory(name, body);
     } else {
         QSaveFile file(QDir(QString::fromStdString(m_options.backlogDirectory))
                            .filePath(QString::fromStdString(name)));
         if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
             // Not kept: it is still posted once, from memory.
-            m_unkept = std::pair{name, body};
+            holdInMemory(name, body);
         } else {
             m_backlog.push_back(name);
             while (m_backlog.size() > maxBacklog) {
@@ -203,6 +444,15 @@ void HttpErrorReporter::deliver(const ErrorEvent &event)
         }
     }
     sendBacklog();
+}
+
+void HttpErrorReporter::holdInMemory(const std::string &name, const QByteArray &body)
+{
+    m_unkept.emplace_back(name, body);
+    while (m_unkept.size() > maxBacklog) {
+        const std::string oldest = m_unkept.front().first;
+        settle(oldest, false);
+    }
 }
 
 void HttpErrorReporter::whenDelivered(std::function<void(bool)> done)
@@ -223,11 +473,13 @@ void HttpErrorReporter::settle(const std::string &name, bool delivered)
     const auto kept = std::find(m_backlog.begin(), m_backlog.end(), name);
     if (kept != m_backlog.end()) {
         m_backlog.erase(kept);
+        // Only a regular file in the folder is ours to remove; a link put in its place is left.
+        const auto path = std::filesystem::path(m_options.backlogDirectory) / name;
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(m_options.backlogDirectory) / name, error);
+        if (isRegularEntry(path))
+            std::filesystem::remove(path, error);
     }
-    if (m_unkept && m_unkept->first == name)
-        m_unkept.reset();
+    std::erase_if(m_unkept, [&](const auto &unkept) { return unkept.first == name; });
     if (m_lastCaptured == name)
         m_lastOutcome = delivered;
     std::vector<Waiter> due;
@@ -245,7 +497,7 @@ void HttpErrorReporter::settle(const std::string &name, bool delivered)
 
 void HttpErrorReporter::sendBacklog()
 {
-    if (m_draining || (m_backlog.empty() && !m_unkept))
+    if (m_draining || (m_backlog.empty() && m_unkept.empty()))
         return;
     m_retryTimer->stop();
     m_draining = true;
@@ -255,21 +507,25 @@ void HttpErrorReporter::sendBacklog()
 QCoro::Task<> HttpErrorReporter::drain()
 {
     const auto alive = m_alive;
-    const QDir folder(QString::fromStdString(m_options.backlogDirectory));
-    while (!m_backlog.empty() || m_unkept) {
+    while (!m_backlog.empty() || !m_unkept.empty()) {
         std::string name;
         QByteArray body;
-        if (m_unkept) {
-            name = m_unkept->first;
-            body = m_unkept->second;
+        const bool fromMemory = !m_unkept.empty();
+        if (fromMemory) {
+            name = m_unkept.front().first;
+            body = m_unkept.front().second;
         } else {
             name = m_backlog.front();
-            QFile file(folder.filePath(QString::fromStdString(name)));
-            if (!file.open(QIODevice::ReadOnly) || file.size() > maxKeptBytes) {
+            auto kept = readKept(name);
+            if (!kept) {
+                // Only the kind: a parser's message may quote what the file holds, and warnings
+                // leave with the next report as its trail.
+                httpErrorReporterLog().warning("A kept error report is dropped: " +
+                                               std::string(kept.failure().kindName()));
                 settle(name, false);
                 continue;
             }
-            body = file.readAll();
+            body = std::move(kept).value();
         }
         HttpRequest request;
         request.method = HttpMethod::Post;
@@ -293,8 +549,8 @@ QCoro::Task<> HttpErrorReporter::drain()
             settle(name, false);
             continue;
         }
-        if (m_unkept && m_unkept->first == name) {
-            // Too large for the backlog: it had its one try.
+        if (fromMemory) {
+            // Not in the backlog: it had its one try.
             settle(name, false);
             continue;
         }
@@ -304,6 +560,24 @@ QCoro::Task<> HttpErrorReporter::drain()
         break;
     }
     m_draining = false;
+}
+
+Result<QByteArray> HttpErrorReporter::readKept(const std::string &name) const
+{
+    const auto path = std::filesystem::path(m_options.backlogDirectory) / name;
+    // Not through a link, and without waiting on a pipe put in the report's place.
+    OpenedKeptFile file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0)
+        return Failure::notAvailable("error report backlog", "a kept report cannot be opened");
+    struct stat info = {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return notAKeptReport("is no regular file");
+    if (info.st_size > maxKeptBytes)
+        return notAKeptReport("is larger than a kept report may be");
+    auto text = readKeptBytes(file.fd, qsizetype(info.st_size));
+    if (!text)
+        return text.failure();
+    return redactedKeptReport(*text);
 }
 
 std::shared_ptr<ErrorReporter> errorReporterForDsn(const std::string &dsn,
@@ -324,12 +598,17 @@ std::shared_ptr<ErrorReporter> errorReporterForDsn(const std::string &dsn,
                 return std::move(reporter).value();
             std::fprintf(stderr, "[ErrorReporting] %s\n", reporter.failure().toString().c_str());
         }
+        // A service is configured but cannot be used this run: what earlier runs kept for it
+        // waits for a run that can send it.
+        return std::make_shared<UnsentErrorReporter>();
     }
-    // Without a service nothing may wait on the disk for one.
-    if (!backlogDirectory.empty()) {
-        std::error_code error;
+    // Without a service nothing may wait on the disk for one. A folder that links elsewhere is
+    // not ours to empty.
+    std::error_code error;
+    if (!backlogDirectory.empty() &&
+        std::filesystem::symlink_status(backlogDirectory, error).type() !=
+            std::filesystem::file_type::symlink)
         std::filesystem::remove_all(backlogDirectory, error);
-    }
     return std::make_shared<UnsentErrorReporter>();
 }
 

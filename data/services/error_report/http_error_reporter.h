@@ -35,6 +35,11 @@ QByteArray errorReportBody(const ErrorEvent &event, const std::string &eventId,
 /// the endpoint cannot be reached, the backlog waits and is tried again with a growing pause, and
 /// what is left is sent at the next start. The folder keeps at most `maxBacklog` reports (the
 /// oldest go first). Main thread only.
+///
+/// Whatever else is in the folder is not trusted: only regular files named like a report are
+/// read (never through a symbolic link), each must be a report within `maxKeptBytes` and is
+/// redacted again before it leaves; one that is no report is removed unsent. A folder that is
+/// itself a symbolic link is not used: in that run reports are posted from memory only.
 class HttpErrorReporter : public ErrorReporter
 {
 public:
@@ -69,17 +74,26 @@ private:
     HttpErrorReporter(Options options, std::shared_ptr<HttpClient> http);
 
     void loadBacklog();
+    /// The body to post for a kept report: read from its file and redacted again, or why it is
+    /// no report.
+    Result<QByteArray> readKept(const std::string &name) const;
+    /// Holds a report that is posted once, from memory, and never kept.
+    void holdInMemory(const std::string &name, const QByteArray &body);
     void sendBacklog();
     QCoro::Task<> drain();
-    /// Takes a report out of the backlog (its file too) and tells who waits for it.
+    /// Takes a report out of the backlog (its file too, when that is a regular file) and tells who
+    /// waits for it.
     void settle(const std::string &name, bool delivered);
     std::string nextName();
 
     Options m_options;
     std::shared_ptr<HttpClient> m_http;
     std::deque<std::string> m_backlog;
-    /// A report too large to keep: posted once, from memory.
-    std::optional<std::pair<std::string, QByteArray>> m_unkept;
+    /// False when the backlog folder is a symbolic link: nothing is kept this run.
+    bool m_keeps = true;
+    /// Reports not kept (too large, not written, or nothing is kept): each is posted once, from
+    /// memory, oldest first; at most `maxBacklog` wait.
+    std::deque<std::pair<std::string, QByteArray>> m_unkept;
     struct Waiter
     {
         std::string name;
@@ -98,7 +112,8 @@ private:
 
 /// The reporter the DSN calls for: none (an empty DSN) gives one that sends nothing, keeps
 /// nothing and removes what an earlier run left in the backlog folder; a DSN that cannot be used
-/// is said on the console and treated as none.
+/// (or a reporter that cannot be made for it) is said on the console and gives one that sends
+/// nothing, and the backlog waits for a run that can send it.
 std::shared_ptr<ErrorReporter> errorReporterForDsn(const std::string &dsn,
                                                    const std::string &backlogDirectory,
                                                    const std::string &environment);

@@ -612,18 +612,29 @@ TEST_F(BootstrapReportingTest, AnErrorLoggedOnceRunningReachesTheEndpointRedacte
 
 TEST_F(BootstrapReportingTest, WithoutAUsableDsnNothingIsSentAndNothingKept)
 {
-    for (const char *dsn : {"", "http://public1234@cdn.example/42", "https://cdn.example/42"}) {
-        SCOPED_TRACE(dsn);
+    struct Case
+    {
+        const char *dsn;
+        bool keepsEarlierReports;
+    };
+    // Without a service the backlog goes; a DSN that cannot be used this run leaves what earlier
+    // runs kept for a run that can send it, and adds nothing to it.
+    for (const auto &c : {Case{"", false}, Case{"http://public1234@cdn.example/42", true},
+                          Case{"https://cdn.example/42", true}}) {
+        SCOPED_TRACE(c.dsn);
         // Left by a run that had reporting.
         std::filesystem::create_directories(backlog());
         std::ofstream(backlog() / "00000000000000000001-000001.report.json") << "{}";
         auto recovery = BootRecoveryLog::inDirectory(support(), {});
         recovery.append("nuke bytes=1 ok=true");
-        ASSERT_EQ(startReporting(dsn), BootstrapEnd::Running);
+        ASSERT_EQ(startReporting(c.dsn), BootstrapEnd::Running);
         ZavroLogger("Probe").error("a failure nobody hears");
         QTest::qWait(100);
         EXPECT_EQ(m_endpoint.peer().totalRequests(), 0);
-        EXPECT_FALSE(std::filesystem::exists(backlog()));
+        if (c.keepsEarlierReports)
+            EXPECT_EQ(keptReports(), 1u);
+        else
+            EXPECT_FALSE(std::filesystem::exists(backlog()));
         EXPECT_TRUE(recovery.hasEntries()) << "nothing delivered, nothing cleared";
     }
 }

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 using namespace zavro;
 using Json = nlohmann::ordered_json;
 
@@ -84,4 +87,66 @@ TEST(ErrorReportRedaction, ARequestWithoutCookiesKeepsNone)
     event.request = ErrorRequest{};
     event.request->cookies = "";
     EXPECT_EQ(delivered(event).request->cookies, std::nullopt);
+}
+
+namespace {
+
+/// Sets the home directory for the lifetime of the object.
+class HomeDirectory
+{
+public:
+    explicit HomeDirectory(const char *path) : m_saved(qgetenv("HOME")) { qputenv("HOME", path); }
+    ~HomeDirectory() { qputenv("HOME", m_saved); }
+
+private:
+    QByteArray m_saved;
+};
+
+} // namespace
+
+TEST(ErrorReportRedaction, AReportNamesNeitherTheHomeDirectoryNorAnEMailAddress)
+{
+    const HomeDirectory home("/home/annberg");
+    ErrorEvent event;
+    event.breadcrumbs = {{"signed in as ann.berg@example.org from /home/annberg/.zavro",
+                          std::nullopt, data({{"to", "support@zavro-cloud.example"}})}};
+    event.message = "cannot open /home/annberg/Videos/match.mp4 for ann.berg@example.org";
+    event.exception = ErrorInfo("IoError", "/home/annberg: denied");
+    event.stackTrace = "#0 load() /home/annberg/src/zavro/load.cpp:12";
+    event.tags = {{"user", "ann.berg@example.org"}};
+    event.extra = data({{"files", {"/home/annberg/a.mp4"}}});
+    ErrorRequest request;
+    request.url = "https://cloud.local/users/ann.berg@example.org/avatar?size=2";
+    request.headers = data({{"From", "ann.berg@example.org"}});
+    event.request = request;
+    const auto sent = delivered(event);
+
+    EXPECT_EQ(sent.message, "cannot open ~/Videos/match.mp4 for [REDACTED_EMAIL]");
+    EXPECT_EQ(sent.exception->text, "~: denied");
+    EXPECT_EQ(sent.stackTrace, "#0 load() ~/src/zavro/load.cpp:12");
+    EXPECT_EQ(sent.tags.at("user"), "[REDACTED_EMAIL]");
+    EXPECT_EQ(*sent.extra, Json({{"files", {"~/a.mp4"}}}));
+    EXPECT_EQ(sent.request->url, "https://cloud.local/users/[REDACTED_EMAIL]/avatar?size=2");
+    EXPECT_EQ(*sent.request->headers, Json({{"From", "[REDACTED_EMAIL]"}}));
+    ASSERT_EQ(sent.breadcrumbs.size(), 1u);
+    EXPECT_EQ(sent.breadcrumbs[0].message, "signed in as [REDACTED_EMAIL] from ~/.zavro");
+    EXPECT_EQ(*sent.breadcrumbs[0].data, Json({{"to", "[REDACTED_EMAIL]"}}));
+
+    // The texts of a report go through the persistent log's sanitizer: queries leave URLs.
+    EXPECT_EQ(ErrorReportRedaction::text("GET https://cdn.local/v.m3u8?n=1 password=Pw9"),
+              "GET https://cdn.local/v.m3u8 password=[REDACTED]");
+    // Paths that only begin or end like the home are other paths; an "@" alone is no address.
+    for (const char *kept :
+         {"/mnt/home/annberg/x", "/home/annbergs/x", "ann@ or @home", "Frame@2 at 0x1f"}) {
+        EXPECT_EQ(ErrorReportRedaction::text(kept), kept);
+    }
+    // A second pass changes nothing.
+    const auto once = ErrorReportRedaction::text(*event.message);
+    EXPECT_EQ(ErrorReportRedaction::text(once), once);
+}
+
+TEST(ErrorReportRedaction, AHomeOfTheRootFolderIsLeftAsItIs)
+{
+    const HomeDirectory home("/");
+    EXPECT_EQ(ErrorReportRedaction::text("/var/log/x and /tmp"), "/var/log/x and /tmp");
 }

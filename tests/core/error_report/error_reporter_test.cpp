@@ -1,7 +1,7 @@
 #include "core/error_report/recording_error_reporter.h"
 
+#include "core/error_report/error_report_redaction.h"
 #include "core/log/secret_redactor.h"
-#include "core/log/zavro_logger.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(ErrorReporter, WhatIsDeliveredIsRedactedAlsoWhenAHookPutItThere)
 
     ASSERT_EQ(reporter.events().size(), 1u);
     const auto &event = reporter.events()[0];
-    const std::string clean = ZavroLogger::redact(secretText);
+    const std::string clean = ErrorReportRedaction::text(secretText);
     EXPECT_EQ(event.exception->text, clean);
     EXPECT_EQ(event.stackTrace, std::optional<std::string>(clean));
     EXPECT_EQ(event.breadcrumbs[0].message, clean);

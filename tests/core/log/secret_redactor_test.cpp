@@ -63,6 +63,26 @@ TEST(SecretRedactor, MasksEveryKindOfSecretInATextAndKeepsTheRest)
         // Only ASCII letters fold: a long s before the key is not a word character of the key.
         {"\u017Fpassword=abc", "\u017Fpassword=[REDACTED]"},
         {"nothing to see", "nothing to see"},
+        // Keys, separators and quotings from other languages and tools.
+        {"Server=db;Uid=sa;Pwd=Pw9;Encrypt=yes", "Server=db;Uid=sa;Pwd=[REDACTED];Encrypt=yes"},
+        {R"({:password => "a b", :user => "ann"})",
+         R"({:password => "[REDACTED]", :user => "ann"})"},
+        {"run --password s3 --verbose, --token=t1", "run --password [REDACTED] --verbose, "
+                                                    "--token=[REDACTED]"},
+        {"Passwort: geheim", "Passwort: [REDACTED]"},
+        {"secret_key_base=a1 password_digest=b2 password_count=3",
+         "secret_key_base=[REDACTED] password_digest=[REDACTED] password_count=3"},
+        {R"({"signingKey":"k","sessionid":"s","sessionId":"s-1"})",
+         R"({"signingKey":"[REDACTED]","sessionid":"[REDACTED]","sessionId":"s-1"})"},
+        {R"(\\\"password\\\":\\\"x y\\\",\\\"n\\\":1)",
+         R"(\\\"password\\\":\\\"[REDACTED]\\\",\\\"n\\\":1)"},
+        {"&quot;password&quot;:&quot;x y&quot;,&quot;n&quot;:1",
+         "&quot;password&quot;:&quot;[REDACTED]&quot;,&quot;n&quot;:1"},
+        // A passphrase runs on to the end of its line or field.
+        {"passphrase: correct horse battery staple\nnext", "passphrase: [REDACTED]\nnext"},
+        {"passphrase=a b c; next=1", "passphrase=[REDACTED]; next=1"},
+        {"the password is checked, then the passphrase", "the password is checked, then the "
+                                                         "passphrase"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -113,6 +133,20 @@ TEST(SecretRedactor, JudgesNamesAfterLowerCasingAndReadingDashesAsUnderscores)
         {"session_token", true},
         {"APIKEY", true},
         {"payload", true},
+        {"signingKey", true},
+        {"request_signing_key", true},
+        {"Pwd", true},
+        {"credentials", true},
+        {"Passwort", true},
+        {"secret_key_base", true},
+        {"password_digest", true},
+        {"X-Zavro-Report-Key", true},
+        // A session cookie counts in one case only; "sessionId" names a recorded session.
+        {"sessionid", true},
+        {"JSESSIONID", true},
+        {"sessionId", false},
+        {"session_id", false},
+        {"credential_count", false},
         {"tokens", false},
         {"token_count", false},
         {"Content-Type", false},
@@ -218,6 +252,15 @@ TEST(SecretRedactor, RedactingARedactedTextChangesNothing)
         "\\u0077",
         "api key",
         "_access_key",
+        "=>",
+        "--",
+        "&quot;",
+        "\\\\\\\"",
+        "passphrase",
+        "sessionid",
+        "Pwd",
+        "credentials",
+        "_digest",
     };
     std::mt19937 random(777);
     std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
@@ -355,6 +398,20 @@ TEST(Redaction, EveryPassMasksEveryKindOfSecretWithOneRuleSet)
         {"unlock with passphrase=Pp9secretU", {"Pp9secretU"}},
         {R"({"passphrase": "Pp9 secret V"})", {"Pp9 secret V"}},
         {"sent Bearer Br9secretW.x to host", {"Br9secretW"}},
+        {"Server=db.local;Database=zavro;User Id=sa;Pwd=Pw9secretX;", {"Pw9secretX"}},
+        {"boot secret_key_base=Sk9secretY signing_key=Sg9secretZ", {"Sk9secretY", "Sg9secretZ"}},
+        {R"({"signingKey":"Sg9secretA2","n":1})", {"Sg9secretA2"}},
+        {"user password_digest=$2a$12$Dg9secretB2 saved", {"Dg9secretB2"}},
+        {R"(params {:password => "Rb9 secret C2", :user => "ann"})", {"Rb9 secret C2"}},
+        {"mysqldump --password Cl9secretD2 --all-databases", {"Cl9secretD2"}},
+        {"Anmeldung mit Passwort: Gr9secretE2", {"Gr9secretE2"}},
+        {R"({"credentials":{"user":"ann","pass":"Cr9secretF2"}})", {"Cr9secretF2"}},
+        {R"({"sessionid":"Sn9secretG2","n":1})", {"Sn9secretG2"}},
+        {R"(body "{\\\"password\\\":\\\"Tr9secretH2\\\",\\\"n\\\":1}")", {"Tr9secretH2"}},
+        {"<pre>{&quot;password&quot;:&quot;Ht9secretI2&quot;}</pre>", {"Ht9secretI2"}},
+        {"unlock with passphrase: correct horse battery staple",
+         {"correct", "horse", "battery", "staple"}},
+        {"POST /api/42/events x-zavro-report-key: Rk9secretJ2", {"Rk9secretJ2"}},
     };
     const auto passes = everyPass();
     for (const auto &c : cases) {
@@ -364,11 +421,20 @@ TEST(Redaction, EveryPassMasksEveryKindOfSecretWithOneRuleSet)
             for (const auto &secret : c.secrets)
                 EXPECT_EQ(out.find(secret), std::string::npos) << out;
         }
+        // A second pass changes nothing.
+        SCOPED_TRACE(c.input);
+        const auto once = SecretRedactor::text(c.input);
+        EXPECT_EQ(SecretRedactor::text(once), once);
+        const auto strict = LogSanitizer::text(c.input);
+        EXPECT_EQ(LogSanitizer::text(strict), strict);
     }
 
-    // Plain texts stay readable in every pass.
-    for (const char *plain : {"Start loading basic navigation state...",
-                              "Token refresh scheduled in 30 s", "exit code 3 after 2 retries"}) {
+    // Plain texts stay readable in every pass, the words that name secrets included when no
+    // value follows them.
+    for (const char *plain :
+         {"Start loading basic navigation state...", "Token refresh scheduled in 30 s",
+          "exit code 3 after 2 retries", "Enter your password to continue", "Passwort vergessen?",
+          "credentials are kept in the keychain", "playback resolved sessionId=s-17 mediaId=m-2"}) {
         for (const auto &pass : passes) {
             SCOPED_TRACE(std::string(pass.name) + ": " + plain);
             EXPECT_NE(pass.apply(plain).find(plain), std::string::npos);
@@ -444,6 +510,14 @@ TEST(Redaction, EveryPassMasksKeysWrittenWithEscapesEncodingsBlanksOrAKeyPartAft
     EXPECT_FALSE(SecretRedactor::isSensitiveName("pinned"));
     EXPECT_EQ(LogSanitizer::context(Json{{"user_pin", "1234"}, {"pinned", true}}).dump(),
               R"({"user_pin":"[REDACTED]","pinned":true})");
+    const Json named = {{"signingKey", "k"},         {"Pwd", "p"},
+                        {"credentials", {{"u", 1}}}, {"sessionid", "s"},
+                        {"x-zavro-report-key", "r"}, {"sessionId", "s-1"}};
+    const Json masked = {{"signingKey", "[REDACTED]"},         {"Pwd", "[REDACTED]"},
+                         {"credentials", "[REDACTED]"},        {"sessionid", "[REDACTED]"},
+                         {"x-zavro-report-key", "[REDACTED]"}, {"sessionId", "s-1"}};
+    EXPECT_EQ(SecretRedactor::redact(named).dump(), masked.dump());
+    EXPECT_EQ(LogSanitizer::context(named).dump(), masked.dump());
 }
 
 TEST(Redaction, AReplacementThePatternEngineGivesUpOnSaysSo)
