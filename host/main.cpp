@@ -8,6 +8,7 @@
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "core/locator/service_locator.h"
+#include "data/services/zavro_db/zavro_db.h"
 #include "host/main_window.h"
 #include "host/presentation_channel.h"
 #include "host/presentation_screens.h"
@@ -166,6 +167,7 @@ public:
 private:
     void openApp()
     {
+        m_databaseCloser.database = m_locator.getIfRegistered<zavro::ZavroDb>();
         // The App is built over the services the start-up registered, before its root view loads.
         auto provided = zavro::registerHostServices(m_locator, m_channels, m_appChannels);
         provided.links = std::make_shared<zavro::SingleInstanceLinkSource>(
@@ -229,6 +231,18 @@ private:
         shown->requestActivate();
     }
 
+    // Goes last, after the services: a database a task the quit left waiting still holds is
+    // closed all the same, its open transaction rolled back, so no journal outlives the App. No
+    // event loop runs any more by then, so no task resumes on the closed database.
+    struct DatabaseCloser
+    {
+        std::weak_ptr<zavro::ZavroDb> database;
+        ~DatabaseCloser()
+        {
+            if (const auto open = database.lock())
+                open->close();
+        }
+    } m_databaseCloser;
     // The channels outlive the locator, whose services hold them.
     zavro::MethodChannelRegistry m_channels;
     // The channels the host calls and the App answers.

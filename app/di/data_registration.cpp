@@ -120,13 +120,9 @@ void registerInbox(ServiceLocator &locator)
 
 QCoro::Task<> initServices(ServiceLocator &locator, InitEnvironment environment)
 {
-    // Closed when the services go, whoever still holds it then (a task the quit left waiting):
-    // a transaction it was in is rolled back and the file left without a journal.
-    locator.registerLazySingleton<ZavroDb>(
-        [&locator, open = environment.openDatabase] {
-            return open(locator.get<SourceGlobals>()->dbFilepath().string());
-        },
-        [](ZavroDb &db) { db.close(); });
+    locator.registerLazySingleton<ZavroDb>([&locator, open = environment.openDatabase] {
+        return open(locator.get<SourceGlobals>()->dbFilepath().string());
+    });
     registerSecretDao<ServerDao>(locator);
     registerDao<SessionSettingsDao>(locator);
     registerDao<EntityDao>(locator);

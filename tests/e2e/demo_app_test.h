@@ -269,16 +269,10 @@ protected:
                         within);
     }
 
-    /// Signs the trainer in through the account sheet and waits until the club has synced and the
-    /// home page has forwarded to the first team.
-    void signInAsTrainer() { signInAs(DemoWorld::trainer()); }
-    /// Signs `account` in through the account sheet and waits until the club's sessions have
-    /// synced (for the trainer, its collections too) and the home page has forwarded to the
-    /// first team.
-    void signInAs(const DemoAccount &account)
+    /// Opens the account sheet from the home page and submits `account`'s e-mail and password;
+    /// what the sign-in brings is the caller's to wait for.
+    void submitSignIn(const DemoAccount &account)
     {
-        ASSERT_NO_FATAL_FAILURE(settle());
-        const bool staff = account.role == DemoWorld::trainer().role;
         // The club's box is a pro box: signed out, the home page asks for the account.
         tapWhenShown(*m_window,
                      m_world.options().foreignBox
@@ -293,6 +287,18 @@ protected:
         type(QStringLiteral("login.account_sheet.password_field"),
              QString::fromStdString(account.password));
         tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), slowStep);
+    }
+    /// Signs the trainer in through the account sheet and waits until the club has synced and the
+    /// home page has forwarded to the first team.
+    void signInAsTrainer() { signInAs(DemoWorld::trainer()); }
+    /// Signs `account` in through the account sheet and waits until the club's sessions have
+    /// synced (for the trainer, its collections too) and the home page has forwarded to the
+    /// first team.
+    void signInAs(const DemoAccount &account)
+    {
+        ASSERT_NO_FATAL_FAILURE(settle());
+        const bool staff = account.role == DemoWorld::trainer().role;
+        ASSERT_NO_FATAL_FAILURE(submitSignIn(account));
         const auto auth = m_locator.get<AuthStateRepository>();
         ASSERT_TRUE(runUntil(
             [&] { return auth->current() && auth->current()->session.userId == account.userId; },

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace zavro::test {
 
@@ -123,6 +124,29 @@ protected:
         return page && page->sessionPage()
                    ? std::get_if<SessionPageLoaded>(&page->sessionPage()->state())
                    : nullptr;
+    }
+    /// The ids of the scenes the loaded session holds.
+    static std::set<std::string> sceneIds(const SceneContainerPageController *page)
+    {
+        std::set<std::string> ids;
+        if (const auto *loaded = loadedState(page))
+            for (const auto &event : loaded->session().events)
+                if (const auto *scene = std::get_if<Scene>(&event))
+                    ids.insert(scene->uuid);
+        return ids;
+    }
+    /// Shows the live board's tags, in its quick mode (one tap makes a scene) or not: a match of
+    /// the club's sport opens on its events once the engine has projected them.
+    void showBoardTags(LiveTaggingPageController &board, bool quick)
+    {
+        ASSERT_TRUE(runUntil([&] { return board.switcherShown(); }, 15s));
+        if (board.surface() != LiveTaggingPageController::Surface::Tags)
+            tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
+        ASSERT_TRUE(runUntil(
+            [&] { return board.surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
+        if (board.quickMode() != quick)
+            tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
+        ASSERT_TRUE(runUntil([&] { return board.quickMode() == quick; }, 5s));
     }
     /// A picture of what the window shows in German under `name`, and one in English beside it.
     void screenshotInBothLanguages(const QString &name)

@@ -201,16 +201,8 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     const auto tag = tags[0].toMap()["uuid"].toString();
     // Quick mode: one tap on a tag makes a scene of the quick length.
     auto *board = page->liveTagging();
-    // The derby is a match of the club's sport: live tagging opens on its events once the engine
-    // has projected them, and the tags are one tap away.
-    ASSERT_TRUE(runUntil([&] { return board->switcherShown(); }, 15s));
-    if (board->surface() != LiveTaggingPageController::Surface::Tags)
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
-    ASSERT_TRUE(
-        runUntil([&] { return board->surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
-    if (!board->quickMode())
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
-    ASSERT_TRUE(runUntil([&] { return board->quickMode(); }, 5s));
+    // The derby is a match of the club's sport: the tags are one tap away from its events.
+    ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, true));
     screenshot(QStringLiteral("04_tagging_board"));
     tapWhenShown(*m_window, "session.live_tagging.tag." + tag, 5s);
     ASSERT_TRUE(runUntil([&] { return page->scenes().size() == scenesBefore + 1; }, 10s));

@@ -21,14 +21,7 @@ protected:
 TEST_F(FirstSyncWalkthroughTest, TheTeamPageShowsSessionsBeforeTheFirstSyncEnds)
 {
     ASSERT_NO_FATAL_FAILURE(settle());
-    const auto &trainer = DemoWorld::trainer();
-    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), 10s);
-    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
-    QTest::qWait(300);
-    type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
-    type(QStringLiteral("login.account_sheet.password_field"),
-         QString::fromStdString(trainer.password));
-    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+    ASSERT_NO_FATAL_FAILURE(submitSignIn(DemoWorld::trainer()));
 
     // The derby came with the first pages; the coaches' collections, last in the club's log,
     // have not, and the header still shows the first sync running.
@@ -62,14 +55,7 @@ TEST_F(FirstSyncWalkthroughTest, TheTeamPageShowsSessionsBeforeTheFirstSyncEnds)
 TEST_F(FirstSyncWalkthroughTest, AQuitDuringTheFirstSyncLeavesNoJournalBehind)
 {
     ASSERT_NO_FATAL_FAILURE(settle());
-    const auto &trainer = DemoWorld::trainer();
-    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), 10s);
-    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
-    QTest::qWait(300);
-    type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
-    type(QStringLiteral("login.account_sheet.password_field"),
-         QString::fromStdString(trainer.password));
-    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+    ASSERT_NO_FATAL_FAILURE(submitSignIn(DemoWorld::trainer()));
     ASSERT_TRUE(runUntil([&] { return isStored(DemoIds::twoCameraSession); }, slowStep));
     ASSERT_FALSE(isStored(DemoIds::collection)) << "the first sync had already ended";
 

@@ -3,10 +3,6 @@
 #include "core/log/log_hub.h"
 #include "tests/support/small_disk.h"
 
-#include <QQuickItem>
-
-#include <set>
-
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -41,16 +37,6 @@ protected:
         return false;
     }
 
-    static std::set<std::string> sceneIds(const SceneContainerPageController *page)
-    {
-        std::set<std::string> ids;
-        if (const auto *loaded = loadedState(page))
-            for (const auto &event : loaded->session().events)
-                if (const auto *scene = std::get_if<Scene>(&event))
-                    ids.insert(scene->uuid);
-        return ids;
-    }
-
     std::unique_ptr<SmallDisk> m_disk;
 };
 
@@ -65,14 +51,7 @@ TEST_F(FullDiskWalkthroughTest, AFirstSyncThatFillsTheDiskGoesOnOnceSpaceReturns
     LogHub::instance().clearHistory();
     ASSERT_NO_FATAL_FAILURE(m_disk->leaveFree(96 * 1024));
 
-    const auto &trainer = DemoWorld::trainer();
-    tapWhenShown(*m_window, QStringLiteral("home.pro_mode_login_button"), slowStep);
-    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, slowStep));
-    QTest::qWait(300);
-    type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
-    type(QStringLiteral("login.account_sheet.password_field"),
-         QString::fromStdString(trainer.password));
-    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), slowStep);
+    ASSERT_NO_FATAL_FAILURE(submitSignIn(DemoWorld::trainer()));
     ASSERT_TRUE(runUntil([&] { return loggedAFullDisk(); }, slowStep))
         << "the first sync never met the full disk";
     EXPECT_FALSE(isStored(DemoIds::collection)) << "the first sync ended on a full disk";
@@ -95,14 +74,7 @@ TEST_F(FullDiskWalkthroughTest, AFirstSyncThatFillsTheDiskGoesOnOnceSpaceReturns
     tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
     auto *board = page->liveTagging();
-    ASSERT_TRUE(runUntil([&] { return board->switcherShown(); }, 15s));
-    if (board->surface() != LiveTaggingPageController::Surface::Tags)
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
-    ASSERT_TRUE(
-        runUntil([&] { return board->surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
-    if (board->quickMode())
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
-    ASSERT_TRUE(runUntil([&] { return !board->quickMode(); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, false));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.tag.") + DemoIds::counterTag, 5s);
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
     std::string created;

@@ -18,15 +18,6 @@ constexpr const char *blockTag = "tagdef_demo_block";
 class TaggingWalkthroughTest : public DemoWalkthroughTest
 {
 protected:
-    static std::set<std::string> sceneIds(const SceneContainerPageController *page)
-    {
-        std::set<std::string> ids;
-        if (const auto *loaded = loadedState(page))
-            for (const auto &event : loaded->session().events)
-                if (const auto *scene = std::get_if<Scene>(&event))
-                    ids.insert(scene->uuid);
-        return ids;
-    }
     static const Scene *sceneOf(const SceneContainerPageController *page, const std::string &id)
     {
         if (const auto *loaded = loadedState(page))
@@ -92,14 +83,7 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
     auto *board = page->liveTagging();
-    ASSERT_TRUE(runUntil([&] { return board->switcherShown(); }, 15s));
-    if (board->surface() != LiveTaggingPageController::Surface::Tags)
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.tags"), 5s);
-    ASSERT_TRUE(
-        runUntil([&] { return board->surface() == LiveTaggingPageController::Surface::Tags; }, 5s));
-    if (board->quickMode())
-        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
-    ASSERT_TRUE(runUntil([&] { return !board->quickMode(); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, false));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.tag.") + DemoIds::counterTag, 5s);
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.tag.") + blockTag, 5s);
     EXPECT_TRUE(runUntil([&] { return board->selectedCount() == 2; }, 5s))

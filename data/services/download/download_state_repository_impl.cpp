@@ -138,13 +138,16 @@ QCoro::Task<Result<void>> DownloadStateRepositoryImpl::persist(SessionDownloadPr
         }
         co_return Result<void>{};
     };
+    // The write may end after the repository has gone (the App quitting): its failure is told
+    // through a logger of its own, never through this object.
+    const ZavroLogger log = m_log;
     try {
         auto persisted = co_await m_db.transaction<void>(std::move(body));
         if (!persisted)
-            m_log.warning("persist failed for session " + sessionId, persisted.failure());
+            log.warning("persist failed for session " + sessionId, persisted.failure());
         co_return persisted;
     } catch (const std::exception &error) {
-        m_log.warning("persist failed for session " + sessionId, error);
+        log.warning("persist failed for session " + sessionId, error);
         co_return Failure::unknown(error.what());
     }
 }

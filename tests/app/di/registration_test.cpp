@@ -129,15 +129,12 @@ TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
     EXPECT_EQ(locator.get<CrdtDao>(), locator.get<CrdtDao>());
     EXPECT_EQ(locator.get<ServerDao>(), locator.get<ServerDao>());
     EXPECT_EQ(locator.get<EntityVisibilityDao>(), locator.get<EntityVisibilityDao>());
-    // The database closes with the services, whoever still holds it: an access object handed
-    // out fails as closed after the locator's reset instead of writing into a file the App has
-    // left.
+    // An access object handed out keeps its database alive past the locator's reset.
     const auto dao = locator.get<CrdtDao>();
-    ASSERT_TRUE(runTask(dao->loadLocalClockSeed("device_x")).ok());
     locator.reset();
     auto seed = runTask(dao->loadLocalClockSeed("device_x"));
-    ASSERT_FALSE(seed.ok());
-    EXPECT_EQ(seed.failure().message(), "The local database is closed.");
+    ASSERT_TRUE(seed.ok());
+    EXPECT_FALSE(seed.value());
 }
 
 TEST_F(RegistrationTest, TheClockContinuesAfterTheHighestStampThisNodeIssuedBefore)
