@@ -2,6 +2,7 @@
 
 #include "data/services/media_server/upstream_client.h"
 
+#include "core/async/timer_source.h"
 #include "core/format/trim.h"
 #include "core/log/zavro_logger.h"
 #include "core/path/safe_path.h"
@@ -18,8 +19,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #ifdef __linux__
@@ -206,8 +209,12 @@ class LoopbackConnection : public QObject
 public:
     using Handler = LoopbackHttpServer::Handler;
 
-    LoopbackConnection(QTcpSocket *socket, quint16 port, const Handler &handler, QObject *parent)
-        : QObject(parent), m_socket(socket), m_port(port), m_handler(handler)
+    LoopbackConnection(QTcpSocket *socket, quint16 port, const Handler &handler,
+                       TimerSource &timers, std::chrono::milliseconds headDeadline, QObject *parent)
+        : QObject(parent), m_socket(socket), m_port(port), m_handler(handler),
+          m_headDeadline(headDeadline), m_idle(timers.createTimer([this] { drop(); })),
+          m_headTimer(timers.createTimer([this] { drop(); })),
+          m_waitingSince(std::chrono::steady_clock::now())
     {
         m_socket->setParent(this);
         // Without it the last partial packet of a body waits for the player's delayed ACK
@@ -216,13 +223,12 @@ public:
         // Room for a whole segment in the kernel: one sendfile call, not one wake-up per
         // default-sized buffer.
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
-        m_idle.setSingleShot(true);
-        m_idle.setInterval(idleTimeout);
-        connect(&m_idle, &QTimer::timeout, this, [this] { drop(); });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { readHeads(); });
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(m_socket, &QTcpSocket::disconnected, this, [this] { drop(); });
-        m_idle.start();
+        m_idle->start(idleTimeout);
+        // The first head is due from the accept on, whether or not any byte of it came.
+        m_headTimer->start(m_headDeadline);
     }
 
     void drop()
@@ -230,13 +236,22 @@ public:
         if (m_dropped)
             return;
         m_dropped = true;
-        m_idle.stop();
+        m_idle->stop();
+        m_headTimer->stop();
         m_writable.reset();
         m_file = nullptr;
         m_body.reset();
         m_socket->abort();
         deleteLater();
     }
+
+    /// No request is being answered: the connection waits for (the rest of) a head.
+    bool isWaitingForHead() const { return !m_busy && !m_dropped && !m_closing; }
+    /// A whole head came on this connection once: a client that speaks HTTP, unlike a socket that
+    /// only ever sent part of one.
+    bool hasSentHead() const { return m_sentHead; }
+    /// Since the accept, or since the last answer went out.
+    std::chrono::steady_clock::time_point waitingSince() const { return m_waitingSince; }
 
 private:
     void readHeads()
@@ -249,6 +264,8 @@ private:
             if (end < 0) {
                 if (m_buffer.size() > maxHeadBytes)
                     refuse(431, false);
+                else if (!m_buffer.isEmpty() && !m_headTimer->isActive())
+                    m_headTimer->start(m_headDeadline); // a later head's first bytes
                 return;
             }
             if (end > maxHeadBytes) {
@@ -257,7 +274,9 @@ private:
             }
             const auto head = m_buffer.left(end);
             m_buffer.remove(0, end + 4);
-            m_idle.stop();
+            m_idle->stop();
+            m_headTimer->stop();
+            m_sentHead = true;
             auto parsed = parseHead(head, m_port);
             m_keepAlive = parsed.keepAlive;
             if (parsed.refusal) {
@@ -478,7 +497,8 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        m_idle.start();
+        m_waitingSince = std::chrono::steady_clock::now();
+        m_idle->start(idleTimeout);
         // Requests the player sent ahead of this answer wait in the buffer.
         QTimer::singleShot(0, this, [this] { readHeads(); });
     }
@@ -487,7 +507,12 @@ private:
     quint16 m_port;
     const Handler &m_handler;
     QByteArray m_buffer;
-    QTimer m_idle;
+    std::chrono::milliseconds m_headDeadline;
+    std::unique_ptr<OneShotTimer> m_idle;
+    /// Runs while a head is due: from the accept, or from a later head's first byte.
+    std::unique_ptr<OneShotTimer> m_headTimer;
+    std::chrono::steady_clock::time_point m_waitingSince;
+    bool m_sentHead = false;
     std::unique_ptr<MediaBodyStream> m_body;
     /// The body's file while it is sent by sendfile, and the next offset to send.
     QFile *m_file = nullptr;
@@ -509,7 +534,13 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
 {}
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, LoopbackLimits limits, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_limits(limits)
+    : LoopbackHttpServer(std::move(handler), limits, qtTimerSource(), parent)
+{}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, LoopbackLimits limits,
+                                       std::shared_ptr<TimerSource> timers, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler)), m_limits(limits),
+      m_timers(timers ? std::move(timers) : qtTimerSource())
 {
     // sendfile to a socket the player closed raises SIGPIPE, whose default ends the process;
     // the failed call's EPIPE is all the server needs. Qt's own sends pass MSG_NOSIGNAL.
@@ -574,15 +605,37 @@ void LoopbackHttpServer::accept()
         const auto now = std::chrono::steady_clock::now();
         while (!m_recentAccepts.empty() && now - m_recentAccepts.front() >= m_limits.window)
             m_recentAccepts.pop_front();
-        if (m_connections.size() >= m_limits.maxConnections ||
-            m_recentAccepts.size() >= m_limits.maxConnectionsPerWindow) {
+        if (m_recentAccepts.size() >= m_limits.maxConnectionsPerWindow ||
+            (m_connections.size() >= m_limits.maxConnections && !makeRoom())) {
             refuseBusy(socket);
             continue;
         }
         m_recentAccepts.push_back(now);
-        m_connections.emplace_back(
-            new LoopbackConnection(socket, m_listener->serverPort(), m_handler, this));
+        m_connections.emplace_back(new LoopbackConnection(
+            socket, m_listener->serverPort(), m_handler, *m_timers, m_limits.headDeadline, this));
     }
+}
+
+bool LoopbackHttpServer::makeRoom()
+{
+    // Any local process can open sockets and send part of a head, or one head and then nothing:
+    // such a socket gives way to a new connection, which may be the player's. One that is being
+    // answered never does.
+    LoopbackConnection *longest = nullptr;
+    for (const auto &connection : m_connections) {
+        auto *open = qobject_cast<LoopbackConnection *>(connection.data());
+        if (!open || !open->isWaitingForHead())
+            continue;
+        if (!longest || std::pair(open->hasSentHead(), open->waitingSince()) <
+                            std::pair(longest->hasSentHead(), longest->waitingSince()))
+            longest = open;
+    }
+    if (!longest)
+        return false;
+    longest->drop();
+    // Deleted later: its slot is free now.
+    std::erase_if(m_connections, [longest](const auto &c) { return c.data() == longest; });
+    return true;
 }
 
 void LoopbackHttpServer::refuseBusy(QTcpSocket *socket)

@@ -19,6 +19,8 @@ class QTcpSocket;
 
 namespace zavro {
 
+class TimerSource;
+
 /// Why a bind failed: the port was taken or refused (try the next), or something else.
 struct BindFailure
 {
@@ -26,14 +28,24 @@ struct BindFailure
     std::string text;
 };
 
-/// How much the server takes at once. Players open a handful of connections; anything past these
-/// is answered 503 and closed at once rather than held.
+/// How much the server takes at once. Players open a handful of connections; a connection past
+/// these limits is answered 503 and closed at once rather than held.
 struct LoopbackLimits
 {
+    /// Connections held at once. At the cap a new connection takes the place of the one that has
+    /// waited longest for a request head: first one that never sent a whole head, then one idle
+    /// between requests. Only when every connection is in the middle of a request is the new
+    /// one answered 503, so sockets that merely stay open cannot keep the player out.
     std::size_t maxConnections = 64;
     /// New connections accepted within `window`.
     std::size_t maxConnectionsPerWindow = 512;
     std::chrono::milliseconds window{std::chrono::seconds{1}};
+    /// A request head must be whole this long after the connection's accept (the first head) or
+    /// after its own first byte (a later one); bytes trickled meanwhile do not extend it, and the
+    /// connection is closed at the deadline. A player writes its head of a few hundred bytes at
+    /// once, which on loopback takes microseconds: 5 s leaves room for a machine under heavy load
+    /// and still frees a slot long before a player's own time-outs.
+    std::chrono::milliseconds headDeadline{std::chrono::seconds{5}};
 };
 
 /// A GET-only HTTP/1.1 server on 127.0.0.1 for the player. It refuses what a web page could send
@@ -51,6 +63,10 @@ public:
 
     explicit LoopbackHttpServer(Handler handler, QObject *parent = nullptr);
     LoopbackHttpServer(Handler handler, LoopbackLimits limits, QObject *parent = nullptr);
+    /// `timers` run the head deadline and the idle time-out of the connections (tests pass
+    /// virtual ones).
+    LoopbackHttpServer(Handler handler, LoopbackLimits limits, std::shared_ptr<TimerSource> timers,
+                       QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     /// Binds 127.0.0.1 at the port (0: any free port) and answers the port bound.
@@ -66,10 +82,14 @@ private:
     static constexpr auto busyLinger = std::chrono::seconds{2};
 
     void accept();
+    /// At the cap: closes the connection that has waited longest for a head, preferring one that
+    /// never sent a whole head; false when every connection is in the middle of a request.
+    bool makeRoom();
     void refuseBusy(QTcpSocket *socket);
 
     Handler m_handler;
     LoopbackLimits m_limits;
+    std::shared_ptr<TimerSource> m_timers;
     std::deque<std::chrono::steady_clock::time_point> m_recentAccepts;
     std::unique_ptr<QTcpServer> m_listener;
     std::vector<QPointer<QObject>> m_connections;

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <sys/resource.h>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -23,13 +25,57 @@ FakeReply playlistReply(std::string text)
     return reply;
 }
 
+/// How many of `wanted` sockets this process may open against its own server, where both ends of
+/// each are its files: raises the soft limit of open files toward the hard one when it is lower.
+int openableSockets(int wanted)
+{
+    constexpr rlim_t spare = 256; // the test's own files, the fakes' sockets, the database
+    const auto needed = rlim_t(wanted) * 2 + spare;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    if (limit.rlim_cur < needed) {
+        limit.rlim_cur = std::min(needed, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur >= needed)
+        return wanted;
+    return limit.rlim_cur > spare ? int((limit.rlim_cur - spare) / 2) : 0;
+}
+
+/// A fetch on a connection of its own, as a player opening a new one makes it: the status line.
+std::string freshConnectionStatus(quint16 port, const std::string &path,
+                                  const std::map<std::string, std::string> &headers)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray head = "GET " + QByteArray::fromStdString(path) +
+                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    for (const auto &[name, value] : headers)
+        head += QByteArray::fromStdString(name + ": " + value) + "\r\n";
+    socket.write(head + "Connection: close\r\n\r\n");
+    QByteArray answer;
+    runUntil(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n");
+        },
+        10s);
+    return answer.left(answer.indexOf("\r\n")).toStdString();
+}
+
 } // namespace
 
 namespace zavro {
-/// Stands in for the system closing the listening socket under the App.
+/// Stands in for the system closing the listening socket under the App, and counts what it holds.
 struct MediaServerProbe
 {
     static void killListener(MediaServerImpl &server) { server.m_listener->closeForcibly(); }
+    static std::size_t openConnections(const MediaServerImpl &server)
+    {
+        return server.m_listener->openConnections();
+    }
 };
 } // namespace zavro
 
@@ -475,16 +521,29 @@ TEST_F(MediaServerSafety, ConnectionsPastTheCapAreRefusedWith503UntilOneCloses)
 {
     startServer();
     const LoopbackLimits limits;
+    // Each held connection waits for its answer: one that only stays open would make room.
+    FakeReply stalled = playlistReply(vodPlaylist);
+    stalled.hold = true;
+    box.script("/m1/HlsHevc/playlist.m3u8", stalled);
+    QByteArray head = "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                      QByteArray::number(server->port()) + "\r\n";
+    const auto headers = *boxAndCloudFormat().httpHeaders;
+    for (const auto &[name, value] : headers)
+        head += QByteArray::fromStdString(name + ": " + value) + "\r\n";
+    head += "\r\n";
+    LogCapture logs;
+    const auto asked = [&] {
+        return std::count_if(logs.records().begin(), logs.records().end(), [](const auto &r) {
+            return r.message.starts_with("Requesting /m1/HlsHevc/vod.m3u8");
+        });
+    };
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (std::size_t i = 0; i < limits.maxConnections; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->connectToHost(QHostAddress::LocalHost, server->port());
+        held.back()->write(head);
     }
-    ASSERT_TRUE(runUntil([&] {
-        return std::all_of(held.begin(), held.end(), [](const auto &socket) {
-            return socket->state() == QAbstractSocket::ConnectedState;
-        });
-    }));
+    ASSERT_TRUE(runUntil([&] { return std::size_t(asked()) == limits.maxConnections; }));
     // Not the fixture's raw(): a refused connection may close before it is ever seen connected.
     const auto ask = [this] {
         QTcpSocket socket;
@@ -510,4 +569,74 @@ TEST_F(MediaServerSafety, ConnectionsPastTheCapAreRefusedWith503UntilOneCloses)
     for (int attempt = 0; attempt < 20 && !answer.startsWith("HTTP/1.1 404"); ++attempt)
         answer = ask(); // the server sees the close on a later turn of its loop
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.left(40).toStdString();
+    box.releaseHeld();
+}
+
+TEST_F(MediaServerSafety, HalfOpenSocketsOfAnyLocalProcessNeverKeepThePlayerOut)
+{
+    startServer();
+    const LoopbackLimits limits;
+    box.script("/m1/HlsHevc/playlist.m3u8", playlistReply(vodPlaylist));
+    FakeReply segment;
+    segment.body = tsSegment(2);
+    box.script("/m1/HlsHevc/seg1.ts", segment);
+    const auto headers = *boxAndCloudFormat().httpHeaders;
+    const auto port = server->port();
+    const QByteArray partialHead =
+        "GET /m1/HlsHevc/seg1.ts HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+        "\r\nX-Pad: ";
+    struct Case
+    {
+        const char *name;
+        int sockets;
+        /// Sockets opened per round of at least 120 ms: the flood stays below the accept rate,
+        /// whose 503 is a protection of its own, and the listen backlog.
+        int perRound;
+        /// A socket the server closed is opened again, as often as this many times the sockets.
+        int reopenings;
+    };
+    const Case cases[] = {
+        {"64 sockets, opened again when closed", 64, 64, 10},
+        {"2000 sockets", 2000, 40, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sockets = openableSockets(c.sockets);
+        // Below what both ends of the flood need, the hard limit of open files scales it down.
+        ASSERT_GE(sockets, int(limits.maxConnections)) << "too few open files for a flood";
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        int opened = 0;
+        int reopened = 0;
+        const auto open = [&](std::unique_ptr<QTcpSocket> &slot) {
+            slot = std::make_unique<QTcpSocket>();
+            slot->connectToHost(QHostAddress::LocalHost, port);
+            slot->write(partialHead);
+        };
+        const int rounds = std::max(15, (sockets + c.perRound - 1) / c.perRound);
+        for (int round = 0; round < rounds; ++round) {
+            int budget = c.perRound;
+            for (auto &socket : flood) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write("a"); // a byte now and then keeps the head coming
+                else if (socket->state() == QAbstractSocket::UnconnectedState && budget > 0 &&
+                         reopened < c.reopenings * c.sockets) {
+                    open(socket);
+                    ++reopened;
+                    --budget;
+                }
+            }
+            for (; budget > 0 && opened < sockets; --budget, ++opened)
+                open(flood.emplace_back());
+            QElapsedTimer paced;
+            paced.start();
+            runUntil([&] { return paced.elapsed() >= 120; });
+            EXPECT_LE(MediaServerProbe::openConnections(*server), limits.maxConnections);
+
+            const auto path = round % 2 ? "/m1/HlsHevc/vod.m3u8" : "/m1/HlsHevc/seg1.ts";
+            EXPECT_EQ(freshConnectionStatus(port, path, headers), "HTTP/1.1 200 OK")
+                << "round " << round;
+            EXPECT_EQ(get(path, headers).status, 200) << "round " << round;
+        }
+        EXPECT_EQ(opened, sockets);
+    }
 }
