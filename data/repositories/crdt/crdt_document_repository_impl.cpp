@@ -41,6 +41,17 @@ std::vector<CrdtDocument> decodeReadableRows(const std::vector<DbDocument> &rows
     return documents;
 }
 
+/// What a job on the database thread noted, logged now that it is back on the main thread.
+void logNotes(const ZavroLogger &log, const std::vector<DocumentReads::Note> &notes)
+{
+    for (const auto &note : notes) {
+        if (note.warning)
+            log.warning(note.message);
+        else
+            log.info(note.message);
+    }
+}
+
 /// Why a stored row does not read, quoting none of it: the JSON limit it breaks when it breaks
 /// one, else the kind of the failure.
 std::string unreadableReason(const Failure &failure)
@@ -137,7 +148,7 @@ struct LocalWriteOutcome
     std::vector<ChangeEntry> changes;
     /// The tables and live-query keys the write touched, announced once it committed.
     TableSet writes;
-    std::vector<LocalWriteTransaction::Note> notes;
+    std::vector<DocumentReads::Note> notes;
 };
 
 /// Fails when a change of the write is longer than a change-log row's reader takes: each becomes
@@ -390,12 +401,7 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
         co_return outcome.failure();
     auto &done = outcome.value();
     executor.markTablesUpdated(done.writes);
-    for (const auto &note : done.notes) {
-        if (note.warning)
-            m_log.warning(note.message);
-        else
-            m_log.info(note.message);
-    }
+    logNotes(m_log, done.notes);
     if (!done.merged)
         co_return Result<void>{};
     if (isActive(buffer))
@@ -423,13 +429,22 @@ CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::readDocuments(DocumentReadJob job)
 {
     auto held = std::make_shared<DocumentReadJob>(std::move(job));
-    std::function<Result<void>(DbConnection &)> work = [held](DbConnection &connection) mutable {
+    auto notes = std::make_shared<std::vector<DocumentReads::Note>>();
+    std::function<Result<void>(DbConnection &)> work = [held,
+                                                        notes](DbConnection &connection) mutable {
         // What the job captured is freed on the main thread, which holds the other reference.
         const auto job = std::exchange(held, nullptr);
         ConnectionDocumentReads reads(connection);
-        return (*job)(reads);
+        auto done = (*job)(reads);
+        *notes = reads.takeNotes();
+        return done;
     };
-    co_return co_await m_dao.db().run<void>(std::move(work));
+    std::weak_ptr<const bool> alive = m_alive;
+    auto done = co_await m_dao.db().run<void>(std::move(work));
+    // The job's answer holds without the store; only its logger went with it.
+    if (!alive.expired())
+        logNotes(m_log, *notes);
+    co_return done;
 }
 
 QCoro::Task<Result<std::optional<CrdtDocument>>>
@@ -902,12 +917,22 @@ CrdtDocumentRepositoryImpl::toChanges(DbExecutor &executor, std::vector<DbChange
         std::string id = document.id;
         byId.insert_or_assign(std::move(id), std::move(document));
     }
+    co_return co_await readableChanges(
+        executor, std::move(rows), [&byId](const DbChangeLogEntry &row) {
+            const auto it = byId.find(row.documentId);
+            return rowToChangeEntry(row, it == byId.end() ? nullptr : &it->second);
+        });
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>> CrdtDocumentRepositoryImpl::readableChanges(
+    DbExecutor &executor, std::vector<DbChangeLogEntry> rows,
+    std::function<Result<ChangeEntry>(const DbChangeLogEntry &)> toChange)
+{
     std::vector<ChangeEntry> changes;
     changes.reserve(rows.size());
     std::vector<std::string> unreadable;
     for (const auto &row : rows) {
-        const auto it = byId.find(row.documentId);
-        auto change = rowToChangeEntry(row, it == byId.end() ? nullptr : &it->second);
+        auto change = toChange(row);
         if (!change) {
             // One row an older release stored past today's limits must not keep the rest of
             // the log from every peer. It stays as stored, marked, and is read past from now on.
@@ -1109,16 +1134,13 @@ CrdtDocumentRepositoryImpl::localChangesBeyondSnapshot(DbExecutor &executor,
         std::string id = document.id;
         documents.insert_or_assign(std::move(id), std::move(document));
     }
-    std::vector<ChangeEntry> changes;
-    changes.reserve(rows.value().size());
-    for (const auto &row : rows.value()) {
-        const auto it = documents.find(row.documentId);
-        auto change = pendingChangeEntry(row, it == documents.end() ? nullptr : &it->second);
-        if (!change)
-            co_return change.failure();
-        changes.push_back(std::move(change).value());
-    }
-    co_return changes;
+    // An own row that does not read (likely past the frontier: the cloud never received it) is
+    // left out and marked as every read of the log does; the install goes on with the rest.
+    co_return co_await readableChanges(
+        executor, std::move(rows).value(), [&documents](const DbChangeLogEntry &row) {
+            const auto it = documents.find(row.documentId);
+            return pendingChangeEntry(row, it == documents.end() ? nullptr : &it->second);
+        });
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::replayLocalChange(DbExecutor &executor,

@@ -117,6 +117,12 @@ private:
     QCoro::Task<Result<void>> writeOut(DbExecutor &executor, IngressWriteBuffer &buffer);
     QCoro::Task<Result<std::vector<ChangeEntry>>> toChanges(DbExecutor &executor,
                                                             std::vector<DbChangeLogEntry> rows);
+    /// The rows as `toChange` makes them, in their order. A row it fails on (an older release
+    /// stored it past today's limits) is logged, quoting none of it, left out and marked
+    /// quarantined on the executor; a failed mark is logged, the row left out all the same.
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    readableChanges(DbExecutor &executor, std::vector<DbChangeLogEntry> rows,
+                    std::function<Result<ChangeEntry>(const DbChangeLogEntry &)> toChange);
     QCoro::Task<Result<void>> writeOutIfActive(IngressContext &ingress);
     QCoro::Task<Result<std::vector<ChangeEntry>>>
     localChangesBeyondSnapshot(DbExecutor &executor, std::optional<Hlc> frontier,

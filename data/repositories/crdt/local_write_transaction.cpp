@@ -1,6 +1,7 @@
 #include "data/repositories/crdt/local_write_transaction.h"
 
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 #include "data/services/zavro_db/db_connection.h"
 
 #include <utility>
@@ -15,9 +16,23 @@ Result<std::optional<CrdtDocument>> ConnectionDocumentReads::document(const std:
     if (!row.value())
         return std::optional<CrdtDocument>{};
     auto decoded = CrdtDao::decodeDocument(*row.value());
-    if (!decoded)
-        return decoded.failure();
-    return std::optional<CrdtDocument>{std::move(decoded).value()};
+    if (decoded)
+        return std::optional<CrdtDocument>{std::move(decoded).value()};
+    if (const auto known = m_recovered.find(id); known != m_recovered.end())
+        return known->second;
+    // Routes are decided from the document a write would work from, so that one state past
+    // today's limits does not stop every change routed through it.
+    auto recovered = recoverUnreadableState(m_connection, id, decoded.failure());
+    if (!recovered)
+        return recovered.failure();
+    Result<std::optional<CrdtDocument>> answer =
+        Failure::decoding("Stored state of document " + id +
+                          " does not read, and nothing readable in its log rebuilds it");
+    if (recovered.value().document) {
+        noteWarning(std::move(recovered.value().note));
+        answer = std::optional<CrdtDocument>{std::move(recovered.value().document)};
+    }
+    return m_recovered.insert_or_assign(id, std::move(answer)).first->second;
 }
 
 Result<std::map<std::string, std::optional<std::string>>>

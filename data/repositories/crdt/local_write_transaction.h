@@ -17,16 +17,33 @@ namespace zavro {
 class DbConnection;
 
 /// Synchronous reads of the stored documents, for work that runs on the database thread inside
-/// one job. Valid only during the call it is handed to.
+/// one job, and what the job has to say about them. Valid only during the call it is handed to.
 class DocumentReads
 {
 public:
     virtual ~DocumentReads() = default;
-    /// None when no document has that id; a stored state that does not decode fails.
+    /// None when no document has that id. A stored state that does not decode (an older release
+    /// stored it past today's limits) is taken as a local write takes it: rebuilt from the
+    /// readable rows of its log, which is noted; when nothing readable rebuilds it the read fails
+    /// with a Decoding failure that names only the id.
     virtual Result<std::optional<CrdtDocument>> document(const std::string &id) = 0;
     /// The stored organisation of every id that has a row; ids without one are left out.
     virtual Result<std::map<std::string, std::optional<std::string>>>
     orgIds(const std::vector<std::string> &documentIds) = 0;
+
+    /// Messages to log on the main thread once the job is done (loggers are main-thread only,
+    /// and a rolled-back write did not do what they say).
+    void noteInfo(std::string message) { m_notes.push_back({false, std::move(message)}); }
+    void noteWarning(std::string message) { m_notes.push_back({true, std::move(message)}); }
+    struct Note
+    {
+        bool warning = false;
+        std::string message;
+    };
+    std::vector<Note> takeNotes() { return std::exchange(m_notes, {}); }
+
+private:
+    std::vector<Note> m_notes;
 };
 
 /// Reads straight from the connection.
@@ -41,6 +58,11 @@ public:
 
 protected:
     DbConnection &m_connection;
+
+private:
+    /// What the recovery of each unreadable state gave, so that a job routing many changes
+    /// under one such document rebuilds and notes it once.
+    std::map<std::string, Result<std::optional<CrdtDocument>>, std::less<>> m_recovered;
 };
 
 /// One local write as its persist sees it, on the database thread inside the write's savepoint,
@@ -66,21 +88,9 @@ public:
     Result<std::int64_t> reassignDocumentOrg(const std::string &documentId,
                                              const std::optional<std::string> &orgId);
 
-    /// Messages to log on the main thread once the write committed (loggers are main-thread
-    /// only, and a rolled-back write did not do what they say).
-    void noteInfo(std::string message) { m_notes.push_back({false, std::move(message)}); }
-    void noteWarning(std::string message) { m_notes.push_back({true, std::move(message)}); }
-    struct Note
-    {
-        bool warning = false;
-        std::string message;
-    };
-    std::vector<Note> takeNotes() { return std::exchange(m_notes, {}); }
-
 private:
     const CrdtDocument &m_written;
     TableSet &m_writes;
-    std::vector<Note> m_notes;
 };
 
 } // namespace zavro

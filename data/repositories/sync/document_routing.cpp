@@ -75,6 +75,15 @@ DocumentRouting::outboundRoutes(DocumentReads &reads, const std::vector<ChangeEn
             continue;
         auto found = route(reads, change.documentId, change.documentType, change.entityId,
                            change.parentDocumentId, session);
+        if (!found && found.failure().kind() == FailureKind::Decoding) {
+            // A stored row the route depends on does not read, and nothing rebuilds it: the
+            // document's changes stay in the log for a later push, and the rest goes now.
+            reads.noteWarning("Changes of " + change.documentType + " " + change.documentId +
+                              " stay behind in this push: its route cannot be decided (" +
+                              found.failure().message().value_or(found.failure().kindName()) + ")");
+            routes.emplace(change.documentId, OutboundRoute{std::nullopt, false});
+            continue;
+        }
         if (!found)
             return found.failure();
         OutboundRoute outbound;

@@ -51,7 +51,8 @@ public:
                                        const std::optional<std::string> &parentId,
                                        const std::optional<ServerAuthSession> &session);
     /// Per document id: the organisation to send it to, and whether it may be sent at all. The
-    /// first change of a document decides.
+    /// first change of a document decides. A document whose route depends on a stored row that
+    /// does not read (see `DocumentReads::document`) is not sent, which is noted on `reads`.
     static Result<std::map<std::string, OutboundRoute>>
     outboundRoutes(DocumentReads &reads, const std::vector<ChangeEntry> &changes,
                    const std::optional<ServerAuthSession> &session);

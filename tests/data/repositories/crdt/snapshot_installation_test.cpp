@@ -2,6 +2,7 @@
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 
+#include "tests/data/hostile_stored_rows.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,40 @@ TEST_F(SnapshotInstallationTest, TheLocalFrontierDecidesWhichOwnChangesAreKept)
         EXPECT_EQ(kept.value(), c.kept);
         ASSERT_TRUE(runTask(m_repo.wipeLocalState()).ok());
     }
+}
+
+// An own change an older release logged past today's limits never reached the cloud, so it sits
+// past the frontier among the changes the installation keeps: it is left out, and the
+// installation goes on with the readable ones.
+TEST_F(SnapshotInstallationTest, AnUnreadableOwnChangePastTheFrontierIsLeftOutAndTheRestKept)
+{
+    write(installWithField(installedDoc("a"), "early", "own before", installHlc(5)), "o1");
+    write(installWithField(installedDoc("a"), "late", "own after", installHlc(20)), "o1");
+    write(installWithField(installedDoc("b"), "note", "only mine", installHlc(30)), "o1");
+    using namespace zavro::test;
+    storeRawChange(m_db, installHlc(22), "a",
+                   fieldSetText("title", oversizedTitle(), installHlc(22)), "o1");
+    storeRawChange(m_db, installHlc(25), "c", fieldSetText("v", overdeepValue(), installHlc(25)),
+                   "o1");
+    const auto base = installWithField(installedDoc("a"), "title", "base", installHlc(8, "peer"));
+
+    const auto kept =
+        install(vv({{"me", installHlc(10)}, {"peer", installHlc(8, "peer")}}), {base});
+    ASSERT_TRUE(kept.ok()) << kept.failure().toString();
+    EXPECT_EQ(kept.value(), 2);
+    EXPECT_EQ(field(get("a"), "title"), "base");
+    EXPECT_EQ(field(get("a"), "late"), "own after");
+    EXPECT_EQ(field(get("a"), "early"), "<none>");
+    EXPECT_EQ(field(get("b"), "note"), "only mine");
+    EXPECT_FALSE(get("c").has_value());
+    EXPECT_EQ(runTask(m_repo.snapshotGenerationForOrg("o1")).value(), 7);
+    // The kept changes are logged again and go on being served, the rows that do not read not.
+    const auto served = runTask(m_repo.getChangesSince({}, "o1"));
+    ASSERT_TRUE(served.ok()) << served.failure().toString();
+    std::vector<std::string> keys;
+    for (const auto &change : served.value())
+        keys.push_back(change.documentId + "@" + std::to_string(change.hlc.millis));
+    EXPECT_EQ(keys, (std::vector<std::string>{"a@20", "b@30"}));
 }
 
 TEST_F(SnapshotInstallationTest, AnEmptyBaselineClearsTheReplicaAndRecordsAReadyGeneration)

@@ -1,6 +1,7 @@
 #include "data/repositories/sync/dizuvorare_client_factory.h"
 
 #include "core/async/timer_source.h"
+#include "core/log/log_hub.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "tests/data/hostile_stored_rows.h"
@@ -207,6 +208,69 @@ TEST_F(CloudClientFactory, ChangeRowsPastTodaysLimitsStayBehindAndTheRestOfTheLo
         pushed.insert(change["hlc"].get<std::string>() + " " +
                       change["document_id"].get<std::string>());
     EXPECT_EQ(pushed, readable);
+}
+
+// A scene is routed through its parent session. A parent whose stored state an older release left
+// past today's limits is routed as rebuilt from the readable rows of its log; one with nothing
+// readable in its log cannot route its scene, which alone stays behind in the log.
+TEST_F(CloudClientFactory, AChangeUnderAParentWhoseStateDoesNotReadKeepsNoOtherChangeBehind)
+{
+    signIn(session("org_a", {{"team_a", "org_a"}}));
+    ASSERT_TRUE(write(document("mine_a", "session", "team_a", std::nullopt, 100)));
+    ASSERT_TRUE(write(document("p_rebuilt", "session", "team_a", std::nullopt, 110)));
+    ASSERT_TRUE(write(document("s_rebuilt", "scene", std::nullopt, "p_rebuilt", 111)));
+    ASSERT_TRUE(write(document("p_lost", "session", "team_a", std::nullopt, 120)));
+    ASSERT_TRUE(write(document("s_lost", "scene", std::nullopt, "p_lost", 121)));
+    std::set<std::string> expected;
+    for (const auto &key : loggedKeys())
+        if (!key.ends_with(" p_lost") && !key.ends_with(" s_lost"))
+            expected.insert(key);
+    ASSERT_EQ(expected.size(), 3u);
+    // Both parents as that release left them: the state holding a 2 MiB title, p_rebuilt with
+    // the title's change row beside its readable ones, every row of p_lost nested 300 deep.
+    storeRawChange(m_db, stamp(130), "p_rebuilt",
+                   fieldSetText("title", oversizedTitle(), stamp(130)), "org_a");
+    for (const char *parent : {"p_rebuilt", "p_lost"}) {
+        auto poisoned = document(parent, "session", "team_a", std::nullopt, 110);
+        poisoned.fields.set("title",
+                            LwwRegister{JsonValue(ordered_json(oversizedTitle())), stamp(130)});
+        storeRawState(m_db, poisoned);
+    }
+    ASSERT_TRUE(runTask(m_db.customStatement(
+                            "UPDATE change_log SET operation = ? WHERE document_id = 'p_lost'",
+                            {fieldSetText("v", overdeepValue(), stamp(120))}))
+                    .ok());
+    std::vector<std::string> logged;
+    auto watching = LogHub::instance().records().listen(
+        [&logged](const LogRecord &record) { logged.push_back(record.message); });
+
+    start();
+    m_server.serveReference();
+    runTask(m_engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return m_server.logOf("org_a").size() >= expected.size(); }));
+    const auto client = m_engine->cloudOrganisations()->client("org_a");
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(runUntil([&] { return !client->isActive(); }));
+    std::set<std::string> pushed;
+    for (const auto &change : m_server.logOf("org_a"))
+        pushed.insert(change["hlc"].get<std::string>() + " " +
+                      change["document_id"].get<std::string>());
+    EXPECT_EQ(pushed, expected);
+    // The scene left behind stays in the log, unmarked, for the next push; the log names it and
+    // its parent, and quotes neither.
+    EXPECT_EQ(runTask(m_db.customSelect("SELECT count(*) FROM change_log WHERE document_id = "
+                                        "'s_lost' AND quarantined_at IS NULL"))
+                  .value()[0]
+                  .values()[0],
+              SqlValue{std::int64_t{1}});
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string &line) {
+        return line.find("scene s_lost stay behind") != std::string::npos &&
+               line.find("document p_lost") != std::string::npos;
+    }));
+    for (const auto &line : logged) {
+        EXPECT_EQ(line.find("xxxxxxxx"), std::string::npos) << line.substr(0, 200);
+        EXPECT_EQ(line.find("[[[["), std::string::npos) << line.substr(0, 200);
+    }
 }
 
 } // namespace
