@@ -2,8 +2,10 @@
 
 #include "core/format/trim.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace zavro {
 
@@ -34,6 +36,23 @@ std::optional<std::chrono::microseconds> hlsExtinfDuration(std::string_view line
         return std::nullopt;
     // llround rounds halves away from zero.
     return std::chrono::microseconds{std::llround(*seconds * 1e6)};
+}
+
+std::optional<std::chrono::seconds> hlsTargetDuration(std::string_view line)
+{
+    if (!line.starts_with(hlsTargetDurationTag))
+        return std::nullopt;
+    const auto value = trimmedView(line.substr(hlsTargetDurationTag.size()));
+    // from_chars would take a leading minus sign; the tag's value is digits only.
+    if (value.empty() ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t seconds = 0;
+    const auto *end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, seconds);
+    if (error != std::errc{} || stop != end || seconds > 1'000'000'000)
+        return std::nullopt;
+    return std::chrono::seconds{seconds};
 }
 
 } // namespace zavro

@@ -20,4 +20,13 @@ std::optional<double> hlsExtinfSeconds(std::string_view line);
 /// on.
 std::optional<std::chrono::microseconds> hlsExtinfDuration(std::string_view line);
 
+/// The tag of a media playlist's target duration: the most any of its segments may last, in
+/// whole seconds once rounded.
+inline constexpr std::string_view hlsTargetDurationTag = "#EXT-X-TARGETDURATION:";
+
+/// The target duration of an "#EXT-X-TARGETDURATION:" line (white space around it already cut):
+/// the decimal digits after the tag, without ASCII blanks around them. None for a line of another
+/// tag, for anything but digits (a sign, a fraction) and beyond 1e9 seconds, as for "#EXTINF:".
+std::optional<std::chrono::seconds> hlsTargetDuration(std::string_view line);
+
 } // namespace zavro

@@ -93,10 +93,17 @@ Result<PlaylistParseResult> DownloadPlaylistParser::parse(std::string_view text,
             const bool isReference = !lines[i].empty() && !lines[i].starts_with('#');
             referenceAfter[i - 1] = isReference ? i : referenceAfter[i];
         }
+        bool sawTarget = false;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto line = lines[i];
             if (line == endList) {
                 result.hasEndTag = true;
+                continue;
+            }
+            // The tag stands once in a playlist; of more, the first readable one counts.
+            if (const auto target = hlsTargetDuration(line); target && !sawTarget) {
+                result.targetDuration = *target;
+                sawTarget = true;
                 continue;
             }
             if (!line.starts_with(extinf))

@@ -10,10 +10,10 @@
 
 namespace zavro {
 
-/// Reads the segments, their durations and the end tag of a media playlist, and nothing more;
-/// kept apart from the media server's playlist parser, which serves the player. A segment whose
-/// local file name is not safe fails the whole playlist, since it would be written outside the
-/// media's folder or over a file the cache keeps.
+/// Reads the segments, their durations, the target duration and the end tag of a media playlist,
+/// and nothing more; kept apart from the media server's playlist parser, which serves the player.
+/// A segment whose local file name is not safe fails the whole playlist, since it would be
+/// written outside the media's folder or over a file the cache keeps.
 class DownloadPlaylistParser
 {
 public:

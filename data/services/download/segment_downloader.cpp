@@ -619,7 +619,7 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
     std::shared_ptr<SegmentRequestCancellation> cancellation, std::string formatType,
     std::optional<SegmentRequestHeaders> headers, std::string mediaId,
     std::function<void()> onProgress, std::string baseUrl, std::string segment,
-    std::chrono::microseconds duration)
+    std::chrono::microseconds targetDuration)
 {
     auto alive = m_alive;
     if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
@@ -651,7 +651,11 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
                  std::to_string(m_tempCounter++));
 
     auto limit = std::make_shared<TransferLimit>();
-    limit->maxBytes = segmentByteBound(duration, m_options.segmentBytesCeiling);
+    // From the playlist's target duration, never from the segment's own "#EXTINF" line: a peer
+    // could claim any length there, and every HLS media playlist must give its target.
+    limit->maxBytes = targetDuration.count() > 0
+                          ? segmentByteBound(targetDuration, m_options.segmentBytesCeiling)
+                          : std::min(segmentBytesFloor, m_options.segmentBytesCeiling);
     // Only called while the downloader lives: every caller checked `alive` after its wait.
     const auto discard = [this, &temporary, limit] {
         deleteTemporaryFile(temporary);

@@ -88,7 +88,8 @@ public:
     /// playlists carry no rate of their own, so the peak is a generous one for the box's video.
     static constexpr std::int64_t assumedPeakBitsPerSecond = 40'000'000;
     static constexpr std::int64_t segmentSizeFactor = 4;
-    /// The least bound of a segment, however short it claims to be.
+    /// The least bound of a segment, however short its playlist's target duration; also the
+    /// bound of a segment of a playlist without one, which states no length to go by.
     static constexpr std::int64_t segmentBytesFloor = std::int64_t{16} << 20;
 
     /// The bytes a segment of `duration` may have: its size at the assumed peak rate times the
@@ -104,7 +105,7 @@ public:
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment, std::chrono::microseconds duration) override;
+                    std::string segment, std::chrono::microseconds targetDuration) override;
     QCoro::Task<std::optional<Result<std::int64_t>>>
     downloadRegisteredSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                               std::string mediaId, std::function<void()> onProgress,

@@ -55,13 +55,14 @@ public:
 
     /// Fetches one segment of the media's format into the cache and answers its stored size.
     /// `segment` is the playlist's reference (a name, a relative path or an absolute URL);
-    /// `duration` its playlist duration (0 when unknown), which bounds its size; `onProgress`
-    /// runs for every received chunk.
+    /// `targetDuration` its playlist's target duration (0 when the playlist gives none), which
+    /// bounds its size whatever the segment's own line claims; `onProgress` runs for every
+    /// received chunk.
     virtual QCoro::Task<Result<std::int64_t>>
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment, std::chrono::microseconds duration) = 0;
+                    std::string segment, std::chrono::microseconds targetDuration) = 0;
     /// Hands the segment of a media registered for playback to the media server, which keeps it
     /// in its own cache; none when it cannot, and the caller then uses `downloadSegment`.
     virtual QCoro::Task<std::optional<Result<std::int64_t>>>

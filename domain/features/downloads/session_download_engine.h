@@ -130,6 +130,8 @@ struct ActiveDownloadState
         cloudManifestJobs;
     std::map<std::string, int> attempts;
     std::map<std::string, std::map<std::string, SegmentInfo>> failedByMedia;
+    /// The target duration of the media's playlist, which bounds the size of its segments.
+    std::map<std::string, std::chrono::seconds> targetDurationByMedia;
     std::map<std::string, std::map<std::string, Failure>> failuresByMedia;
     /// Given-up segments already reported in the log, each once.
     std::map<std::string, std::set<std::string>> reportedFailuresByMedia;

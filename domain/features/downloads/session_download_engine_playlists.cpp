@@ -196,6 +196,7 @@ QCoro::Task<bool> SessionDownloadEngine::resolveAndQueueMedia(StatePtr state, Me
     state->headersByMedia[uuid] = headers;
     state->deliveredByMedia[uuid] = downloaded;
     state->lastPlaylistTextByMedia[uuid] = playlist->content;
+    state->targetDurationByMedia[uuid] = playlist->targetDuration;
     state->manifestFinalByMedia[uuid] = playlist->hasEndTag;
     state->legacyManifestByMedia[uuid] = looksLikeBoundedLegacyManifest(*playlist);
     for (const auto &segment : playlist->segments)
@@ -524,6 +525,7 @@ QCoro::Task<bool> SessionDownloadEngine::refreshLivePlaylistLocked(StatePtr stat
     }
     state->unchangedRefreshes[mediaId] = 0;
     state->lastPlaylistTextByMedia[mediaId] = *text;
+    state->targetDurationByMedia[mediaId] = parsed->targetDuration;
     state->manifestFinalByMedia[mediaId] = parsed->hasEndTag;
     state->legacyManifestByMedia[mediaId] = looksLikeBoundedLegacyManifest(*parsed);
     std::set<std::string> known;

@@ -201,9 +201,11 @@ SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, StatePtr stateP
     if (const auto found = state.headersByMedia.find(mediaId); found != state.headersByMedia.end())
         headers = found->second;
     const std::string format = state.formatByMedia.at(mediaId);
-    const auto duration = item.segment.duration;
+    const auto target = state.targetDurationByMedia.find(mediaId);
+    const auto targetDuration =
+        target == state.targetDurationByMedia.end() ? std::chrono::seconds{0} : target->second;
     auto plain = m_deps.downloader.downloadSegment(cancellation, format, headers, mediaId, progress,
-                                                   rootUrl, asked, duration);
+                                                   rootUrl, asked, targetDuration);
     Result<std::int64_t> stored = co_await std::move(plain);
     co_return stored;
 }

@@ -62,6 +62,9 @@ struct PlaylistParseResult
     bool hasEndTag = false;
     /// The parsed text, unchanged.
     std::string content;
+    /// The playlist's "#EXT-X-TARGETDURATION": the most a segment of it may last, whatever its own
+    /// line claims; 0 when the playlist gives none.
+    std::chrono::seconds targetDuration{0};
 
     bool operator==(const PlaylistParseResult &) const = default;
 };

@@ -122,3 +122,30 @@ TEST(HlsExtinf, ReadsTheSecondsBeforeTheTitleAndRefusesWhatIsNoDuration)
         EXPECT_EQ(hlsExtinfDuration(c.line), c.duration);
     }
 }
+
+TEST(HlsExtinf, ReadsATargetDurationOfWholeSecondsOnly)
+{
+    struct Case
+    {
+        std::string_view line;
+        std::optional<std::chrono::seconds> target;
+    };
+    const Case cases[] = {
+        {"#EXT-X-TARGETDURATION:6", 6s},
+        {"#EXT-X-TARGETDURATION: 10 ", 10s},
+        {"#EXT-X-TARGETDURATION:0", 0s},
+        {"#EXT-X-TARGETDURATION:1000000000", 1'000'000'000s},
+        {"#EXT-X-TARGETDURATION:1000000001", std::nullopt},
+        {"#EXT-X-TARGETDURATION:99999999999999999999999", std::nullopt},
+        {"#EXT-X-TARGETDURATION:-1", std::nullopt},
+        {"#EXT-X-TARGETDURATION:+6", std::nullopt},
+        {"#EXT-X-TARGETDURATION:6.5", std::nullopt},
+        {"#EXT-X-TARGETDURATION:", std::nullopt},
+        {"#EXT-X-TARGETDURATION:6 s", std::nullopt},
+        {"#EXTINF:6,", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        EXPECT_EQ(hlsTargetDuration(c.line), c.target);
+    }
+}

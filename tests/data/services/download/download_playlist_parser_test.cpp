@@ -85,6 +85,35 @@ TEST(DownloadPlaylistParser, ReadsSegmentsDurationsNamesAndTheEndTag)
     }
 }
 
+TEST(DownloadPlaylistParser, ReadsTheTargetDurationWhateverTheSegmentsClaim)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        seconds target;
+    };
+    const Case cases[] = {
+        {"a target below a segment's claim",
+         playlist({"#EXTM3U", "#EXT-X-TARGETDURATION:2", "#EXTINF:100000,", "a.ts"}), 2s},
+        {"after the segments, with blanks and CR LF",
+         playlist({"#EXTINF:2,", "a.ts", " #EXT-X-TARGETDURATION:6 "}, "\r\n"), 6s},
+        {"none", playlist({"#EXTINF:2,", "a.ts"}), 0s},
+        {"none readable", playlist({"#EXT-X-TARGETDURATION:-4", "#EXTINF:2,", "a.ts"}), 0s},
+        {"the first readable of two",
+         playlist({"#EXT-X-TARGETDURATION:x", "#EXT-X-TARGETDURATION:4",
+                   "#EXT-X-TARGETDURATION:3600", "#EXTINF:2,", "a.ts"}),
+         4s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = DownloadPlaylistParser::parse(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.failure().toString();
+        EXPECT_EQ(parsed.value().targetDuration, c.target);
+        EXPECT_EQ(parsed.value().segments.size(), 1u);
+    }
+}
+
 TEST(DownloadPlaylistParser, RefusesPlaylistsWithoutSegmentsOrWithUnsafeNames)
 {
     struct Case

@@ -407,6 +407,32 @@ TEST_F(SessionDownloadEndToEndTest, AServerErrorCostsASegmentAnAttemptAndABadGat
     EXPECT_EQ(attempts, (std::vector<std::string>{"Failed to download seg0.ts"}));
 }
 
+TEST_F(SessionDownloadEndToEndTest, ASegmentClaimingAHugeDurationIsBoundByItsPlaylistsTarget)
+{
+    m_online.set(FakeOnlineStateRepository::online());
+    // A target of 1 s bounds a segment to 20 MB at the assumed peak rate; the line's own claim
+    // of 100000 s would allow the ceiling of 512 MiB.
+    m_storage.script("/v/g1/stream.m3u8",
+                     endToEndOk("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:100000,\nseg0.ts\n"
+                                "#EXTINF:1.0,\nseg1.ts\n#EXT-X-ENDLIST\n"));
+    m_storage.script("/v/g1/seg0.ts", endToEndOk(endToEndTsBody(106'400))); // 20003200 bytes
+    LogCapture logs;
+    follow();
+    ASSERT_TRUE(
+        runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 10s)
+            .ok());
+    ASSERT_TRUE(advanceUntil(
+        [this] { return !m_seen.empty() && m_seen.back().status == DownloadStatus::Failed; }, 30s));
+    EXPECT_TRUE(onDisk("m1", "seg1.ts"));
+    EXPECT_FALSE(onDisk("m1", "seg0.ts"));
+    for (const auto &entry : fs::directory_iterator(m_root / "m1" / "HlsH264"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(std::any_of(logs.records().begin(), logs.records().end(), [](const auto &r) {
+        return r.message.ends_with("The segment is larger than its bound of 20000000 bytes");
+    }));
+}
+
 namespace {
 
 /// Every file below `dir` with a digest of its content, by path relative to `dir`.
