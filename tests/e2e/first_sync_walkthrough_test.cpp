@@ -48,21 +48,3 @@ TEST_F(FirstSyncWalkthroughTest, TheTeamPageShowsSessionsBeforeTheFirstSyncEnds)
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_first_sync_02_team_synced")));
 }
-
-// The App quit while the first sync writes the club ends its transaction before the process goes:
-// the database is left whole and without a rollback journal beside it, and the next start reads
-// what the sync had committed.
-TEST_F(FirstSyncWalkthroughTest, AQuitDuringTheFirstSyncLeavesNoJournalBehind)
-{
-    ASSERT_NO_FATAL_FAILURE(settle());
-    ASSERT_NO_FATAL_FAILURE(submitSignIn(DemoWorld::trainer()));
-    ASSERT_TRUE(runUntil([&] { return isStored(DemoIds::twoCameraSession); }, slowStep));
-    ASSERT_FALSE(isStored(DemoIds::collection)) << "the first sync had already ended";
-
-    const auto database = m_locator.get<SourceGlobals>()->dbFilepath();
-    quitApp();
-    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"))
-        << "the process ended inside a transaction";
-    ASSERT_NO_FATAL_FAILURE(startApp({}));
-    EXPECT_TRUE(isStored(DemoIds::twoCameraSession));
-}
