@@ -1,6 +1,7 @@
 #include "app/features/legal/legal_document_cubit.h"
 
 #include "app/features/legal/legal_documents_api.h"
+#include "app/shared/format/inert_markdown.h"
 #include "app/shared/l10n/language_change_watch.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,8 @@ QString LegalDocumentCubit::bodyHtml(const QColor &linkColor) const
     QFont font;
     font.setPixelSize(15);
     text.setDefaultFont(font);
-    text.setMarkdown(QString::fromStdString(document->markdown),
+    // The server's pictures stay links: the page loads nothing from the addresses they name.
+    text.setMarkdown(markdownWithoutPictures(QString::fromStdString(document->markdown)),
                      QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                      QTextDocument::MarkdownNoHTML));
     // Rich text in a Text item keeps the document's own link colour; the theme's goes in here.

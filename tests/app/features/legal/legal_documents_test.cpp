@@ -135,7 +135,7 @@ TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
     FakeHttpPeer cloud;
     cloud.scriptJson(
         "/api/v1/legal/privacy", 200,
-        R"({"markdown":"See [our site](https://zavro.app/privacy).\n\n<img src=\"https://tracker.example/p.png\"><script>x()</script>"})");
+        R"json({"markdown":"See [our site](https://zavro.app/privacy).\n\n<img src=\"https://tracker.example/p.png\"><script>x()</script>\n\n![Plan](https://tracker.example/q.png) \\\\![Karte](https://tracker.example/r.png)"})json");
     LegalDocumentCubit cubit(LegalDocumentType::Privacy, "de",
                              std::make_shared<LegalDocumentsApi>(cloud.baseUrl()));
     cubit.load();
@@ -145,5 +145,8 @@ TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
     EXPECT_TRUE(html.contains(QStringLiteral("#ff0000")));
     EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
+    // The pictures stay links to their addresses, which the page does not load.
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://tracker.example/q.png\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://tracker.example/r.png\"")));
     EXPECT_EQ(cloud.totalRequests(), 1);
 }
