@@ -7,6 +7,7 @@
 #include "app/features/rescue/startup_failure_cubit.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/presentation/presentation_service.h"
+#include "app/shared/services/qml_remote_load_guard.h"
 #include "core/locator/service_locator.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "host/main_window.h"
@@ -65,8 +66,11 @@ int runEntry(zavro::EntryPoint entry)
     zavro::MethodChannelRegistry fromHost;
     zavro::ServiceLocator locator;
     zavro::RunningEntry running;
+    // Outlives the engine, whose loader threads ask it.
+    zavro::QmlRemoteLoadGuard remoteLoads;
 
     QQmlEngine engine;
+    remoteLoads.install(engine);
     engine.addImportPath(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../qml")));
     engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
@@ -106,6 +110,8 @@ class MainHost
 public:
     MainHost()
     {
+        // Before the engine loads anything: the rescue and failure windows show in it too.
+        m_remoteLoads.install(m_engine);
         m_engine.addImportPath(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../qml")));
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
@@ -250,6 +256,8 @@ private:
     zavro::ServiceLocator m_locator;
     std::unique_ptr<zavro::SplashRescueCubit> m_rescue;
     std::unique_ptr<zavro::StartupFailureCubit> m_failure;
+    // Outlives the engine, whose loader threads ask it.
+    zavro::QmlRemoteLoadGuard m_remoteLoads;
     QQmlApplicationEngine m_engine;
     zavro::MainWindow m_window{m_engine, m_channels};
     std::unique_ptr<zavro::GuiScreenSource> m_screens;

@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/entry_points.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/services/qml_remote_load_guard.h"
 #include "core/locator/service_locator.h"
 #include "host/presentation_window.h"
 
@@ -28,6 +29,8 @@ public:
     QmlPresentationEngine(EntryPoint entry, const QStringList &importPaths)
         : m_viewId(nextViewId()), m_window(std::make_unique<PresentationWindow>())
     {
+        // The mirror shows what the main window plays: it loads nothing from the network.
+        m_remoteLoads.install(m_engine);
         for (const auto &path : importPaths)
             m_engine.addImportPath(path);
         // Queued, so the owner may destroy this engine from the callback.
@@ -96,6 +99,8 @@ private:
     ServiceLocator m_locator;
     MethodChannelRegistry m_toHost;
     MethodChannelRegistry m_fromHost;
+    // Outlives the engine, whose loader threads ask it.
+    QmlRemoteLoadGuard m_remoteLoads;
     QQmlEngine m_engine;
     std::unique_ptr<PresentationWindow> m_window;
     RunningEntry m_running;

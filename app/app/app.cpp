@@ -42,6 +42,7 @@
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
+#include "app/shared/services/qml_remote_load_guard.h"
 #include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
@@ -392,6 +393,9 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
 {
     auto *app = new App(locator, std::move(hooks));
     app->setParent(&engine);
+    // The views show pictures of the App's own cloud; the host's guard refuses every other load.
+    if (auto *guard = QmlRemoteLoadGuard::of(engine))
+        guard->allowOrigins(cloudPictureOrigins(*locator.get<AppConfig>()));
     engine.setProperty(appProperty, QVariant::fromValue<QObject *>(app));
     app->m_parts->translator = &AppTranslator::of(engine);
     app->applyLanguage();

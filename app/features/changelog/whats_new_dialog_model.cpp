@@ -1,24 +1,12 @@
 #include "app/features/changelog/whats_new_dialog_model.h"
 
+#include "app/shared/format/inert_markdown.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
 
 namespace zavro {
-
-namespace {
-
-// Markdown passes raw HTML through and loads pictures by their address. The notes keep their
-// Markdown, but a "<" becomes text (so no tag can open) and a picture becomes its link.
-QString safeMarkdown(const std::string &notes)
-{
-    QString text = QString::fromStdString(notes);
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1String("!["), QLatin1String("\\!["));
-    return text;
-}
-
-} // namespace
 
 WhatsNewDialogModel::WhatsNewDialogModel(UrlOpener openUrl, QObject *parent)
     : QObject(parent), m_openUrl(openUrl ? std::move(openUrl) : [](const QUrl &url) {
@@ -48,12 +36,16 @@ WhatsNewDialogModel::~WhatsNewDialogModel() = default;
 
 QString WhatsNewDialogModel::bodyDe() const
 {
-    return m_entry ? safeMarkdown(m_entry->bodyForLanguage("de")) : QString();
+    // Markdown passes raw HTML through and loads pictures by their address: the notes keep their
+    // Markdown without either.
+    return m_entry ? inertMarkdown(QString::fromStdString(m_entry->bodyForLanguage("de")))
+                   : QString();
 }
 
 QString WhatsNewDialogModel::bodyEn() const
 {
-    return m_entry ? safeMarkdown(m_entry->bodyForLanguage("en")) : QString();
+    return m_entry ? inertMarkdown(QString::fromStdString(m_entry->bodyForLanguage("en")))
+                   : QString();
 }
 
 void WhatsNewDialogModel::attachView(bool attached)

@@ -1,6 +1,7 @@
 #include "app/features/legal/legal_document_cubit.h"
 
 #include "app/features/legal/legal_documents_api.h"
+#include "app/shared/format/inert_markdown.h"
 #include "app/shared/l10n/language_change_watch.h"
 
 #include <QCoreApplication>
@@ -9,22 +10,87 @@
 #include <QFont>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrlQuery>
 
 #include <chrono>
 
 namespace zavro {
 
-bool isOpenableLegalLink(const QUrl &url)
+namespace {
+
+// Past these a subject or body is no legal text's own: it is dropped, not cut.
+constexpr qsizetype maxMailSubject = 200;
+constexpr qsizetype maxMailBody = 2000;
+
+/// One plain address, ASCII only: a dot-atom local part and a host name of labels.
+const QRegularExpression &mailAddressPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*@(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z]{2,63}$)"));
+    return pattern;
+}
+
+/// The first value of a header of the mailto query, by its name in any case, as text. Control
+/// characters become spaces (a subject keeps no line break); a body keeps its line breaks.
+std::optional<QString> mailHeader(const QUrlQuery &query, QLatin1String name, bool lines,
+                                  qsizetype maxLength)
+{
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QString text;
+        text.reserve(value.size());
+        for (const QChar c : value) {
+            if (lines && (c == u'\n' || c == u'\r'))
+                text += c;
+            else if (c.category() == QChar::Other_Control)
+                text += u' ';
+            else
+                text += c;
+        }
+        if (text.isEmpty() || text.size() > maxLength)
+            return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QUrl> rebuiltMailtoLink(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto"))
+        return std::nullopt;
+    const QString address = url.path(QUrl::FullyDecoded);
+    if (address.size() > 254 || !mailAddressPattern().match(address).hasMatch())
+        return std::nullopt;
+    const QUrlQuery query(url);
+    QStringList headers;
+    if (const auto subject = mailHeader(query, QLatin1String("subject"), false, maxMailSubject))
+        headers << QStringLiteral("subject=") +
+                       QString::fromLatin1(QUrl::toPercentEncoding(*subject));
+    if (const auto body = mailHeader(query, QLatin1String("body"), true, maxMailBody))
+        headers << QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(*body));
+    QUrl rebuilt;
+    rebuilt.setScheme(QStringLiteral("mailto"));
+    rebuilt.setPath(address);
+    if (!headers.isEmpty())
+        rebuilt.setQuery(headers.join(QLatin1Char('&')));
+    return rebuilt;
+}
+
+std::optional<QUrl> openableLegalLink(const QUrl &url)
 {
     if (!url.isValid())
-        return false;
+        return std::nullopt;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+        return url.host().isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    return rebuiltMailtoLink(url);
 }
 
 LegalDocumentCubit::LegalDocumentCubit(LegalDocumentType type, std::string language,
@@ -83,7 +149,8 @@ QString LegalDocumentCubit::bodyHtml(const QColor &linkColor) const
     QFont font;
     font.setPixelSize(15);
     text.setDefaultFont(font);
-    text.setMarkdown(QString::fromStdString(document->markdown),
+    // The server's pictures stay links: the page loads nothing from the addresses they name.
+    text.setMarkdown(markdownWithoutPictures(QString::fromStdString(document->markdown)),
                      QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                      QTextDocument::MarkdownNoHTML));
     // Rich text in a Text item keeps the document's own link colour; the theme's goes in here.
@@ -128,12 +195,13 @@ QCoro::Task<> LegalDocumentCubit::fetch()
 void LegalDocumentCubit::openLink(const QString &link)
 {
     const QUrl url(link, QUrl::StrictMode);
-    if (!isOpenableLegalLink(url)) {
+    const auto openable = openableLegalLink(url);
+    if (!openable) {
         logger().info("a link of the legal text was not opened (scheme \"" +
                       url.scheme().left(16).toStdString() + "\")");
         return;
     }
-    if (!m_launcher(url))
+    if (!m_launcher(*openable))
         logger().info("a link of the legal text could not be opened");
 }
 

@@ -64,9 +64,10 @@ public:
     Q_INVOKABLE QString bodyHtml(const QColor &linkColor) const;
     /// Fetches the document again, showing the spinner meanwhile.
     Q_INVOKABLE void load();
-    /// A link tapped in the text. Only https and mailto addresses are opened: the text comes
-    /// from the server, and any other scheme (file, a custom handler) would let it start
-    /// programs on this machine.
+    /// A link tapped in the text. Only https and mailto addresses are opened (a mailto link
+    /// rebuilt from its address, subject and body): the text comes from the server, and any
+    /// other scheme (file, a custom handler) or mail header (an attachment) would let it start
+    /// programs or send files of this machine.
     Q_INVOKABLE void openLink(const QString &link);
 
 private:
@@ -80,7 +81,14 @@ private:
     int m_generation = 0;
 };
 
-/// Whether a link in server text may be opened: an https address with a host, or mailto.
-bool isOpenableLegalLink(const QUrl &url);
+/// What a link in server text opens: an https address with a host as it stands, a mailto link
+/// as `rebuiltMailtoLink` makes it, nothing for anything else.
+std::optional<QUrl> openableLegalLink(const QUrl &url);
+
+/// A mailto link made anew from its one plain address and, as text, at most its subject and its
+/// body. Every other header of the link (an attachment, copies, a second address) is dropped, so
+/// the mail program gets one recipient and some text, never a file of this machine. None for a
+/// link that is not mailto or whose address is not one plain address.
+std::optional<QUrl> rebuiltMailtoLink(const QUrl &url);
 
 } // namespace zavro

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Rescue
+import Zavro.Shared
 
 // The failure window's page: what stopped the start, where the profile lives, and what the user
 // can do about it.
@@ -60,7 +61,7 @@ Page {
         anchors.fill: parent
         spacing: 16
 
-        Label {
+        AppLabel {
             objectName: "startup_failure.page.title"
             Layout.fillWidth: true
             text: root.titleText
@@ -68,7 +69,7 @@ Page {
             font.bold: true
             wrapMode: Text.WordWrap
         }
-        Label {
+        AppLabel {
             objectName: "startup_failure.page.explanation"
             Layout.fillWidth: true
             text: root.explanationText
@@ -99,7 +100,7 @@ Page {
                 }
             }
         }
-        Label {
+        AppLabel {
             objectName: "startup_failure.page.message"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -1,5 +1,6 @@
 #include "app/features/settings/app_update_cubit.h"
 
+#include "app/shared/format/inert_markdown.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "domain/features/app_update/app_update_service.h"
@@ -91,7 +92,9 @@ QString AppUpdateCubit::notes() const
                           .name()
                           .section(QLatin1Char('_'), 0, 0)
                           .toStdString();
-    return QString::fromStdString(data()->notes->bodyForLanguage(code));
+    // The notes come from the release feed: a Markdown view of them loads no picture and opens
+    // no tag.
+    return inertMarkdown(QString::fromStdString(data()->notes->bodyForLanguage(code)));
 }
 
 bool AppUpdateCubit::updateChecksActive() const

@@ -29,7 +29,7 @@ Item {
                 size: Math.max(16, Math.min(root.width, root.height) / 6)
                 color: root.Theme.current.onSurfaceVariant
             }
-            Label {
+            AppLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: text.length > 0
                 text: root.picture.caption || ""

@@ -77,7 +77,7 @@ Popup {
                             height: width * 1040 / 1600
                             picture: option.modelData
                         }
-                        Label {
+                        AppLabel {
                             id: caption
                             anchors.left: parent.left
                             anchors.right: parent.right

@@ -62,7 +62,7 @@ Rectangle {
                                                    : root.Theme.current.surface
                     border.width: 1
                     border.color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.outline
-                    Label {
+                    AppLabel {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.row.title
@@ -140,7 +140,7 @@ Rectangle {
                 text: qsTr("Reset")
                 enabled: root.cubit.hasDraft
                 onClicked: root.cubit.resetDraft()
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: resetButton.text
                     color: root.Theme.current.primary
                     opacity: resetButton.enabled ? 1 : 0.38
@@ -161,7 +161,7 @@ Rectangle {
                 text: qsTr("Save")
                 enabled: root.cubit.hasDraft
                 onClicked: root.cubit.saveDraft()
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: saveButton.text
                     color: saveButton.enabled ? "white" : root.Theme.current.onSurfaceVariant
                     opacity: saveButton.enabled ? 1 : 0.6
@@ -203,7 +203,7 @@ Rectangle {
                     font.pixelSize: 18
                     color: root.Theme.current.onSurface
                 }
-                Label {
+                AppLabel {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

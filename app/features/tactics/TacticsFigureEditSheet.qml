@@ -64,7 +64,7 @@ Popup {
                 id: removeButton
                 objectName: "tactics.figure_sheet.remove_button"
                 text: qsTr("Remove figure")
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: removeButton.text
                     color: root.Theme.current.error
                     verticalAlignment: Text.AlignVCenter
@@ -82,7 +82,7 @@ Popup {
                 id: sheetSave
                 objectName: "tactics.figure_sheet.save_button"
                 text: qsTr("Save")
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: sheetSave.text
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter

@@ -33,7 +33,7 @@ Item {
         border.width: 2
         border.color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.7)
 
-        Text {
+        AppLabel {
             anchors.fill: parent
             anchors.margins: 4
             text: root.text

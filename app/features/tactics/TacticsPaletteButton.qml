@@ -35,7 +35,7 @@ Rectangle {
             size: 20
             color: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: root.Theme.current.onSurface

@@ -48,7 +48,7 @@ Popup {
             objectName: "tactics.rename_dialog.save_button"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Save")
-            contentItem: Label {
+            contentItem: AppLabel {
                 text: saveButton.text
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter

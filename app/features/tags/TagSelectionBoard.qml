@@ -41,7 +41,7 @@ Column {
                 radius: 6
                 color: root.tint(section.row.color, headerArea.containsMouse ? 0.32 : 0.22)
 
-                Label {
+                AppLabel {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.right: parent.right
@@ -96,7 +96,7 @@ Column {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Label {
+                            AppLabel {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.min(implicitWidth, chip.width - (hiddenMark.visible ? 26 : 10))
                                 text: chip.modelData.label

@@ -35,10 +35,9 @@ ThemedDialog {
     }
     onClosed: if (root.dialogs.open) root.dialogs.dismiss()
 
-    header: Label {
+    header: AppLabel {
         objectName: "shared.message_dialog.title"
         text: root.dialogs.title
-        textFormat: Text.PlainText
         color: root.Theme.current.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
@@ -50,13 +49,11 @@ ThemedDialog {
     contentItem: ScrollView {
         implicitHeight: Math.min(message.implicitHeight, 320)
         clip: true
-        Label {
+        AppLabel {
             id: message
             objectName: "shared.message_dialog.message"
             width: root.availableWidth
             text: root.dialogs.message
-            // Messages may carry names from the cloud: never read as markup.
-            textFormat: Text.PlainText
             color: root.Theme.current.onSurfaceVariant
             wrapMode: Text.WordWrap
         }

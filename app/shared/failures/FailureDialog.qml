@@ -28,7 +28,7 @@ ThemedDialog {
     Component.onCompleted: if (root.failures.dialogOpen) root.open()
     onClosed: if (root.failures.dialogOpen) root.failures.dismissDialog()
 
-    header: Label {
+    header: AppLabel {
         objectName: "shared.failure_dialog.title"
         text: root.failures.dialogTitle
         color: root.Theme.current.onSurface
@@ -46,7 +46,7 @@ ThemedDialog {
             id: column
             width: root.availableWidth
             spacing: 12
-            Label {
+            AppLabel {
                 objectName: "shared.failure_dialog.details"
                 Layout.fillWidth: true
                 text: root.failures.dialogDetails

@@ -103,7 +103,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
 
-                Text {
+                AppLabel {
                     objectName: root.objectName + ".title"
                     visible: root.title.length > 0
                     Layout.fillWidth: true
@@ -112,7 +112,7 @@ Item {
                     font.weight: Font.Bold
                     wrapMode: Text.WordWrap
                 }
-                Text {
+                AppLabel {
                     objectName: root.objectName + ".message"
                     Layout.fillWidth: true
                     text: root.message
@@ -132,7 +132,7 @@ Item {
                     rightPadding: 8
                     text: root.actionLabel
                     onClicked: root.stack.activateAction(root.noticeId)
-                    contentItem: Text {
+                    contentItem: AppLabel {
                         text: action.text
                         color: root.foreground
                         font.weight: Font.DemiBold

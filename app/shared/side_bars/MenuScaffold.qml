@@ -25,7 +25,7 @@ Item {
             Layout.rightMargin: 4
             spacing: 4
 
-            Label {
+            AppLabel {
                 objectName: "shared.menu_scaffold.title"
                 Layout.fillWidth: true
                 text: root.title

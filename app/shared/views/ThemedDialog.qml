@@ -105,7 +105,7 @@ Dialog {
         color: root.Theme.current.surface
         border.color: root.Theme.current.outline
     }
-    header: Label {
+    header: AppLabel {
         text: root.title
         visible: text.length > 0
         color: root.Theme.current.onSurface

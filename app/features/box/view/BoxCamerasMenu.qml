@@ -100,7 +100,7 @@ Item {
                     RowLayout {
                         spacing: 6
                         Layout.fillWidth: true
-                        Label {
+                        AppLabel {
                             Layout.fillWidth: true
                             text: tile.name
                             font.bold: true
@@ -118,7 +118,7 @@ Item {
                     }
                     RowLayout {
                         spacing: 6
-                        Label {
+                        AppLabel {
                             text: tile.notShared ? qsTr("Other organization") : tile.sizeText
                             font.pixelSize: 12
                             color: root.Theme.current.onSurfaceVariant

@@ -19,7 +19,7 @@ ThemedDialog {
 
     closePolicy: Popup.CloseOnEscape
 
-    Label {
+    AppLabel {
         width: parent ? parent.width : implicitWidth
         text: root.text
         wrapMode: Text.WordWrap

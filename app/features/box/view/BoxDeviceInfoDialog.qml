@@ -15,14 +15,14 @@ ThemedDialog {
     Column {
         spacing: 8
         width: parent ? parent.width : implicitWidth
-        Label {
+        AppLabel {
             objectName: "box.device_info.node_id"
             text: qsTr("Device ID") + ": " + root.box.nodeId
             color: root.Theme.current.onSurface
             wrapMode: Text.WrapAnywhere
             width: parent.width
         }
-        Label {
+        AppLabel {
             objectName: "box.device_info.version"
             text: qsTr("Software Version") + ": " + root.box.version
             color: root.Theme.current.onSurface

@@ -12,7 +12,7 @@ ThemedDialog {
 
     closePolicy: Popup.CloseOnEscape
 
-    Label {
+    AppLabel {
         width: parent ? parent.width : implicitWidth
         text: root.text
         wrapMode: Text.WordWrap

@@ -57,14 +57,14 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.title
                 font.bold: true
                 elide: Text.ElideRight
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 font.pixelSize: 12

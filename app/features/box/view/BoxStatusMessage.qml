@@ -23,7 +23,7 @@ Column {
         kind: root.glyph
         color: root.color
     }
-    Label {
+    AppLabel {
         objectName: "box.status_message.text"
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, 420)

@@ -128,7 +128,7 @@ Item {
                     leadingCodePoint: 0xF033E
                     onAccepted: root.controller.login(text)
                 }
-                Label {
+                AppLabel {
                     objectName: "box_auth.error_text"
                     Layout.fillWidth: true
                     visible: root.controller.errorText !== ""
@@ -166,7 +166,7 @@ Item {
         objectName: "box_auth.reset_dialog"
         title: qsTr("Reset password?")
         onRejected: root.controller.answerReset(false)
-        Label {
+        AppLabel {
             width: parent ? parent.width : implicitWidth
             text: qsTr("A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.").arg(resetDialog.email)
             wrapMode: Text.WordWrap

@@ -63,7 +63,7 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                 }
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: qsTr("Version %1 is available for this Zavro Box. The box restarts during installation.").arg(root.cubit.version)
                 wrapMode: Text.WordWrap

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zavro.Shared
 
 // The small capital heading over a group of rows on the box administration pages.
-Label {
+AppLabel {
     required property string heading
 
     Layout.fillWidth: true

@@ -57,7 +57,7 @@ ThemedDialog {
             echoMode: TextInput.Password
             passwordCharacter: "•"
         }
-        Label {
+        AppLabel {
             objectName: "box_config.password_dialog.error_text"
             Layout.fillWidth: true
             visible: text !== ""

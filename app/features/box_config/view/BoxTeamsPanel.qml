@@ -96,7 +96,7 @@ MenuScaffold {
                             radius: 17
                             color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
                                            root.Theme.current.primary.b, 0.16)
-                            Label {
+                            AppLabel {
                                 anchors.centerIn: parent
                                 text: tile.modelData.initial
                                 color: root.Theme.current.primary
@@ -106,7 +106,7 @@ MenuScaffold {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: tile.modelData.name
                                 elide: Text.ElideRight
@@ -114,7 +114,7 @@ MenuScaffold {
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
                             }
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 text: tile.modelData.shortName
@@ -186,14 +186,14 @@ MenuScaffold {
                                 size: 14
                                 color: root.Theme.current.onSurfaceVariant
                             }
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: sessionRow.modelData.title
                                 elide: Text.ElideRight
                                 color: root.Theme.current.onSurface
                                 font.pixelSize: 13
                             }
-                            Label {
+                            AppLabel {
                                 text: sessionRow.modelData.start
                                 color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
@@ -289,7 +289,7 @@ MenuScaffold {
         contentItem: ColumnLayout {
             objectName: "recorder_setup.entities_delete_dialog.body"
             spacing: 12
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: qsTr("Do you really want to delete \"%1\"?").arg(deleteDialog.teamName)

@@ -20,7 +20,7 @@ ColumnLayout {
         size: 40
         color: root.Theme.current.primary
     }
-    Label {
+    AppLabel {
         objectName: "box_config.ap.result_headline"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter

@@ -40,7 +40,7 @@ ColumnLayout {
             size: 36
             color: root.Theme.current.error
         }
-        Label {
+        AppLabel {
             objectName: "box_config.ap.error_text"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -100,7 +100,7 @@ ColumnLayout {
                     size: 20
                     color: root.Theme.current.onErrorContainer
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     color: root.Theme.current.onErrorContainer
@@ -154,7 +154,7 @@ ColumnLayout {
             color: root.Theme.current.error
             font.pixelSize: 12
         }
-        Label {
+        AppLabel {
             Layout.alignment: Qt.AlignRight
             text: ssidField.length + "/32"
             color: root.Theme.current.onSurfaceVariant
@@ -191,7 +191,7 @@ ColumnLayout {
             color: root.cubit.passwordRefused ? root.Theme.current.error : root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
-        Label {
+        AppLabel {
             objectName: "box_config.ap.guest_preview"
             Layout.fillWidth: true
             visible: root.cubit.mode === RouterMode.Glinet
@@ -236,7 +236,7 @@ ColumnLayout {
                         border.color: root.Theme.current.outline
                         radius: 6
                     }
-                    contentItem: Label {
+                    contentItem: AppLabel {
                         text: segment.modelData
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

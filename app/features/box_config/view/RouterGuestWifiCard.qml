@@ -41,7 +41,7 @@ ColumnLayout {
                     size: 22
                     color: root.Theme.current.primary
                 }
-                Label {
+                AppLabel {
                     objectName: "box_config.router.guest_wifi_ssid"
                     Layout.fillWidth: true
                     text: root.cubit.ssid

@@ -26,7 +26,7 @@ ThemedDialog {
         objectName: "box_config.router.glinet.forget_dialog.body"
         width: parent ? parent.width : implicitWidth
         spacing: 8
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: qsTr("Do you really want to delete '%1'?").arg(root.ssid)
             wrapMode: Text.WordWrap

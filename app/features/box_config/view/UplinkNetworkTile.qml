@@ -53,7 +53,7 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.ssid
                 elide: Text.ElideRight
@@ -61,7 +61,7 @@ ItemDelegate {
                 font.pixelSize: 14
                 font.weight: root.connected ? Font.DemiBold : Font.Normal
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: root.seen ? qsTr("Signal: %1").arg(root.level === "excellent" ? qsTr("Excellent")

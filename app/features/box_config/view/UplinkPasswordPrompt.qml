@@ -13,7 +13,7 @@ ColumnLayout {
 
     spacing: 14
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         text: qsTr("Connect to \"%1\"").arg(root.cubit.promptSsid)
         wrapMode: Text.WordWrap

@@ -33,7 +33,7 @@ ColumnLayout {
             size: 40
             color: root.Theme.current.error
         }
-        Label {
+        AppLabel {
             objectName: "box_config.router.glinet.error_text"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -47,7 +47,7 @@ Flickable {
                 icon: 0xF004D
                 onActivated: root.model.back()
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.displayName
                 elide: Text.ElideRight
@@ -66,7 +66,7 @@ Flickable {
                 implicitHeight: 24
                 radius: 12
                 color: root.Theme.current.surfaceVariant
-                Label {
+                AppLabel {
                     id: modelLabel
                     anchors.fill: parent
                     anchors.leftMargin: 8
@@ -92,7 +92,7 @@ Flickable {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 8
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurface
@@ -132,7 +132,7 @@ Flickable {
             Item { Layout.preferredHeight: 16 }
             Repeater {
                 model: ["single", "double", "triple", "hold"]
-                delegate: Label {
+                delegate: AppLabel {
                     required property string modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -145,7 +145,7 @@ Flickable {
             }
             Repeater {
                 model: root.model.matrix
-                delegate: Label {
+                delegate: AppLabel {
                     id: buttonLabel
                     required property var modelData
                     required property int index
@@ -185,7 +185,7 @@ Flickable {
                         size: 16
                         color: root.Theme.current.mutedIcon
                     }
-                    Label {
+                    AppLabel {
                         anchors.fill: parent
                         anchors.margins: 4
                         visible: cell.cellData !== null && !cell.cellData.disabled

@@ -59,7 +59,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     text: root.displayName
                     elide: Text.ElideRight
@@ -67,7 +67,7 @@ Rectangle {
                     font.pixelSize: 15
                     font.weight: Font.Medium
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurfaceVariant
@@ -76,7 +76,7 @@ Rectangle {
                           ? root.row.modelName + (root.row.online ? "" : " · " + qsTr("unreachable"))
                           : root.row.name + " · " + (root.row.online ? qsTr("connected") : qsTr("unreachable"))
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     visible: root.row.setUp
                     elide: Text.ElideRight

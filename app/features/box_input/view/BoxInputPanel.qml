@@ -133,7 +133,7 @@ MenuScaffold {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        AppLabel {
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: qsTr("Now press a button on the %1.").arg(root.model.identifyingProfileName)
@@ -171,7 +171,7 @@ MenuScaffold {
                     size: 16
                     color: root.Theme.current.onSurfaceVariant
                 }
-                Label {
+                AppLabel {
                     objectName: "box_input.active_scope.text"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -285,7 +285,7 @@ MenuScaffold {
                 font.weight: Font.DemiBold
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 text: setupSheet.boxName
                 color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
@@ -330,7 +330,7 @@ MenuScaffold {
                     contentItem: RowLayout {
                         spacing: 10
                         MdiIcon { codePoint: 0xF0454; size: 20; color: root.Theme.current.primary }
-                        Label {
+                        AppLabel {
                             Layout.fillWidth: true
                             text: profileRow.modelData.name
                             color: root.Theme.current.onSurface
@@ -464,7 +464,7 @@ MenuScaffold {
                 font.weight: Font.DemiBold
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 color: root.Theme.current.onSurfaceVariant
@@ -499,13 +499,13 @@ MenuScaffold {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: actionRow.modelData.label
                                 color: root.Theme.current.onSurface
                                 elide: Text.ElideRight
                             }
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 text: actionRow.modelData.description
@@ -636,7 +636,7 @@ MenuScaffold {
         contentItem: ColumnLayout {
             objectName: "box_input.forget_dialog.body"
             spacing: 12
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 color: root.Theme.current.onSurface

@@ -108,7 +108,7 @@ Popup {
             font.weight: Font.DemiBold
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.editor.label || ""
             color: root.Theme.current.onSurfaceVariant
@@ -137,7 +137,7 @@ Popup {
                             Layout.fillWidth: true
                             visible: field.modelData.kind !== "switch" && field.modelData.kind !== "text"
                                      && field.modelData.kind !== "number"
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
                                 color: root.Theme.current.onSurface
@@ -168,7 +168,7 @@ Popup {
                         RowLayout {
                             Layout.fillWidth: true
                             visible: field.modelData.kind === "switch"
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
                                 color: root.Theme.current.onSurface
@@ -180,7 +180,7 @@ Popup {
                                 onToggled: root.setValue(field.key, checked)
                             }
                         }
-                        Label {
+                        AppLabel {
                             visible: field.modelData.kind === "text" || field.modelData.kind === "number"
                             text: root.labelFor(field.key)
                             font.pixelSize: 12
@@ -232,7 +232,7 @@ Popup {
                                                            : "transparent"
                                         border.color: chip.picked ? root.Theme.current.primary : root.Theme.current.outline
                                     }
-                                    contentItem: Label {
+                                    contentItem: AppLabel {
                                         text: root.optionLabel(field.modelData, chip.modelData)
                                         color: root.Theme.current.onSurface
                                         font.pixelSize: 12
@@ -257,11 +257,11 @@ Popup {
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 0
-                                            Label {
+                                            AppLabel {
                                                 text: team.modelData.name
                                                 color: root.Theme.current.onSurface
                                             }
-                                            Label {
+                                            AppLabel {
                                                 visible: team.modelData.orgName !== ""
                                                 text: team.modelData.orgName
                                                 font.pixelSize: 11
@@ -305,7 +305,7 @@ Popup {
                                                                        : "transparent"
                                                 border.color: teamChip.picked ? root.Theme.current.primary : root.Theme.current.outline
                                             }
-                                            contentItem: Label {
+                                            contentItem: AppLabel {
                                                 text: teamChip.modelData.label
                                                 color: root.Theme.current.onSurface
                                                 font.pixelSize: 12

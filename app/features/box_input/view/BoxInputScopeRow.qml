@@ -31,7 +31,7 @@ ItemDelegate {
             color: root.Theme.current.primary
             opacity: root.row.current ? 1 : 0
         }
-        Label {
+        AppLabel {
             text: root.row.name
             color: root.Theme.current.onSurface
             elide: Text.ElideRight

@@ -42,7 +42,7 @@ ThemedDialog {
             size: 40
             color: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             objectName: "changelog.dialog.title"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -76,7 +76,7 @@ ThemedDialog {
                 onLinkActivated: link => root.dialog.openLink(link)
             }
         }
-        Label {
+        AppLabel {
             objectName: "changelog.dialog.link_error"
             Layout.fillWidth: true
             Layout.maximumWidth: 560

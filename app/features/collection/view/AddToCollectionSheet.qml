@@ -118,7 +118,7 @@ Item {
                             size: 22
                             color: root.Theme.current.onSurfaceVariant
                         }
-                        Label {
+                        AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.row.title
                             font.pixelSize: 15

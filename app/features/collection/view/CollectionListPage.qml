@@ -87,7 +87,7 @@ Item {
             visible: root.cubit.loading
             running: visible
         }
-        Label {
+        AppLabel {
             objectName: "collection.error_text"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
@@ -166,7 +166,7 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        AppLabel {
                             width: parent.width
                             text: tile.row.title
                             font.pixelSize: 16

@@ -30,12 +30,12 @@ RadioButton {
     contentItem: Column {
         leftPadding: root.indicator.width + 12
         spacing: 2
-        Label {
+        AppLabel {
             text: root.text
             font.pixelSize: 15
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             text: root.subtitle
             font.pixelSize: 13
             color: root.Theme.current.onSurfaceVariant

@@ -223,7 +223,7 @@ Item {
                             height: 18
                             radius: 9
                             color: root.Theme.current.error
-                            Label {
+                            AppLabel {
                                 anchors.centerIn: parent
                                 text: root.controller.activeFilterCount
                                 color: "white"
@@ -293,7 +293,7 @@ Item {
                         required property var row
                         width: groupsColumn.width
                         spacing: 8
-                        Label {
+                        AppLabel {
                             objectName: "entity.grid.group_header." + group.row.kind
                             visible: root.controller.groupRows.count > 1
                             text: group.row.kind === "sessions" ? qsTr("Matches")

@@ -22,7 +22,7 @@ Button {
                 size: 20
                 color: "white"
             }
-            Label {
+            AppLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 font.pixelSize: 15

@@ -53,7 +53,7 @@ Column {
             color: root.Theme.current.primary
         }
     }
-    Label {
+    AppLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
@@ -62,7 +62,7 @@ Column {
         color: root.Theme.current.onSurface
         text: root.title
     }
-    Label {
+    AppLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

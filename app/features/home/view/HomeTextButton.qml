@@ -20,7 +20,7 @@ Button {
             size: 18
             color: root.tint
         }
-        Label {
+        AppLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font.pixelSize: 15

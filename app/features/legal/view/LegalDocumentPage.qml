@@ -88,7 +88,7 @@ Item {
                 width: Math.min(760, root.width - 48)
                 spacing: 12
 
-                Label {
+                AppLabel {
                     objectName: "legal.document.effective_from"
                     Layout.fillWidth: true
                     visible: text.length > 0

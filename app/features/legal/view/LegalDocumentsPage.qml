@@ -69,7 +69,7 @@ Item {
                     size: 22
                     color: root.Theme.current.onSurfaceVariant
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     text: row.modelData.title
                     font.pixelSize: 15

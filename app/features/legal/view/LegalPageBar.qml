@@ -30,7 +30,7 @@ Rectangle {
             }
             onClicked: root.router.pop()
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             Layout.leftMargin: 8
             text: root.title

@@ -22,7 +22,7 @@ Item {
         router: root.router
         backKey: "legal.document.unknown.back_button"
     }
-    Label {
+    AppLabel {
         objectName: "legal.document.unknown.text"
         anchors.centerIn: parent
         text: qsTr("Unknown document: %1").arg(root.slug)

@@ -66,13 +66,13 @@ Item {
             spacing: 0
             Row {
                 spacing: 8
-                Label {
+                AppLabel {
                     text: entry.time
                     color: "#B0B0B0"
                     font.family: "monospace"
                     font.pixelSize: 12
                 }
-                Label {
+                AppLabel {
                     text: entry.level.toUpperCase()
                     color: entry.level === "error" || entry.level === "critical" ? "#FF8A80"
                          : entry.level === "warning" ? "#FFD180" : "#B0B0B0"
@@ -80,21 +80,20 @@ Item {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
-                Label {
+                AppLabel {
                     text: entry.source
                     color: "#80D8FF"
                     font.family: "monospace"
                     font.pixelSize: 12
                 }
             }
-            Label {
+            AppLabel {
                 width: entry.width
                 text: entry.message
                 color: "white"
                 font.family: "monospace"
                 font.pixelSize: 12
                 wrapMode: Text.WrapAnywhere
-                textFormat: Text.PlainText
             }
         }
     }

@@ -15,7 +15,7 @@ Rectangle {
     implicitHeight: label.implicitHeight + 20
     Layout.fillWidth: true
 
-    Label {
+    AppLabel {
         id: label
         anchors.fill: parent
         anchors.margins: 10

@@ -27,7 +27,7 @@ ColumnLayout {
     spacing: 4
     Layout.fillWidth: true
 
-    Label {
+    AppLabel {
         text: root.label
         font.pixelSize: 13
         font.weight: Font.DemiBold
@@ -47,7 +47,7 @@ ColumnLayout {
             height: parent.height
         }
     }
-    Label {
+    AppLabel {
         objectName: root.key + ".message"
         Layout.fillWidth: true
         visible: text.length > 0

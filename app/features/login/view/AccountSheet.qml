@@ -97,7 +97,7 @@ AccountSheetCard {
                                              root.Theme.current.primary.b, root.Theme.current.dark ? 0.3 : 0.16)
                                    : (segment.hovered ? root.Theme.current.surfaceVariant : "transparent")
                         }
-                        contentItem: Label {
+                        contentItem: AppLabel {
                             text: segment.modelData.text
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

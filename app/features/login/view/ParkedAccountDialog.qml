@@ -54,7 +54,7 @@ ThemedDialog {
         }
     }
 
-    contentItem: Label {
+    contentItem: AppLabel {
         objectName: root.objectName + ".body"
         text: root.dialogs.body
         wrapMode: Text.WordWrap

@@ -89,7 +89,7 @@ Popup {
                     radius: 10
                     color: entry.hovered && entry.enabled ? root.Theme.current.surfaceVariant : "transparent"
                 }
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: entry.modelData.label
                     font.pixelSize: 15
                     color: root.Theme.current.onSurface

@@ -74,7 +74,7 @@ Rectangle {
                             Layout.leftMargin: 20
                             Layout.rightMargin: 20
                             spacing: 4
-                            Label {
+                            AppLabel {
                                 text: textEntry.row.label
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold

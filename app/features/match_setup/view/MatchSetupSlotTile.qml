@@ -26,7 +26,7 @@ AbstractButton {
     }
     contentItem: RowLayout {
         spacing: 14
-        Label {
+        AppLabel {
             Layout.leftMargin: 14
             Layout.preferredWidth: 72
             text: root.place.label
@@ -35,7 +35,7 @@ AbstractButton {
             font.bold: true
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.filled ? root.place.player : qsTr("Pick player")
             elide: Text.ElideRight

@@ -102,7 +102,7 @@ Item {
             }
         }
 
-        Label {
+        AppLabel {
             objectName: "my_highlights.count"
             x: Math.max(24, (parent.width - Math.min(parent.width - 48, 680)) / 2)
             y: 20
@@ -153,7 +153,7 @@ Item {
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
-                    Label {
+                    AppLabel {
                         width: parent.width
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -162,7 +162,7 @@ Item {
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                     }
-                    Label {
+                    AppLabel {
                         width: parent.width
                         elide: Text.ElideRight
                         text: (card.modelData.entityName.length > 0
@@ -184,7 +184,7 @@ Item {
                     radius: 18
                     color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                                    0.15)
-                    Label {
+                    AppLabel {
                         anchors.centerIn: parent
                         text: card.modelData.number
                         color: root.Theme.current.primary

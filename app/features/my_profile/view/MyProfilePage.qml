@@ -116,7 +116,7 @@ Item {
                 size: 52
                 color: root.Theme.current.error
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

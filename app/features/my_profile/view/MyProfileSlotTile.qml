@@ -43,7 +43,7 @@ Rectangle {
                 radius: 24
                 color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
                                0.15)
-                Label {
+                AppLabel {
                     anchors.centerIn: parent
                     visible: root.modelData.number.length > 0
                     text: root.modelData.number
@@ -62,7 +62,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Label {
+                AppLabel {
                     objectName: "my_profile.slot_tile.title." + root.slotId
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -90,7 +90,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                     }
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     visible: root.modelData.orgName.length > 0
                     elide: Text.ElideRight
@@ -98,7 +98,7 @@ Rectangle {
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
-                Label {
+                AppLabel {
                     objectName: "my_profile.slot_tile.position." + root.slotId
                     Layout.fillWidth: true
                     visible: root.modelData.position.length > 0

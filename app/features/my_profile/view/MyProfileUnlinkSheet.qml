@@ -68,7 +68,7 @@ Item {
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
-            Label {
+            AppLabel {
                 objectName: "my_profile.unlink_confirm.text"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap

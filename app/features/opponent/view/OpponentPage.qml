@@ -39,7 +39,7 @@ Item {
                 }
                 onClicked: root.router.pop()
             }
-            Label {
+            AppLabel {
                 objectName: "opponent.title"
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
@@ -73,7 +73,7 @@ Item {
             palette.dark: root.Theme.current.primary
             palette.text: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             objectName: "opponent.error_text"
             anchors.centerIn: parent
             width: Math.min(480, parent.width - 48)
@@ -118,7 +118,7 @@ Item {
             spacing: 8
             visible: root.cubit.status === OpponentPageCubit.Scenes
 
-            Label {
+            AppLabel {
                 objectName: "opponent.summary"
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16

@@ -43,7 +43,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 objectName: "opponent.scene.title." + card.rowId
                 Layout.fillWidth: true
                 text: card.row.title
@@ -52,7 +52,7 @@ Rectangle {
                 color: card.Theme.current.onSurface
                 elide: Text.ElideRight
             }
-            Label {
+            AppLabel {
                 objectName: "opponent.scene.subtitle." + card.rowId
                 Layout.fillWidth: true
                 visible: text.length > 0
@@ -80,7 +80,7 @@ Rectangle {
                     color: card.Theme.current.surfaceVariant
                     border.color: card.Theme.current.outline
                     border.width: 1
-                    Label {
+                    AppLabel {
                         id: chipText
                         objectName: "opponent.scene.chip." + card.rowId + "." + chip.index
                         anchors.centerIn: parent

@@ -35,7 +35,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.row.title
                 font.pixelSize: 16
@@ -52,7 +52,7 @@ Rectangle {
                     size: 14
                     color: root.Theme.current.onSurfaceVariant
                 }
-                Label {
+                AppLabel {
                     objectName: "recorder_entity_setup.management.origin." + root.row.id
                     Layout.fillWidth: true
                     text: root.row.origin === "cloud" && root.row.originLabel.length === 0

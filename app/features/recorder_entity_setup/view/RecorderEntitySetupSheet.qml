@@ -58,7 +58,7 @@ Popup {
         objectName: "recorder_entity_setup.sheet.body"
         spacing: 12
 
-        Label {
+        AppLabel {
             objectName: "recorder_entity_setup.sheet.title"
             Layout.fillWidth: true
             text: root.model.firstConnect ? qsTr("Connected to \"%1\"").arg(root.model.boxName)
@@ -68,7 +68,7 @@ Popup {
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
         }
-        Label {
+        AppLabel {
             objectName: "recorder_entity_setup.sheet.text"
             Layout.fillWidth: true
             color: root.Theme.current.onSurfaceVariant
@@ -129,7 +129,7 @@ Popup {
                             root.model.setSelected(row.modelData.id, !row.ticked);
                         }
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         text: row.modelData.name
                         elide: Text.ElideRight

@@ -47,7 +47,7 @@ Item {
         y: 16
         width: flick.width - 32
         spacing: 10
-        Label {
+        AppLabel {
             text: root.host.orgsWord
             color: root.Theme.current.onSurface
             font.pixelSize: 16
@@ -65,7 +65,7 @@ Item {
             wrapMode: Text.WordWrap
             color: root.Theme.current.error
         }
-        Label {
+        AppLabel {
             visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
             text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
             color: root.Theme.current.onSurfaceVariant
@@ -82,7 +82,7 @@ Item {
                     size: 20
                     color: root.Theme.current.primary
                 }
-                Label {
+                AppLabel {
                     objectName: "recorder_org_pairing.org_name." + row.modelData.orgId
                     Layout.fillWidth: true
                     text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
@@ -152,7 +152,7 @@ Item {
                 enabled: root.cubit === null || !root.cubit.pairing
                 onAccepted: if (root.cubit && root.cubit.canRedeem(text)) root.cubit.redeem(text)
             }
-            Label {
+            AppLabel {
                 objectName: "recorder_org_pairing.dialog.error_text"
                 Layout.fillWidth: true
                 visible: root.cubit !== null && root.cubit.pairError !== ""

@@ -79,7 +79,7 @@ Flickable {
             enabled: !root.bloc.busy
             onTextChanged: root.bloc.setAdminPassword(text)
         }
-        Label {
+        AppLabel {
             objectName: "recorder_setup.direct_input.password_problem"
             Layout.fillWidth: true
             visible: root.bloc.passwordProblem.length > 0

@@ -35,7 +35,7 @@ Item {
             implicitHeight: code.implicitHeight + 28
             radius: 12
             color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.12)
-            Label {
+            AppLabel {
                 id: code
                 objectName: "recorder_setup.org_link.code"
                 anchors.centerIn: parent

@@ -24,7 +24,7 @@ Item {
             size: 72
             color: root.success ? root.Theme.current.primary : root.Theme.current.error
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.title
             horizontalAlignment: Text.AlignHCenter
@@ -32,7 +32,7 @@ Item {
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.text
             horizontalAlignment: Text.AlignHCenter

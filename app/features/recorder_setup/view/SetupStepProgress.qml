@@ -18,7 +18,7 @@ Item {
             palette.dark: root.Theme.current.primary
             palette.text: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             width: parent.width
             text: root.text
             horizontalAlignment: Text.AlignHCenter

@@ -20,7 +20,7 @@ Item {
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.bloc.selectedSsid
             elide: Text.ElideRight

@@ -51,12 +51,12 @@ Item {
                     }
                     Column {
                         Layout.fillWidth: true
-                        Label {
+                        AppLabel {
                             text: row.modelData.ssid
                             color: root.Theme.current.onSurface
                             font.pixelSize: 16
                         }
-                        Label {
+                        AppLabel {
                             text: "Signal: " + root.levelLabel(row.modelData.level)
                             color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 13

@@ -72,7 +72,7 @@ Item {
                         easing.type: Easing.OutCubic
                     }
                 }
-                Label {
+                AppLabel {
                     anchors.centerIn: parent
                     text: root.code.length > cell.index ? root.code.charAt(cell.index) : ""
                     color: root.hasError ? root.Theme.current.error : root.Theme.current.onSurface

@@ -52,7 +52,7 @@ ThemedDialog {
             onEdited: text => root.code = text
             onSubmitted: root.cubit.redeem(root.code)
         }
-        Label {
+        AppLabel {
             objectName: "recorder-pair-error"
             Layout.fillWidth: true
             visible: root.cubit.pairFailure !== ""

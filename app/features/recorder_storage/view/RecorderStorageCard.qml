@@ -135,7 +135,7 @@ Rectangle {
                         size: 18
                         color: root.Theme.current.onErrorContainer
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         text: qsTr("Grace period until %1").arg(root.cubit.graceEndsAt)
                         wrapMode: Text.WordWrap
@@ -156,7 +156,7 @@ Rectangle {
                     }
                     RowLayout {
                         spacing: 0
-                        Label {
+                        AppLabel {
                             objectName: "recorder_storage.used_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: root.cubit.usedText
@@ -164,7 +164,7 @@ Rectangle {
                             font.pixelSize: 24
                             font.bold: true
                         }
-                        Label {
+                        AppLabel {
                             objectName: "recorder_storage.booked_text"
                             Layout.alignment: Qt.AlignBaseline
                             text: "  / " + root.cubit.bookedText
@@ -178,7 +178,7 @@ Rectangle {
                     implicitHeight: percent.implicitHeight + 8
                     radius: height / 2
                     color: Qt.rgba(root.accentColor.r, root.accentColor.g, root.accentColor.b, 0.16)
-                    Label {
+                    AppLabel {
                         id: percent
                         objectName: "recorder_storage.percent_badge"
                         anchors.centerIn: parent
@@ -212,7 +212,7 @@ Rectangle {
                     size: 18
                     color: root.cubit.overQuota ? root.Theme.current.error : root.Theme.current.primary
                 }
-                Label {
+                AppLabel {
                     objectName: "recorder_storage.free_text"
                     Layout.fillWidth: true
                     text: qsTr("Free: %1").arg(root.cubit.freeText)
@@ -261,7 +261,7 @@ Rectangle {
                         implicitHeight: 28
                         radius: 14
                         color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.18)
-                        Label {
+                        AppLabel {
                             anchors.centerIn: parent
                             text: source.modelData.initial
                             color: root.Theme.current.primary
@@ -269,7 +269,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                         }
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         text: source.modelData.name
                         elide: Text.ElideRight
@@ -277,7 +277,7 @@ Rectangle {
                         color: root.Theme.current.onSurface
                         font.pixelSize: 13
                     }
-                    Label {
+                    AppLabel {
                         text: source.modelData.hoursText
                         color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 13

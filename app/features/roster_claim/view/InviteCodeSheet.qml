@@ -102,7 +102,7 @@ Item {
                 onTextEdited: root.form.edited()
                 onAccepted: root.form.submit(text)
             }
-            Label {
+            AppLabel {
                 objectName: "roster_claim.invite_code.error"
                 Layout.fillWidth: true
                 visible: root.form.errorText.length > 0

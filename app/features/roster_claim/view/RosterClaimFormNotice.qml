@@ -27,7 +27,7 @@ Rectangle {
         size: 18
         color: root.accent
     }
-    Label {
+    AppLabel {
         id: label
         anchors.left: icon.right
         anchors.leftMargin: 8

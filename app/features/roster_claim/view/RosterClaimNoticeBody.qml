@@ -34,7 +34,7 @@ Item {
                 color: root.accent
             }
         }
-        Label {
+        AppLabel {
             objectName: "roster_claim.headline"
             Layout.fillWidth: true
             Layout.topMargin: 6
@@ -45,7 +45,7 @@ Item {
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
-        Label {
+        AppLabel {
             objectName: "roster_claim.message"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

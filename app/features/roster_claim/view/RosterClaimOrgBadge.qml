@@ -25,7 +25,7 @@ Rectangle {
             size: 16
             color: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, root.maxWidth - 46)
             elide: Text.ElideRight

@@ -70,7 +70,7 @@ Item {
                     maxWidth: form.width
                     name: root.cubit.orgName
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 6
                     horizontalAlignment: Text.AlignHCenter
@@ -118,7 +118,7 @@ Item {
                     inputMethodHints: Qt.ImhDigitsOnly
                     onAccepted: positionField.forceActiveFocus()
                 }
-                Label {
+                AppLabel {
                     objectName: "roster_claim.self_register.taken_hint"
                     Layout.fillWidth: true
                     visible: root.cubit.takenNumbers.length > 0

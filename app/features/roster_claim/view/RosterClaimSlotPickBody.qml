@@ -51,7 +51,7 @@ Item {
                 width: Math.min(root.width - 48, 640)
                 spacing: 10
 
-                Label {
+                AppLabel {
                     objectName: "roster_claim.slot_pick.title"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
@@ -60,7 +60,7 @@ Item {
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 8
                     text: root.cubit.orgName
@@ -85,7 +85,7 @@ Item {
                     height: 1
                     color: root.Theme.current.divider
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     visible: root.cubit.selfRegistrationAllowed
                     wrapMode: Text.WordWrap
@@ -140,7 +140,7 @@ Item {
                         maxWidth: invitation.width
                         name: root.cubit.orgName
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
@@ -149,7 +149,7 @@ Item {
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
                     }
-                    Label {
+                    AppLabel {
                         objectName: "roster_claim.self_register.hint"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -199,7 +199,7 @@ Item {
             size: 56
             color: root.Theme.current.mutedIcon
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

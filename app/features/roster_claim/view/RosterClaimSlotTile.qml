@@ -37,7 +37,7 @@ AbstractButton {
             height: 40
             radius: 20
             color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.15)
-            Label {
+            AppLabel {
                 anchors.centerIn: parent
                 visible: root.modelData.number.length > 0
                 text: root.modelData.number
@@ -60,7 +60,7 @@ AbstractButton {
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Label {
+            AppLabel {
                 width: parent.width
                 elide: Text.ElideRight
                 text: root.modelData.name.length > 0 ? root.modelData.name : qsTr("Player")
@@ -68,7 +68,7 @@ AbstractButton {
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
-            Label {
+            AppLabel {
                 width: parent.width
                 visible: root.modelData.position.length > 0
                 elide: Text.ElideRight

@@ -36,7 +36,7 @@ Rectangle {
                 kind: "info"
                 color: root.Theme.current.error
             }
-            Label {
+            AppLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24
                 wrapMode: Text.WordWrap
@@ -94,7 +94,7 @@ Rectangle {
                         kind: chip.modelData.boundary ? "flag" : "bolt"
                         color: root.Theme.current.onSurfaceVariant
                     }
-                    Label {
+                    AppLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.label
                         color: root.Theme.current.onSurface

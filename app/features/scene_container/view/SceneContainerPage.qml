@@ -47,7 +47,7 @@ Item {
                 kind: "error"
                 color: root.Theme.current.onSurfaceVariant
             }
-            Label {
+            AppLabel {
                 objectName: "SceneContainerPage.error.message"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

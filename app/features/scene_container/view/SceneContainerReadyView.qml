@@ -180,7 +180,7 @@ Item {
             Column {
                 id: titleColumn
                 anchors.centerIn: parent
-                Label {
+                AppLabel {
                     objectName: "SceneContainerPage.title"
                     text: root.page.title
                     color: "white"
@@ -189,7 +189,7 @@ Item {
                     style: Text.Raised
                     styleColor: Qt.rgba(0, 0, 0, 0.6)
                 }
-                Label {
+                AppLabel {
                     text: root.page.subtitle
                     visible: text.length > 0
                     color: Qt.rgba(1, 1, 1, 0.8)

@@ -284,14 +284,14 @@ Popup {
                             ctx.stroke();
                         }
                     }
-                    Label {
+                    AppLabel {
                         objectName: "session.scene_creation.dialog_duration_text"
                         text: root.flow.durationText
                         font.pixelSize: 22
                         font.bold: true
                         color: root.signColor
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         visible: !root.compact || root.widePane
@@ -357,7 +357,7 @@ Popup {
                     Layout.preferredHeight: 16
                     Repeater {
                         model: root.narrow ? [-30, -15, 0, 15, 30] : [-30, -20, -10, 0, 10, 20, 30]
-                        delegate: Label {
+                        delegate: AppLabel {
                             required property int modelData
                             x: slider.leftPadding + 11 + (modelData + 30) / 60 * (slider.availableWidth - 22) - width / 2
                             text: (modelData > 0 ? "+" : "") + modelData + " s"
@@ -405,7 +405,7 @@ Popup {
                                         ctx.stroke();
                                     }
                                 }
-                                Label {
+                                AppLabel {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: createButton.text
                                     color: "white"
@@ -420,7 +420,7 @@ Popup {
                         flat: true
                         text: qsTr("Select range visually")
                         onClicked: root.flow.selectVisually()
-                        contentItem: Label {
+                        contentItem: AppLabel {
                             text: parent.text
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter

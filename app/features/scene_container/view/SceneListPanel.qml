@@ -87,7 +87,7 @@ MenuScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 48
                     spacing: 2
-                    Label {
+                    AppLabel {
                         width: parent.width
                         text: row.modelData.displayTitle
                         elide: Text.ElideRight
@@ -96,7 +96,7 @@ MenuScaffold {
                         font.weight: Font.Medium
                         color: root.Theme.current.onSurface
                     }
-                    Label {
+                    AppLabel {
                         visible: text.length > 0
                         width: parent.width
                         text: row.modelData.subtitle

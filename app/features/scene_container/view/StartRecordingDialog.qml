@@ -75,7 +75,7 @@ Popup {
                 kind: root.controller.status === StartRecordingDialogController.NotConnected ? "wifi_off" : "videocam_off"
                 color: root.Theme.current.onSurfaceVariant
             }
-            Label {
+            AppLabel {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -93,7 +93,7 @@ Popup {
             spacing: 12
             visible: root.controller.status === StartRecordingDialogController.Cameras
 
-            Label {
+            AppLabel {
                 objectName: "session.start_recording.free_header"
                 Layout.fillWidth: true
                 text: root.controller.freeCameras.length > 0
@@ -123,7 +123,7 @@ Popup {
                             color: chip.checked ? root.Theme.current.selectedCardBackground : "transparent"
                             border.color: chip.checked ? root.Theme.current.primary : root.Theme.current.outline
                         }
-                        contentItem: Label {
+                        contentItem: AppLabel {
                             text: chip.text
                             color: root.Theme.current.onSurface
                             font.pixelSize: 13
@@ -170,7 +170,7 @@ Popup {
                         width: 60
                         height: 60
                     }
-                    Label {
+                    AppLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.controller.previewState === "failure" ? root.controller.previewError
                                                                           : qsTr("Loading camera preview …")
@@ -224,7 +224,7 @@ Popup {
                 visible: root.controller.busyCameras.length > 0
                 color: root.Theme.current.divider
             }
-            Label {
+            AppLabel {
                 objectName: "session.start_recording.busy_header"
                 visible: root.controller.busyCameras.length > 0
                 text: qsTr("Busy (%1)").arg(root.controller.busyCameras.length)
@@ -269,13 +269,13 @@ Popup {
                                 kind: tile.modelData.disrupted ? "sync_problem" : "record"
                                 color: tile.modelData.disrupted ? "#B45309" : "#e53935"
                             }
-                            Label {
+                            AppLabel {
                                 text: tile.modelData.name
                                 font.bold: true
                                 color: root.Theme.current.onSurface
                             }
                         }
-                        Label {
+                        AppLabel {
                             visible: tile.modelData.disrupted
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -283,7 +283,7 @@ Popup {
                             color: "#B45309"
                             font.pixelSize: 12
                         }
-                        Label {
+                        AppLabel {
                             width: parent.width
                             elide: Text.ElideRight
                             color: root.Theme.current.onSurface
@@ -291,7 +291,7 @@ Popup {
                                   ? qsTr("Session: “%1”").arg(tile.modelData.title)
                                   : qsTr("Other recording")
                         }
-                        Label {
+                        AppLabel {
                             visible: tile.modelData.since.length > 0
                             text: qsTr("Since %1").arg(tile.modelData.since)
                             color: root.Theme.current.onSurfaceVariant
@@ -349,7 +349,7 @@ Popup {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         title: qsTr("Stop recording “%1”?").arg(stopConfirmation.sessionTitle)
         onOpened: answered = false
-        Label {
+        AppLabel {
             width: 412
             wrapMode: Text.WordWrap
             text: qsTr("The recording has been running since %1. Stopping finalises the segments and queues them for upload.").arg(stopConfirmation.since)

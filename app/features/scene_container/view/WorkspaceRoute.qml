@@ -79,7 +79,7 @@ Item {
                 size: 48
                 color: root.Theme.current.error
             }
-            Label {
+            AppLabel {
                 objectName: "scene_container.route.unknown"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

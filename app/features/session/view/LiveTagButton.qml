@@ -28,7 +28,7 @@ Rectangle {
 
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutCubic } }
 
-    Label {
+    AppLabel {
         anchors.fill: parent
         anchors.margins: 6
         horizontalAlignment: Text.AlignHCenter

@@ -80,7 +80,7 @@ Item {
                             radius: 2
                             color: section.row.color
                         }
-                        Label {
+                        AppLabel {
                             anchors.left: bar.right
                             anchors.leftMargin: 8
                             anchors.right: counter.visible ? counter.left : icon.left
@@ -92,7 +92,7 @@ Item {
                             font.pixelSize: 14
                             color: root.Theme.current.onSurface
                         }
-                        Label {
+                        AppLabel {
                             id: counter
                             objectName: "session.live_tagging.category_counter." + section.row.uuid
                             anchors.right: icon.left

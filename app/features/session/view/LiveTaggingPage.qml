@@ -69,7 +69,7 @@ Item {
             border.color: choice.enabled ? choice.Theme.current.primary : choice.Theme.current.outline
             opacity: choice.enabled ? 1 : 0.5
         }
-        contentItem: Label {
+        contentItem: AppLabel {
             text: choice.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -108,7 +108,7 @@ Item {
                     kind: startStop.running ? "stop" : "play"
                     color: "white"
                 }
-                Label {
+                AppLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: startStop.text
                     font.pixelSize: 16
@@ -172,7 +172,7 @@ Item {
             kind: "label_off"
             color: hint.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -181,7 +181,7 @@ Item {
             font.bold: true
             color: hint.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -258,7 +258,7 @@ Item {
                     height: 24
                     radius: 12
                     color: root.Theme.current.primary
-                    Label {
+                    AppLabel {
                         id: badgeText
                         anchors.centerIn: parent
                         text: qsTr("%n Tags", "", root.controller.selectedCount)
@@ -400,7 +400,7 @@ Item {
                 radius: 14
                 color: root.Theme.current.surface
                 border.color: root.Theme.current.cardBorder
-                Label {
+                AppLabel {
                     id: hintText
                     anchors.centerIn: parent
                     text: qsTr("Scene End: %1").arg(root.anchorTime())
@@ -597,13 +597,13 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
-                        Label {
+                        AppLabel {
                             Layout.fillWidth: true
                             text: modelData.title
                             font.bold: true
                             color: root.Theme.current.onSurface
                         }
-                        Label {
+                        AppLabel {
                             Layout.fillWidth: true
                             text: modelData.text
                             wrapMode: Text.WordWrap

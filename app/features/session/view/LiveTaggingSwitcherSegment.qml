@@ -32,7 +32,7 @@ AbstractButton {
                 kind: segment.glyph
                 color: segment.current ? "white" : segment.Theme.current.onSurfaceVariant
             }
-            Label {
+            AppLabel {
                 objectName: segment.objectName + "_label"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: segment.labelled

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Zavro.Workspace
+import Zavro.Shared
 
 // The row of the session's other cameras above the player controls: one tile per camera at the
 // moment now playing; a tap switches to it. A tile that cannot be tapped says why.
@@ -63,7 +64,8 @@ ListView {
             anchors.verticalCenterOffset: -8
             width: 28
             height: 28
-            visible: image.status !== Image.Ready && tile.modelData.thumbnail.length === 0
+            // Also where the thumbnail did not load (an address the App does not load from).
+            visible: image.status === Image.Null || image.status === Image.Error
             kind: "videocam"
             color: Qt.rgba(1, 1, 1, 0.7)
         }
@@ -81,7 +83,7 @@ ListView {
             opacity: 0.55
             visible: !tile.modelData.enabled
         }
-        Label {
+        AppLabel {
             objectName: "session.player.parallel_video_label." + tile.modelData.mediaId
             anchors.left: parent.left
             anchors.right: parent.right

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Zavro.Workspace
 import Zavro.VideoPlayer
+import Zavro.Shared
 
 // The layers over the video of a session the user tags or edits in: the controls with the
 // live-edge button, the row of the other cameras while the controls show, the stream
@@ -38,7 +39,7 @@ Item {
         anchors.fill: parent
         visible: root.screen !== null && root.screen.gapSeconds > 0
         color: "black"
-        Label {
+        AppLabel {
             anchors.centerIn: parent
             text: qsTr("Connection lost — %1s").arg(root.screen !== null ? root.screen.gapSeconds : 0)
             color: "white"

@@ -42,7 +42,7 @@ Item {
             kind: root.screen.failureIcon === "hourglass_disabled" ? "hourglass" : root.screen.failureIcon
             color: root.ink
         }
-        Label {
+        AppLabel {
             objectName: "session.player.message"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

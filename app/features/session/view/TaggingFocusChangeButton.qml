@@ -14,7 +14,7 @@ Button {
     flat: true
     text: qsTr("Change focus")
     onClicked: sheet.open()
-    contentItem: Label {
+    contentItem: AppLabel {
         text: root.text
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter

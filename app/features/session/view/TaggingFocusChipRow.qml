@@ -32,7 +32,7 @@ Flow {
             border.width: 1.5
             border.color: chip.modelData.active ? chip.tone : root.Theme.current.outline
 
-            Label {
+            AppLabel {
                 id: chipLabel
                 anchors.centerIn: parent
                 text: chip.modelData.name
@@ -50,7 +50,7 @@ Flow {
         }
     }
 
-    Label {
+    AppLabel {
         objectName: "session.tagging_focus.hidden_count"
         height: 30
         verticalAlignment: Text.AlignVCenter

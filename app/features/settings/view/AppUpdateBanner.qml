@@ -48,7 +48,7 @@ Rectangle {
                 color: root.Theme.current.onSurface
             }
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
             font.pixelSize: 14

@@ -62,7 +62,7 @@ ThemedDialog {
                 id: column
                 width: parent.width
                 spacing: 10
-                Label {
+                AppLabel {
                     objectName: "settings.about.update_check_dialog.body"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap

@@ -31,7 +31,7 @@ ColumnLayout {
         color: root.Theme.current.onSurfaceVariant
         wrapMode: Text.WordWrap
     }
-    Label {
+    AppLabel {
         objectName: "settings.about.diagnostics_status"
         Layout.fillWidth: true
         Layout.leftMargin: 16

@@ -17,7 +17,7 @@ ThemedDialog {
 
     contentItem: ColumnLayout {
         spacing: 10
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: "Zavro " + root.appVersion
             font.pixelSize: 14
@@ -39,13 +39,13 @@ ThemedDialog {
                 required property var modelData
                 width: ListView.view.width
                 height: 32
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     text: parent.modelData[0]
                     color: root.Theme.current.onSurface
                     font.pixelSize: 14
                 }
-                Label {
+                AppLabel {
                     text: parent.modelData[1]
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13

@@ -47,14 +47,14 @@ SettingsScaffold {
             font.weight: Font.Bold
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             objectName: "settings.about.app_version"
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Version %1").arg(root.about.appVersion)
             font.pixelSize: 14
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             objectName: "settings.about.recorder_version"
             Layout.alignment: Qt.AlignHCenter
             visible: root.about.recorderVersion.length > 0

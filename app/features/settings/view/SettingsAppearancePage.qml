@@ -31,7 +31,7 @@ SettingsScaffold {
             size: 24
             color: row.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: row.label
             font.pixelSize: 16

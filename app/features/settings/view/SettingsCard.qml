@@ -27,7 +27,7 @@ Rectangle {
         width: parent.width - 32
         spacing: 10
 
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.title
             font.pixelSize: 15

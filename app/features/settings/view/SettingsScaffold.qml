@@ -46,7 +46,7 @@ Item {
                 }
                 onClicked: root.router.pop()
             }
-            Label {
+            AppLabel {
                 objectName: "settings.app_bar.title"
                 Layout.fillWidth: true
                 Layout.leftMargin: 8

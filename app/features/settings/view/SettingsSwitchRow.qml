@@ -57,7 +57,7 @@ ItemDelegate {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Label {
+                AppLabel {
                     Layout.fillWidth: root.badge.length === 0
                     text: root.title
                     font.pixelSize: 16
@@ -75,7 +75,7 @@ ItemDelegate {
                     radius: height / 2
                     color: Qt.rgba(root.Theme.current.tertiary.r, root.Theme.current.tertiary.g,
                                    root.Theme.current.tertiary.b, 0.18)
-                    Label {
+                    AppLabel {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: root.badge
@@ -89,7 +89,7 @@ ItemDelegate {
                     visible: root.badge.length > 0
                 }
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
                 text: root.subtitle

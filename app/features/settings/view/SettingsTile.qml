@@ -44,14 +44,14 @@ ItemDelegate {
             // Grows from here to the room left beside the icon and the switch; the texts wrap.
             Layout.preferredWidth: 100
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.title
                 font.pixelSize: 16
                 color: root.Theme.current.onSurface
                 elide: Text.ElideRight
             }
-            Label {
+            AppLabel {
                 objectName: root.objectName.length > 0 ? root.objectName + ".subtitle" : ""
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0

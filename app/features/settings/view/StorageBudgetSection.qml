@@ -55,7 +55,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 10
 
-            Label {
+            AppLabel {
                 objectName: "settings.storage_budget.usage"
                 Layout.fillWidth: true
                 text: root.cubit.capText.length > 0
@@ -99,7 +99,7 @@ ColumnLayout {
                     model: [qsTr("Videos"), root.cubit.downloadsText, qsTr("Database"),
                         root.cubit.databaseText, qsTr("Cache"), root.cubit.cacheText,
                         qsTr("Logs"), root.cubit.logsText]
-                    Label {
+                    AppLabel {
                         required property string modelData
                         required property int index
                         Layout.fillWidth: index % 2 === 0
@@ -110,7 +110,7 @@ ColumnLayout {
                     }
                 }
             }
-            Label {
+            AppLabel {
                 objectName: "settings.storage_budget.free"
                 Layout.fillWidth: true
                 text: root.cubit.freeText.length > 0
@@ -134,7 +134,7 @@ ColumnLayout {
                     font.pixelSize: 14
                     color: root.Theme.current.onSurface
                 }
-                Label {
+                AppLabel {
                     objectName: "settings.storage_budget.slider_value"
                     text: Math.round(root.slider.value) + " GB"
                     font.pixelSize: 14
@@ -248,7 +248,7 @@ ColumnLayout {
                             visible: option.checked
                         }
                     }
-                    contentItem: Label {
+                    contentItem: AppLabel {
                         leftPadding: option.indicator.width + 12
                         text: option.text
                         font.pixelSize: 14

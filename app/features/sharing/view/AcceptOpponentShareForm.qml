@@ -26,14 +26,14 @@ ScrollView {
             font.weight: Font.DemiBold
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             visible: text !== ""
             text: root.cubit ? root.cubit.summary : ""
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             visible: text !== ""
             text: root.cubit ? root.cubit.storageEstimate : ""
             font.pixelSize: 12
@@ -54,12 +54,21 @@ ScrollView {
         Repeater {
             model: root.cubit ? root.cubit.entities : []
             RadioButton {
+                id: entityTile
                 required property var modelData
                 objectName: "sharing.accept.entity_tile." + modelData.id
                 Layout.fillWidth: true
                 text: modelData.name
                 checked: modelData.selected
                 onClicked: root.cubit.selectEntity(modelData.id)
+                contentItem: AppLabel {
+                    leftPadding: entityTile.indicator.width + entityTile.spacing
+                    text: entityTile.text
+                    font: entityTile.font
+                    color: entityTile.palette.windowText
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
             }
         }
         Label {
@@ -83,11 +92,20 @@ ScrollView {
                 required property var modelData
                 Layout.fillWidth: true
                 RadioButton {
+                    id: gameTile
                     objectName: "sharing.accept.session_tile." + game.modelData.id
                     Layout.fillWidth: true
                     text: game.modelData.title
                     checked: game.modelData.selected
                     onClicked: root.cubit.selectExistingSession(game.modelData.id)
+                    contentItem: AppLabel {
+                        leftPadding: gameTile.indicator.width + gameTile.spacing
+                        text: gameTile.text
+                        font: gameTile.font
+                        color: gameTile.palette.windowText
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                 }
                 Label {
                     visible: game.modelData.suggested

@@ -99,7 +99,7 @@ Item {
                     size: 40
                     color: root.Theme.current.error
                 }
-                Label {
+                AppLabel {
                     objectName: root.cubit ? "sharing.accept.failure." + root.cubit.failureKeyId : ""
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

@@ -68,7 +68,7 @@ Popup {
             color: message.codePoint === 0xF05AA || message.codePoint === 0xF097F
                    ? message.Theme.current.error : message.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -93,7 +93,7 @@ Popup {
         height: 52
         radius: 10
         color: row.Theme.current.surfaceVariant
-        Label {
+        AppLabel {
             id: rowLabel
             anchors.left: parent.left
             anchors.leftMargin: 14
@@ -215,7 +215,7 @@ Popup {
                 font.weight: Font.DemiBold
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 visible: text.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

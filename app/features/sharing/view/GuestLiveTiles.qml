@@ -58,7 +58,7 @@ Column {
                 Row {
                     width: parent.width
                     spacing: 8
-                    Label {
+                    AppLabel {
                         id: title
                         width: Math.min(implicitWidth, parent.width - badge.width - 8)
                         text: tile.modelData.title.length > 0 ? tile.modelData.title

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Sharing
+import Zavro.Shared
 
 // The wait before a shared scene of a running recording begins: the scene's thumbnail dimmed
 // behind the title, the remaining time and who shared it.
@@ -28,7 +29,7 @@ Item {
         width: Math.min(parent.width - 48, 560)
         spacing: 12
 
-        Label {
+        AppLabel {
             width: parent.width
             visible: root.controller.title !== ""
             text: root.controller.title
@@ -46,7 +47,7 @@ Item {
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
         }
-        Label {
+        AppLabel {
             objectName: "sharing.preview.countdown.time"
             width: parent.width
             text: root.controller.cubit.countdownText
@@ -64,7 +65,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Label {
+        AppLabel {
             width: parent.width
             visible: root.controller.sharerName !== ""
             text: qsTr("Shared by %1").arg(root.controller.sharerName)

@@ -49,7 +49,7 @@ Rectangle {
             anchors.margins: 16
             spacing: 2
             visible: root.controller.title !== "" || root.controller.sharerName !== ""
-            Label {
+            AppLabel {
                 visible: root.controller.title !== ""
                 text: root.controller.title
                 color: "white"
@@ -58,7 +58,7 @@ Rectangle {
                 style: Text.Raised
                 styleColor: "black"
             }
-            Label {
+            AppLabel {
                 visible: root.controller.sharerName !== ""
                 text: qsTr("Shared by %1").arg(root.controller.sharerName)
                 color: "white"
@@ -76,7 +76,7 @@ Rectangle {
         controller: root.controller
     }
 
-    Label {
+    AppLabel {
         objectName: "sharing.preview.message"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)

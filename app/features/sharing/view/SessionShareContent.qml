@@ -102,7 +102,7 @@ Column {
                         size: 22
                         color: option.chosen ? "white" : root.Theme.current.onSurfaceVariant
                     }
-                    Label {
+                    AppLabel {
                         anchors.left: optionIcon.right
                         anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -168,7 +168,7 @@ Column {
                         }
                     }
                     // The label's size in bold, whether chosen or not.
-                    Label {
+                    AppLabel {
                         id: measure
                         visible: false
                         width: chipLabel.width
@@ -178,7 +178,7 @@ Column {
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                     }
-                    Label {
+                    AppLabel {
                         id: chipLabel
                         objectName: "sharing.session_share.mode_" + chip.modelData.key + "_label"
                         anchors.centerIn: parent
@@ -211,7 +211,7 @@ Column {
         }
     }
 
-    Label {
+    AppLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
@@ -278,7 +278,7 @@ Column {
                     text: qsTr("Could not create link")
                     color: root.Theme.current.onSurface
                 }
-                Label {
+                AppLabel {
                     objectName: "sharing.session_share.create_failed_hint"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(implicitWidth, slotBody.width - 32)
@@ -343,7 +343,7 @@ Column {
                             size: 16
                             color: badge.tint
                         }
-                        Label {
+                        AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.status === SessionShareSheetCubit.ShareStatus.Failed ? qsTr("Activation failed")
                                   : (root.status === SessionShareSheetCubit.ShareStatus.Pending ? qsTr("Activating …")
@@ -394,7 +394,7 @@ Column {
                     size: 36
                     color: root.Theme.current.onSurfaceVariant
                 }
-                Label {
+                AppLabel {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

@@ -194,14 +194,14 @@ Item {
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
-                            Label {
+                            AppLabel {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: tile.title
                                 font.pixelSize: 15
                                 color: root.Theme.current.onSurface
                             }
-                            Label {
+                            AppLabel {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: tile.subtitle

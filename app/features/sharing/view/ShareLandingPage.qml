@@ -74,7 +74,7 @@ Item {
                 size: 56
                 color: root.Theme.current.mutedIcon
             }
-            Label {
+            AppLabel {
                 objectName: "sharing.landing.message." + root.controller.messageKind
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

@@ -36,7 +36,7 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.row.title
                 font.pixelSize: 16
@@ -44,7 +44,7 @@ ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.dateText + " · " + root.row.sizeText + " · "
                       + qsTr("%n video(s)", "", root.row.mediaCount)

@@ -16,7 +16,7 @@ ThemedDialog {
     objectName: root.keyPrefix
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    contentItem: Label {
+    contentItem: AppLabel {
         objectName: root.keyPrefix + ".body"
         text: root.body
         color: root.Theme.current.onSurface

@@ -79,7 +79,7 @@ Item {
             palette.dark: root.Theme.current.primary
             palette.text: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             objectName: "storage.failure"
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
@@ -107,14 +107,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 spacing: 2
-                Label {
+                AppLabel {
                     objectName: "storage.total"
                     text: root.cubit.totalText
                     font.pixelSize: 30
                     font.weight: Font.Bold
                     color: root.Theme.current.onSurface
                 }
-                Label {
+                AppLabel {
                     objectName: "storage.count"
                     text: root.cubit.count === 0 ? qsTr("No recordings stored locally")
                                                  : qsTr("%n recording(s)", "", root.cubit.count)
@@ -182,7 +182,7 @@ Item {
                     color: root.Theme.current.onSurfaceVariant
                     opacity: 0.6
                 }
-                Label {
+                AppLabel {
                     objectName: "storage.empty_text"
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
@@ -218,7 +218,7 @@ Item {
                         size: 20
                         color: root.Theme.current.onSurfaceVariant
                     }
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         text: qsTr("%1 of orphaned data without session attribution. Cleared by \"Delete all\".").arg(root.cubit.orphanText)
                         font.pixelSize: 13

@@ -101,7 +101,7 @@ ThemedDialog {
                             kind: segment.modelData.glyph
                             color: root.Theme.current.onSurface
                         }
-                        Label {
+                        AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: segment.modelData.label
                             color: root.Theme.current.onSurface
@@ -110,7 +110,7 @@ ThemedDialog {
                 }
             }
         }
-        Label {
+        AppLabel {
             visible: root.choosesScope
             text: root.scope === "entity" ? qsTr("Visible to everyone in the team")
                                           : qsTr("Only for you, usable in every team")

@@ -138,7 +138,7 @@ Popup {
                         visible: entry.modelData.id.length > 0
                         color: entry.modelData.color
                     }
-                    Label {
+                    AppLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.modelData.label
                     }
@@ -204,11 +204,11 @@ Popup {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 text: row.title
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: row.explanation
                 wrapMode: Text.WordWrap
@@ -227,7 +227,7 @@ Popup {
         id: deleteConfirmation
         parent: Overlay.overlay
         title: qsTr("Delete tag")
-        Label {
+        AppLabel {
             width: 412
             wrapMode: Text.WordWrap
             text: qsTr("The tag \"%1\" will be deleted. Existing scene markers will be kept.").arg(root.originalLabel)

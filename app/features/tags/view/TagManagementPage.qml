@@ -56,7 +56,7 @@ Rectangle {
         visible: root.cubit.status === TagManagementCubit.Loading
         running: visible
     }
-    Label {
+    AppLabel {
         objectName: "tags.management.failure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
@@ -94,7 +94,7 @@ Rectangle {
             font.bold: true
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Create a category to") + "\n" + qsTr("structure your tags.")
@@ -222,7 +222,7 @@ Rectangle {
         height: 20
         radius: 10
         color: root.tint(tone, 0.18)
-        Label {
+        AppLabel {
             id: countLabel
             anchors.centerIn: parent
             text: parent.count
@@ -252,7 +252,7 @@ Rectangle {
             color: root.tint(chip.tone, chip.hovered ? 0.26 : 0.16)
             border.color: root.tint(chip.tone, 0.45)
         }
-        contentItem: Label {
+        contentItem: AppLabel {
             text: chip.modelData.label
             color: root.Theme.current.onSurface
             font.pixelSize: 13
@@ -327,7 +327,7 @@ Rectangle {
                     }
                     contentItem: Row {
                         spacing: 8
-                        Label {
+                        AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, cardColumn.width - 180)
                             text: card.row.label
@@ -569,7 +569,7 @@ Rectangle {
         function openFor(id, name) { categoryId = id; label = name; open() }
         parent: Overlay.overlay
         title: qsTr("Delete category")
-        Label {
+        AppLabel {
             width: 412
             wrapMode: Text.WordWrap
             text: qsTr("The category \"%1\" will be deleted. All associated tags will be kept but lose their category.").arg(deleteCategory.label)

@@ -48,7 +48,7 @@ MenuScaffold {
         anchors.margins: 12
         spacing: 10
 
-        Label {
+        AppLabel {
             objectName: "voice.active.participants"
             text: qsTr("%1 participants").arg(root.members.length)
             font.pixelSize: 12
@@ -88,7 +88,7 @@ MenuScaffold {
                             colorIndex: cell.modelData.colorIndex
                             speaking: cell.modelData.speaking
                         }
-                        Label {
+                        AppLabel {
                             objectName: "voice.active.member_name." + cell.modelData.peerId
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -142,7 +142,7 @@ MenuScaffold {
                                     }
                                 }
                             }
-                            Label {
+                            AppLabel {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 text: qsTr("%1 is speaking…").arg(cell.modelData.name)
@@ -209,7 +209,7 @@ MenuScaffold {
                 onLockTalk: root.cubit.lockTalk()
                 onUnlockTalk: root.cubit.unlockTalk()
             }
-            Label {
+            AppLabel {
                 objectName: "voice.active.ptt_hint"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

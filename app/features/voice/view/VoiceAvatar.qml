@@ -21,7 +21,7 @@ Rectangle {
     border.width: root.speaking ? 2.5 : 2
     border.color: root.speaking ? root.Theme.current.successOutline : root.Theme.current.surfaceVariant
 
-    Label {
+    AppLabel {
         anchors.centerIn: parent
         text: root.initials
         color: "white"

@@ -45,7 +45,7 @@ MenuScaffold {
         anchors.margins: 12
         spacing: 10
 
-        Label {
+        AppLabel {
             objectName: "voice.sheet.unavailable"
             visible: root.model !== null && root.model.unavailableText.length > 0
             Layout.fillWidth: true
@@ -113,7 +113,7 @@ MenuScaffold {
                             RowLayout {
                                 Layout.fillWidth: true
                                 spacing: 8
-                                Label {
+                                AppLabel {
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
                                     text: card.modelData.name
@@ -121,7 +121,7 @@ MenuScaffold {
                                     font.bold: true
                                     color: root.Theme.current.onSurface
                                 }
-                                Label {
+                                AppLabel {
                                     objectName: "voice.sheet.member_count." + card.modelData.channelId
                                     text: card.modelData.memberCount === 0 ? qsTr("empty")
                                         : card.modelData.memberCount === 1 ? qsTr("1 in channel")
@@ -130,7 +130,7 @@ MenuScaffold {
                                     color: root.Theme.current.onSurfaceVariant
                                 }
                             }
-                            Label {
+                            AppLabel {
                                 objectName: "voice.sheet.speaking." + card.modelData.channelId
                                 Layout.fillWidth: true
                                 Layout.topMargin: -4

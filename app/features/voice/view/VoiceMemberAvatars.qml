@@ -31,7 +31,7 @@ Row {
             }
         }
     }
-    Label {
+    AppLabel {
         objectName: "voice.avatars.more"
         visible: root.members.length > 4
         leftPadding: 14

@@ -77,7 +77,7 @@ ThemedDialog {
                     Layout.fillWidth: true
                     spacing: 6
 
-                    Label {
+                    AppLabel {
                         objectName: "shared.logout_dialog.unsynced_warning.text"
                         Layout.fillWidth: true
                         text: (root.model.countFailed
@@ -124,7 +124,7 @@ ThemedDialog {
                         Layout.fillWidth: true
                         spacing: 2
 
-                        Label {
+                        AppLabel {
                             objectName: "shared.logout_dialog.delete_files_checkbox.title"
                             Layout.fillWidth: true
                             text: qsTr("Delete offline videos on this device (%1)").arg(root.model.cacheSizeText)

@@ -35,7 +35,7 @@ Item {
                 radius: 16
                 color: root.Theme.current.primary
 
-                Label {
+                AppLabel {
                     objectName: "shared.user_menu.initials"
                     anchors.centerIn: parent
                     visible: root.controller.signedIn

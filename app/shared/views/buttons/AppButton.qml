@@ -51,7 +51,7 @@ AbstractButton {
             size: 18
             color: root.textColor
         }
-        Label {
+        AppLabel {
             id: label
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: root.codePoint !== 0 ? 13 : 0

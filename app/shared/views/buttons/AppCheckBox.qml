@@ -31,7 +31,7 @@ CheckBox {
             color: "white"
         }
     }
-    contentItem: Label {
+    contentItem: AppLabel {
         leftPadding: root.indicator.width + (root.text.length > 0 ? root.spacing : 0)
         text: root.text
         color: root.Theme.current.onSurface

@@ -44,7 +44,7 @@ ColumnLayout {
             }
             onClicked: grid.goBack()
         }
-        Label {
+        AppLabel {
             objectName: root.keyPrefix + ".title"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -75,7 +75,7 @@ ColumnLayout {
         columnSpacing: 2
         Repeater {
             model: grid.weekdays
-            delegate: Label {
+            delegate: AppLabel {
                 required property string modelData
                 Layout.preferredWidth: 40
                 horizontalAlignment: Text.AlignHCenter
@@ -101,7 +101,7 @@ ColumnLayout {
                     border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
                     border.color: root.Theme.current.primary
                 }
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: cell.modelData.day
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -17,7 +17,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Label {
+        AppLabel {
             objectName: root.keyPrefix + ".status"
             Layout.fillWidth: true
             text: root.model ? root.model.statusText : ""
@@ -25,7 +25,7 @@ ColumnLayout {
             font.pixelSize: 12
             elide: Text.ElideRight
         }
-        Label {
+        AppLabel {
             objectName: root.keyPrefix + ".percent"
             text: root.model ? root.model.percentText : ""
             color: root.model && !root.model.dimmed ? root.Theme.current.onSurface : root.Theme.current.mutedIcon

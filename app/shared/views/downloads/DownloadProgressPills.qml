@@ -40,7 +40,7 @@ Flow {
                     radius: 3
                     color: root.pills.dot
                 }
-                Label {
+                AppLabel {
                     objectName: pill.objectName + ".text"
                     text: pill.modelData
                     color: root.pills.foreground

@@ -47,7 +47,7 @@ ColumnLayout {
             text: "☁"
             color: root.Theme.current.error
         }
-        Label {
+        AppLabel {
             objectName: "shared.session_download_dialog.connectivity_warning.text"
             Layout.fillWidth: true
             text: root.model.connectivityWarning

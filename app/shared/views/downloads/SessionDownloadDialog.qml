@@ -24,7 +24,7 @@ ThemedDialog {
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    header: Label {
+    header: AppLabel {
         visible: root.loaded || root.failed
         objectName: "shared.session_download_dialog.title"
         text: root.failed ? qsTr("Error") : root.model.title
@@ -44,7 +44,7 @@ ThemedDialog {
             visible: !root.loaded && !root.failed
             running: visible
         }
-        Label {
+        AppLabel {
             objectName: "shared.session_download_dialog.error_message"
             Layout.fillWidth: true
             visible: root.failed

@@ -64,7 +64,7 @@ Popup {
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
-        Label {
+        AppLabel {
             objectName: "settings.storage_full_sheet.summary"
             Layout.fillWidth: true
             text: root.model.summary
@@ -111,7 +111,7 @@ Popup {
             }
         }
 
-        Label {
+        AppLabel {
             objectName: "settings.storage_full_sheet.selection"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -144,7 +144,7 @@ Popup {
                 palette.button: root.Theme.current.primary
                 palette.buttonText: "white"
                 onClicked: root.model.confirm()
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: root.model.deleting ? "" : parent.text
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter

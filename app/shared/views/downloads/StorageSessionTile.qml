@@ -32,14 +32,14 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.row.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.row.subtitle
                 elide: Text.ElideRight

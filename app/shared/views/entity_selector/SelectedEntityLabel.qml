@@ -16,7 +16,7 @@ ColumnLayout {
 
     spacing: 0
 
-    Label {
+    AppLabel {
         objectName: "shared.entity_selector.label"
         Layout.fillWidth: true
         text: root.hasEntity ? root.name : qsTr("Select Entity")
@@ -32,12 +32,12 @@ ColumnLayout {
         visible: root.hasEntity && root.originKind !== ""
         spacing: 4
 
-        Label {
+        AppLabel {
             text: root.originKind === "org" ? "⚑" : "◉"
             font.pixelSize: 11
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.originText
             font.pixelSize: 12

@@ -12,7 +12,7 @@ ColumnLayout {
 
     spacing: 2
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         text: root.title
         font.pixelSize: 14
@@ -20,7 +20,7 @@ ColumnLayout {
         color: root.Theme.current.onSurface
         elide: Text.ElideRight
     }
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         visible: root.subtitle !== ""
         text: root.subtitle

@@ -24,7 +24,7 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 12
 
-        Label {
+        AppLabel {
             Layout.preferredWidth: 20
             horizontalAlignment: Text.AlignHCenter
             text: root.glyph
@@ -35,7 +35,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 1
 
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.label
                 font.pixelSize: 14
@@ -43,7 +43,7 @@ ItemDelegate {
                 color: root.foreground
                 elide: Text.ElideRight
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 visible: root.subtitle !== ""
                 text: root.subtitle

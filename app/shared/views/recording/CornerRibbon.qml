@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavro.Shared
 
 // A band with bold white text laid diagonally across a top corner of its parent; the parent
 // clips it.
@@ -30,7 +31,7 @@ Item {
         transformOrigin: Item.Center
         layer.enabled: true
 
-        Label {
+        AppLabel {
             anchors.centerIn: parent
             text: root.text
             color: "white"

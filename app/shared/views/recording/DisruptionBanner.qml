@@ -51,7 +51,7 @@ Rectangle {
                 kind: root.failed ? 10 : 12
                 color: root.foreground
             }
-            Label {
+            AppLabel {
                 objectName: root.bannerKey + ".text"
                 Layout.fillWidth: true
                 text: root.bannerText

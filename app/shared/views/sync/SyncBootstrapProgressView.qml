@@ -42,7 +42,7 @@ ColumnLayout {
             }
         }
     }
-    Label {
+    AppLabel {
         objectName: "shared.sync_bootstrap.progress.text"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter

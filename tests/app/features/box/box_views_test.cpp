@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_box_link_use_cases.h"
 #include "tests/fakes/fake_media_server.h"
+#include "tests/support/markup_probe.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/stop_recording_dialog_steps.h"
@@ -411,6 +412,38 @@ TEST_F(BoxViewsTest, ThePageShowsItsThreeEmptyStates)
     screenshot("box_page_camera_not_available_de_light");
     click("box.cameras.dialog_ok_button");
     EXPECT_EQ(m_page->pageBloc()->state().selectionKey(), "");
+}
+
+TEST_F(BoxViewsTest, CamerasNamedInMarkupShowTheirNamesAndFetchNothing)
+{
+    // What any box on the network can name its cameras.
+    MarkupProbe probe;
+    openPage();
+    m_link.connect(boxId);
+    m_link.cameras->subject.add(
+        std::vector<BoxCamera>{camera(1, probe.title("Tribüne"), BoxCameraStatus::Ready),
+                               camera(2, probe.title("Anbau"), BoxCameraStatus::Offline)});
+    // The page keeps its open menu when it shows again in the other language.
+    showPage();
+    click("box.cameras.menu_button");
+    for (const char *code : {"de", "en"}) {
+        SCOPED_TRACE(code);
+        language(code);
+        showPage();
+        QTest::qWait(400);
+        for (const char *key : {"box.cameras.tile.1", "box.cameras.tile.2"}) {
+            SCOPED_TRACE(key);
+            const auto held = probe.holders(item(key));
+            EXPECT_EQ(held.plain, 1) << "the name shows as it stands";
+            EXPECT_EQ(held.markup, 0);
+        }
+        screenshot(QStringLiteral("box_page_markup_cameras_%1").arg(QString::fromLatin1(code)));
+    }
+    // Nothing that shows the chosen camera reads its name as markup either.
+    click("box.cameras.tile.1");
+    QTest::qWait(200);
+    EXPECT_EQ(probe.holders(*m_window).markup, 0);
+    EXPECT_EQ(probe.fetches(), 0) << "no view fetched the pictures the names ask for";
 }
 
 TEST_F(BoxViewsTest, TheRailOffersTheAdministrationByTheUsersRights)

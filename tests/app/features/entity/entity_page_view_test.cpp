@@ -17,6 +17,7 @@
 #include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
+#include "tests/support/markup_probe.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -320,6 +321,46 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
     // 900 wide less the margins holds four columns of at least 180; every card is as wide.
     auto *card = item("entity.grid.session_card.s1");
     EXPECT_NEAR(card->width(), (900.0 - 24.0 - 3 * 8.0) / 4.0, 1.0);
+}
+
+TEST_F(EntityPageViewTest, ATeamASessionAndACollectionNamedInMarkupShowTheirTextAndFetchNothing)
+{
+    // What a club member who may edit them, or another club's share, can name them.
+    MarkupProbe probe;
+    Entity team = lions();
+    team.name = probe.title("Lions");
+    m_entity.add(Result<Entity>(team));
+    Entity tigers;
+    tigers.id = "team-2";
+    tigers.name = probe.title("Tigers");
+    m_teams.add(Result<std::vector<EntityWithOrigin>>(std::vector<EntityWithOrigin>{
+        {team, OrgOrigin{probe.title("HC Nord")}}, {tigers, OrgOrigin{probe.title("HC Nord")}}}));
+    Collection collection;
+    collection.id = "c1";
+    collection.entityId = pageTeam;
+    collection.title = probe.title("Set pieces");
+    m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{collection}));
+    m_sessions.add(Result<std::vector<EntitySceneContainer>>(
+        std::vector<EntitySceneContainer>{sessionOf("s1", probe.title("Cup final"), "game", 30h)}));
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        show(language, false);
+        for (const char *key : {"entity.grid.session_card.s1", "entity.grid.collection_card.c1",
+                                "entity.app_bar.entity_selector"}) {
+            SCOPED_TRACE(key);
+            const auto held = probe.holders(item(key));
+            EXPECT_GE(held.plain, 1) << "the name shows as it stands";
+            EXPECT_EQ(held.markup, 0);
+        }
+        shoot("entity_page_markup_names", language, false);
+        // The team picker's list names each team.
+        click("shared.entity_selector.trigger");
+        ASSERT_TRUE(shows("shared.entity_selector.list"));
+        EXPECT_EQ(probe.holders(item("shared.entity_selector.list")).plain, 2);
+        shoot("entity_page_markup_picker", language, false);
+        EXPECT_EQ(probe.holders(*m_window).markup, 0);
+    }
+    EXPECT_EQ(probe.fetches(), 0) << "no view fetched the pictures the names ask for";
 }
 
 TEST_F(EntityPageViewTest, TheAppBarHoldsTheLogoThePickerTheBoxPlaceAndTheUserMenuInOrder)

@@ -11,6 +11,7 @@
 
 #include "tests/fakes/fake_collection_repository.h"
 #include "tests/fakes/fake_sync_manager.h"
+#include "tests/support/markup_probe.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_window.h"
@@ -142,6 +143,22 @@ protected:
                              {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
+    }
+    /// The sheet that adds "scene_1" to a collection of "team", open.
+    void showAddSheet(const char *language, bool dark)
+    {
+        closeTestWindow(m_window);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"add_to_collection_view_test", 900, 640, "CollectionListCubit cubit",
+             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
+             " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; "
+             " collections: host.cubit }\n"
+             " Component.onCompleted: sheet.show(\"team\", \"scene_1\")"},
+            {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(400);
     }
 
     QQmlEngine m_engine;
@@ -315,24 +332,10 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
         m_repository->collections[collection.id] = collection;
     }
     m_repository->publish();
-    const auto showSheet = [&](const char *language, bool dark) {
-        closeTestWindow(m_window);
-        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(
-            m_engine,
-            {"add_to_collection_view_test", 900, 640, "CollectionListCubit cubit",
-             " Rectangle { anchors.fill: parent; color: host.Theme.current.background }\n"
-             " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; "
-             " collections: host.cubit }\n"
-             " Component.onCompleted: sheet.show(\"team\", \"scene_1\")"},
-            {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
-        ASSERT_TRUE(m_window);
-        QTest::qWait(400);
-    };
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
-            showSheet(language, dark);
+            showAddSheet(language, dark);
             ASSERT_TRUE(shows("collection.add_to_sheet"));
             EXPECT_TRUE(shows("collection.add_to_sheet.tile.c_saves"));
             EXPECT_FALSE(shows("collection.add_to_sheet.tile.c_dyn"))
@@ -343,7 +346,7 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
     }
 
     // Into an existing one: the sheet closes and says so.
-    showSheet("de", false);
+    showAddSheet("de", false);
     click("collection.add_to_sheet.tile.c_saves");
     ASSERT_TRUE(runUntil([&] { return !m_notices.empty(); }));
     EXPECT_EQ(m_repository->collections.at("c_saves").sceneIds,
@@ -351,7 +354,7 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
     EXPECT_FALSE(shows("collection.add_to_sheet"));
 
     // Into a new one named on the way: a blank name does nothing, a trimmed one creates it.
-    showSheet("en", true);
+    showAddSheet("en", true);
     click("collection.add_to_sheet.new_button");
     ASSERT_TRUE(shows("collection.add_to_sheet.new_title_field"));
     findItem(*m_window, "collection.add_to_sheet.new_title_field")
@@ -368,6 +371,34 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
     EXPECT_EQ(created->second.type, CollectionType::Static);
     EXPECT_EQ(created->second.sceneIds, std::optional<std::vector<std::string>>({"scene_1"}));
     EXPECT_FALSE(shows("collection.add_to_sheet"));
+}
+
+TEST_F(HomeViewTest, ACollectionTitledInMarkupShowsItsTitleInTheListAndTheSheetAndFetchesNothing)
+{
+    MarkupProbe probe;
+    makeCollections(MemberRole::Trainer);
+    Collection collection;
+    collection.id = "c_saves";
+    collection.entityId = "team";
+    collection.title = probe.title("Paraden");
+    m_repository->collections[collection.id] = collection;
+    m_repository->publish();
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        showCollections(language, false);
+        const auto tile = probe.holders(item("collection.tile.c_saves"));
+        EXPECT_EQ(tile.plain, 1) << "the title shows as it stands";
+        EXPECT_EQ(tile.markup, 0);
+        shoot("collections_markup_title", language, false);
+
+        showAddSheet(language, false);
+        const auto offered = probe.holders(item("collection.add_to_sheet.tile.c_saves"));
+        EXPECT_EQ(offered.plain, 1);
+        EXPECT_EQ(offered.markup, 0);
+        EXPECT_EQ(probe.holders(*m_window).markup, 0);
+        shoot("add_to_collection_markup_title", language, false);
+    }
+    EXPECT_EQ(probe.fetches(), 0) << "no view fetched the picture the title asks for";
 }
 
 } // namespace

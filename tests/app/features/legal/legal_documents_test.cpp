@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -130,12 +131,88 @@ TEST(LegalDocumentLinks, OnlyHttpsAndMailtoOpen)
     }
 }
 
+TEST(LegalDocumentLinks, AMailtoLinkIsRebuiltFromItsAddressWithAtMostSubjectAndBody)
+{
+    struct Case
+    {
+        const char *link;
+        /// What the mail program is handed; none when nothing opens.
+        const char *opened;
+    };
+    const Case cases[] = {
+        {"mailto:privacy@zavro.app", "mailto:privacy@zavro.app"},
+        {"MAILTO:Privacy.Team@Zavro.App", "mailto:Privacy.Team@Zavro.App"},
+        {"mailto:dsb+auskunft@mail.zavro-app.de", "mailto:dsb+auskunft@mail.zavro-app.de"},
+        {"mailto:privacy@zavro.app?subject=Auskunft%20nach%20Art.%2015&body=Hallo%2C%0D%0Abitte",
+         "mailto:privacy@zavro.app?subject=Auskunft%20nach%20Art.%2015&body=Hallo%2C%0D%0Abitte"},
+        {"mailto:privacy@zavro.app?body=Zeile&Subject=Frage",
+         "mailto:privacy@zavro.app?subject=Frage&body=Zeile"},
+        // Everything but subject and body is dropped: attachments, copies, further addresses.
+        {"mailto:privacy@zavro.app?attach=/etc/passwd", "mailto:privacy@zavro.app"},
+        {"mailto:privacy@zavro.app?subject=Hi&attach=%2Fetc%2Fpasswd&attachment=~/.ssh/id_rsa"
+         "&cc=a@evil.example&bcc=b@evil.example&to=c@evil.example&in-reply-to=x&X-Mailer=y",
+         "mailto:privacy@zavro.app?subject=Hi"},
+        // The first of a header counts; what its text holds stays text.
+        {"mailto:privacy@zavro.app?subject=Erst&subject=Zweit",
+         "mailto:privacy@zavro.app?subject=Erst"},
+        {"mailto:privacy@zavro.app?subject=a%26cc%3Db%40evil.example",
+         "mailto:privacy@zavro.app?subject=a%26cc%3Db%40evil.example"},
+        {"mailto:privacy@zavro.app?subject=Hi%0D%0ABcc:%20b@evil.example",
+         "mailto:privacy@zavro.app?subject=Hi%20%20Bcc%3A%20b%40evil.example"},
+        {"mailto:privacy@zavro.app?subject=&body=", "mailto:privacy@zavro.app"},
+        // No plain single address: nothing opens.
+        {"mailto:", nullptr},
+        {"mailto:?to=privacy@zavro.app", nullptr},
+        {"mailto:privacy", nullptr},
+        {"mailto:privacy@localhost", nullptr},
+        {"mailto:privacy@zavro.app,b@evil.example", nullptr},
+        {"mailto:privacy@@zavro.app", nullptr},
+        {"mailto:a%20b@zavro.app", nullptr},
+        {"mailto:privacy@zavro.app%0Abcc:b@evil.example", nullptr},
+        {"mailto:.privacy@zavro.app", nullptr},
+        {"mailto:privacy@-zavro.app", nullptr},
+        {"mailto:privacy@zavro..app", nullptr},
+        {"mailto:%3Cprivacy@zavro.app%3E", nullptr},
+        {"mailto:privacy@zavro.app/../x", nullptr},
+        {"mailto:privacy@zävro.app", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        std::vector<QUrl> opened;
+        LegalDocumentCubit cubit(LegalDocumentType::Privacy, "de", nullptr, [&](const QUrl &url) {
+            opened.push_back(url);
+            return true;
+        });
+        cubit.openLink(QString::fromUtf8(c.link));
+        if (!c.opened) {
+            EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded).toStdString(), c.opened);
+    }
+}
+
+TEST(LegalDocumentLinks, ASubjectOrBodyPastItsBoundIsDropped)
+{
+    const QString subject(201, QLatin1Char('a'));
+    const QString body(2001, QLatin1Char('b'));
+    const auto rebuilt = rebuiltMailtoLink(
+        QUrl(QStringLiteral("mailto:privacy@zavro.app?subject=%1&body=%2").arg(subject, body)));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->toString(), QStringLiteral("mailto:privacy@zavro.app"));
+    const auto kept = rebuiltMailtoLink(
+        QUrl(QStringLiteral("mailto:privacy@zavro.app?subject=%1").arg(subject.left(200))));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(QUrlQuery(*kept).queryItemValue(QStringLiteral("subject")), subject.left(200));
+}
+
 TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
 {
     FakeHttpPeer cloud;
     cloud.scriptJson(
         "/api/v1/legal/privacy", 200,
-        R"({"markdown":"See [our site](https://zavro.app/privacy).\n\n<img src=\"https://tracker.example/p.png\"><script>x()</script>"})");
+        R"json({"markdown":"See [our site](https://zavro.app/privacy).\n\n<img src=\"https://tracker.example/p.png\"><script>x()</script>\n\n![Plan](https://tracker.example/q.png) \\\\![Karte](https://tracker.example/r.png)"})json");
     LegalDocumentCubit cubit(LegalDocumentType::Privacy, "de",
                              std::make_shared<LegalDocumentsApi>(cloud.baseUrl()));
     cubit.load();
@@ -145,5 +222,8 @@ TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
     EXPECT_TRUE(html.contains(QStringLiteral("#ff0000")));
     EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
+    // The pictures stay links to their addresses, which the page does not load.
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://tracker.example/q.png\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://tracker.example/r.png\"")));
     EXPECT_EQ(cloud.totalRequests(), 1);
 }

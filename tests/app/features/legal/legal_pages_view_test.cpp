@@ -9,12 +9,14 @@
 #include "core/log/log_hub.h"
 
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/support/markup_probe.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -162,6 +164,28 @@ TEST_F(LegalPagesViewTest, ADocumentShowsItsDateAndTextAndOpensOnlySafeLinks)
     m_cubit->openLink(QStringLiteral("mailto:support@zavro.app"));
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_EQ(m_opened[0].scheme(), QStringLiteral("mailto"));
+}
+
+TEST_F(LegalPagesViewTest, PicturesOfADocumentStayLinksAndNothingIsFetchedFromTheirAddresses)
+{
+    // Before any sign-in: the cloud's text names pictures as Markdown, as raw HTML and escaped.
+    MarkupProbe probe;
+    const auto markdown = QStringLiteral("## Datenschutz\n\n![Plan](%1) und \\\\![Karte](%1)\n\n"
+                                         "%2 [Kontakt](mailto:privacy@zavro.app)")
+                              .arg(probe.address(), probe.picture());
+    m_cloud.scriptJson("/api/v1/legal/privacy", 200,
+                       nlohmann::ordered_json{{"markdown", markdown.toStdString()}}.dump());
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        showDocument(language, false, LegalDocumentType::Privacy);
+        ASSERT_TRUE(shows(QStringLiteral("legal.document.markdown")));
+        const QString html = textOf(QStringLiteral("legal.document.markdown"));
+        EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+        EXPECT_TRUE(html.contains(QStringLiteral("Plan")));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("legal_document_pictures_%1").arg(QString::fromLatin1(language)));
+    }
+    EXPECT_EQ(probe.fetches(), 0);
 }
 
 TEST_F(LegalPagesViewTest, AMissingDocumentShowsTheRetryWhichFetchesAgain)

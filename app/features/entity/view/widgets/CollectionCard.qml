@@ -26,7 +26,7 @@ ActionCard {
         Item {
             Layout.fillHeight: true
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.title
             color: root.Theme.current.onSurface

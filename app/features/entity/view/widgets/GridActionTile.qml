@@ -23,7 +23,7 @@ ActionCard {
             size: root.iconSize
             color: root.Theme.current.primary
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             visible: root.title.length > 0
             text: root.title
@@ -35,7 +35,7 @@ ActionCard {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             visible: root.subtitle.length > 0
             text: root.subtitle

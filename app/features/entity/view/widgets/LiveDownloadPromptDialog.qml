@@ -29,7 +29,7 @@ ThemedDialog {
         root.close();
     }
 
-    contentItem: Label {
+    contentItem: AppLabel {
         objectName: "entity.live_download_dialog.body"
         text: qsTr("Do you want to automatically download media from the live session \"%1\"?").arg(root.sessionName)
         color: root.Theme.current.onSurface

@@ -66,7 +66,7 @@ ThemedDialog {
                                 typeKey: tile.modelData.key
                                 tint: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                             }
-                            Label {
+                            AppLabel {
                                 Layout.fillWidth: true
                                 text: tile.modelData.label
                                 color: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
@@ -108,7 +108,7 @@ ThemedDialog {
                             border.width: 1
                             border.color: chip.selected ? root.Theme.current.primary : root.Theme.current.outline
                         }
-                        contentItem: Label {
+                        contentItem: AppLabel {
                             id: chipLabel
                             text: chip.modelData.label
                             color: root.Theme.current.onSurface
@@ -184,7 +184,7 @@ ThemedDialog {
                         border.width: 1
                         border.color: root.Theme.current.outline
                     }
-                    contentItem: Label {
+                    contentItem: AppLabel {
                         leftPadding: 12
                         text: parent.displayText
                         color: root.Theme.current.onSurface
@@ -218,7 +218,7 @@ ThemedDialog {
                         border.width: 1
                         border.color: root.Theme.current.outline
                     }
-                    contentItem: Label {
+                    contentItem: AppLabel {
                         leftPadding: 12
                         text: parent.displayText
                         color: root.Theme.current.onSurface

@@ -34,14 +34,14 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: root.title
                 color: root.tint
                 font.pixelSize: 15
                 elide: Text.ElideRight
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
                 text: root.subtitle

@@ -30,7 +30,7 @@ ActionCard {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(30, title.implicitHeight + 8)
             color: root.card.bandColor.valid ? root.card.bandColor : root.Theme.current.surfaceVariant
-            Label {
+            AppLabel {
                 id: title
                 objectName: "entity.session_card.title"
                 anchors.fill: parent
@@ -88,7 +88,7 @@ ActionCard {
         Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 23
-            Label {
+            AppLabel {
                 anchors.left: parent.left
                 anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
@@ -143,7 +143,7 @@ ActionCard {
         height: badge.implicitHeight + 4
         radius: 8
         color: Qt.rgba(root.Theme.current.surface.r, root.Theme.current.surface.g, root.Theme.current.surface.b, 0.85)
-        Label {
+        AppLabel {
             id: badge
             anchors.centerIn: parent
             text: root.card.badgeText

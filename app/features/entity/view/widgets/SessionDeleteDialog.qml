@@ -16,7 +16,7 @@ ThemedDialog {
     title: qsTr("Delete session?")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    contentItem: Label {
+    contentItem: AppLabel {
         objectName: "session.deletion_dialog.body"
         text: qsTr("“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.").arg(root.sessionName)
         color: root.Theme.current.onSurface

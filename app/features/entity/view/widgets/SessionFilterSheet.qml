@@ -40,7 +40,7 @@ EntityBottomSheet {
                 onClicked: root.controller.clearFilters()
             }
         }
-        Label {
+        AppLabel {
             visible: root.controller.typeFilters.length > 0
             text: qsTr("Type").toUpperCase()
             color: root.Theme.current.onSurfaceVariant
@@ -80,7 +80,7 @@ EntityBottomSheet {
                                 size: 16
                                 color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
                             }
-                            Label {
+                            AppLabel {
                                 text: chip.modelData.label
                                 color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
                                 font.pixelSize: 14
@@ -90,7 +90,7 @@ EntityBottomSheet {
                 }
             }
         }
-        Label {
+        AppLabel {
             text: qsTr("Show").toUpperCase()
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12

@@ -29,7 +29,7 @@ ColumnLayout {
 
     spacing: 8
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         text: root.title
         color: root.Theme.current.onSurfaceVariant
@@ -46,7 +46,7 @@ ColumnLayout {
             size: 24
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.emptyText
             color: root.Theme.current.onSurfaceVariant
@@ -66,7 +66,7 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label {
+            AppLabel {
                 objectName: root.objectName + ".label"
                 Layout.fillWidth: true
                 text: root.empty ? "" : root.block.label
@@ -74,7 +74,7 @@ ColumnLayout {
                 font.pixelSize: 16
                 wrapMode: Text.WordWrap
             }
-            Label {
+            AppLabel {
                 objectName: root.objectName + ".detail"
                 Layout.fillWidth: true
                 visible: !root.empty && root.block.detail.length > 0

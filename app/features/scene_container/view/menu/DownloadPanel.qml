@@ -27,7 +27,7 @@ MenuScaffold {
         visible: root.model !== null && root.model.phase === SessionDownloadDialogModel.Loading
         running: visible
     }
-    Label {
+    AppLabel {
         objectName: "scene_container.download.failure"
         anchors.fill: parent
         anchors.margins: 16

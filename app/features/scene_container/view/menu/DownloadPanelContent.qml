@@ -101,7 +101,7 @@ Flickable {
                 size: 18
                 color: root.Theme.current.error
             }
-            Label {
+            AppLabel {
                 objectName: "scene_container.download.connectivity_warning.text"
                 Layout.fillWidth: true
                 text: root.downloads.connectivityWarning

@@ -148,7 +148,7 @@ MenuScaffold {
                     spacing: 2
                     Row {
                         spacing: 6
-                        Label {
+                        AppLabel {
                             text: tile.row.name
                             font.bold: true
                             opacity: tile.row.playable ? 1 : 0.5
@@ -178,7 +178,7 @@ MenuScaffold {
                             color: root.Theme.current.mutedIcon
                         }
                     }
-                    Label {
+                    AppLabel {
                         text: tile.row.timeInfo
                         font.pixelSize: 12
                         color: root.Theme.current.onSurfaceVariant

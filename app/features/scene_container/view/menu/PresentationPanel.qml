@@ -25,14 +25,14 @@ MenuScaffold {
             size: 40
             color: root.Theme.current.mutedIcon
         }
-        Label {
+        AppLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.presentation.statusTitle
             font.bold: true
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -76,7 +76,7 @@ MenuScaffold {
                     Column {
                         width: parent.width - 40
                         spacing: 4
-                        Label {
+                        AppLabel {
                             objectName: "presentation.status_title"
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -84,7 +84,7 @@ MenuScaffold {
                             font.bold: true
                             color: root.Theme.current.onSurface
                         }
-                        Label {
+                        AppLabel {
                             objectName: "presentation.status_text"
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -95,7 +95,7 @@ MenuScaffold {
                     }
                 }
             }
-            Label {
+            AppLabel {
                 objectName: "presentation.error"
                 visible: root.presentation.error.length > 0
                 width: parent.width

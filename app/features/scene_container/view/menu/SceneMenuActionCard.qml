@@ -34,7 +34,7 @@ EventCardScaffold {
         spacing: 6
         Column {
             width: parent.width - (badge.visible ? badge.width + 6 : 0)
-            Label {
+            AppLabel {
                 width: parent.width
                 text: root.row.label
                 elide: Text.ElideRight
@@ -42,7 +42,7 @@ EventCardScaffold {
                 font.pixelSize: 14
                 color: root.Theme.current.onSurface
             }
-            Label {
+            AppLabel {
                 visible: root.row.timeText.length > 0
                 text: root.row.timeText
                 font.pixelSize: 12

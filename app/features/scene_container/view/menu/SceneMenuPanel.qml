@@ -75,7 +75,7 @@ MenuScaffold {
                         size: 16
                         color: root.Theme.current.primary
                     }
-                    Label {
+                    AppLabel {
                         text: root.menu.focusBannerTitle
                         font.weight: Font.Medium
                         color: root.Theme.current.onSurface
@@ -103,7 +103,7 @@ MenuScaffold {
             font.pixelSize: 12
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             objectName: "session.scenes.count_line"
             visible: root.menu.countLine.length > 0
             x: 12
@@ -116,7 +116,7 @@ MenuScaffold {
             x: 12
             width: parent.width - 24
             spacing: 4
-            Label {
+            AppLabel {
                 objectName: "session.scenes.empty_hint"
                 width: parent.width
                 wrapMode: Text.WordWrap
@@ -249,7 +249,7 @@ MenuScaffold {
         rejectText: qsTr("Cancel")
         acceptText: qsTr("Delete")
         danger: true
-        Label {
+        AppLabel {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("“%1” will be deleted.").arg(root.menu.deletionName(confirm.eventId))

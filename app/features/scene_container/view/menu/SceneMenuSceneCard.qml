@@ -33,7 +33,7 @@ EventCardScaffold {
         id: details
         width: parent.width
         spacing: 3
-        Label {
+        AppLabel {
             visible: root.row.name.length > 0
             width: parent.width
             text: root.row.name
@@ -43,7 +43,7 @@ EventCardScaffold {
             font.weight: Font.Medium
             color: root.Theme.current.onSurface
         }
-        Label {
+        AppLabel {
             width: parent.width
             text: root.row.timeText
             elide: Text.ElideRight

@@ -35,12 +35,12 @@ MenuItem {
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                Label {
+                AppLabel {
                     text: root.text
                     color: root.shownColor
                     font.pixelSize: 14
                 }
-                Label {
+                AppLabel {
                     visible: root.subtitle.length > 0
                     text: root.subtitle
                     color: root.shownColor

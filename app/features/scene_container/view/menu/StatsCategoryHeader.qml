@@ -23,7 +23,7 @@ Item {
             radius: 5
             color: root.entry.color ?? "transparent"
         }
-        Label {
+        AppLabel {
             text: root.entry.label.toUpperCase()
             font.pixelSize: 11
             font.bold: true
@@ -31,7 +31,7 @@ Item {
             color: root.Theme.current.onSurfaceVariant
         }
     }
-    Label {
+    AppLabel {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.total

@@ -31,7 +31,7 @@ MenuScaffold {
             size: 40
             color: root.Theme.current.mutedIcon
         }
-        Label {
+        AppLabel {
             objectName: "scene_container.stats.info"
             width: parent.width
             wrapMode: Text.WordWrap
@@ -75,7 +75,7 @@ MenuScaffold {
             }
         }
 
-        footer: Label {
+        footer: AppLabel {
             width: list.width
             visible: text.length > 0
             topPadding: 8

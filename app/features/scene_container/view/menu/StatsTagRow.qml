@@ -29,7 +29,7 @@ Rectangle {
         color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
                        root.Theme.current.primary.b, 0.18)
     }
-    Label {
+    AppLabel {
         anchors.left: parent.left
         anchors.leftMargin: 10
         anchors.right: badge.left
@@ -51,7 +51,7 @@ Rectangle {
         radius: 9
         color: Qt.rgba(root.Theme.current.tertiary.r, root.Theme.current.tertiary.g,
                        root.Theme.current.tertiary.b, 0.18)
-        Label {
+        AppLabel {
             id: deltaText
             anchors.centerIn: parent
             text: "+" + (root.entry.delta ?? 0)
@@ -60,7 +60,7 @@ Rectangle {
             color: root.Theme.current.tertiary
         }
     }
-    Label {
+    AppLabel {
         id: count
         anchors.right: parent.right
         anchors.rightMargin: 10

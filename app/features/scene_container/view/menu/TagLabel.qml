@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavro.Shared
 
 // A tag's name on its category's colour, at most 80 wide.
 Rectangle {
@@ -16,7 +17,7 @@ Rectangle {
     border.width: 1
     border.color: root.dark ? Qt.rgba(1, 1, 1, 0.38) : "transparent"
 
-    Label {
+    AppLabel {
         id: label
         anchors.centerIn: parent
         width: parent.width - 10

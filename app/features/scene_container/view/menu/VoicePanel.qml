@@ -39,7 +39,7 @@ Item {
             size: 40
             color: root.Theme.current.mutedIcon
         }
-        Label {
+        AppLabel {
             objectName: "scene_container.voice.panel_text"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.SportEngine
+import Zavro.Shared
 
 // What happened with a player: a shot by its outcome, a technical error or a 2-minute
 // suspension. Every button records its event and closes the picker.
@@ -23,7 +24,7 @@ HandballSheet {
 
     contentItem: ColumnLayout {
         spacing: 14
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.player ? qsTr("Record shot · %1 %2").arg(root.player.number).arg(root.player.name)
                               : ""

@@ -37,13 +37,13 @@ RowLayout {
                 anchors.rightMargin: 8
                 visible: cell.modelData.filled
                 spacing: 6
-                Label {
+                AppLabel {
                     text: cell.modelData.number
                     font.pixelSize: 13
                     font.bold: true
                     color: "white"
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     text: cell.modelData.name
                     elide: Text.ElideRight

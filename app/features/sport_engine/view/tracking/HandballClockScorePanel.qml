@@ -65,7 +65,7 @@ Rectangle {
                 onClicked: root.cockpit.adjustClock(10)
             }
         }
-        Label {
+        AppLabel {
             objectName: "sport_engine.handball_cockpit.clock"
             Layout.alignment: Qt.AlignHCenter
             text: root.cockpit.clockText
@@ -79,7 +79,7 @@ Rectangle {
             HandballBall {
                 lit: !root.cockpit.awayHasPossession
             }
-            Label {
+            AppLabel {
                 objectName: "sport_engine.handball_cockpit.score"
                 text: root.cockpit.homeScore + ":" + root.cockpit.awayScore
                 font.pixelSize: 22
@@ -114,7 +114,7 @@ Rectangle {
             }
             onClicked: root.cockpit.togglePossession()
         }
-        Label {
+        AppLabel {
             Layout.alignment: Qt.AlignHCenter
             visible: text.length > 0
             text: root.cockpit.segmentLabel

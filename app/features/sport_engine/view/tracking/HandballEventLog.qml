@@ -33,7 +33,7 @@ Rectangle {
                 { text: logRow.action, share: 3 },
                 { text: logRow.score, share: 2 }
             ]
-            delegate: Label {
+            delegate: AppLabel {
                 required property var modelData
                 required property int index
                 Layout.fillWidth: true

@@ -48,13 +48,13 @@ Popup {
         id: figure
         property string label
         property string value
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: figure.label
             font.pixelSize: 12
             color: Qt.rgba(1, 1, 1, 0.7)
         }
-        Label {
+        AppLabel {
             text: figure.value
             font.pixelSize: 13
             font.bold: true
@@ -66,7 +66,7 @@ Popup {
         property string title
         default property alias figures: rowsHolder.data
         spacing: 6
-        Label {
+        AppLabel {
             text: column.title
             font.pixelSize: 13
             font.bold: true
@@ -136,7 +136,7 @@ Popup {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                AppLabel {
                     objectName: "sport_engine.handball_cockpit.analysis.title"
                     Layout.fillWidth: true
                     text: root.number + " " + root.name
@@ -274,7 +274,7 @@ Popup {
                                 required property string modelData
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Label {
+                                AppLabel {
                                     text: measure.modelData
                                     font.pixelSize: 12
                                     color: Qt.rgba(1, 1, 1, 0.8)
@@ -318,7 +318,7 @@ Popup {
                             radius: 8
                             color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
                         }
-                        contentItem: Label {
+                        contentItem: AppLabel {
                             text: tab.modelData
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

@@ -45,7 +45,7 @@ Rectangle {
             Layout.preferredHeight: 12
             color: Qt.rgba(1, 1, 1, 0.2)
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: stat.value
@@ -65,7 +65,7 @@ Rectangle {
         anchors.margins: 8
         visible: !root.empty
 
-        Label {
+        AppLabel {
             id: number
             objectName: root.empty ? "" : "sport_engine.handball_cockpit.player_number." + root.player.number
             anchors.left: parent.left
@@ -80,7 +80,7 @@ Rectangle {
                 onClicked: root.analysisRequested(root.player)
             }
         }
-        Label {
+        AppLabel {
             anchors.left: number.right
             anchors.leftMargin: 6
             anchors.right: parent.right

@@ -41,7 +41,7 @@ Flickable {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 6
-                    Label {
+                    AppLabel {
                         text: header.modelData.label
                         font.pixelSize: 13
                         font.bold: true
@@ -52,7 +52,7 @@ Flickable {
                         Layout.preferredHeight: 22
                         radius: 4
                         color: root.Theme.current.cockpitHome
-                        Label {
+                        AppLabel {
                             anchors.fill: parent
                             anchors.leftMargin: 6
                             anchors.rightMargin: 6
@@ -112,7 +112,7 @@ Flickable {
             spacing: 6
             Repeater {
                 model: root.cockpit.columns
-                delegate: Label {
+                delegate: AppLabel {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1

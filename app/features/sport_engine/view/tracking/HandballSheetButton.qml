@@ -20,7 +20,7 @@ AbstractButton {
         border.width: root.tonal ? 0 : 1.5
         border.color: Qt.rgba(1, 1, 1, 0.45)
     }
-    contentItem: Label {
+    contentItem: AppLabel {
         id: label
         text: root.text
         horizontalAlignment: Text.AlignHCenter

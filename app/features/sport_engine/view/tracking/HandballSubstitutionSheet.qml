@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.SportEngine
+import Zavro.Shared
 
 // Fills a bench place: the operator types a number and a name, "Sub in" records them for the
 // place. The fields start empty each time; closing the sheet otherwise records nothing.
@@ -20,7 +21,7 @@ HandballSheet {
 
     contentItem: ColumnLayout {
         spacing: 14
-        Label {
+        AppLabel {
             objectName: "sport_engine.handball_cockpit.sub.title"
             Layout.fillWidth: true
             text: root.slot ? qsTr("Substitute · %1 %2 %3").arg(root.slot.position)

@@ -30,7 +30,7 @@ ItemDelegate {
             size: 22
             color: root.Theme.current.onSurfaceVariant
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.text
             elide: Text.ElideRight

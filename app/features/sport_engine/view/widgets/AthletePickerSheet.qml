@@ -68,7 +68,7 @@ Popup {
             radius: 2
             color: root.Theme.current.outline
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             Layout.topMargin: 4
             text: root.picker ? root.picker.title : ""

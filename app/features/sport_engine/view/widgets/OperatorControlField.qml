@@ -16,7 +16,7 @@ ColumnLayout {
 
     spacing: 4
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         text: root.field.label
         font.pixelSize: 13
@@ -73,7 +73,7 @@ ColumnLayout {
             border.width: 1
             border.color: root.Theme.current.outline
         }
-        contentItem: Label {
+        contentItem: AppLabel {
             leftPadding: 12
             rightPadding: 30
             text: combo.displayText
@@ -81,6 +81,21 @@ ColumnLayout {
             elide: Text.ElideRight
             font.pixelSize: 15
             color: combo.currentIndex < 0 ? root.Theme.current.onSurfaceVariant : root.Theme.current.onSurface
+        }
+        // The choices' texts come from the sport definition: the list shows them as they stand.
+        delegate: ItemDelegate {
+            id: choice
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : combo.width
+            highlighted: combo.highlightedIndex === choice.index
+            contentItem: AppLabel {
+                text: choice.modelData.text
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                font.weight: combo.currentIndex === choice.index ? Font.DemiBold : Font.Normal
+                color: choice.highlighted ? combo.palette.highlightedText : combo.palette.text
+            }
         }
         onActivated: function (index) {
             root.sheet.choose(root.field.id, index);

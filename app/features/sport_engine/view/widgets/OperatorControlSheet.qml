@@ -60,7 +60,7 @@ Popup {
             radius: 2
             color: root.Theme.current.outline
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: root.sheet.title
             font.pixelSize: 20
@@ -90,7 +90,7 @@ Popup {
                 }
             }
         }
-        Label {
+        AppLabel {
             objectName: "sport_engine.operator_control.failure." + root.sheet.controlId
             Layout.fillWidth: true
             visible: text.length > 0

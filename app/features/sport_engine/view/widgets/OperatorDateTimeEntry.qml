@@ -25,7 +25,7 @@ AbstractButton {
     }
     contentItem: RowLayout {
         spacing: 10
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             leftPadding: 4
             text: root.field.valueText.length > 0 ? root.field.valueText : qsTr("Pick date & time")
