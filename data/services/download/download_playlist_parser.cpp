@@ -4,6 +4,7 @@
 #include "core/format/trim.h"
 
 #include "data/services/download/download_names.h"
+#include "domain/features/downloads/segment_download_service.h"
 
 #include <QString>
 #include <QUrl>
@@ -80,8 +81,8 @@ Result<PlaylistParseResult> DownloadPlaylistParser::parse(std::string_view text,
         for (auto at = text.find(extinf); at != std::string_view::npos;
              at = text.find(extinf, at + extinf.size())) {
             if (++tags > maxSegments)
-                return Failure::decoding("Playlist lists more than " + std::to_string(maxSegments) +
-                                         " segments");
+                return playlistRefusedForSize("Playlist lists more than " +
+                                              std::to_string(maxSegments) + " segments");
         }
         PlaylistParseResult result;
         result.content = std::string(text);

@@ -797,6 +797,11 @@ Failure SegmentDownloader::playlistFailure(const HttpError &error,
                                            const std::string &remoteFilename,
                                            const std::string &mediaId) const
 {
+    if (error.bodyTooLarge) {
+        const auto text = error.message.value_or("The playlist is too large");
+        m_log.warning("Playlist " + remoteFilename + " of " + mediaId + " refused: " + text);
+        return playlistRefusedForSize(text);
+    }
     if (auto outage = outageFromTransportError(error)) {
         m_log.info("Playlist " + remoteFilename + " of " + mediaId + ": source unavailable (" +
                    outage->message().value_or("") + ")");

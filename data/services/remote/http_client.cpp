@@ -455,10 +455,13 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     if (state->sinkFailed)
         co_return fail(TransportErrorKind::unknown, "The answer body could not be stored",
                        TransportCause::other);
-    if (state->tooLarge)
-        co_return fail(TransportErrorKind::unknown,
-                       "The answer is larger than " + std::to_string(maxBytes) + " bytes",
-                       TransportCause::other);
+    if (state->tooLarge) {
+        auto tooLarge = fail(TransportErrorKind::unknown,
+                             "The answer is larger than " + std::to_string(maxBytes) + " bytes",
+                             TransportCause::other);
+        std::get<HttpError>(tooLarge).bodyTooLarge = true;
+        co_return tooLarge;
+    }
     if (state->abortedAs && state->boundMessage)
         co_return fail(*state->abortedAs, *state->boundMessage, TransportCause::socket);
     if (state->abortedAs) {

@@ -133,6 +133,8 @@ struct HttpError
     std::optional<HttpResponse> response;
     std::optional<std::string> message;
     TransportCause cause = TransportCause::none;
+    /// The answer's body passed the client's `maxBodyBytes` and was cut there.
+    bool bodyTooLarge = false;
 
     /// "HttpError [receiveTimeout]: message (GET https://...)"; the URL is redacted.
     std::string toString() const;

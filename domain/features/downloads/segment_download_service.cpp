@@ -1,6 +1,29 @@
 #include "domain/features/downloads/segment_download_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zavro {
+
+namespace {
+
+/// The support data's key that marks a playlist refused for its size.
+constexpr const char *refusedForSizeKey = "playlistRefusedForSize";
+
+} // namespace
+
+Failure playlistRefusedForSize(std::string message)
+{
+    return Failure::decoding(std::move(message)).withSupportData({{refusedForSizeKey, true}});
+}
+
+bool isPlaylistRefusedForSize(const Failure &failure)
+{
+    const auto *data = failure.supportData();
+    if (failure.kind() != FailureKind::Decoding || !data || !data->is_object())
+        return false;
+    const auto marked = data->find(refusedForSizeKey);
+    return marked != data->end() && *marked == true;
+}
 
 void SegmentRequestCancellation::cancel(std::string reason)
 {

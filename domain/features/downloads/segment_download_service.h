@@ -44,10 +44,17 @@ private:
 /// Headers a source asks for (a box's session cookie); sent only to that source's origin.
 using SegmentRequestHeaders = std::map<std::string, std::string>;
 
+/// The Decoding failure of a playlist refused for its size: more bytes or more segments than the
+/// downloads take. Such a playlist only grows, so asking for it again soon brings the same answer.
+Failure playlistRefusedForSize(std::string message);
+/// Whether `failure` is one `playlistRefusedForSize` made.
+bool isPlaylistRefusedForSize(const Failure &failure);
+
 /// Every network transfer and local playlist file of the session download engine. A transfer
 /// fails with one typed failure the engine acts on: RateLimited is throttling, SourceUnavailable an
 /// outage of the source, Unauthorized and PermissionDenied an authorisation problem, Cancelled a
-/// stop, and any other kind a failed attempt. Main thread only; one per process.
+/// stop, a playlist refused for its size `playlistRefusedForSize`, and any other kind a failed
+/// attempt. Main thread only; one per process.
 class SegmentDownloadService
 {
 public:

@@ -186,6 +186,16 @@ QCoro::Task<Result<void>> SessionDownloadEngine::startSessionDownload(std::strin
                                                                       std::vector<Media> media,
                                                                       DownloadOrigin origin)
 {
+    if (origin == DownloadOrigin::Manual)
+        forgetPlaylistRefusals();
+    auto starting = startDownload(std::move(sessionId), std::move(media), origin);
+    co_return co_await std::move(starting);
+}
+
+QCoro::Task<Result<void>> SessionDownloadEngine::startDownload(std::string sessionId,
+                                                               std::vector<Media> media,
+                                                               DownloadOrigin origin)
+{
     auto alive = m_alive;
     if (m_states.count(sessionId)) {
         auto cancelling = cancelSessionDownload(sessionId);
@@ -243,11 +253,19 @@ QCoro::Task<Result<void>> SessionDownloadEngine::startSessionDownload(std::strin
     if (state->segmentsByMedia.empty()) {
         m_states.erase(sessionId);
         std::erase(m_order, sessionId);
-        emitIdleProgress(sessionId, DownloadStatus::Idle, !anyReachable);
+        // A playlist refused for its size does not come by itself: the session shows as failed,
+        // not as waiting for its sources.
+        const auto &refused = state->refusedPlaylistByMedia;
+        emitIdleProgress(sessionId, refused.empty() ? DownloadStatus::Idle : DownloadStatus::Failed,
+                         !anyReachable);
         scheduleAutoStartRetry(sessionId);
         m_log.warning("startSessionDownload: no playlist resolved for " + sessionId +
                       " (anySourceReachable=" + (anyReachable ? "true" : "false") +
                       ") — will retry with backoff");
+        if (!refused.empty()) {
+            Failure refusal = refused.begin()->second;
+            co_return refusal;
+        }
         if (anyReachable)
             co_return Failure::downloadSourceNotReady();
         co_return Failure::noDownloadSource();
@@ -357,6 +375,8 @@ QCoro::Task<Result<void>> SessionDownloadEngine::markForDownload(std::string ses
                                                                  DownloadOrigin origin)
 {
     auto alive = m_alive;
+    if (origin == DownloadOrigin::Manual)
+        forgetPlaylistRefusals();
     auto marking = m_deps.statusService->markSessionForDownload(sessionId, origin);
     auto marked = co_await std::move(marking);
     if (!*alive || !marked)
@@ -434,7 +454,7 @@ QCoro::Task<void> SessionDownloadEngine::tryAutoStartDownload(std::string entity
         co_await std::move(syncing);
         co_return;
     }
-    auto starting = startSessionDownload(sessionId, std::move(*media), origin);
+    auto starting = startDownload(sessionId, std::move(*media), origin);
     co_await std::move(starting);
 }
 

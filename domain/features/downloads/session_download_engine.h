@@ -93,6 +93,11 @@ struct SessionDownloadTiming
     /// An unchanged session list resolves a failing media again only after this long, so a stream
     /// of equal lists does not ask the sources over and over.
     std::chrono::milliseconds mediaSyncInterval{std::chrono::seconds{15}};
+    /// A source's playlist refused for its size is asked again only after this wait, doubled at
+    /// each further refusal up to the cap and jittered, or at once when the user starts or marks
+    /// a download: no retry, reconnect or session update would bring a smaller one.
+    std::chrono::milliseconds refusedPlaylistRetry{std::chrono::minutes{10}};
+    std::chrono::milliseconds refusedPlaylistRetryCap{std::chrono::hours{4}};
     /// Throttled progress of one session goes out at most this often.
     std::chrono::milliseconds emitInterval{250};
     /// A lower session status shows only once it held this long.
@@ -122,6 +127,8 @@ struct ActiveDownloadState
     std::map<std::string, std::set<std::string>> invalidByMedia;
     /// Media whose playlist could not be had yet; they show as not downloaded.
     std::map<std::string, Media> unresolvedMedia;
+    /// Of those, the ones whose playlist was refused for its size, with the refusal.
+    std::map<std::string, Failure> refusedPlaylistByMedia;
     /// Filename to absolute URL, from the media's cloud playlist; an empty map means the cloud
     /// playlist names its segments relatively.
     std::map<std::string, std::map<std::string, std::string>> cloudSegmentUrlsByMedia;
@@ -223,14 +230,17 @@ public:
     /// anything is known).
     Stream<ProgressResult> watchProgress(const std::string &sessionId);
     /// Marks the session with `origin` and downloads its HLS videos, stopping a running download
-    /// of it first. NotFound without HLS videos; DownloadSourceNotReady when no playlist could be
-    /// had although a source was reachable, NoDownloadSource when none was (the engine then
-    /// retries by itself while the session is observed); success also when a stop overtook it.
+    /// of it first. NotFound without HLS videos; the refusal when no playlist could be had and one
+    /// was refused for its size; DownloadSourceNotReady when no playlist could be had although a
+    /// source was reachable, NoDownloadSource when none was (the engine then retries by itself
+    /// while the session is observed); success also when a stop overtook it. A manual start asks
+    /// again for every playlist refused for its size.
     QCoro::Task<Result<void>> startSessionDownload(std::string sessionId, std::vector<Media> media,
                                                    DownloadOrigin origin);
     /// Stops the download and removes the mark; always succeeds.
     QCoro::Task<Result<void>> cancelSessionDownload(std::string sessionId);
-    /// Stores the mark; an observed session then starts (or extends its download) by itself.
+    /// Stores the mark; an observed session then starts (or extends its download) by itself. A
+    /// manual mark asks again for every playlist refused for its size.
     QCoro::Task<Result<void>> markForDownload(std::string sessionId, DownloadOrigin origin);
     /// Removes the mark only: a running download goes on.
     QCoro::Task<Result<void>> unmarkForDownload(std::string sessionId);
@@ -308,8 +318,19 @@ private:
     template <typename T>
     using SourceRequest = std::function<QCoro::Task<Result<T>>(const RemoteUrl &)>;
     using Job = SharedOutcome<bool>;
+    /// A source's playlist of one video refused for its size, and when it may be asked again.
+    struct PlaylistRefusal
+    {
+        Failure failure;
+        int refusals = 0;
+        std::chrono::steady_clock::time_point retryAt;
+    };
+    using PlaylistSourceKey = std::pair<MediaFormatKey, MediaSource>;
 
     // Lifecycle, marks and automatic start.
+    /// What `startSessionDownload` does, for the user and for the automatic start alike.
+    QCoro::Task<Result<void>> startDownload(std::string sessionId, std::vector<Media> media,
+                                            DownloadOrigin origin);
     QCoro::Task<bool> addMedia(StatePtr state, Media media);
     QCoro::Task<void> runResolution(std::shared_ptr<bool> alive, StatePtr state, Media media,
                                     std::shared_ptr<Job> job);
@@ -369,11 +390,27 @@ private:
     std::optional<std::string> readCanonicalPlaylistLocked(const std::string &formatType,
                                                            const std::string &mediaId,
                                                            bool promoteLegacy = true);
+    /// From the first source that answers; a source whose refusal for size still holds is not
+    /// asked, and that refusal is the answer when no other source is reachable.
     QCoro::Task<Result<std::string>> fetchPlaylist(std::string formatType,
                                                    std::optional<SegmentRequestHeaders> headers,
                                                    std::string mediaId,
                                                    std::vector<RemoteUrl> sources,
                                                    std::optional<std::string> saveAs);
+    /// One source's playlist, or its refusal for size while that holds; notes the answer.
+    QCoro::Task<Result<std::string>> fetchPlaylistFrom(std::string formatType,
+                                                       std::optional<SegmentRequestHeaders> headers,
+                                                       std::string mediaId, RemoteUrl source,
+                                                       std::optional<std::string> saveAs);
+    /// The refusal for size of the source's playlist of the media while its back-off runs.
+    std::optional<Failure> heldPlaylistRefusal(const std::string &mediaId,
+                                               const std::string &formatType,
+                                               MediaSource source) const;
+    /// Starts or lengthens the back-off of a refusal for size; a playlist that came ends it.
+    void notePlaylistAnswer(const std::string &mediaId, const std::string &formatType,
+                            MediaSource source, const Result<std::string> &answer);
+    /// The user asked for a download: every refused playlist may be asked again at once.
+    void forgetPlaylistRefusals();
     QCoro::Task<Result<PlaylistParseResult>> cloudManifest(StatePtr state, std::string mediaId,
                                                            RemoteUrl source);
     QCoro::Task<void>
@@ -519,6 +556,8 @@ private:
     std::map<std::string, std::string> m_lastPersistedSignature;
     std::map<std::string, std::unique_ptr<OneShotTimer>> m_autoStartRetryTimers;
     std::map<std::string, int> m_autoStartRetryCounts;
+    std::map<PlaylistSourceKey, PlaylistRefusal> m_playlistRefusals;
+    QRandomGenerator m_refusalRandom{QRandomGenerator::system()->generate()};
     Subscription m_onlineSubscription;
     Subscription m_boxRecordingsSubscription;
     std::optional<std::set<std::string>> m_boxRecordingIds;

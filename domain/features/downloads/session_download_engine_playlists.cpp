@@ -3,6 +3,7 @@
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 #include "domain/features/downloads/download_status_service.h"
+#include "domain/features/downloads/jittered_backoff.h"
 
 #include <QUrl>
 
@@ -160,11 +161,14 @@ QCoro::Task<bool> SessionDownloadEngine::resolveAndQueueMedia(StatePtr state, Me
                           failure.message().value_or(failure.kindName()),
                       failure.isExpected());
         state->unresolvedMedia[uuid] = media;
+        if (isPlaylistRefusedForSize(failure))
+            state->refusedPlaylistByMedia.insert_or_assign(uuid, failure);
         co_return anyConnected;
     }
     m_log.info("Resolved " + uuid + ": segments=" + std::to_string(playlist->segments.size()) +
                ", hasEndTag=" + (playlist->hasEndTag ? "true" : "false"));
     state->unresolvedMedia.erase(uuid);
+    state->refusedPlaylistByMedia.erase(uuid);
 
     // A failed look at the disk counts as nothing on it.
     auto readingNames = m_deps.statusService->getDownloadedSegmentFilenames(format.type, uuid);
@@ -282,15 +286,89 @@ QCoro::Task<Result<std::string>> SessionDownloadEngine::fetchPlaylist(
     std::string formatType, std::optional<SegmentRequestHeaders> headers, std::string mediaId,
     std::vector<RemoteUrl> sources, std::optional<std::string> saveAs)
 {
+    // Left out before the fallback, which would take a held refusal for an answer of the source.
+    std::vector<RemoteUrl> asked;
+    std::optional<Failure> refused;
+    for (auto &source : sources) {
+        if (auto held = heldPlaylistRefusal(mediaId, formatType, source.source)) {
+            if (!refused)
+                refused = std::move(held);
+            continue;
+        }
+        asked.push_back(std::move(source));
+    }
+    if (refused && !isAnySourceAvailable(asked)) {
+        Failure refusal = *refused;
+        co_return refusal;
+    }
     SourceRequest<std::string> request = [this, formatType, headers, mediaId,
                                           saveAs](const RemoteUrl &source) {
-        return m_deps.downloader.downloadPlaylist(formatType, headers, mediaId,
-                                                  remotePlaylistFilenameFor(source),
-                                                  source.rootUrl(), saveAs);
+        return fetchPlaylistFrom(formatType, headers, mediaId, source, saveAs);
     };
-    auto fetching = downloadWithUrlFallback<std::string>(std::move(sources), std::move(request));
+    auto fetching = downloadWithUrlFallback<std::string>(std::move(asked), std::move(request));
     auto text = co_await std::move(fetching);
     co_return text;
+}
+
+QCoro::Task<Result<std::string>> SessionDownloadEngine::fetchPlaylistFrom(
+    std::string formatType, std::optional<SegmentRequestHeaders> headers, std::string mediaId,
+    RemoteUrl source, std::optional<std::string> saveAs)
+{
+    auto alive = m_alive;
+    if (auto held = heldPlaylistRefusal(mediaId, formatType, source.source)) {
+        Failure refusal = *held;
+        co_return refusal;
+    }
+    auto fetching = m_deps.downloader.downloadPlaylist(formatType, std::move(headers), mediaId,
+                                                       remotePlaylistFilenameFor(source),
+                                                       source.rootUrl(), std::move(saveAs));
+    auto text = co_await std::move(fetching);
+    if (*alive)
+        notePlaylistAnswer(mediaId, formatType, source.source, text);
+    co_return text;
+}
+
+std::optional<Failure> SessionDownloadEngine::heldPlaylistRefusal(const std::string &mediaId,
+                                                                  const std::string &formatType,
+                                                                  MediaSource source) const
+{
+    const auto found = m_playlistRefusals.find({MediaFormatKey::of(mediaId, formatType), source});
+    if (found == m_playlistRefusals.end() || m_deps.clock() >= found->second.retryAt)
+        return std::nullopt;
+    return found->second.failure;
+}
+
+void SessionDownloadEngine::notePlaylistAnswer(const std::string &mediaId,
+                                               const std::string &formatType, MediaSource source,
+                                               const Result<std::string> &answer)
+{
+    PlaylistSourceKey key{MediaFormatKey::of(mediaId, formatType), source};
+    if (answer) {
+        m_playlistRefusals.erase(key);
+        return;
+    }
+    if (!isPlaylistRefusedForSize(answer.failure()))
+        return;
+    const auto found = m_playlistRefusals.find(key);
+    const int refusals = found == m_playlistRefusals.end() ? 1 : found->second.refusals + 1;
+    const auto wait =
+        jitteredBackoff(m_deps.timing.refusedPlaylistRetry, m_deps.timing.refusedPlaylistRetryCap,
+                        m_refusalRandom, refusals);
+    m_playlistRefusals.insert_or_assign(
+        std::move(key), PlaylistRefusal{answer.failure(), refusals, m_deps.clock() + wait});
+    m_log.info(std::string("The ") + mediaSourceName(source) + " playlist of " + mediaId +
+               " was refused for its size; asked again in " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+               " s or when the user starts the download");
+}
+
+void SessionDownloadEngine::forgetPlaylistRefusals()
+{
+    if (m_playlistRefusals.empty())
+        return;
+    m_log.info("Asking " + std::to_string(m_playlistRefusals.size()) +
+               " playlist(s) refused for their size again: the user asked for a download");
+    m_playlistRefusals.clear();
 }
 
 QCoro::Task<Result<PlaylistParseResult>>
@@ -387,9 +465,7 @@ QCoro::Task<void> SessionDownloadEngine::runCloudManifest(
         headers = found->second;
     std::function<QCoro::Task<Result<std::string>>()> action = [this, format, headers, mediaId,
                                                                 source] {
-        return m_deps.downloader.downloadPlaylist(format, headers, mediaId,
-                                                  remotePlaylistFilenameFor(source),
-                                                  source.rootUrl(), std::nullopt);
+        return fetchPlaylistFrom(format, headers, mediaId, source, std::nullopt);
     };
     Result<PlaylistParseResult> answer = Failure::cancelled("The download engine is gone");
     try {
@@ -499,7 +575,7 @@ QCoro::Task<bool> SessionDownloadEngine::refreshLivePlaylistLocked(StatePtr stat
         if (failure.kind() == FailureKind::SourceUnavailable)
             m_log.info("Live refresh fetch failed for " + mediaId + ": " +
                        failure.message().value_or(failure.kindName()));
-        else
+        else if (!isPlaylistRefusedForSize(failure)) // told once, with its back-off
             m_log.warning("Live refresh fetch failed for " + mediaId);
         co_return false;
     }

@@ -668,8 +668,21 @@ TEST_F(SegmentDownloaderTest, AMillionEntryPlaylistFailsOffTheMainThreadAndWrite
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.failure().kind(), FailureKind::Decoding);
     EXPECT_EQ(result.failure().message(), "Playlist lists more than 100000 segments");
+    EXPECT_TRUE(isPlaylistRefusedForSize(result.failure()));
     EXPECT_TRUE(filesInFormatDir().empty());
     EXPECT_LT(slowest, 1000);
+}
+
+TEST_F(SegmentDownloaderTest, APlaylistPastTheAnswerCapIsRefusedForItsSizeAndWritesNothing)
+{
+    QByteArray huge = "#EXTM3U\n#EXTINF:1.0,\ns0.ts\n";
+    huge += QByteArray(HttpClientOptions{}.maxBodyBytes, '#');
+    m_box.peer().script("/hls/m1/stream.m3u8", ok(huge));
+    auto downloader = make();
+    const auto result = fetchPlaylist(*downloader, "stream.m3u8", "playlist-vod.m3u8");
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(isPlaylistRefusedForSize(result.failure())) << result.failure().toString();
+    EXPECT_TRUE(filesInFormatDir().empty());
 }
 
 TEST_F(SegmentDownloaderTest, ARelativeSegmentPathIsStoredAndListedUnderItsName)

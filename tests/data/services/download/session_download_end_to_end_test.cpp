@@ -111,7 +111,7 @@ protected:
             options.downloadRoot = m_root;
             options.cloudBaseUrl = m_cloud.baseUrl();
             options.storageOrigins = {m_storage.baseUrl()};
-            options.timers = m_timers;
+            options.timers = m_downloaderTimers;
             options.capabilityLoader = [this](std::string) -> QCoro::Task<Result<std::string>> {
                 return grant();
             };
@@ -213,6 +213,9 @@ protected:
     FakeWatchEntitySceneContainersUseCase m_containers;
     BehaviorSubject<Result<Session>> m_session;
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
+    /// The downloader's own time-outs; a test that moves virtual time on in long steps gives it
+    /// real ones, so that no step cuts a transfer still under way.
+    std::shared_ptr<TimerSource> m_downloaderTimers = m_timers;
     std::unique_ptr<SegmentDownloader> m_downloader;
     std::unique_ptr<SessionDownloadEngine> m_engine;
     Subscription m_progress;
@@ -405,6 +408,55 @@ TEST_F(SessionDownloadEndToEndTest, AServerErrorCostsASegmentAnAttemptAndABadGat
         if (record.message.find("(attempt 1/3)") != std::string::npos)
             attempts.push_back(record.message.substr(0, record.message.find(" (")));
     EXPECT_EQ(attempts, (std::vector<std::string>{"Failed to download seg0.ts"}));
+}
+
+TEST_F(SessionDownloadEndToEndTest, APlaylistRefusedForItsSizeIsAskedAgainOnlyAfterABackOffOrByHand)
+{
+    // One segment more than the reader takes, from the box and from the cloud's storage alike.
+    std::string huge = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    for (int i = 0; i <= 100'000; ++i)
+        huge += "#EXTINF:1,\ns" + std::to_string(i) + ".ts\n";
+    m_box.peer().script("/hls/m1/index.m3u8", endToEndOk(QByteArray::fromStdString(huge)));
+    m_storage.script("/v/g1/stream.m3u8", endToEndOk(QByteArray::fromStdString(huge)));
+    const auto asked = [this] {
+        return std::pair(m_box.peer().requestCount("/hls/m1/index.m3u8"),
+                         m_storage.requestCount("/v/g1/stream.m3u8"));
+    };
+    m_downloaderTimers = qtTimerSource();
+    publishSession({video("m1")});
+    follow();
+    const auto started =
+        runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 20s);
+    ASSERT_FALSE(started.ok());
+    EXPECT_TRUE(isPlaylistRefusedForSize(started.failure())) << started.failure().toString();
+    EXPECT_EQ(started.failure().message(), "Playlist lists more than 100000 segments");
+    ASSERT_FALSE(m_seen.empty());
+    EXPECT_EQ(m_seen.back().status, DownloadStatus::Failed);
+    EXPECT_EQ(asked(), std::pair(1, 1));
+
+    // What asks again by itself: the session page, the automatic start's retries, and the online
+    // state, which comes again every 30 s.
+    runTask(engine().observeSession("e1", "s1"), 20s);
+    const auto passMinutes = [this](int minutes) {
+        for (int step = 0; step < 2 * minutes; ++step) {
+            m_timers->advance(30s);
+            m_online.set(boxOnline());
+            waitReal(200, [] { return false; });
+        }
+    };
+    passMinutes(4);
+    EXPECT_EQ(asked(), std::pair(1, 1));
+    EXPECT_EQ(m_seen.back().status, DownloadStatus::Failed);
+
+    // The first wait of the back-off ends within 10 minutes; the next is 10 minutes at least.
+    passMinutes(7);
+    EXPECT_TRUE(runUntil([&] { return asked() == std::pair(2, 2); }));
+
+    // The user asks: at once.
+    const auto again =
+        runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 20s);
+    EXPECT_TRUE(!again.ok() && isPlaylistRefusedForSize(again.failure()));
+    EXPECT_EQ(asked(), std::pair(3, 3));
 }
 
 TEST_F(SessionDownloadEndToEndTest, ASegmentClaimingAHugeDurationIsBoundByItsPlaylistsTarget)
