@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <typeinfo>
 
@@ -71,6 +72,28 @@ QCoro::Task<bool> confirmThrough(std::shared_ptr<AppMessageDialogs> dialogs, std
     co_return agreed;
 }
 
+/// Holds an invitation's place in the coordinator's line while its handling runs.
+class PlaceInLine
+{
+public:
+    PlaceInLine(std::shared_ptr<std::vector<std::string>> line, std::string token)
+        : m_line(std::move(line)), m_token(std::move(token))
+    {
+        m_line->push_back(m_token);
+    }
+    ~PlaceInLine()
+    {
+        if (const auto it = std::find(m_line->begin(), m_line->end(), m_token); it != m_line->end())
+            m_line->erase(it);
+    }
+    PlaceInLine(const PlaceInLine &) = delete;
+    PlaceInLine &operator=(const PlaceInLine &) = delete;
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_line;
+    std::string m_token;
+};
+
 QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
 {
     if (!opener)
@@ -123,6 +146,27 @@ void InvitationDeepLinkCoordinator::showText(const char *sourceText) const
 }
 
 QCoro::Task<> InvitationDeepLinkCoordinator::handle(std::string invitationToken)
+{
+    const auto &line = *m_inLine;
+    if (std::find(line.begin(), line.end(), invitationToken) != line.end()) {
+        m_logger.info("invitation link dropped: the same invitation is in line already");
+        co_return;
+    }
+    if (line.size() >= invitationsInLine) {
+        m_logger.warning("invitation link dropped: " + std::to_string(line.size()) +
+                         " invitations are in line already");
+        co_return;
+    }
+    const auto alive = m_alive;
+    const PlaceInLine place(m_inLine, invitationToken);
+    const auto turn = co_await m_turns.enter();
+    if (!*alive)
+        co_return;
+    auto handling = handleInTurn(std::move(invitationToken));
+    co_await std::move(handling);
+}
+
+QCoro::Task<> InvitationDeepLinkCoordinator::handleInTurn(std::string invitationToken)
 {
     const auto alive = m_alive;
     const std::optional<std::string> accessToken = co_await ensureAccessToken();

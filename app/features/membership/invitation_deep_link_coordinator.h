@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/turn_queue.h"
 #include "core/log/zavro_logger.h"
 #include "domain/features/account/server_auth_session.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -68,16 +70,24 @@ invitationConfirmation(std::function<std::shared_ptr<AppMessageDialogs>()> dialo
 /// Makes the user who opens an invitation link a member of the inviting team: makes sure an
 /// account is signed in (offering sign-up), asks the cloud who invites to which team, lets the
 /// user confirm that they want to join, accepts the invitation at the cloud API, refreshes the
-/// membership and says how it went. A link alone never changes a membership. Network failures
-/// end in a message, never in a throw. Main thread only; owned by the App.
+/// membership and says how it went. A link alone never changes a membership. Invitations are
+/// handled one at a time in the order their links came: a second link waits until the user has
+/// answered the first, so its prompt never takes the first one's place. Network failures end in
+/// a message, never in a throw. Main thread only; owned by the App.
 class InvitationDeepLinkCoordinator
 {
 public:
+    /// The invitations in line at once, the one being handled included. A person clicks a link
+    /// or two; more at once come from a process flooding the App with links, and each would be a
+    /// prompt to turn down. Further links, and a link already in line, are dropped.
+    static constexpr std::size_t invitationsInLine = 4;
+
     /// `http` goes to the cloud API's base URL, which it must have as its own.
     InvitationDeepLinkCoordinator(InvitationDeepLinkServices services,
                                   std::shared_ptr<HttpClient> http);
     ~InvitationDeepLinkCoordinator();
 
+    /// Handles the invitation once every earlier one is done.
     QCoro::Task<> handle(std::string invitationToken);
     /// GET of the invitation: none when the cloud gives no readable answer (the user is then
     /// asked without names).
@@ -86,6 +96,7 @@ public:
     QCoro::Task<InvitationAcceptance> accept(std::string accessToken, std::string invitationToken);
 
 private:
+    QCoro::Task<> handleInTurn(std::string invitationToken);
     QCoro::Task<std::optional<std::string>> ensureAccessToken();
     QCoro::Task<bool> confirm(std::optional<InvitationPreview> preview);
     bool live() const;
@@ -93,6 +104,11 @@ private:
 
     InvitationDeepLinkServices m_services;
     std::shared_ptr<HttpClient> m_http;
+    TurnQueue m_turns;
+    /// The tokens in line, the one being handled first; shared with the handlings, which take
+    /// theirs out when they end, also after the coordinator.
+    std::shared_ptr<std::vector<std::string>> m_inLine =
+        std::make_shared<std::vector<std::string>>();
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ZavroLogger m_logger{"InvitationDeepLinkCoordinator"};
 };

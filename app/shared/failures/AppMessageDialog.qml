@@ -35,6 +35,14 @@ ThemedDialog {
     }
     onClosed: if (root.dialogs.open) root.dialogs.dismiss()
 
+    // A prompt that a link opened comes while the user may be typing elsewhere. It has no
+    // default button, so Enter does nothing, and its confirming button answers only once the
+    // prompt has held the keyboard for a moment, which the state holder times from here.
+    readonly property bool keyboardHeld: root.opened && root.activeFocus && message.Window.active
+    onKeyboardHeldChanged: root.dialogs.setKeyboardHeld(root.keyboardHeld)
+    acceptOnEnter: !root.dialogs.fromOutside
+    acceptEnabled: root.dialogs.confirmEnabled
+
     header: AppLabel {
         objectName: "shared.message_dialog.title"
         text: root.dialogs.title

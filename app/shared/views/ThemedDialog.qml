@@ -30,7 +30,8 @@ Dialog {
     property bool danger: false
     /// A spinner stands in for the confirming button's text, and neither button answers.
     property bool busy: false
-    /// Enter confirms; off where a field of the dialog takes Enter itself.
+    /// Enter confirms; off where a field of the dialog takes Enter itself, or where Enter must
+    /// not answer at all (a prompt that came from outside the App has no default button).
     property bool acceptOnEnter: true
     /// Confirming closes the dialog with `accepted()`; a dialog that first waits for an answer
     /// (a password change) turns this off and acts on `confirmRequested()`, staying open.

@@ -13,6 +13,7 @@
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
+#include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/theme/app_theme.h"
 #include "app/shared/theme/theme.h"
 #include "core/config/app_config.h"
@@ -81,6 +82,11 @@ protected:
         // The notices run on the test's clock.
         ServiceReplacements::replace<AppNoticeCenter>(m_locator,
                                                       std::make_shared<AppNoticeCenter>(m_timers));
+        // So do the prompts that links open.
+        ServiceReplacements::replaceLazy<AppMessageDialogs>(m_locator, [this] {
+            return std::make_shared<AppMessageDialogs>(m_locator.get<RootViewLocalizations>(),
+                                                       AppMessageDialogs::Launcher{}, m_timers);
+        });
         ServiceReplacements::replace<StorageBudgetRepository>(m_locator, m_budgets);
         ServiceReplacements::replace<OnlineStateRepository>(
             m_locator,
@@ -647,6 +653,9 @@ TEST_F(AppRootCloudTest, AnInvitationLinkAsksWhoInvitesToWhichTeamBeforeJoining)
     m_cloud.scriptJson(acceptPath, 200, R"({"status":"accepted"})");
     becomeReady();
     m_auth->setSession(sessionOf("u1"));
+    // The prompt counts its moment only while the window has the keyboard.
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     struct Case
     {
         AppLanguage language;
@@ -676,6 +685,14 @@ TEST_F(AppRootCloudTest, AnInvitationLinkAsksWhoInvitesToWhichTeamBeforeJoining)
         EXPECT_EQ(item("shared.message_dialog.message")->property("text").toString(), c.message);
         QTest::qWait(300);
         screenshot(QStringLiteral("app_invitation_dialog_") + c.name);
+        // Join answers once the prompt has held the keyboard for a moment.
+        const QObject *prompt =
+            m_window->findChild<QObject *>(QStringLiteral("shared.message_dialog"));
+        ASSERT_TRUE(prompt);
+        ASSERT_TRUE(runUntil([&] { return prompt->property("opened").toBool(); }));
+        m_timers->advance(AppMessageDialogs::outsidePromptDelay);
+        ASSERT_TRUE(runUntil(
+            [&] { return item("membership.invitation_dialog.join_button")->isEnabled(); }));
         if (!c.join) {
             click("membership.invitation_dialog.cancel_button");
             ASSERT_TRUE(
@@ -697,6 +714,80 @@ TEST_F(AppRootCloudTest, AnInvitationLinkAsksWhoInvitesToWhichTeamBeforeJoining)
             return false;
         }));
     }
+}
+
+// A link can come while the user types in another window: its prompt neither joins on the
+// Return they type nor lets a second link take its place.
+TEST_F(AppRootCloudTest, AnInvitationPromptIgnoresEnterJoinsOnlyAfterAMomentAndTheNextLinkWaits)
+{
+    const std::string first = "/api/v1/invitations/Inv1te42";
+    const std::string second = "/api/v1/invitations/Inv2te43";
+    m_cloud.scriptJson(
+        first, 200, R"({"data":{"entity":{"name":"U17 Lions"},"inviter":{"name":"Jana Berg"}}})");
+    m_cloud.scriptJson(
+        second, 200, R"({"data":{"entity":{"name":"U19 Tigers"},"inviter":{"name":"Ole Sand"}}})");
+    m_cloud.scriptJson(first + "/accept", 200, R"({"status":"accepted"})");
+    m_cloud.scriptJson(second + "/accept", 200, R"({"status":"accepted"})");
+    becomeReady();
+    m_auth->setSession(sessionOf("u1"));
+    setLanguageAndTheme(AppLanguage::En, ThemeMode::Light);
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    const QObject *prompt = m_window->findChild<QObject *>(QStringLiteral("shared.message_dialog"));
+    ASSERT_TRUE(prompt);
+    const auto promptShows = [&](const char *message) {
+        const auto *text = item("shared.message_dialog.message");
+        return prompt->property("opened").toBool() && text &&
+               text->property("text").toString() == QString::fromUtf8(message);
+    };
+    const auto joinAnswers = [&] {
+        const auto *join = item("membership.invitation_dialog.join_button");
+        return join && join->isVisible() && join->isEnabled();
+    };
+    const auto settle = [] {
+        QTest::qWait(100);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    const char *firstPrompt = "Jana Berg invited you to join the team U17 Lions.";
+
+    m_links->arrive(QStringLiteral("https://go.staging.zavro.app/inv/Inv1te42"));
+    ASSERT_TRUE(runUntil([&] { return promptShows(firstPrompt); }));
+    EXPECT_FALSE(joinAnswers());
+    // The user types on with Return, and a second link comes.
+    for (const char key : {'m', 'a', 'k', 'e'})
+        QTest::keyClick(m_window.get(), key);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    m_links->arrive(QStringLiteral("https://go.staging.zavro.app/inv/Inv2te43"));
+    settle();
+    EXPECT_TRUE(promptShows(firstPrompt));
+    EXPECT_EQ(m_cloud.requestCount(first + "/accept"), 0) << "Return joined";
+    EXPECT_EQ(m_cloud.requestCount(second), 0) << "the second invitation did not wait its turn";
+
+    m_timers->advance(AppMessageDialogs::outsidePromptDelay - 1ms);
+    settle();
+    EXPECT_FALSE(joinAnswers());
+    m_timers->advance(1ms);
+    ASSERT_TRUE(runUntil(joinAnswers));
+    // Return is no answer even then: the prompt has no default button.
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(promptShows(firstPrompt));
+    EXPECT_EQ(m_cloud.requestCount(first + "/accept"), 0);
+    screenshot(QStringLiteral("app_invitation_prompt_answers"));
+
+    click("membership.invitation_dialog.join_button");
+    ASSERT_TRUE(runUntil([&] { return m_cloud.requestCount(first + "/accept") == 1; }));
+    // Then the second invitation's own prompt, which waits again before Join answers.
+    ASSERT_TRUE(
+        runUntil([&] { return promptShows("Ole Sand invited you to join the team U19 Tigers."); }));
+    EXPECT_EQ(m_cloud.requestCount(second), 1);
+    EXPECT_FALSE(joinAnswers());
+    click("membership.invitation_dialog.cancel_button");
+    ASSERT_TRUE(runUntil([&] { return !prompt->property("visible").toBool(); }));
+    settle();
+    EXPECT_EQ(m_cloud.requestCount(first + "/accept"), 1);
+    EXPECT_EQ(m_cloud.requestCount(second + "/accept"), 0);
 }
 
 TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)

@@ -7,6 +7,7 @@
 
 #include "app/features/login/account_sheet_opener.h"
 #include "app/shared/l10n/app_localizations.h"
+#include "core/async/shared_outcome.h"
 #include "core/log/log_hub.h"
 #include "data/services/remote/http_client.h"
 
@@ -61,6 +62,10 @@ struct Invitations
             services.confirmJoining = [this](std::string title,
                                              std::string message) -> QCoro::Task<bool> {
                 prompts.push_back({std::move(title), std::move(message)});
+                if (holdsAnswers) {
+                    heldAnswers.push_back(std::make_shared<SharedOutcome<bool>>());
+                    return SharedOutcome<bool>::wait(heldAnswers.back());
+                }
                 return agree(*answersPrompts);
             };
         services.refreshMembership = [this]() -> QCoro::Task<> {
@@ -84,6 +89,9 @@ struct Invitations
     /// How the user answers the question whether to join; none: nobody can be asked.
     std::optional<bool> answersPrompts = true;
     std::vector<Prompt> prompts;
+    /// Each prompt waits for the test's answer in `heldAnswers`, as the user's dialog does.
+    bool holdsAnswers = false;
+    std::vector<std::shared_ptr<SharedOutcome<bool>>> heldAnswers;
     static QCoro::Task<bool> agree(bool answer) { co_return answer; }
     bool refreshFails = false;
     int refreshes = 0;
@@ -300,6 +308,59 @@ TEST(InvitationDeepLinkCoordinator, AsksWithWhatTheCloudTellsAndWithoutNamesWhen
         // The answer to the question decides, whatever the preview said.
         EXPECT_EQ(f.cloud.requestCount(acceptPath), 1);
     }
+}
+
+TEST(InvitationDeepLinkCoordinator, HandlesOneInvitationAtATimeInTheOrderTheLinksCame)
+{
+    Invitations f;
+    f.holdsAnswers = true;
+    const std::vector<std::string> tokens{"FirstInv1", "SecondInv2", "ThirdInv3", "FourthInv4",
+                                          "FifthInv5"};
+    for (const auto &token : tokens) {
+        const auto path = std::string("/api/v1/invitations/") + token;
+        f.cloud.scriptJson(path, 200, R"({"data":{"entity":{"name":")" + token + R"("}}})");
+        f.cloud.scriptJson(path + "/accept", 200, "{}");
+    }
+    const auto previews = [&](const std::string &token) {
+        return f.cloud.requestCount(std::string("/api/v1/invitations/") + token);
+    };
+    const auto accepts = [&](const std::string &token) {
+        return f.cloud.requestCount(std::string("/api/v1/invitations/") + token + "/accept");
+    };
+    auto coordinator = f.coordinator();
+    std::vector<QCoro::Task<>> handlings;
+    for (const auto &token : tokens)
+        handlings.push_back(coordinator->handle(token));
+    // The same link again while it is in line, and links past the line's length, are dropped.
+    runTask(coordinator->handle("FirstInv1"));
+    ASSERT_EQ(InvitationDeepLinkCoordinator::invitationsInLine, 4u);
+    EXPECT_TRUE(handlings[4].isReady());
+
+    ASSERT_TRUE(runUntil([&] { return f.prompts.size() == 1; }));
+    EXPECT_EQ(f.prompts[0].message, "Du wurdest eingeladen, der Mannschaft FirstInv1 beizutreten.");
+    EXPECT_EQ(previews("SecondInv2"), 0) << "the second link did not wait for the first answer";
+    f.heldAnswers[0]->complete(true);
+    ASSERT_TRUE(runUntil([&] { return f.prompts.size() == 2; }));
+    EXPECT_EQ(accepts("FirstInv1"), 1);
+    EXPECT_EQ(f.prompts[1].message,
+              "Du wurdest eingeladen, der Mannschaft SecondInv2 beizutreten.");
+    f.heldAnswers[1]->complete(false);
+    ASSERT_TRUE(runUntil([&] { return f.prompts.size() == 3; }));
+    f.heldAnswers[2]->complete(false);
+    ASSERT_TRUE(runUntil([&] { return f.prompts.size() == 4; }));
+    f.heldAnswers[3]->complete(true);
+    for (auto &handling : handlings)
+        runTask(std::move(handling));
+    EXPECT_EQ(accepts("SecondInv2") + accepts("ThirdInv3"), 0);
+    EXPECT_EQ(accepts("FourthInv4"), 1);
+    EXPECT_EQ(previews("FifthInv5"), 0);
+    EXPECT_EQ(f.prompts.size(), 4u);
+
+    // Once its handling ended, a link is taken again.
+    auto again = coordinator->handle("FirstInv1");
+    ASSERT_TRUE(runUntil([&] { return f.prompts.size() == 5; }));
+    f.heldAnswers[4]->complete(false);
+    runTask(std::move(again));
 }
 
 TEST(InvitationDeepLinkCoordinator, RefusesATokenThatIsNoPathSegment)

@@ -2,12 +2,14 @@
 
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/root_view_localizations.h"
+#include "core/async/timer_source.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
 using namespace zavro;
 using namespace zavro::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -15,12 +17,13 @@ struct Dialogs
 {
     explicit Dialogs(const char *language, AppMessageDialogs::Launcher launcher = {})
         : l10n(std::move(loadAppLocalizations(language)).value()),
-          dialogs(rootView, std::move(launcher))
+          dialogs(rootView, std::move(launcher), timers)
     {
         rootView->attach([this] { return l10n.get(); });
     }
     std::unique_ptr<AppLocalizations> l10n;
     std::shared_ptr<RootViewLocalizations> rootView = std::make_shared<RootViewLocalizations>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     AppMessageDialogs dialogs;
 };
 
@@ -86,4 +89,61 @@ TEST(AppMessageDialogs, WithoutARootViewNothingOpens)
     EXPECT_EQ(runTask(d.dialogs.confirmDeletion("Derby")), std::nullopt);
     EXPECT_FALSE(runTask(d.dialogs.confirmStopRecording()));
     EXPECT_FALSE(d.dialogs.isOpen());
+}
+
+TEST(AppMessageDialogs, APromptFromOutsideWaitsForTheOpenDialogAndConfirmsOnlyOnceItHeldTheKeys)
+{
+    Dialogs d("de");
+    auto deleting = d.dialogs.confirmDeletion("Derby");
+    auto inviting = d.dialogs.confirmInvitation("Mannschaft beitreten?", "Jana lädt dich ein.");
+    // The dialog the user opened stays; the prompt waits behind it.
+    EXPECT_EQ(d.dialogs.kind(), AppMessageDialogs::DeletionConfirmation);
+    EXPECT_FALSE(d.dialogs.fromOutside());
+    EXPECT_TRUE(d.dialogs.confirmEnabled());
+    d.dialogs.answer(true);
+    EXPECT_EQ(runTask(std::move(deleting)), std::optional<bool>(true));
+    ASSERT_TRUE(runUntil([&] { return d.dialogs.isOpen(); }));
+    EXPECT_EQ(d.dialogs.kind(), AppMessageDialogs::InvitationConfirmation);
+    EXPECT_EQ(d.dialogs.message(), "Jana lädt dich ein.");
+    EXPECT_TRUE(d.dialogs.fromOutside());
+
+    // Join answers once the prompt has held the keyboard for the whole delay, not before, and
+    // not by time that passed while it did not hold it.
+    d.dialogs.answer(true);
+    EXPECT_TRUE(d.dialogs.isOpen()) << "confirmed before the prompt was even shown";
+    d.timers->advance(AppMessageDialogs::outsidePromptDelay);
+    EXPECT_FALSE(d.dialogs.confirmEnabled());
+    d.dialogs.setKeyboardHeld(true);
+    d.timers->advance(AppMessageDialogs::outsidePromptDelay - 1ms);
+    EXPECT_FALSE(d.dialogs.confirmEnabled());
+    d.dialogs.answer(true);
+    EXPECT_TRUE(d.dialogs.isOpen());
+    d.dialogs.setKeyboardHeld(false);
+    d.timers->advance(1s);
+    d.dialogs.setKeyboardHeld(true);
+    d.timers->advance(AppMessageDialogs::outsidePromptDelay - 1ms);
+    EXPECT_FALSE(d.dialogs.confirmEnabled());
+    d.timers->advance(1ms);
+    EXPECT_TRUE(d.dialogs.confirmEnabled());
+    d.dialogs.setKeyboardHeld(false);
+    EXPECT_FALSE(d.dialogs.confirmEnabled()) << "a prompt that lost the keyboard kept its Join";
+    d.dialogs.setKeyboardHeld(true);
+    d.timers->advance(AppMessageDialogs::outsidePromptDelay);
+    d.dialogs.answer(true);
+    EXPECT_TRUE(runTask(std::move(inviting)));
+    EXPECT_FALSE(d.dialogs.isOpen());
+
+    // Backing out needs no wait.
+    auto declining = d.dialogs.confirmInvitation("Mannschaft beitreten?", "Ole lädt dich ein.");
+    ASSERT_TRUE(d.dialogs.isOpen());
+    d.dialogs.answer(false);
+    EXPECT_FALSE(runTask(std::move(declining)));
+
+    // Prompts still waiting when the dialogs go end unanswered.
+    auto dialogs = std::make_unique<Dialogs>("de");
+    auto open = dialogs->dialogs.confirmStopRecording();
+    auto waiting = dialogs->dialogs.confirmInvitation("Mannschaft beitreten?", "Jana.");
+    dialogs.reset();
+    EXPECT_FALSE(runTask(std::move(open)));
+    EXPECT_FALSE(runTask(std::move(waiting)));
 }
