@@ -2262,10 +2262,10 @@ public:
     explicit FakeScreenSaver(std::shared_ptr<std::vector<std::string>> calls)
         : m_calls(std::move(calls))
     {}
-    std::optional<std::uint32_t> inhibit(const std::string &reason) override
+    void inhibit(const std::string &reason, Answered answered) override
     {
         m_calls->push_back("inhibit " + reason);
-        return 7;
+        answered(7);
     }
     void uninhibit(std::uint32_t cookie) override
     {
