@@ -2,6 +2,7 @@
 
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
+#include "data/services/remote/http_client.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/server_dao.h"
@@ -12,6 +13,7 @@
 #include "domain/features/sync/sync_manager.h"
 
 #include "core/async/task_set.h"
+#include "core/async/timer_source.h"
 #include "core/async/turn_queue.h"
 #include "core/result/failure.h"
 #include "core/stream/stream_combinators.h"
@@ -113,7 +115,10 @@ private:
 
 ServerRepoImpl::ServerRepoImpl(ServerDao &dao, AccountLocalStateStore &store, ServerRepoSeams seams)
     : m_dao(dao), m_store(store), m_seams(std::move(seams)), m_gate(std::make_unique<Gate>())
-{}
+{
+    if (!m_seams.timers)
+        m_seams.timers = qtTimerSource();
+}
 
 ServerRepoImpl::~ServerRepoImpl() = default;
 
@@ -313,17 +318,31 @@ ServerRepoImpl::fetchSessionsUploadProgress(std::vector<std::string> sessionIds)
 
 QCoro::Task<Result<Exchanged>> ServerRepoImpl::exchangeWithOneRetry(std::string identityToken)
 {
+    // The retry carries the first try's deadline: at the deadline the call in flight stops.
+    auto cancel = std::make_shared<HttpCancelToken>();
+    auto late = std::make_shared<bool>(false);
+    const auto deadline = m_seams.timers->createTimer([cancel, late] {
+        *late = true;
+        cancel->cancel();
+    });
+    deadline->start(signInDeadline);
     Result<Exchanged> outcome = Failure::unknown("no exchange ran");
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto connection = m_seams.connect(std::nullopt);
         if (!connection)
             co_return connection.failure();
         auto live = std::move(connection).value();
-        auto exchanging = live->api().exchangeToken(identityToken);
+        auto exchanging = live->api().exchangeToken(identityToken, cancel);
         auto answer = co_await std::move(exchanging);
         if (answer) {
             live->setToken(answer->token);
             co_return Exchanged(live, std::move(answer).value());
+        }
+        if (*late) {
+            const auto seconds = std::chrono::seconds(signInDeadline).count();
+            m_log.warning("auth/exchange got no answer within " + std::to_string(seconds) + " s");
+            co_return Failure::network("The sign-in got no answer within " +
+                                       std::to_string(seconds) + " s");
         }
         outcome = answer.failure();
         if (attempt > 0 || answer.failure().kind() != FailureKind::Network)

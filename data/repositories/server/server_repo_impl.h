@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ class PlaybackAccountBoundary;
 class ServerDao;
 class SessionExpiredNotifier;
 class SyncManager;
+class TimerSource;
 class ZavroServerConnection;
 struct DbServerAuthSession;
 
@@ -45,6 +47,8 @@ struct ServerRepoSeams
     std::function<std::shared_ptr<CloudGrantRegistry>()> grants;
     /// The store of the team documents the entity streams follow; without one they stay empty.
     std::function<std::shared_ptr<DocumentRepository>()> documents;
+    /// Times the sign-in's deadline; Qt's timers when null (tests hand in a manual source).
+    std::shared_ptr<TimerSource> timers;
 };
 
 /// The signed-in cloud account on this device. The local data belong to one owner account at a
@@ -56,6 +60,13 @@ struct ServerRepoSeams
 class ServerRepoImpl final : public ServerRepo
 {
 public:
+    /// How long the sign-in's exchange may take, its one retry included, as a box call and its
+    /// retry share one budget of the same length. A cloud that accepts and then trickles, or
+    /// never answers, ends the sign-in with a network failure, which the account sheet shows as
+    /// the account service being unreachable, instead of holding its spinner for two tries of
+    /// the client's two-minute bound.
+    static constexpr auto signInDeadline = std::chrono::seconds{12};
+
     ServerRepoImpl(ServerDao &dao, AccountLocalStateStore &store, ServerRepoSeams seams);
     ~ServerRepoImpl() override;
     ServerRepoImpl(const ServerRepoImpl &) = delete;

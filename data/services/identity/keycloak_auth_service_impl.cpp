@@ -215,6 +215,7 @@ KeycloakAuthServiceImpl::KeycloakAuthServiceImpl(AppConfig config,
     options.timeouts.connect = connectTimeout;
     options.timeouts.send = sendTimeout;
     options.timeouts.receive = receiveTimeout;
+    options.timeouts.total = answerDeadline;
     auto client = HttpClient::create(std::move(options), std::move(timers));
     // Without a base URL there is nothing to validate: the creation cannot fail.
     if (client)

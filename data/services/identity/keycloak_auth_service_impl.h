@@ -22,6 +22,9 @@ public:
     static constexpr auto connectTimeout = std::chrono::seconds{10};
     static constexpr auto sendTimeout = std::chrono::seconds{15};
     static constexpr auto receiveTimeout = std::chrono::seconds{15};
+    /// Each call's whole answer, however steadily it trickles: the same as the wait for a silent
+    /// one. With the exchange's own deadline a sign-in's spinner ends within about half a minute.
+    static constexpr auto answerDeadline = std::chrono::seconds{15};
 
     /// `timers` drives the time-outs (tests hand in a manual source).
     explicit KeycloakAuthServiceImpl(AppConfig config, std::shared_ptr<TimerSource> timers = {});

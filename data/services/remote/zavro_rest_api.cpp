@@ -55,9 +55,11 @@ QCoro::Task<RestAnswer> ZavroRestApi::send(std::shared_ptr<HttpClient> client, R
                                            std::string path,
                                            std::optional<nlohmann::ordered_json> data,
                                            HttpHeaders headers,
-                                           std::optional<std::chrono::milliseconds> timeout)
+                                           std::optional<std::chrono::milliseconds> timeout,
+                                           std::shared_ptr<HttpCancelToken> cancelToken)
 {
     HttpRequest request;
+    request.cancelToken = std::move(cancelToken);
     request.method = httpMethodOf(method);
     request.url = std::move(path);
     request.headers = std::move(headers);

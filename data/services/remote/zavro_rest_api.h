@@ -60,6 +60,8 @@ public:
         OnError<T> onError;
         /// Both the send and the receive timeout of this call.
         std::optional<std::chrono::milliseconds> timeout;
+        /// Stops the call; it then ends as a Cancelled failure.
+        std::shared_ptr<HttpCancelToken> cancelToken;
     };
 
     /// The answer must be a JSON object, read by `mapper`. An empty body is a Decoding failure
@@ -83,7 +85,8 @@ public:
                                         std::string path,
                                         std::optional<nlohmann::ordered_json> data,
                                         HttpHeaders headers,
-                                        std::optional<std::chrono::milliseconds> timeout);
+                                        std::optional<std::chrono::milliseconds> timeout,
+                                        std::shared_ptr<HttpCancelToken> cancelToken = nullptr);
 
     /// The error-answer table: no answer -> Network; 401 Unauthorized, 404 NotFound, 409
     /// Conflict (with the body's "code"), 422 WrongCredentials, any other status Server.
@@ -110,7 +113,7 @@ QCoro::Task<Result<T>> ZavroRestApi::request(std::shared_ptr<HttpClient> client,
                                              Call<T> call)
 {
     auto sending = send(std::move(client), call.method, call.path, std::move(call.data),
-                        std::move(call.headers), call.timeout);
+                        std::move(call.headers), call.timeout, std::move(call.cancelToken));
     RestAnswer answer = co_await std::move(sending);
     try {
         if (answer.error) {

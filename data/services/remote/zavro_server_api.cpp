@@ -58,13 +58,16 @@ QCoro::Task<Result<void>> withoutValue(QCoro::Task<Result<bool>> task)
 
 ZavroServerApi::ZavroServerApi(std::shared_ptr<HttpClient> client) : m_client(std::move(client)) {}
 
-QCoro::Task<Result<ExchangeResponse>> ZavroServerApi::exchangeToken(std::string identityToken) const
+QCoro::Task<Result<ExchangeResponse>>
+ZavroServerApi::exchangeToken(std::string identityToken,
+                              std::shared_ptr<HttpCancelToken> cancel) const
 {
     auto client = m_client;
     auto request = call<ExchangeResponse>(RequestMethod::POST, "/api/v1/auth/exchange");
     request.data = zavroServerApiEmptyObject();
     request.headers = {{"Authorization", "Bearer " + identityToken}};
     request.timeout = requestTimeout;
+    request.cancelToken = std::move(cancel);
     auto task = ZavroRestApi::request<ExchangeResponse>(
         std::move(client), ExchangeResponse::fromMap, std::move(request));
     co_return co_await std::move(task);

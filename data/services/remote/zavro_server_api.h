@@ -21,6 +21,7 @@
 
 namespace zavro {
 
+class HttpCancelToken;
 class HttpClient;
 
 /// The typed face of the cloud REST API: one operation per endpoint, each one call of the
@@ -37,8 +38,10 @@ public:
     explicit ZavroServerApi(std::shared_ptr<HttpClient> client);
 
     /// POST /api/v1/auth/exchange with {} and the identity server's token as the bearer of this
-    /// call alone.
-    QCoro::Task<Result<ExchangeResponse>> exchangeToken(std::string identityToken) const;
+    /// call alone. `cancel`, when given, stops the call; it then ends as a Cancelled failure.
+    QCoro::Task<Result<ExchangeResponse>>
+    exchangeToken(std::string identityToken,
+                  std::shared_ptr<HttpCancelToken> cancel = nullptr) const;
     QCoro::Task<Result<ExchangeResponse>> refreshToken(std::string refreshToken) const;
     /// The answer body is not used, but an answer without one still ends as a Decoding failure.
     QCoro::Task<Result<void>> logout(std::string refreshToken) const;

@@ -16,6 +16,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/account/session_expired_notifier.h"
 
+#include "core/async/timer_source.h"
 #include "core/platform/in_memory_secure_store.h"
 
 #include <QTemporaryDir>
@@ -67,6 +68,7 @@ public: // the tables of cases reach into the fixture
         seams.expiredNotifier = [this] { return m_expired; };
         seams.playbackBoundary = [this] { return m_boundary; };
         seams.documents = [this] { return m_documents; };
+        seams.timers = m_timers;
         m_repo = std::make_unique<ServerRepoImpl>(m_dao, m_store, std::move(seams));
         EXPECT_TRUE(runTask(m_boundary->initialize(std::nullopt)));
     }
@@ -106,6 +108,8 @@ public: // the tables of cases reach into the fixture
 
     std::string m_cloudUrl = m_cloud.baseUrl();
     bool m_offline = false;
+    /// The sign-in's deadline runs on it.
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     QTemporaryDir m_dir;
     std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(
         m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration());

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <functional>
 #include <set>
 
@@ -255,6 +258,46 @@ TEST_F(ServerRepoTest, ASignInWithoutTheVersionMarkerOrAnAnswerChangesNothing)
                                 return line.starts_with("auth/exchange got no answer");
                             }),
               1);
+}
+
+TEST_F(ServerRepoTest, ACloudThatAcceptsTheExchangeButNeverFinishesItsAnswerEndsTheSignInInTime)
+{
+    using namespace std::chrono_literals;
+    FakeReply silent;
+    silent.hold = true;
+    FakeReply trickled;
+    trickled.headers = {{"content-type", "application/json"}};
+    trickled.body = QByteArray(100000, ' ');
+    trickled.trickle = 10ms;
+    struct Case
+    {
+        const char *name;
+        FakeReply reply;
+    };
+    for (const auto &c : {Case{"never answers", silent}, Case{"trickles", trickled}}) {
+        SCOPED_TRACE(c.name);
+        m_cloud.script(FakeCloudAuth::exchangePath, c.reply);
+        const int before = m_cloud.requestCount(FakeCloudAuth::exchangePath);
+        auto signingIn = m_repo->exchangeToken("identity", false);
+        ASSERT_TRUE(runUntil(
+            [&] { return m_cloud.requestCount(FakeCloudAuth::exchangePath) == before + 1; }));
+        m_timers->advance(ServerRepoImpl::signInDeadline - 1ms);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(signingIn.isReady()) << "ended before the deadline";
+        m_timers->advance(1ms);
+        const auto failed = runTask(std::move(signingIn));
+        ASSERT_FALSE(failed);
+        // The account sheet shows a network failure as the account service being unreachable.
+        EXPECT_EQ(failed.failure().kind(), FailureKind::Network);
+        EXPECT_EQ(m_cloud.requestCount(FakeCloudAuth::exchangePath), before + 1)
+            << "a retry past the deadline";
+        EXPECT_FALSE(storedRow());
+        EXPECT_FALSE(owner());
+        m_cloud.releaseHeld();
+    }
 }
 
 TEST_F(ServerRepoTest, NoTokenEverReachesTheLog)

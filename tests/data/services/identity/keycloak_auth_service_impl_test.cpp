@@ -5,12 +5,17 @@
 #include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
+#include "core/async/timer_source.h"
 #include "core/log/log_hub.h"
 #include "core/result/failure.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUrl>
 
 namespace zavro::test {
 namespace {
@@ -174,6 +179,46 @@ TEST_F(KeycloakAuthServiceTest, ASignUpWhoseSignInCannotReachTheIdentityServerFa
     ASSERT_FALSE(token);
     EXPECT_EQ(token.failure().kind(), FailureKind::KeycloakUnreachable);
     EXPECT_EQ(m_cloud.requestCount(signUpPath), 1);
+}
+
+TEST_F(KeycloakAuthServiceTest, AnIdentityServerThatTricklesItsAnswerFailsTheSignInAtTheDeadline)
+{
+    using namespace std::chrono_literals;
+    FakeHttpPeer trickling;
+    AppConfig config;
+    config.identityBaseUrl = trickling.baseUrl();
+    config.apiBaseUrl = m_cloud.baseUrl();
+    FakeReply reply;
+    reply.headers = {{"content-type", "application/json"}};
+    reply.body = QByteArray(100000, ' ');
+    reply.trickle = 10ms; // bytes keep coming: the wait for a silent answer never ends it
+    const auto tokenPath = QUrl(QString::fromStdString(config.keycloakTokenUrl())).path();
+    trickling.script(tokenPath.toStdString(), reply);
+    const auto timers = std::make_shared<ManualTimerSource>();
+    KeycloakAuthServiceImpl service(config, timers);
+
+    auto signingIn = service.loginWithPassword("ann@example.test", password);
+    ASSERT_TRUE(runUntil([&] { return trickling.totalRequests() == 1; }));
+    const auto trickle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    // Some of the answer arrives in every stretch, each shorter than the receive wait.
+    std::chrono::milliseconds passed{0};
+    for (; passed + 5s < KeycloakAuthServiceImpl::answerDeadline; passed += 5s) {
+        trickle();
+        timers->advance(5s);
+    }
+    trickle();
+    timers->advance(KeycloakAuthServiceImpl::answerDeadline - passed - 1ms);
+    trickle();
+    EXPECT_FALSE(signingIn.isReady()) << "ended before the deadline";
+    timers->advance(1ms);
+    const auto token = runTask(std::move(signingIn));
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.failure().kind(), FailureKind::KeycloakUnreachable);
 }
 
 TEST_F(KeycloakAuthServiceTest, SignUpAndResetMapTheCloudsAnswers)
