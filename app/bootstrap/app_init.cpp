@@ -16,8 +16,7 @@
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
-#include "core/log/zavro_logger.h"
-#include "core/platform/in_memory_secure_store.h"
+#include "core/platform/reachable_secure_store.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
 #include "domain/features/sync/sync_manager.h"
@@ -25,21 +24,6 @@
 namespace zavro {
 
 namespace {
-
-/// The platform's secure store when it answers, else a store in memory for this run. Without a
-/// keychain (a Linux session without a secret service) the App still starts, and no secret is
-/// ever written in clear: what the memory store holds is gone when the process ends.
-QCoro::Task<std::shared_ptr<SecureStore>> reachableSecureStore(std::shared_ptr<SecureStore> store)
-{
-    static constexpr const char *probeKey = "zavro_secure_store_probe";
-    const auto probe = co_await store->read(probeKey);
-    if (probe)
-        co_return store;
-    static const ZavroLogger log("AppInit");
-    log.warning("The secure store cannot be reached; secrets are kept in memory for this run only",
-                probe.failure());
-    co_return InMemorySecureStore::forThisRunOnly();
-}
 
 /// Core's set-up and the secure store. Core reports a failure of the preferences by throwing
 /// it; start-up takes it as a value from here on.

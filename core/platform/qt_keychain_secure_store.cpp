@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace zavro {
 
@@ -42,32 +43,44 @@ QCoro::Task<> runJob(QKeychain::Job *job)
     QObject::disconnect(watch);
 }
 
-// The failure for a job's error; the key is named, the secret never.
-Failure failureOf(const QKeychain::Job &job, const char *action, const std::string &key)
+std::optional<Failure> failureOf(const QKeychain::Job &job, const char *action,
+                                 const std::string &key)
 {
-    const auto message = std::string("Cannot ") + action + " " + key +
-                         " in the secure store: " + job.errorString().toStdString();
-    switch (job.error()) {
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser: return Failure::permissionDenied(message);
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return Failure::notAvailable("secure store", message);
-    default: return Failure::unknown(message);
-    }
+    return QtKeychainSecureStore::failureOfError(job.error(), action, key,
+                                                 job.errorString().toStdString());
 }
 
 } // namespace
 
 QtKeychainSecureStore::QtKeychainSecureStore(std::string service) : m_service(std::move(service)) {}
 
+std::optional<Failure> QtKeychainSecureStore::failureOfError(int keychainError, const char *action,
+                                                             const std::string &key,
+                                                             const std::string &errorText)
+{
+    const auto message =
+        std::string("Cannot ") + action + " " + key + " in the secure store: " + errorText;
+    switch (static_cast<QKeychain::Error>(keychainError)) {
+    case QKeychain::NoError:
+    case QKeychain::EntryNotFound: return std::nullopt;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser: return Failure::permissionDenied(message);
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented: return Failure::notAvailable("secure store", message);
+    case QKeychain::CouldNotDeleteEntry:
+    case QKeychain::OtherError: break;
+    }
+    return Failure::unknown(message);
+}
+
 QCoro::Task<Result<std::optional<std::string>>> QtKeychainSecureStore::read(std::string key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await runJob(job.get());
+    if (auto failure = failureOf(*job, "read", key))
+        co_return *failure;
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::optional<std::string>{};
-    if (job->error() != QKeychain::NoError)
-        co_return failureOf(*job, "read", key);
     co_return std::optional<std::string>{job->textData().toStdString()};
 }
 
@@ -76,8 +89,8 @@ QCoro::Task<Result<void>> QtKeychainSecureStore::write(std::string key, std::str
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(QString::fromStdString(value));
     co_await runJob(job.get());
-    if (job->error() != QKeychain::NoError)
-        co_return failureOf(*job, "write", key);
+    if (auto failure = failureOf(*job, "write", key))
+        co_return *failure;
     co_return Result<void>{};
 }
 
@@ -85,8 +98,8 @@ QCoro::Task<Result<void>> QtKeychainSecureStore::remove(std::string key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await runJob(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        co_return failureOf(*job, "delete", key);
+    if (auto failure = failureOf(*job, "delete", key))
+        co_return *failure;
     co_return Result<void>{};
 }
 

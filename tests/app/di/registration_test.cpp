@@ -161,6 +161,24 @@ TEST_F(RegistrationTest, TheClockContinuesAfterTheHighestStampThisNodeIssuedBefo
     EXPECT_GT(restarted.get<HlcClock>()->next(), issued);
 }
 
+// A Secret Service without a keyring finds nothing without asking; its first write asks to create
+// one, and with that prompt cancelled every write is refused.
+TEST_F(RegistrationTest, AKeychainWhoseNewKeyringPromptWasCancelledStillStartsTheApp)
+{
+    m_secrets->failWritesWith(
+        Failure::permissionDenied("Cannot write a key in the secure store: prompt dismissed"));
+    ServiceLocator locator;
+    initialise(locator);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto registered = locator.get<SecureStore>();
+    EXPECT_NE(registered.get(), static_cast<SecureStore *>(m_secrets.get()));
+    EXPECT_FALSE(registered->keepsSecretsAcrossRuns());
+    const auto secret = locator.get<NodeIdService>()->installSecret();
+    EXPECT_FALSE(secret.empty());
+    for (const auto &[key, value] : m_keyValues->values())
+        EXPECT_NE(value, secret) << key << " holds the secret in clear";
+}
+
 TEST_F(RegistrationTest, AnUnreachableSecureStoreLeavesNoSecretBehindAndTheStartGoesOn)
 {
     m_secrets->failReadsWith(Failure::unknown("no secret service on this session"));
