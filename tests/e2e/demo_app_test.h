@@ -193,8 +193,9 @@ protected:
         }
 
         m_engine->addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        m_app = App::run(*m_engine, m_locator,
-                         AppHostHooks{m_channels.get(), {}, {}, m_timers, {}, {.links = m_links}});
+        m_app =
+            App::run(*m_engine, m_locator,
+                     AppHostHooks{m_channels.get(), {}, {}, m_timers, {}, {.links = appLinks()}});
         ASSERT_NE(m_app, nullptr);
         m_window = createAppRootWindow(*m_engine, QStringLiteral("DemoHost"), 1280, 800);
         ASSERT_TRUE(m_window);
@@ -332,6 +333,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return m_app->boxPageShown(); }, slowStep))
             << m_app->adminSignIn()->errorText().toStdString();
     }
+    /// Where the App hears of links that open it: the hand-fed source unless a test takes the
+    /// host's own.
+    virtual std::shared_ptr<AppLinkSource> appLinks() { return m_links; }
     /// The App's profile folder: its database, downloads and logs.
     std::string profile() const { return m_dir.filePath(QStringLiteral("profile")).toStdString(); }
     /// Whether the document is in the App's database.

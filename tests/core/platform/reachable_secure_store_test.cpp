@@ -93,7 +93,8 @@ TEST(ReachableSecureStore, AKeychainThatTurnsAnyStepOfTheProbeDownGivesWayToMemo
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen == keychain, !c.fallsBack);
         EXPECT_EQ(chosen->keepsSecretsAcrossRuns(), !c.fallsBack);
-        if (!c.fallsBack)
+        if (!c.fallsBack) {
             EXPECT_TRUE(keychain->entries.empty()) << "the probe left its entry behind";
+        }
     }
 }
