@@ -914,6 +914,8 @@ DizuvorareHttpSyncClient::deltaRequests(std::vector<ChangeEntry> changes, bool r
             continue;
         }
         auto [handled, terminalError] = co_await handleTerminalResponse(answer);
+        if (m_disposed)
+            co_return Step{};
         if (terminalError)
             co_return handleRoundError(std::move(*terminalError), rethrowPushErrors);
         if (handled)
@@ -1180,6 +1182,10 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
     } else {
         const bool pageHasMore = result.hasMore;
         auto applied = co_await m_options.onPulledDelta(prepared, pageHasMore, scanned);
+        // The engine behind the hooks may have gone while the page was applied (the App quit):
+        // a disposed client reaches back into nothing.
+        if (m_disposed)
+            co_return Failure::cancelled("the sync client was disposed");
         if (!applied)
             co_return applied.failure();
         result.shouldAck = applied.value();
@@ -1188,7 +1194,7 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
     result.serverVersionVector =
         parseVersionVector(serverVector == body.end() ? nullptr : &*serverVector, m_log);
     m_serverVector = result.serverVersionVector;
-    if (m_hardening && m_hardening->onServerVersionVector)
+    if (m_hardening && m_hardening->onServerVersionVector && !m_disposed)
         co_await m_hardening->onServerVersionVector(result.serverVersionVector);
 
     const auto ackRequired = body.find("ack_required");
@@ -1203,6 +1209,8 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
             std::optional<SyncVersionVector> local;
             if (m_hardening && m_hardening->ackVersionVectorProvider)
                 local = co_await m_hardening->ackVersionVectorProvider();
+            if (m_disposed)
+                co_return result;
             if (!local)
                 local = co_await m_options.localVersionVectorProvider();
             vector = local.value_or(SyncVersionVector{});

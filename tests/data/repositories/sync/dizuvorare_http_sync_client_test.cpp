@@ -345,6 +345,53 @@ TEST_F(CloudSyncClient, ADeltaWhoseStoreReadOutlivesTheAppSendsNothing)
     EXPECT_EQ(server.peer().totalRequests(), before);
 }
 
+// The App quits while a pulled page is being applied: the engine behind the hooks goes and
+// disposes the client. When the application comes back, nothing more reaches the engine: not the
+// server's vector, not the acknowledgement's vector, not the ack itself.
+TEST_F(CloudSyncClient, APulledPageWhoseApplicationOutlivesTheEngineReachesBackIntoNothing)
+{
+    // The connection's own first pull goes through unheld.
+    bool holdApply = false;
+    bool applying = false;
+    int engineCalls = 0;
+    auto o = options();
+    o.onPulledDelta = [&](std::vector<ordered_json>, bool,
+                          std::optional<SyncVersionVector>) -> QCoro::Task<Result<bool>> {
+        applying = true;
+        for (int i = 0; i < 2000 && holdApply; ++i)
+            co_await QCoro::sleepFor(5ms);
+        co_return true;
+    };
+    o.localVersionVectorProvider = [&] {
+        ++engineCalls;
+        return ready<std::optional<SyncVersionVector>>(local);
+    };
+    auto &client = connected(std::move(o), 6);
+    DizuvorareHttpSyncHardening hooks;
+    hooks.onServerVersionVector = [&](SyncVersionVector) -> QCoro::Task<> {
+        ++engineCalls;
+        co_return;
+    };
+    hooks.ackVersionVectorProvider = [&] {
+        ++engineCalls;
+        return ready<std::optional<SyncVersionVector>>(std::nullopt);
+    };
+    client.configureHardening(std::move(hooks));
+    server.answer(Server::delta, 200, page(2));
+    server.answer(Server::ack, 200, ordered_json::object());
+    const int acks = server.count(Server::ack);
+    holdApply = true;
+    applying = false;
+    auto delta = client.sendDelta();
+    ASSERT_TRUE(runUntil([&] { return applying; }));
+    engineCalls = 0;
+    client.dispose();
+    holdApply = false;
+    static_cast<void>(runTask(std::move(delta)));
+    EXPECT_EQ(engineCalls, 0) << "a disposed client reached back into the engine";
+    EXPECT_EQ(server.count(Server::ack), acks);
+}
+
 TEST_F(CloudSyncClient, HelloRetriesBackOffAndConnectResetsThem)
 {
     server.answer(Server::hello, 500);
