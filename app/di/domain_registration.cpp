@@ -18,11 +18,11 @@ namespace {
 
 using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 
-/// The feature registration functions in their order. Features of subsystems that do not exist
-/// yet add their function here at its place: signed-out start, cloud account, box link, release
-/// notes and connectivity come before the inbox, the inbox before the teams, and the teams before
-/// the sessions; collections, sync, sharing and the membership hint after the tags. The downloads
-/// follow the sessions, whose watch their engine reads.
+/// The feature registration functions in their order: the inbox before the teams, the teams
+/// before the sessions, the downloads after the sessions, whose watch their engine reads, and
+/// collections and sharing after the tags. The use cases of the signed-out start, the cloud
+/// account and its membership hint, the box link with connectivity, the release notes and the
+/// sync engine are registered with their repositories by the data layer, which runs first.
 std::vector<FeatureRegistration> featureRegistrations()
 {
     return {initInbox, initEntities,    initSessions, initDownload,

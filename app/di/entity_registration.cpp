@@ -16,6 +16,7 @@
 #include "domain/features/entities/watch_entities_use_case_impl.h"
 #include "domain/features/entities/watch_entities_with_origin_use_case_impl.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case_impl.h"
+#include "domain/features/entities/watch_entity_synchronization_status_use_case.h"
 #include "domain/features/entities/watch_entity_use_case.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
@@ -28,6 +29,7 @@
 #include "domain/features/sessions/repositories/session_repository.h"
 #include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/session_share_repo.h"
+#include "domain/features/sync/sync_manager.h"
 
 namespace zavro {
 
@@ -187,6 +189,10 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
         return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
             locator.get<SessionRepository>(), inboxOf(locator), permissionsOf(locator),
             locator.getIfRegistered<VideoThumbnailResolver>(), permissionContextsOf(locator));
+    });
+    locator.registerLazySingleton<WatchEntitySynchronizationStatusUseCase>([&locator] {
+        return std::make_shared<WatchEntitySynchronizationStatusUseCase>(
+            locator.get<SyncManager>());
     });
     // The sessions the team list shows, with their scenes, for the pages that open from a link
     // (the games against an opponent): the same decision as the list's.

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -123,6 +124,26 @@ inline bool saveScreenshot(QQuickWindow &window, const QString &name)
     const auto image = window.grabWindow();
     return !image.isNull() &&
            image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png")));
+}
+
+/// How many of the pixels on a 6 by 6 grid over `item` in a grab of its window have colour (their
+/// channels more than 8 apart): none for an item shown in grey.
+inline int colouredPixelCount(const QImage &shot, const QQuickItem &item)
+{
+    const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    const double ratio = shot.devicePixelRatio();
+    int coloured = 0;
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            const QPoint at(int((area.left() + area.width() * i / 7.0) * ratio),
+                            int((area.top() + area.height() * j / 7.0) * ratio));
+            const QColor c = shot.pixelColor(at);
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            coloured += spread > 8 ? 1 : 0;
+        }
+    }
+    return coloured;
 }
 
 /// Closes a test's window. Qt Quick's painted items leak their scene-graph textures when their

@@ -32,9 +32,12 @@ QColor kindColor(TacticsFigureKind kind)
 
 QColor tacticsFigureFill(const TacticsFigure &figure)
 {
-    if (!figure.color || figure.color->empty() || (*figure.color)[0] != '#')
+    if (!figure.color)
         return kindColor(figure.kind);
-    const QString digits = QString::fromStdString(figure.color->substr(1));
+    // The "#" is optional: other writers store the bare digits.
+    QString digits = QString::fromStdString(*figure.color);
+    if (const auto hash = digits.indexOf(QLatin1Char('#')); hash >= 0)
+        digits.remove(hash, 1);
     if (digits.size() != 6 && digits.size() != 8)
         return kindColor(figure.kind);
     bool ok = false;

@@ -13,9 +13,9 @@ namespace zavro {
 inline constexpr double tacticsBoardWidth = 1600.0;
 inline constexpr double tacticsBoardHeight = 1040.0;
 
-/// A figure's fill: its colour when that is "#" and 6 (opaque RRGGBB) or 8 (AARRGGBB) hex
-/// digits, else the kind's opaque colour. A shorter text such as "#123" would read as an almost
-/// transparent figure, so it counts as none.
+/// A figure's fill: its colour when that is 6 (opaque RRGGBB) or 8 (AARRGGBB) hex digits once
+/// its first "#" is removed ("#00FF00" and "00FF00" alike), else the kind's opaque colour. A
+/// shorter text such as "#123" would read as an almost transparent figure, so it counts as none.
 QColor tacticsFigureFill(const TacticsFigure &figure);
 /// Black on a fill whose relative luminance is above 0.5, else white.
 QColor tacticsFigureTextColor(const QColor &fill);

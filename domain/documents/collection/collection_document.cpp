@@ -15,20 +15,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Filter criteria of a dynamic collection: text that is no JSON or a malformed date gives none;
-// a value of the wrong kind fails the collection.
-Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &text,
-                                                          const std::string &where)
+// Filter criteria of a dynamic collection. Text that is no JSON object, a malformed date or a
+// value of the wrong kind gives none: the collection stays, without criteria.
+std::optional<FilterCriteria> parseFilterCriteria(const std::string &text)
 {
     auto read = BoundedJson::parse(text);
     if (!read)
-        return std::optional<FilterCriteria>{};
+        return std::nullopt;
     const Json decoded = std::move(read).value();
-    const auto typeError = [&](const std::string &what) {
-        return Failure::decoding("Type error: filterCriteria of " + where + " " + what);
-    };
     if (!decoded.is_object())
-        return typeError("is not an object");
+        return std::nullopt;
     FilterCriteria criteria;
     for (const auto &[key, target] :
          {std::pair{CollectionKeys::criteriaTags, &criteria.tags},
@@ -38,7 +34,7 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
         if (!list)
             continue;
         if (!list->is_array())
-            return typeError(std::string{key} + " is not a list");
+            return std::nullopt;
         std::vector<std::string> texts;
         for (const auto &element : *list) {
             if (element.is_string())
@@ -48,7 +44,7 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
     }
     if (const auto *entity = jsonMember(decoded, CollectionKeys::criteriaEntityId)) {
         if (!entity->is_string())
-            return typeError(std::string{CollectionKeys::criteriaEntityId} + " is not a text");
+            return std::nullopt;
         criteria.entityId = entity->get<std::string>();
     }
     for (const auto &[key, target] :
@@ -58,13 +54,13 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
         if (!date)
             continue;
         if (!date->is_string())
-            return typeError(std::string{key} + " is not a text");
+            return std::nullopt;
         const auto parsed = parseIsoTime(date->get_ref<const std::string &>());
         if (!parsed)
-            return std::optional<FilterCriteria>{};
+            return std::nullopt;
         *target = parsed->time;
     }
-    return std::optional<FilterCriteria>{std::move(criteria)};
+    return criteria;
 }
 
 } // namespace
@@ -89,10 +85,8 @@ Result<std::optional<Collection>> CollectionDocument::read(const CrdtDocument &d
                                 ? CollectionVisibility::Players
                                 : CollectionVisibility::TrainerOnly;
     ZAVRO_READ(criteriaText, fields.strictText(CollectionKeys::filterCriteria));
-    if (criteriaText) {
-        ZAVRO_READ(criteria, parseFilterCriteria(*criteriaText, "collection " + document.id));
-        collection.filterCriteria = std::move(criteria);
-    }
+    if (criteriaText)
+        collection.filterCriteria = parseFilterCriteria(*criteriaText);
     collection.deleted = isDocumentDeleted(document);
     ZAVRO_READ(ownerId, fields.strictText(CollectionKeys::ownerId));
     collection.ownerId = std::move(ownerId);

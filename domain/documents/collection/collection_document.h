@@ -46,8 +46,8 @@ struct CollectionKeys
 class CollectionDocument
 {
 public:
-    /// None without a title. Criteria text that is no JSON or holds a malformed date gives no
-    /// criteria; a value of the wrong kind fails the collection.
+    /// None without a title. Criteria text that cannot be read as criteria (no JSON object, a
+    /// malformed date, a value of the wrong kind) gives the collection without criteria.
     static Result<std::optional<Collection>> read(const CrdtDocument &document);
     static Result<std::string> typeStringOf(const CrdtDocument &document);
     static std::vector<std::string> staticSceneIdsOf(const CrdtDocument &document);

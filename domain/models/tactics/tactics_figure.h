@@ -39,7 +39,7 @@ struct TacticsFigure
     TacticsFigureKind kind = TacticsFigureKind::Marker;
     double x = 0.0;
     double y = 0.0;
-    /// "#" and 6 (RRGGBB) or 8 (AARRGGBB) hex digits; none: the kind's colour.
+    /// 6 (RRGGBB) or 8 (AARRGGBB) hex digits, usually after a "#"; none: the kind's colour.
     std::optional<std::string> color;
     /// Drawn when there is no number.
     std::optional<std::string> label;

@@ -16,6 +16,7 @@
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/entities/watch_entity_synchronization_status_use_case.h"
 #include "domain/features/inbox/inbox_use_cases.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
@@ -118,6 +119,23 @@ TEST_F(RegistrationTest, TheCloudLinkStateAndOneInboxSessionAreReachedThroughThe
     ASSERT_TRUE(runTask(remove->call(*key)));
     EXPECT_TRUE(runUntil([&] { return watched && !watched->has_value(); }));
     EXPECT_TRUE(runTask(remove->call(*key)));
+}
+
+TEST_F(RegistrationTest, TheTeamsSynchronisationIsTheSyncEnginesStateForEveryTeam)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    const auto status = locator.get<WatchEntitySynchronizationStatusUseCase>();
+    EXPECT_EQ(status, locator.get<WatchEntitySynchronizationStatusUseCase>());
+    std::optional<EntitySynchronizationStatus> viaUseCase;
+    std::optional<SyncState> viaEngine;
+    auto first =
+        status->call().listen([&](const EntitySynchronizationStatus &s) { viaUseCase = s; });
+    auto second =
+        locator.get<SyncManager>()->syncState().listen([&](const SyncState &s) { viaEngine = s; });
+    ASSERT_TRUE(runUntil([&] { return viaUseCase && viaEngine; }));
+    EXPECT_EQ(viaUseCase->initialSyncRunning, viaEngine->initialSyncRunning);
+    EXPECT_EQ(viaUseCase->pendingChanges, viaEngine->pendingCount);
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)

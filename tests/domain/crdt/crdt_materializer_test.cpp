@@ -458,26 +458,33 @@ TEST_F(CrdtMaterializerTest, CollectionsReadTheirTypeSceneIdsAndCriteria)
     EXPECT_EQ(collection->sceneIds, std::nullopt);
     EXPECT_TRUE(m_materializer.collectionStaticSceneIds(legacyType).empty());
 
-    const auto notJson =
-        m_materializer.materializeCollection(DocumentBuilder("col", "collection")
-                                                 .field("title", "Best")
-                                                 .field("filterCriteria", "{not json"));
-    ASSERT_TRUE(notJson && *notJson);
-    EXPECT_EQ((*notJson)->filterCriteria, std::nullopt);
-
-    EXPECT_FALSE(m_materializer.materializeCollection(DocumentBuilder("col", "collection")
-                                                          .field("title", "Best")
-                                                          .field("filterCriteria", "[1,2]")));
-    EXPECT_FALSE(
-        m_materializer.materializeCollection(DocumentBuilder("col", "collection")
-                                                 .field("title", "Best")
-                                                 .field("filterCriteria", R"({"tags":"t1"})")));
-
-    const auto badDate = m_materializer.materializeCollection(
+    // Criteria that cannot be read leave the collection listed, dynamic, without criteria.
+    for (const char *unreadable :
+         {"{not json", "[1,2]", R"({"tags":"t1"})", R"({"rosterSlotIds":{"a":1}})",
+          R"({"sessionIds":7})", R"({"entityId":7})", R"({"dateFrom":"soon"})",
+          R"({"dateTo":false})", R"({"tags":["t1"],"dateFrom":3})"}) {
+        SCOPED_TRACE(unreadable);
+        const auto read =
+            m_materializer.materializeCollection(DocumentBuilder("col", "collection")
+                                                     .field("title", "Best")
+                                                     .field("type", "dynamic")
+                                                     .field("filterCriteria", unreadable));
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read.value());
+        EXPECT_EQ(read.value()->title, "Best");
+        EXPECT_EQ(read.value()->type, CollectionType::Dynamic);
+        EXPECT_EQ(read.value()->filterCriteria, std::nullopt);
+    }
+    // Null is the same as a missing key.
+    const auto nulls = m_materializer.materializeCollection(
         DocumentBuilder("col", "collection")
             .field("title", "Best")
-            .field("filterCriteria", R"({"dateFrom":"soon"})"));
-    EXPECT_EQ((*badDate.value()).filterCriteria, std::nullopt);
+            .field("filterCriteria",
+                   R"({"tags":null,"rosterSlotIds":["r1","r2"],"entityId":null,"dateTo":null})"));
+    ASSERT_TRUE(nulls && *nulls);
+    FilterCriteria expected;
+    expected.rosterSlotIds = std::vector<std::string>{"r1", "r2"};
+    EXPECT_EQ((*nulls)->filterCriteria, expected);
     EXPECT_EQ(m_materializer.materializeCollection(DocumentBuilder("col", "collection")).value(),
               std::nullopt);
 }

@@ -5,7 +5,6 @@
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
-#include "domain/models/scene/session_event.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -32,20 +31,13 @@ QString playerText(const EntityRosterSlot &player)
 
 } // namespace
 
-std::optional<MatchSetupSchema> matchSetupToShow(const SportEngineCubit *engine,
-                                                 const std::vector<SessionAction> &actions,
-                                                 bool startedHere)
+std::optional<MatchSetupSchema> matchSetupToShow(const SportEngineCubit *engine, bool startedHere)
 {
     const auto *view = engine ? engine->view() : nullptr;
     if (startedHere || !view || view->engineStatus != "scheduled" || !view->spec)
         return std::nullopt;
     auto schema = MatchSetupSchema::parse(view->spec->get());
-    const auto *lineup = schema.lineupField();
-    if (schema.isEmpty() || !lineup || !lineup->lineupPartyId())
-        return std::nullopt;
-    const bool lineupRecorded = std::any_of(
-        actions.begin(), actions.end(), [](const auto &a) { return a.eventType == "SET_LINEUP"; });
-    if (lineupRecorded)
+    if (schema.isEmpty())
         return std::nullopt;
     return schema;
 }

@@ -23,16 +23,13 @@ class CreateSessionActionUseCase;
 class KeyedRowsModel;
 class MatchSetupCubit;
 class SportEngineCubit;
-struct SessionAction;
 
 /// The set-up schema to show before live tagging, or none for live tagging: only while the
-/// engine's view is loaded with the status "scheduled", its definition asks for a set-up with a
-/// line-up field that names its party (without one the match could never be started here), the
-/// session holds no "SET_LINEUP" action yet (a set-up done on another device, or before the page
-/// was reopened, counts) and the page has not seen the match started.
-std::optional<MatchSetupSchema> matchSetupToShow(const SportEngineCubit *engine,
-                                                 const std::vector<SessionAction> &actions,
-                                                 bool startedHere);
+/// engine's view is loaded with the status "scheduled", its definition asks for a set-up of at
+/// least one field and the page has not seen the match started. A match started on another
+/// device, or before the page was opened again, shows the set-up until the engine's status
+/// leaves "scheduled".
+std::optional<MatchSetupSchema> matchSetupToShow(const SportEngineCubit *engine, bool startedHere);
 
 /// The match set-up screen's side: it owns the set-up's container for as long as the screen is
 /// shown, and turns its state into what the screen draws (the text entries, the line-up slots

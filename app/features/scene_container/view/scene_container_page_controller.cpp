@@ -885,14 +885,8 @@ void SceneContainerPageController::followMatchSetup(bool tagging)
     std::optional<MatchSetupSchema> schema;
     const auto *loaded =
         m_session ? std::get_if<SessionPageLoaded>(&m_session->bloc->state()) : nullptr;
-    if (tagging && loaded) {
-        std::vector<SessionAction> actions;
-        for (const auto &event : loaded->session().events) {
-            if (const auto *action = std::get_if<SessionAction>(&event))
-                actions.push_back(*action);
-        }
-        schema = matchSetupToShow(m_sportEngine.get(), actions, m_matchStartedHere);
-    }
+    if (tagging && loaded)
+        schema = matchSetupToShow(m_sportEngine.get(), m_matchStartedHere);
     auto create = m_services.createAction;
     if (!schema || !create) {
         dropMatchSetup();

@@ -5,9 +5,9 @@ import Zavro.Workspace
 import Zavro.MatchSetup
 
 // Where the live tagging screen covers the whole workspace while the session is in live tagging
-// mode: the match set-up while the match waits for its line-up, else the live tagging page while
-// the workspace has made its controller; without one (a session whose scene edits are not
-// available here) a titled notice on an opaque surface.
+// mode: the match set-up while a scheduled match waits for its set-up, else the live tagging
+// page while the workspace has made its controller; without one (a session whose scene edits
+// are not available here) a titled notice on an opaque surface.
 Rectangle {
     id: root
 

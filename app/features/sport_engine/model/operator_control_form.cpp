@@ -53,9 +53,8 @@ std::vector<std::string> choicesOf(const Json &schema)
     if (!values || !values->is_array())
         return choices;
     for (const auto &value : *values) {
-        if (value.is_null())
-            continue;
-        choices.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+        if (auto text = formValueText(value))
+            choices.push_back(std::move(*text));
     }
     return choices;
 }
@@ -74,6 +73,13 @@ bool isGiven(const OperatorFormValue &value)
 }
 
 } // namespace
+
+std::optional<std::string> formValueText(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 OperatorControlForm OperatorControlForm::of(const Json &control)
 {

@@ -75,6 +75,10 @@ struct OperatorControlForm
     bool operator==(const OperatorControlForm &) const = default;
 };
 
+/// A manifest value as a form stores and shows it: a text as it is, any other value but null in
+/// its JSON text form ("7", "true"); none for null.
+std::optional<std::string> formValueText(const nlohmann::ordered_json &value);
+
 /// A field key made readable: split at "_" and "-", empty pieces dropped, joined by blanks, the
 /// first character upper-cased ("shot_zone" → "Shot zone"); a key that gives nothing stays.
 std::string humanizeFieldKey(std::string_view key);

@@ -189,3 +189,39 @@ TEST_F(EntityPageSyncProgressTest, TheTeamPagesHeaderShowsTheFirstSyncsProgressA
     m_syncEngine->state.add(SyncState{});
     EXPECT_TRUE(runUntil([&] { return !shows(ring); }, 5s)) << "the ring goes with the sync";
 }
+
+TEST_F(EntityPageEndToEndTest, ACardOutsideTheRelevanceWindowShowsItsPictureInGrey)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));
+    const QString derby = QStringLiteral("entity.grid.session_card.session_aaaaaaaaaaaa");
+    const QString cupFinal = QStringLiteral("entity.grid.session_card.session_bbbbbbbbbbbb");
+    ASSERT_TRUE(runUntil([&] { return shows(derby); }, 30s));
+    ASSERT_TRUE(runUntil(
+        [&] { return shows(QStringLiteral("entity.live_download_dialog.no_button")); }, 10s));
+    click(QStringLiteral("entity.live_download_dialog.no_button"));
+    ASSERT_TRUE(runUntil(
+        [&] { return !shows(QStringLiteral("entity.live_download_dialog.no_button")); }, 10s));
+    click(QStringLiteral("entity.toolbar.filter_button"));
+    ASSERT_TRUE(runUntil(
+        [&] { return shows(QStringLiteral("entity.filter_sheet.show_irrelevant_tile")); }, 10s));
+    QTest::qWait(300);
+    click(QStringLiteral("entity.filter_sheet.show_irrelevant_tile"));
+    click(QStringLiteral("entity.filter_sheet.apply_button"));
+    ASSERT_TRUE(runUntil([&] { return shows(cupFinal); }, 10s));
+    for (const char *language : {"de", "en"}) {
+        ASSERT_TRUE(AppTranslator::of(*m_engine).setLanguage(language).ok());
+        QTest::qWait(400);
+        // Neither session has a picture of its own: both show the handball court, the cup
+        // final, without media and started more than a day ago, in grey.
+        auto *grey = findInItems(item(cupFinal), "entity.session_card.grey_picture");
+        auto *coloured = findInItems(item(derby), "entity.session_card.default_picture");
+        ASSERT_TRUE(grey && coloured);
+        EXPECT_TRUE(grey->isVisible());
+        const QImage shot = m_window->grabWindow();
+        EXPECT_GT(colouredPixelCount(shot, *coloured), 0);
+        EXPECT_EQ(colouredPixelCount(shot, *grey), 0);
+        EXPECT_TRUE(saveScreenshot(
+            *m_window, QStringLiteral("entity_page_end_to_end_irrelevant_%1").arg(language)));
+    }
+}

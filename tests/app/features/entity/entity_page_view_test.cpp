@@ -490,6 +490,44 @@ TEST_F(EntityPageViewTest, ASessionOutsideTheRelevanceWindowShowsInGreyOnceAsked
     }
 }
 
+TEST_F(EntityPageViewTest, AnIrrelevantCardsPictureIsGreyWhicheverPictureItIs)
+{
+    // The handball team's court for a card without a picture, and the football pitch.
+    auto old = sessionOf("s4", "Friendly", "game", 30h);
+    old.hasMedia = false;
+    old.videoIntervals.clear();
+    m_sessions.add(Result<std::vector<EntitySceneContainer>>(
+        std::vector<EntitySceneContainer>{sessionOf("s1", "Cup final", "game", 30h), old}));
+    for (const bool pitch : {false, true}) {
+        SCOPED_TRACE(pitch ? "football pitch" : "handball court");
+        auto team = lions();
+        if (pitch)
+            team.sportSlug.reset();
+        m_entity.add(Result<Entity>(team));
+        show("en", false);
+        m_host->toggleShowIrrelevant();
+        ASSERT_TRUE(runUntil([&] { return shows("entity.grid.session_card.s4"); }));
+        QTest::qWait(200);
+        auto *greyCard = item("entity.grid.session_card.s4");
+        auto *colourCard = item("entity.grid.session_card.s1");
+        ASSERT_TRUE(greyCard && colourCard);
+        auto *grey = findInItems(greyCard, "entity.session_card.grey_picture");
+        auto *coloured = findInItems(colourCard, "entity.session_card.default_picture");
+        ASSERT_TRUE(grey && coloured);
+        EXPECT_TRUE(grey->isVisible());
+        EXPECT_FALSE(grey->property("failed").toBool());
+        EXPECT_FALSE(findInItems(greyCard, "entity.session_card.default_picture")->isVisible());
+        const QImage shot = m_window->grabWindow();
+        EXPECT_GT(colouredPixelCount(shot, *coloured), 0) << "a relevant card keeps its colours";
+        EXPECT_EQ(colouredPixelCount(shot, *grey), 0);
+        shoot(pitch ? "entity_page_irrelevant_pitch" : "entity_page_irrelevant_court", "en", false);
+    }
+    show("de", true);
+    m_host->toggleShowIrrelevant();
+    ASSERT_TRUE(runUntil([&] { return shows("entity.grid.session_card.s4"); }));
+    shoot("entity_page_irrelevant_pitch", "de", true);
+}
+
 TEST_F(EntityPageViewTest, ATapOnASessionOpensItsWorkspace)
 {
     show("en", false);

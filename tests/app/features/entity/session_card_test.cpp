@@ -256,6 +256,47 @@ TEST(SessionCardModel, APictureThatFailsShowsTheDefault)
     EXPECT_EQ(card.pictureSource(), QUrl::fromLocalFile("/tmp/cache/t.jpg"));
     fetched.add(Result<FileCacheEvent>(Failure::network("gone")));
     EXPECT_TRUE(card.showsDefaultPicture());
+    EXPECT_TRUE(card.pictureFailed()) << "the football pitch, whatever the team's sport";
+}
+
+TEST(SessionCardModel, TheTypesDefaultPictureFollowsTheLanguageOfTheViews)
+{
+    static const auto german = defaultAppLocalizations();
+    const AppLocalizations *current = german.get();
+    SessionCardServices services;
+    services.localizations = [&]() -> const AppLocalizations & { return *current; };
+    std::vector<std::string> asked;
+    BehaviorSubject<Result<FileCacheEvent>> never{
+        Result<FileCacheEvent>(FileCacheProgress{"k", 0, 100})};
+    services.fetchPicture = [&](std::string url, std::string) {
+        asked.push_back(url);
+        return never.stream();
+    };
+    auto config = gameConfig();
+    config.defaultImages = {{"de", "https://cdn.example/game_de.jpg"},
+                            {"en", "https://cdn.example/game_en.jpg"}};
+    SessionCardModel card("team-1", cardSessionWith(std::nullopt), config, services);
+    SessionCardModel own("team-1", cardSessionWith("https://cdn.example/own.jpg"), config,
+                         services);
+    using Urls = std::vector<std::string>;
+    EXPECT_EQ(asked, (Urls{"https://cdn.example/game_de.jpg", "https://cdn.example/own.jpg"}));
+    EXPECT_EQ(card.thumbnail().cacheKey, std::nullopt) << "a default picture has no cache key";
+
+    // English: the English default is fetched; the session's own picture stays as it is.
+    current = &cardEnglish();
+    card.retranslate();
+    own.retranslate();
+    EXPECT_EQ(asked, (Urls{"https://cdn.example/game_de.jpg", "https://cdn.example/own.jpg",
+                           "https://cdn.example/game_en.jpg"}));
+    EXPECT_FALSE(card.showsDefaultPicture());
+
+    // A language without an entry: the asset picture, nothing fetched.
+    config.defaultImages.erase("de");
+    current = german.get();
+    SessionCardModel without("team-1", cardSessionWith(std::nullopt), config, services);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(without.showsDefaultPicture());
+    EXPECT_FALSE(without.pictureFailed());
 }
 
 namespace {

@@ -421,7 +421,12 @@ TEST(TacticsCanvasRules, AFigureColourCountsOnlyWithSixOrEightHexDigits)
         {"#80FF0000", TacticsFigureKind::Home, QColor(255, 0, 0, 128), Qt::white},
         {"#123", TacticsFigureKind::Away, QColor(0xC6, 0x28, 0x28), Qt::white},
         {"#GGGGGG", TacticsFigureKind::Marker, QColor(0xF9, 0xA8, 0x25), Qt::white},
-        {"00FF00", TacticsFigureKind::Home, QColor(0x15, 0x65, 0xC0), Qt::white},
+        // Written without its "#": the same colours.
+        {"00FF00", TacticsFigureKind::Home, QColor(0, 255, 0), Qt::black},
+        {"80FF0000", TacticsFigureKind::Home, QColor(255, 0, 0, 128), Qt::white},
+        {"", TacticsFigureKind::Away, QColor(0xC6, 0x28, 0x28), Qt::white},
+        {"#", TacticsFigureKind::Away, QColor(0xC6, 0x28, 0x28), Qt::white},
+        {"##00FF00", TacticsFigureKind::Away, QColor(0xC6, 0x28, 0x28), Qt::white},
         {std::nullopt, TacticsFigureKind::Ball, QColor(255, 255, 255), Qt::black},
     };
     for (const auto &c : cases) {

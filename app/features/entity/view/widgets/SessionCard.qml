@@ -6,7 +6,7 @@ import Zavro.Entity
 
 // One session of a team's grid: its title on the colour of its type, its picture, the start
 // time and the transfer indicators, with the LIVE and REC ribbons and the covered duration over
-// it. Sessions outside the relevance window are shown dimmed. A tap opens the workspace, a long
+// it. Sessions outside the relevance window are shown in grey. A tap opens the workspace, a long
 // press the actions sheet, a tap on the indicators the transfer status sheet.
 ActionCard {
     id: root
@@ -16,6 +16,15 @@ ActionCard {
     signal openRequested(string location)
     signal actionsRequested()
     signal transferStatusRequested()
+
+    /// The picture could not be decoded although it was fetched.
+    readonly property bool pictureBroken: picture.status === Image.Error
+    readonly property url pitch: "qrc:/assets/soccer_field.svg"
+    /// Without a picture of its own the card shows its sport's field; a picture that fails shows
+    /// the football pitch.
+    readonly property bool showsPitch: root.card.pictureFailed || root.pictureBroken
+                                       || root.card.sportPicture.toString().length === 0
+    readonly property url defaultPicture: root.showsPitch ? root.pitch : root.card.sportPicture
 
     objectName: "entity.grid.session_card." + root.card.sessionId
     longPressEnabled: root.card.longPressEnabled
@@ -56,9 +65,10 @@ ActionCard {
             color: root.Theme.current.surface
             clip: true
             Image {
+                id: picture
                 objectName: "entity.session_card.picture"
                 anchors.fill: parent
-                visible: !root.card.showsDefaultPicture
+                visible: root.card.relevant && !root.card.showsDefaultPicture && !root.pictureBroken
                 source: root.card.pictureSource
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
@@ -71,18 +81,25 @@ ActionCard {
             Image {
                 objectName: "entity.session_card.default_picture"
                 anchors.fill: parent
-                visible: root.card.showsDefaultPicture
-                source: root.card.sportPicture.toString().length > 0
-                        ? root.card.sportPicture
-                        : (root.card.relevant ? "qrc:/assets/soccer_field.svg"
-                                              : "qrc:/assets/soccer_field_grey.svg")
+                visible: root.card.relevant && (root.card.showsDefaultPicture || root.pictureBroken)
+                source: root.defaultPicture
                 fillMode: Image.PreserveAspectCrop
                 cache: false
                 // The pitch is a drawing, rendered at the area's size; a sport's field is a
                 // picture that is cropped as it is.
-                sourceSize: root.card.sportPicture.toString().length > 0
-                            ? Qt.size(0, 0)
-                            : Qt.size(Math.max(1, pictureArea.width), Math.max(1, pictureArea.height))
+                sourceSize: root.showsPitch
+                            ? Qt.size(Math.max(1, pictureArea.width), Math.max(1, pictureArea.height))
+                            : Qt.size(0, 0)
+            }
+            // Outside the relevance window the picture, whichever it is, shows in grey.
+            SessionCardPicture {
+                objectName: "entity.session_card.grey_picture"
+                anchors.fill: parent
+                visible: !root.card.relevant
+                source: !root.card.relevant
+                        ? (root.card.showsDefaultPicture ? root.defaultPicture : root.card.pictureSource)
+                        : ""
+                fallback: root.pitch
             }
         }
         Item {
@@ -151,17 +168,5 @@ ActionCard {
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
-    }
-    // Outside the relevance window the card is grey: the band and the football pitch come in
-    // grey; a fetched picture or a sport's field, which cannot be recoloured here, is dimmed
-    // instead.
-    Rectangle {
-        objectName: "entity.session_card.irrelevant_layer"
-        anchors.fill: parent
-        radius: 10
-        visible: !root.card.relevant
-                 && (!root.card.showsDefaultPicture || root.card.sportPicture.toString().length > 0)
-        color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b,
-                       root.Theme.current.dark ? 0.45 : 0.35)
     }
 }

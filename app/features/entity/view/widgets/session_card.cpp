@@ -19,15 +19,6 @@ namespace zavro {
 
 namespace {
 
-/// The colour as a "saturation" blend with a black layer paints it: its grey of the same
-/// luminosity (the compositing luminosity, 0.3 R + 0.59 G + 0.11 B), alpha kept.
-QColor withoutSaturation(const QColor &colour)
-{
-    const int grey =
-        qBound(0, qRound(0.3 * colour.red() + 0.59 * colour.green() + 0.11 * colour.blue()), 255);
-    return QColor(grey, grey, grey, colour.alpha());
-}
-
 using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds badgeTick = 30s;
@@ -142,8 +133,6 @@ SessionCardModel::SessionCardModel(std::string entityId, EntitySession session,
         m_services.clock = systemWallClock();
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
-    const auto boxHost = m_services.boxHost ? m_services.boxHost() : std::nullopt;
-    m_choice = SessionCardThumbnail::choose(m_session, m_config, m_services.localeId, boxHost);
     const bool liveNow = m_session.statusAt(m_services.clock()) == SessionStatus::Live;
     m_live = std::make_unique<LiveFlag>(sessionLiveStream(m_session.expectedDurationMinutes,
                                                           m_session.isArchived, m_session.startTime,
@@ -154,7 +143,7 @@ SessionCardModel::SessionCardModel(std::string entityId, EntitySession session,
         m_disruptions = m_services.disruptions(m_session.uuid, m_entityId);
     m_transfer = std::make_unique<SessionTransferModel>(m_session.uuid, m_services.transfer);
     restartTickIfLive();
-    fetchPicture();
+    choosePicture();
 }
 
 SessionCardModel::~SessionCardModel()
@@ -244,6 +233,30 @@ void SessionCardModel::restartTickIfLive()
     m_tick->start(badgeTick);
 }
 
+void SessionCardModel::retranslate()
+{
+    choosePicture();
+    Q_EMIT textsChanged();
+}
+
+void SessionCardModel::choosePicture()
+{
+    // The default pictures are keyed by the locale's identifier: "de", or "en_US" for a locale
+    // with a country.
+    const auto boxHost = m_services.boxHost ? m_services.boxHost() : std::nullopt;
+    auto choice = SessionCardThumbnail::choose(m_session, m_config, texts().localeName(), boxHost);
+    if (m_chosen && choice == m_choice)
+        return;
+    m_chosen = true;
+    m_choice = std::move(choice);
+    m_picture.cancel();
+    m_pictureSource.clear();
+    m_showsDefault = true;
+    m_pictureFailed = false;
+    fetchPicture();
+    Q_EMIT pictureChanged();
+}
+
 void SessionCardModel::fetchPicture()
 {
     if (!m_choice.url || !m_services.fetchPicture)
@@ -256,6 +269,7 @@ void SessionCardModel::fetchPicture()
                             // reported.
                             m_pictureSource.clear();
                             m_showsDefault = true;
+                            m_pictureFailed = true;
                             Q_EMIT pictureChanged();
                             return;
                         }

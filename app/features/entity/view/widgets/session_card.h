@@ -95,8 +95,6 @@ struct SessionCardServices
     std::function<std::unique_ptr<RecordingDisruptionBanners>(const std::string &sessionId,
                                                               const std::string &entityId)>
         disruptions;
-    /// "de", "en_US": the locale whose default pictures apply.
-    std::string localeId = "de";
     /// The team's sport: a card without a picture of its own shows that sport's field.
     std::optional<std::string> sportSlug;
     WallClock clock = systemWallClock();
@@ -124,6 +122,8 @@ class SessionCardModel : public QObject
     /// The picture on disk once fetched; empty while loading or when the default shows.
     Q_PROPERTY(QUrl pictureSource READ pictureSource NOTIFY pictureChanged)
     Q_PROPERTY(bool showsDefaultPicture READ showsDefaultPicture NOTIFY pictureChanged)
+    /// The picture could not be fetched: the football pitch shows, whatever the team's sport.
+    Q_PROPERTY(bool pictureFailed READ pictureFailed NOTIFY pictureChanged)
     /// The field of the team's sport for the default picture; empty: the football pitch.
     Q_PROPERTY(QUrl sportPicture READ sportPicture CONSTANT)
     /// The inbox's cards take no long press.
@@ -152,6 +152,7 @@ public:
     bool relevant() const;
     QUrl pictureSource() const { return m_pictureSource; }
     bool showsDefaultPicture() const { return m_showsDefault; }
+    bool pictureFailed() const { return m_pictureFailed; }
     QUrl sportPicture() const;
     bool longPressEnabled() const;
     QString workspaceLocation() const;
@@ -170,8 +171,9 @@ public:
     }
     /// Takes a new list of intervals: the badge's tick restarts when it differs.
     void setVideoIntervals(std::vector<MediaInterval> intervals);
-    /// The language changed: the texts are read anew.
-    void retranslate() { Q_EMIT textsChanged(); }
+    /// The language changed: the texts are read anew, and the default picture of the new
+    /// locale is fetched when the session has none of its own.
+    void retranslate();
 
 Q_SIGNALS:
     void textsChanged();
@@ -180,6 +182,8 @@ Q_SIGNALS:
 private:
     const AppLocalizations &texts() const;
     void restartTickIfLive();
+    /// The picture for the current locale; fetched anew when it differs from the one shown.
+    void choosePicture();
     void fetchPicture();
 
     std::string m_entityId;
@@ -187,8 +191,10 @@ private:
     std::optional<EntitySceneContainerConfig> m_config;
     SessionCardServices m_services;
     SessionThumbnailChoice m_choice;
+    bool m_chosen = false;
     QUrl m_pictureSource;
     bool m_showsDefault = true;
+    bool m_pictureFailed = false;
     std::unique_ptr<OneShotTimer> m_tick;
     Subscription m_picture;
     std::unique_ptr<LiveFlag> m_live;

@@ -187,34 +187,40 @@ QString OperatorControlSheetModel::labelOf(const OperatorFormField &f) const
     return label;
 }
 
-std::vector<std::pair<std::string, std::string>>
+std::vector<OperatorControlSheetModel::Choice>
 OperatorControlSheetModel::choicesOf(const OperatorFormField &f) const
 {
-    std::vector<std::pair<std::string, std::string>> choices;
+    std::vector<Choice> choices;
     switch (f.entry) {
     case OperatorFieldEntry::Select:
         for (const auto &choice : f.choices)
-            choices.emplace_back(choice, choice);
+            choices.push_back({choice, choice});
         break;
     case OperatorFieldEntry::Party: {
         const auto *parties =
             m_inputs.theme ? bindingResolver.listOf(&m_inputs.theme->get(), "parties") : nullptr;
         if (!parties)
             break;
+        // Every party is offered in the theme's order. One without an id still shows; choosing
+        // it leaves the field without a value, which a required field does not accept.
+        const auto textOf = [](const Json &party, const char *key) -> std::optional<std::string> {
+            const auto it = party.find(key);
+            return it == party.end() ? std::nullopt : formValueText(*it);
+        };
         for (const auto &party : *parties) {
             if (!party.is_object())
                 continue;
-            const auto id = bindingResolver.stringOf(&party, "partyId");
-            if (!id)
-                continue; // a party without its id cannot be chosen
-            const auto name = bindingResolver.stringOf(&party, "displayName");
-            choices.emplace_back(*id, name ? *name : *id);
+            auto id = textOf(party, "partyId");
+            auto shown = textOf(party, "displayName");
+            if (!shown)
+                shown = id;
+            choices.push_back({std::move(id), shown.value_or("")});
         }
         break;
     }
     case OperatorFieldEntry::Athlete:
         for (const auto &candidate : m_athletes)
-            choices.emplace_back(candidate.id, candidate.label());
+            choices.push_back({candidate.id, candidate.label()});
         break;
     case OperatorFieldEntry::LastAction: {
         // Only the theme of the manifest names the parties here.
@@ -223,8 +229,8 @@ OperatorControlSheetModel::choicesOf(const OperatorFormField &f) const
             themeOnly["theme"] = m_inputs.theme->get();
         const SessionActionLabels labels(m_l10n.get(), nullptr, &themeOnly);
         for (const auto &action : m_inputs.recentActions)
-            choices.emplace_back(action.id,
-                                 labels.eventType(action.eventType) + " · " + action.timestamp);
+            choices.push_back(
+                {action.id, labels.eventType(action.eventType) + " · " + action.timestamp});
         break;
     }
     default: break;
@@ -259,10 +265,12 @@ void OperatorControlSheetModel::refreshRows()
         const auto *json = value ? std::get_if<JsonValue>(value) : nullptr;
         const auto options = choicesOf(f);
         for (std::size_t i = 0; i < options.size(); ++i) {
-            choices.push_back(QVariantMap{{"value", sheetText(options[i].first)},
-                                          {"text", sheetText(options[i].second)}});
-            if (json && json->get().is_string() &&
-                json->get().get_ref<const std::string &>() == options[i].first && current < 0)
+            const auto &option = options[i];
+            choices.push_back(QVariantMap{
+                {"value", option.value ? QVariant(sheetText(*option.value)) : QVariant()},
+                {"text", sheetText(option.text)}});
+            if (json && option.value && json->get().is_string() &&
+                json->get().get_ref<const std::string &>() == *option.value && current < 0)
                 current = static_cast<int>(i);
         }
         QString valueText;
@@ -309,7 +317,9 @@ void OperatorControlSheetModel::choose(const QString &fieldKey, int index)
     const auto options = choicesOf(*f);
     if (index < 0 || static_cast<std::size_t>(index) >= options.size())
         return;
-    setValue(key, JsonValue{Json(options[static_cast<std::size_t>(index)].first)});
+    const auto &chosen = options[static_cast<std::size_t>(index)].value;
+    setValue(key, chosen ? OperatorFormValue(JsonValue{Json(*chosen)})
+                         : OperatorFormValue(std::monostate{}));
     refreshRows();
     Q_EMIT changed();
 }

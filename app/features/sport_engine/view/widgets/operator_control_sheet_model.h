@@ -95,7 +95,14 @@ private:
     void setValue(const std::string &key, OperatorFormValue value);
     const OperatorFormValue *valueOf(const std::string &key) const;
     const OperatorFormField *field(const std::string &key) const;
-    std::vector<std::pair<std::string, std::string>> choicesOf(const OperatorFormField &f) const;
+    /// One choice of a drop-down: the value it stores (none: choosing it clears the field) and
+    /// its text.
+    struct Choice
+    {
+        std::optional<std::string> value;
+        std::string text;
+    };
+    std::vector<Choice> choicesOf(const OperatorFormField &f) const;
     QString labelOf(const OperatorFormField &f) const;
     std::string languageCode() const;
     void refreshRows();

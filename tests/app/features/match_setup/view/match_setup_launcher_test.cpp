@@ -23,24 +23,23 @@ const char *setupDefinition = R"({
         {"key": "lineup", "x-input": "lineup-picker", "applies_to": "SET_LINEUP[party_id=p1]",
          "x-bench": true}]}})";
 
-TEST(MatchSetupToShow, ShowsOnlyWhileAScheduledMatchAwaitsItsLineup)
+TEST(MatchSetupToShow, ShowsWhileAScheduledMatchHasASetUpOfAtLeastOneField)
 {
     const auto withSetup = Json::parse(setupDefinition);
     auto noParty = withSetup;
     noParty["setup"]["fields"][3]["applies_to"] = "SET_LINEUP";
     auto textsOnly = withSetup;
     textsOnly["setup"]["fields"].erase(3);
-    SessionAction lineup;
-    lineup.eventType = "SET_LINEUP";
-    SessionAction goal;
-    goal.eventType = "GOAL";
+    auto otherKindsOnly = Json::parse(setupDefinition);
+    otherKindsOnly["setup"]["fields"] = Json::array({withSetup["setup"]["fields"][2]});
+    auto unusableFields = Json::parse(setupDefinition);
+    unusableFields["setup"]["fields"] = Json::array({Json{{"key", "venue"}, {"x-input", "text"}}});
 
     struct Case
     {
         const char *name;
         bool withEngine;
         std::optional<SportEngineView> view; // none: still loading
-        std::vector<SessionAction> actions;
         bool startedHere;
         bool shown;
     };
@@ -52,25 +51,26 @@ TEST(MatchSetupToShow, ShowsOnlyWhileAScheduledMatchAwaitsItsLineup)
         return v;
     };
     const Case cases[] = {
-        {"scheduled with a line-up field", true, view("scheduled", withSetup), {goal}, false, true},
-        {"no sport engine", false, std::nullopt, {}, false, false},
-        {"still loading", true, std::nullopt, {}, false, false},
-        {"running", true, view("running", withSetup), {}, false, false},
-        {"no definition", true, view("scheduled", std::nullopt), {}, false, false},
-        {"a definition without set-up", true, view("scheduled", Json::object()), {}, false, false},
-        // The match could never be started there: live tagging instead.
-        {"a line-up without its party", true, view("scheduled", noParty), {}, false, false},
-        {"texts only", true, view("scheduled", textsOnly), {}, false, false},
-        {"a line-up recorded before", true, view("scheduled", withSetup), {lineup}, false, false},
-        {"started on this page", true, view("scheduled", withSetup), {}, true, false},
+        {"scheduled with a line-up field", true, view("scheduled", withSetup), false, true},
+        // Every field counts, whether or not a start could record a line-up.
+        {"a line-up without its party", true, view("scheduled", noParty), false, true},
+        {"texts only", true, view("scheduled", textsOnly), false, true},
+        {"fields of other kinds only", true, view("scheduled", otherKindsOnly), false, true},
+        {"no sport engine", false, std::nullopt, false, false},
+        {"still loading", true, std::nullopt, false, false},
+        {"running", true, view("running", withSetup), false, false},
+        {"status in other capitals", true, view("Scheduled", withSetup), false, false},
+        {"no definition", true, view("scheduled", std::nullopt), false, false},
+        {"a definition without set-up", true, view("scheduled", Json::object()), false, false},
+        {"only fields that cannot be read", true, view("scheduled", unusableFields), false, false},
+        {"started on this page", true, view("scheduled", withSetup), true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeSportEngineCubit engine;
         if (c.view)
             engine.publish(*c.view);
-        const auto schema =
-            matchSetupToShow(c.withEngine ? &engine : nullptr, c.actions, c.startedHere);
+        const auto schema = matchSetupToShow(c.withEngine ? &engine : nullptr, c.startedHere);
         EXPECT_EQ(schema.has_value(), c.shown);
     }
 }

@@ -125,6 +125,18 @@ Json handballWithSetup()
     return definition;
 }
 
+/// Handball whose set-up asks only for the hall.
+Json handballWithTextSetup()
+{
+    auto definition = Json::parse(handballDefinition);
+    definition["setup"] = {
+        {"fields", Json::array({{{"key", "hall"},
+                                 {"x-input", "text"},
+                                 {"applies_to", "session"},
+                                 {"label", {{"de", "Halle"}, {"en", "Hall"}}}}})}};
+    return definition;
+}
+
 /// The App's real registrations over a database on disk, signed in as a coach of the team, with
 /// the sport modes in the definition cache: the cloud is unreachable, so the runner seeds every
 /// session from there, as on a device offline at the pitch.
@@ -179,6 +191,7 @@ protected:
         ASSERT_TRUE(runTask(specs->upsert("handball", handballDefinition)).ok());
         ASSERT_TRUE(runTask(specs->upsert("handball_setup", handballWithSetup().dump())).ok());
         ASSERT_TRUE(runTask(specs->upsert("football_cards", footballWithCautions)).ok());
+        ASSERT_TRUE(runTask(specs->upsert("handball_texts", handballWithTextSetup().dump())).ok());
     }
 
     void TearDown() override
@@ -394,15 +407,43 @@ TEST_F(MatchOperationEndToEndTest, AScheduledMatchOpensOnItsSetUpAndStartingItHa
         10s));
     screenshot("match_operation_setup_started_en_dark");
 
-    // The page opened again knows nothing of this start: the recorded line-up keeps the set-up
-    // away.
-    closeTestWindow(m_window);
-    m_host->setLocation(QString());
-    page = openLiveTagging("session_handball02");
-    ASSERT_NE(page, nullptr);
+    // Leaving live tagging and coming back on the same page keeps the started match.
+    page->sessionPage()->add(SessionPageLiveTaggingToggled{false});
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 10s));
+    page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
     QTest::qWait(100);
     EXPECT_EQ(page->matchSetup(), nullptr);
-    EXPECT_EQ(page->liveTagging()->eventsView(), "cockpit");
+
+    // The page opened again knows nothing of this start: while the engine still calls the match
+    // scheduled, the set-up shows again, the recorded line-up notwithstanding.
+    closeTestWindow(m_window);
+    m_host->setLocation(QString());
+    page = openWorkspace("session_handball02");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(runUntil([&] { return page->matchSetup() != nullptr; }, 10s));
+}
+
+TEST_F(MatchOperationEndToEndTest, ASetUpOfTextsAloneStillOpensBeforeTheMatch)
+{
+    ASSERT_NO_FATAL_FAILURE(writeSession("session_handball03", "handball_texts"));
+    auto *page = openWorkspace("session_handball03");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return page->matchSetup() != nullptr; }, 10s));
+    EXPECT_FALSE(page->matchSetup()->hasLineup());
+    for (const char *language : {"de", "en"}) {
+        show(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        screenshot(QStringLiteral("match_operation_setup_texts_%1").arg(language));
+    }
+    ASSERT_NE(item("match_setup.text.hall"), nullptr);
+    EXPECT_TRUE(item("match_setup.text.hall")->isVisible());
+    EXPECT_EQ(item("match_setup.slot.p1:0"), nullptr) << "no line-up section";
+    // Without a line-up there is nothing a start could record: the set-up stays.
+    click("match_setup.start_button");
+    QTest::qWait(300);
+    EXPECT_NE(page->matchSetup(), nullptr);
+    EXPECT_TRUE(eventTypes(*page).empty());
 }
 
 TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromTheSportDefinition)

@@ -431,6 +431,69 @@ TEST_F(OperatorControlViewTest, TheSheetLabelsItsFieldsAndRecordsTheFormAtSubmis
               R"({"minute":17,"shooter":"Nr. 9","side":"p2","shot_zone":"left"})");
 }
 
+TEST_F(OperatorControlViewTest, ATeamFieldOffersEveryPartyOfTheThemeByNameElseById)
+{
+    Json manifest = {
+        {"theme",
+         {{"parties", Json::array({{{"partyId", "p1"}, {"displayName", "Falken"}},
+                                   {{"partyId", 2}},
+                                   {{"displayName", "Ohne Kennung"}},
+                                   "not a party",
+                                   {{"partyId", "p4"}, {"displayName", nullptr}},
+                                   Json::object()})}}},
+        {"operator_controls",
+         Json::array({{{"id", "side"},
+                       {"kind", "emit_action"},
+                       {"emits", "SIDE"},
+                       {"input_schema",
+                        {{"required", {"team"}},
+                         {"properties", {{"team", {{"x-input", "party-picker"}}}}}}}}})}};
+    openBar(manifest);
+    show("en", false);
+    auto *sheet = openSheet("side");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->fields()->rows().size(), 1);
+    const auto choices = [&] {
+        std::vector<std::pair<QVariant, std::string>> out;
+        for (const auto &choice : sheet->fields()->rows()[0].toMap()["choices"].toList()) {
+            const auto map = choice.toMap();
+            out.emplace_back(map["value"], map["text"].toString().toStdString());
+        }
+        return out;
+    };
+    const auto offered = choices();
+    const std::vector<std::pair<QVariant, std::string>> expected = {
+        {QStringLiteral("p1"), "Falken"},
+        {QStringLiteral("2"), "2"},
+        {QVariant(), "Ohne Kennung"},
+        {QStringLiteral("p4"), "p4"},
+        {QVariant(), ""}};
+    EXPECT_EQ(offered, expected);
+    click("sport_engine.operator_control.field.side.team");
+    QTest::qWait(200);
+    screenshot("operator_control_sheet_parties_en_light");
+
+    const auto submit = QStringLiteral("sport_engine.operator_control.submit.side");
+    // A party without an id gives the field no value: the required field is still empty.
+    sheet->choose("team", 2);
+    EXPECT_FALSE(enabled(submit));
+    sheet->choose("team", 1);
+    EXPECT_TRUE(enabled(submit));
+    sheet->choose("team", 2);
+    EXPECT_FALSE(enabled(submit)) << "choosing the party without an id clears the choice";
+    sheet->choose("team", 1);
+    show("de", false);
+    sheet = openSheet("side");
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose("team", 1);
+    screenshot("operator_control_sheet_parties_de_light");
+    click(submit);
+    ASSERT_TRUE(runUntil([&] { return m_bar->sheet() == nullptr; }));
+    const auto stored = actions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].second, R"({"team":"2"})") << "the id as text";
+}
+
 TEST_F(OperatorControlViewTest, APlayerFieldOffersTheTeamsPlayersOnceTheyHaveLoaded)
 {
     openBar();
