@@ -2354,6 +2354,38 @@ TEST_F(WorkspaceRecordingKeepAwakeTest, TheStartDialogsCameraPreviewKeepsTheDisp
     m_host->setLocation(QString());
 }
 
+TEST_F(WorkspaceEndToEndTest, WhileASceneIsEditedTheSessionsSeekBarKeepsShowingItsTime)
+{
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto seekInfo = [&] {
+        auto *controls = page->controls();
+        return controls && controls->alwaysShowSeekInfo() && controls->seekInfoShown();
+    };
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("session.player.controls")); }, 10s));
+    EXPECT_FALSE(seekInfo());
+
+    page->containerMenu()->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    EXPECT_TRUE(runUntil(seekInfo, 5s));
+    for (const char *language : {"de", "en"}) {
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(runUntil(seekInfo, 5s)) << language;
+        // The controls show while the pointer moves over the picture.
+        QTest::mouseMove(m_window.get(), QPoint(640, 300));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_scene_edit_seek_info_%1").arg(language));
+    }
+
+    // Done editing: the time shows only while the user seeks again.
+    page->sessionPage()->add(SessionPageEventEditingToggled{false, {}});
+    EXPECT_TRUE(runUntil([&] { return page->controls() && !seekInfo(); }, 5s));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
 TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeReleased)
 {
     // A player of the team; the coach has released the session to the players.
