@@ -82,6 +82,7 @@
 #include "domain/features/sync/sync_manager.h"
 #include "domain/features/sync/sync_use_cases.h"
 #include "domain/notifications/notification_service.h"
+#include "video_player/lifecycle/qt_app_lifecycle.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -490,6 +491,10 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         entities,
         discovery,
         timers,
+        // The video players follow the App's windows through the engine's lifecycle.
+        [lifecycle = locator.get<QtAppLifecycle>()](bool hidden) {
+            lifecycle->setWindowsHidden(hidden);
+        },
     });
 
     p.boxBloc = makeBoxBloc(locator, *s.globals);

@@ -148,6 +148,8 @@ QCoro::Task<> AppBloc::reestablish()
 
 QCoro::Task<> AppBloc::onAppPaused(AppPaused)
 {
+    if (m_services.playersHidden)
+        m_services.playersHidden(true);
     const auto paused = co_await m_services.mediaServer->pause();
     if (!paused)
         navigationLog().warning("Media server did not pause: " + paused.failure().toString());
@@ -161,6 +163,8 @@ QCoro::Task<> AppBloc::onAppResumed(AppResumed)
         co_return;
     if (!resumed)
         navigationLog().warning("Media server did not resume: " + resumed.failure().toString());
+    if (m_services.playersHidden)
+        m_services.playersHidden(false);
     co_await m_services.syncManager->repairAuthenticatedEntityVisibility();
     if (!self || isClosed())
         co_return;

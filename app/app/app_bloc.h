@@ -101,6 +101,10 @@ struct AppBlocServices
     std::shared_ptr<WatchEntitiesUseCase> watchEntities;
     std::shared_ptr<WatchBoxDiscoveryStatusUseCase> watchBoxDiscoveryStatus;
     std::shared_ptr<TimerSource> timers = qtTimerSource();
+    /// Tells the video players that the App went out of sight (true) or came back (false):
+    /// before the media server pauses and once it serves again, so that a player never reads
+    /// from a server at rest. None: no player follows.
+    std::function<void(bool hidden)> playersHidden;
 };
 
 /// The application state of the root view. At start it brings the basics back (the loopback

@@ -47,9 +47,12 @@ void registerLibrary(ServiceLocator &locator)
     // One for the App: every video view that shows a picture holds the display awake through it.
     locator.registerLazySingleton<KeepAwake>(
         [] { return std::make_shared<ScreenSaverKeepAwake>(sessionBusScreenSaver()); });
-    locator.registerLazySingleton<VideoPlayerLibrary>([] {
+    // The engine's lifecycle on its own: the App tells it when its windows hide and show.
+    locator.registerLazySingleton<QtAppLifecycle>(
+        [] { return std::make_shared<QtAppLifecycle>(); });
+    locator.registerLazySingleton<VideoPlayerLibrary>([&locator] {
         return std::make_shared<VideoPlayerLibrary>(std::make_shared<MpvFacility>(),
-                                                    std::make_shared<QtAppLifecycle>());
+                                                    locator.get<QtAppLifecycle>());
     });
 }
 

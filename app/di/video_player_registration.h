@@ -7,7 +7,8 @@ namespace zavro {
 class ServiceLocator;
 
 /// The video player library of the main engine: libmpv drawing into the video views, the Qt
-/// application's lifecycle, and an open playback gate until start-up installs its pre-load check.
+/// application's lifecycle (registered as `QtAppLifecycle`: the App tells it when its windows
+/// hide and show), and an open playback gate until start-up installs its pre-load check.
 /// Registered lazily as `VideoPlayerLibrary`; one registered before (a test's fake) stays.
 QCoro::Task<> initZavroVideoPlayer(ServiceLocator &locator);
 

@@ -40,7 +40,7 @@
 #include "tests/support/test_window.h"
 #include "tests/support/voice_without_host.h"
 #include "video_player/facility/mpv_facility.h"
-#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/lifecycle/qt_app_lifecycle.h"
 #include "video_player/video_player_library.h"
 
 #include <gtest/gtest.h>
@@ -140,9 +140,12 @@ protected:
             auto facility =
                 std::make_shared<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
             facility->createPlayer();
-            ServiceReplacements::replace(m_locator,
-                                         std::make_shared<VideoPlayerLibrary>(
-                                             facility, std::make_shared<ManualAppLifecycle>()));
+            // Only the facility is the test's: the players follow the App's own lifecycle, which
+            // the App tells when its window is minimised and restored.
+            ServiceReplacements::replaceLazy<VideoPlayerLibrary>(m_locator, [this, facility] {
+                return std::make_shared<VideoPlayerLibrary>(facility,
+                                                            m_locator.get<QtAppLifecycle>());
+            });
         } catch (const std::exception &failure) {
             GTEST_SKIP() << "libmpv cannot play here: " << failure.what();
         }

@@ -156,3 +156,34 @@ TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainer
     const auto *unknown = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
     EXPECT_TRUE(!unknown || !unknown->isVisible());
 }
+
+TEST_F(WorkspaceWalkthroughTest, ALiveVideoFollowsItsLiveEdgeAgainOnceTheMinimisedWindowIsRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = playSession(DemoIds::firstTeam, DemoIds::liveSession);
+    ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
+    auto *player = page->player();
+    ASSERT_TRUE(player->value().isLive());
+    // The live video plays at its edge: the position is where the recording grows.
+    const auto atLiveEdge = [&](std::chrono::milliseconds edge) {
+        return player->isPlaying() && player->position() >= edge;
+    };
+    ASSERT_TRUE(runUntil([&] { return atLiveEdge(player->duration() - 2s); }, 30s))
+        << player->position().count() << " of " << player->duration().count() << " ms";
+
+    const auto hiddenAt = player->position();
+    m_window->showMinimized();
+    // While minimised the picture holds: nobody sees it, and the media server rests.
+    EXPECT_TRUE(runUntil([&] { return !page->player()->visiblePlayer()->isPlaying(); }, 5s));
+    QTest::qWait(12000);
+    m_window->showNormal();
+
+    // Back on screen the video catches up with the edge the recording reached meanwhile, instead
+    // of going on from where the picture stood.
+    const auto restoredEdge = player->duration();
+    EXPECT_GE(restoredEdge, hiddenAt + 10s);
+    EXPECT_TRUE(runUntil([&] { return atLiveEdge(restoredEdge); }, 15s))
+        << "stands at " << player->position().count() << " ms, the edge is at "
+        << player->duration().count() << " ms (" << restoredEdge.count() << " ms at the restore)";
+}

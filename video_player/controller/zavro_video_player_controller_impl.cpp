@@ -162,7 +162,7 @@ ZavroVideoPlayerControllerImpl::ZavroVideoPlayerControllerImpl(PlaybackGate gate
     m_lifecycleHandler = std::make_unique<LifecycleHandler>(
         *m_env.lifecycle,
         LifecycleTarget{[this] { return visiblePlayer()->isPlaying(); }, [this] { return pause(); },
-                        [this] { return play(); }},
+                        [this] { return playAgainAfterHidden(); }},
         [this] {
             if (m_bindings && m_bindings->onAppHidden)
                 m_bindings->onAppHidden();
@@ -412,6 +412,37 @@ QCoro::Task<> ZavroVideoPlayerControllerImpl::play()
     }
     if (*alive && !m_disposed)
         publishPlaying(true);
+}
+
+QCoro::Task<> ZavroVideoPlayerControllerImpl::playAgainAfterHidden()
+{
+    auto alive = m_alive;
+    // While the App was out of sight the live edge moved on and the loopback server rested, so
+    // the live stream's connection may be gone: a live picture opens the stream again at its
+    // edge instead of going on from where it stood (or falling back to the archive there).
+    if (m_disposed || m_bindings || !value().isLive() || visiblePlayer() != m_live ||
+        !m_liveSourceAvailable) {
+        co_await play();
+        co_return;
+    }
+    // A reopen already under way lands at the edge too.
+    if (m_live->status() == PlayerStatus::kLoading)
+        co_return;
+    m_log.info("Visible again: reopening the live stream at its edge");
+    try {
+        co_await m_live->reload(true, false);
+    } catch (...) {
+        if (*alive)
+            m_log.warning("Reopening the live stream failed: " +
+                          errorTypeName(std::current_exception()));
+        co_return;
+    }
+    if (*alive && !m_disposed) {
+        publishPlaying(true);
+        updateDuration();
+        if (!seeking())
+            publishPosition(duration());
+    }
 }
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::pause()

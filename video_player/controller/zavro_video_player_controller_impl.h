@@ -144,6 +144,8 @@ private:
                                        bool surfaceFailure = true);
     void onLoadStarted(const VideoInfo &video);
     void onProbeProgress(const ProbeProgress &progress);
+    /// The play of the lifecycle handler when the App is back in sight and was playing.
+    QCoro::Task<> playAgainAfterHidden();
     QCoro::Task<> seekAction(std::chrono::milliseconds target);
     QCoro::Task<> seekLiveOrVod(std::chrono::milliseconds target);
     QCoro::Task<ArchiveDurationWait> awaitArchiveDuration(std::chrono::milliseconds target);

@@ -11,6 +11,25 @@ QtAppLifecycle::QtAppLifecycle(QObject *parent) : QObject(parent)
                 &QtAppLifecycle::onStateChanged);
 }
 
+void QtAppLifecycle::setWindowsHidden(bool hidden)
+{
+    if (hidden) {
+        hide();
+    } else if (m_hidden) {
+        m_hidden = false;
+        m_events.add(AppLifecycleEvent::shown);
+        m_events.add(AppLifecycleEvent::resumed);
+    }
+}
+
+void QtAppLifecycle::hide()
+{
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    m_events.add(AppLifecycleEvent::hidden);
+}
+
 void QtAppLifecycle::onStateChanged(Qt::ApplicationState state)
 {
     switch (state) {
@@ -23,12 +42,7 @@ void QtAppLifecycle::onStateChanged(Qt::ApplicationState state)
         break;
     case Qt::ApplicationInactive: m_events.add(AppLifecycleEvent::inactive); break;
     case Qt::ApplicationHidden:
-    case Qt::ApplicationSuspended:
-        if (!m_hidden) {
-            m_hidden = true;
-            m_events.add(AppLifecycleEvent::hidden);
-        }
-        break;
+    case Qt::ApplicationSuspended: hide(); break;
     }
 }
 

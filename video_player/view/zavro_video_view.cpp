@@ -36,14 +36,16 @@ void ZavroVideoView::setController(ZavroVideoPlayerControllerImpl *controller, K
 {
     m_subscriptions->visible.cancel();
     m_subscriptions->outputs.cancel();
-    if (m_awake && m_keepAwake)
-        m_keepAwake->release();
-    m_awake = false;
+    m_subscriptions->value.cancel();
+    showVideo(false);
     m_keepAwake = keepAwake;
     if (!controller) {
         follow(nullptr);
         return;
     }
+    // A value without a video shows nothing and takes no room, and lets the display sleep.
+    m_subscriptions->value = controller->valueStream().listen(
+        [this](const ZavroVideoPlayerValue &value) { showVideo(value.video.has_value()); });
     // Each visible player, and each renderer of it, gets the surface anew.
     m_subscriptions->visible = controller->visiblePlayerStream().listen(
         [this](const std::shared_ptr<StatefulPlayer> &player) {
@@ -53,10 +55,18 @@ void ZavroVideoView::setController(ZavroVideoPlayerControllerImpl *controller, K
                 [this](const std::shared_ptr<VideoOutput> &output) { follow(output); });
         },
         {}, [this] { follow(nullptr); });
-    if (m_keepAwake) {
+}
+
+void ZavroVideoView::showVideo(bool shown)
+{
+    setVisible(shown);
+    if (shown == m_awake || !m_keepAwake)
+        return;
+    m_awake = shown;
+    if (shown)
         m_keepAwake->acquire();
-        m_awake = true;
-    }
+    else
+        m_keepAwake->release();
 }
 
 void ZavroVideoView::follow(std::shared_ptr<VideoOutput> output)

@@ -30,6 +30,7 @@
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/async/player_clock.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/player_control_model.h"
 
@@ -137,6 +138,7 @@ BoxPageServices BoxPageController::servicesFrom(ServiceLocator &locator,
     services.playbackGateway = locator.get<MediaServerPlaybackGateway>();
     services.drivers = playbackV2IntentDrivers();
     services.players = locator.get<VideoPlayerLibrary>();
+    services.keepAwake = locator.get<KeepAwake>();
     services.permissions = locator.get<PermissionService>();
     services.permissionContext = locator.get<PermissionContextSource>();
     services.adminToken = [tokens =

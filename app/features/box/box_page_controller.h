@@ -36,6 +36,7 @@ class BoxPagePanels;
 class DisconnectAdminUseCase;
 class FailurePresentation;
 class ForgetBoxRecordingUseCase;
+class KeepAwake;
 class MediaServer;
 class MediaServerPlaybackGateway;
 class NotificationService;
@@ -68,6 +69,8 @@ struct BoxPageServices
     std::shared_ptr<MediaServerPlaybackGateway> playbackGateway;
     PlaybackIntentDriverFactory drivers;
     std::shared_ptr<VideoPlayerLibrary> players;
+    /// What keeps the display awake while a camera or recording shows; none lets it sleep.
+    std::shared_ptr<KeepAwake> keepAwake;
     std::shared_ptr<PermissionService> permissions;
     std::shared_ptr<PermissionContextSource> permissionContext;
     /// The stored admin token of a box; none without one.
@@ -156,6 +159,7 @@ public:
 
     ZavroVideoPlayerControllerImpl *currentPlayer() const override { return player(); }
     ZavroViewPortController *currentViewport() const override;
+    KeepAwake *keepAwake() const override { return m_services.keepAwake.get(); }
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
 
     /// A rail toggle's tap: closes the open bar, or opens `id`'s.

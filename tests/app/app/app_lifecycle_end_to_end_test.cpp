@@ -20,6 +20,7 @@
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
+#include "video_player/lifecycle/qt_app_lifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,30 @@ TEST_F(AppLifecycleEndToEndTest, HidingTheWindowOrSleepingPausesAndCommitsTheDel
         {"hidden", [&] { m_window->hide(); }, [&] { m_window->show(); }},
         {"system asleep", [&] { m_sleep->goToSleep(); }, [&] { m_sleep->wakeUp(); }},
     };
+    // What the video players hear of it: they rest exactly while the media server does.
+    std::vector<AppLifecycleEvent> players;
+    auto listening = m_locator.get<QtAppLifecycle>()->events().listen(
+        [&](AppLifecycleEvent event) { players.push_back(event); });
+    using enum AppLifecycleEvent;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runUntil([&] { return inboxInForeground() && serving(); }, 10s));
+        players.clear();
         // The deletion's countdown (10 s) is far from over: only the pause commits it now.
         m_locator.get<PendingSessionDeletions>()->schedule(team, derby);
         ASSERT_EQ(pendingDeletions(), std::set<std::string>{derby});
         c.leave();
         EXPECT_TRUE(runUntil([&] { return !serving(); }, 5s)) << "the media server pauses";
+        EXPECT_EQ(players, std::vector{hidden});
         EXPECT_TRUE(runUntil([&] { return !inboxInForeground(); }, 5s));
         EXPECT_TRUE(runUntil([&] { return pendingDeletions().empty(); }, 5s));
         c.come_back();
         EXPECT_TRUE(runUntil([&] { return serving(); }, 5s)) << "the media server resumes";
+        EXPECT_TRUE(runUntil([&] { return players.size() == 3; }, 5s));
+        EXPECT_EQ(players, (std::vector{hidden, shown, resumed}));
         EXPECT_TRUE(runUntil([&] { return inboxInForeground(); }, 5s));
     }
+    listening.cancel();
     EXPECT_TRUE(isDeleted(m_locator, derby));
 }
 

@@ -241,6 +241,50 @@ TEST(ZavroVideoPlayerController, HideShowResumePlaysOnceAndDetachReplacesTheRend
     EXPECT_EQ(f.facility.players[enginesBefore]->opens.size(), 1u);
 }
 
+TEST(ZavroVideoPlayerController, BackInSightALivePictureReopensAtItsEdgeAndAnArchiveOneGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        /// Where the live video is watched when the App hides: none at its edge.
+        std::optional<std::chrono::milliseconds> behindTheEdgeAt;
+    };
+    for (const Case c : {Case{"at the live edge", std::nullopt}, Case{"in the archive", 10s}}) {
+        SCOPED_TRACE(c.name);
+        ControllerFixture f;
+        f.vod().openedDuration = 55s;
+        ASSERT_TRUE(f.load(liveVideo(f.time.now() - 60s)).ok());
+        if (c.behindTheEdgeAt)
+            runTask(f.controller->seekTo(*c.behindTheEdgeAt));
+        auto &watched = c.behindTheEdgeAt ? f.vod() : f.live();
+        ASSERT_TRUE(watched.playing.value());
+        const auto liveOpens = f.live().opens.size();
+        const auto vodSeeks = f.vod().seeks.size();
+
+        f.lifecycle.post(AppLifecycleEvent::hidden);
+        EXPECT_FALSE(watched.playing.value());
+        f.time.advance(20s);
+        f.lifecycle.post(AppLifecycleEvent::shown);
+        f.lifecycle.post(AppLifecycleEvent::resumed);
+        runUntil([&] { return watched.playing.value(); });
+        EXPECT_TRUE(watched.playing.value());
+        EXPECT_TRUE(f.controller->isPlaying());
+        if (c.behindTheEdgeAt) {
+            // The user chose the archive: it goes on where it stood, the live stream stays shut.
+            EXPECT_EQ(f.controller->visiblePlayer(), f.controller->vodPlayer());
+            EXPECT_EQ(f.live().opens.size(), liveOpens);
+            EXPECT_EQ(f.vod().seeks.size(), vodSeeks);
+        } else {
+            // The edge is 20 s further on: the stream opens again there, not in the archive.
+            EXPECT_EQ(f.controller->visiblePlayer(), f.controller->livePlayer());
+            EXPECT_EQ(f.live().opens.size(), liveOpens + 1);
+            EXPECT_EQ(f.vod().seeks.size(), vodSeeks);
+            EXPECT_GE(f.controller->position(), 80s);
+            EXPECT_EQ(f.controller->position(), f.controller->duration());
+        }
+    }
+}
+
 TEST(ZavroVideoPlayerController, TheRecordingDurationIsTheArchivesOwnWhileLiveAndZeroOtherwise)
 {
     ControllerFixture f;

@@ -71,7 +71,9 @@ TEST(ZavroVideoView, ShowsAFrameOfThePlayingVideo)
         ZavroVideoView view(window.contentItem());
         view.setSize(QSizeF(160, 90));
         view.setController(controller.get(), &keepAwake);
-        EXPECT_EQ(keepAwake.count(), 1);
+        // Nothing loaded: no picture, no room taken, and the display may sleep.
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_EQ(keepAwake.count(), 0);
         window.show();
 
         VideoInfo video{"fixture", {160, 90}};
@@ -88,6 +90,17 @@ TEST(ZavroVideoView, ShowsAFrameOfThePlayingVideo)
         if (!drawn && frame.isNull())
             GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
         EXPECT_TRUE(drawn);
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_EQ(keepAwake.count(), 1);
+
+        // A source error clears the video: the view goes and lets the display sleep, and the
+        // next video brings both back.
+        controller->setSourceError(Failure::notAvailable("no source"));
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_EQ(keepAwake.count(), 0);
+        ASSERT_TRUE(runTask(controller->load(video, std::nullopt, true), 20s).ok());
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_EQ(keepAwake.count(), 1);
         view.setController(nullptr);
         EXPECT_EQ(keepAwake.count(), 0);
     }

@@ -731,6 +731,7 @@ void SceneContainerPageController::ensureRecordingControls(
         if (const auto &library = m_services.players)
             services.preview = library->createPlayer("StartRecordingPreview");
         services.viewport = std::make_unique<ViewController>();
+        services.keepAwake = m_services.keepAwake;
         return std::make_unique<StartRecordingDialogController>(entityId, sessionId,
                                                                 std::move(services));
     };

@@ -94,6 +94,13 @@ bool SceneSeekBarControls::rangeShown() const
     return std::holds_alternative<SceneRangeSelection>(m_services.edits->state());
 }
 
+bool SceneSeekBarControls::seekInfoShown() const
+{
+    // Marking or moving a scene's bounds goes by the time under the playhead.
+    return !std::holds_alternative<NoSessionEventModification>(m_services.edits->state()) ||
+           editShown();
+}
+
 microseconds SceneSeekBarControls::displayedPosition() const
 {
     return duration_cast<microseconds>(m_services.player->position());

@@ -66,6 +66,8 @@ class SceneSeekBarControls : public QObject
     Q_PROPERTY(bool editShown READ editShown NOTIFY changed)
     Q_PROPERTY(bool setStartEnabled READ setStartEnabled NOTIFY changed)
     Q_PROPERTY(bool setEndEnabled READ setEndEnabled NOTIFY changed)
+    /// The seek bar keeps its position and time shown while a scene is marked or edited.
+    Q_PROPERTY(bool seekInfoShown READ seekInfoShown NOTIFY changed)
 public:
     explicit SceneSeekBarControls(SceneSeekBarControlServices services, QObject *parent = nullptr);
     ~SceneSeekBarControls() override;
@@ -75,6 +77,7 @@ public:
     bool editShown() const { return editedSceneOf(*m_services.page).has_value(); }
     bool setStartEnabled() const { return boundMovable(true); }
     bool setEndEnabled() const { return boundMovable(false); }
+    bool seekInfoShown() const;
 
     Q_INVOKABLE void openCreation();
     Q_INVOKABLE void confirmRange();

@@ -28,6 +28,7 @@
 
 namespace zavro {
 
+class KeepAwake;
 class PermissionContextSource;
 class PermissionService;
 class StartRecordingUseCase;
@@ -86,6 +87,8 @@ struct StartRecordingDialogServices
     /// The preview's player and its viewport; without a player nothing is previewed.
     std::unique_ptr<ZavroVideoPlayerController> preview;
     std::unique_ptr<ViewController> viewport;
+    /// What keeps the display awake while the preview shows the camera; none lets it sleep.
+    std::shared_ptr<KeepAwake> keepAwake;
 };
 
 /// The modal dialog through which a coach starts a recording on one of the box's free cameras
@@ -132,6 +135,7 @@ public:
     /// The preview player and its viewport until the dialog closes.
     ZavroVideoPlayerControllerImpl *currentPlayer() const override { return previewPlayer(); }
     ZavroViewPortController *currentViewport() const override;
+    KeepAwake *keepAwake() const override { return m_services.keepAwake.get(); }
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
 
     Q_INVOKABLE void selectCamera(qint64 cameraId);

@@ -54,6 +54,7 @@ Item {
         anchors.fill: parent
         visible: root.page.controls !== null && root.screen !== null && root.screen.content === "player" && !root.screen.preparingStream
         model: root.page.controls
+        alwaysShowSeekInfo: root.page.sceneControls !== null && root.page.sceneControls.seekInfoShown
         customControls: [liveEdgeControl, sceneControls.create, sceneControls.confirm,
             sceneControls.cancel, sceneControls.setStart, sceneControls.setEnd]
     }

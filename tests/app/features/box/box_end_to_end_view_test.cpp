@@ -9,6 +9,7 @@
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/services/screen_saver_keep_awake.h"
 #include "core/async/timer_source.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/box_repo_impl.h"
@@ -475,6 +476,15 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
               std::string::npos)
         << page()->player()->value().video->liveUrl.value_or("");
     EXPECT_GT(m_fixture.liveRequests, 0);
+    // The camera's picture keeps the display awake until the page goes.
+    const auto keepAwake =
+        std::dynamic_pointer_cast<ScreenSaverKeepAwake>(m_locator.get<KeepAwake>());
+    ASSERT_TRUE(keepAwake);
+    EXPECT_EQ(keepAwake->holders(), 1);
+    m_app->closeBoxPage();
+    // The page's view goes with a deferred delete, which a bare event loop turn leaves queued.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keepAwake->holders() == 0; }, 10000))
+        << keepAwake->holders();
 }
 
 TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderThePlayersControls)

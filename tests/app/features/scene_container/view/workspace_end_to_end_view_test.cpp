@@ -61,6 +61,7 @@
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_presentation_service.h"
+#include "tests/fakes/fake_rtsp_camera.h"
 #include "tests/fakes/fake_server_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -2302,6 +2303,87 @@ TEST_F(WorkspaceKeepAwakeTest, TheWorkspacePictureKeepsTheDisplayAwakeUntilTheRo
     m_host->setLocation(QString());
     EXPECT_TRUE(runUntil([&] { return m_calls->size() == 2; }, 10s));
     EXPECT_EQ(m_calls->back(), "uninhibit 7");
+}
+
+class WorkspaceRecordingKeepAwakeTest : public WorkspaceRecordingEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceReplacements::replace<KeepAwake>(
+            m_locator,
+            std::make_shared<ScreenSaverKeepAwake>(std::make_unique<FakeScreenSaver>(m_calls)));
+        WorkspaceRecordingEndToEndTest::SetUp();
+    }
+    std::shared_ptr<std::vector<std::string>> m_calls =
+        std::make_shared<std::vector<std::string>>();
+};
+
+TEST_F(WorkspaceRecordingKeepAwakeTest, TheStartDialogsCameraPreviewKeepsTheDisplayAwakeWhileOpen)
+{
+    FakeRtspCamera rtsp;
+    if (!rtsp.running())
+        GTEST_SKIP() << rtsp.problem();
+    useContext(false);
+    ZavroBoxState state;
+    BoxDiscoveryConnected connected;
+    connected.recorderId = recorder;
+    connected.recorderBaseUrl = "http://127.0.0.1:9";
+    state.discoveryStatus = connected;
+    BoxCamera camera;
+    camera.id = 1;
+    camera.name = "Tribüne";
+    camera.status = BoxCameraStatus::Ready;
+    camera.streams = {{"sub", rtsp.url()}};
+    camera.width = 320;
+    camera.height = 240;
+    state.cameras = {camera};
+    m_box->state.add(state);
+
+    auto *page = openSession(liveSession, 0);
+    ASSERT_NE(page, nullptr);
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    // The live session has no video of its own: only the dialog's preview shows a picture.
+    ASSERT_TRUE(runUntil([&] { return dialogOpen(); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return !m_calls->empty(); }, 30s)) << "the preview never showed";
+    EXPECT_EQ(*m_calls, std::vector<std::string>{"inhibit Playing video"});
+    closeDialog();
+    EXPECT_TRUE(runUntil([&] { return m_calls->size() == 2; }, 10s));
+    EXPECT_EQ(m_calls->back(), "uninhibit 7");
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, WhileASceneIsEditedTheSessionsSeekBarKeepsShowingItsTime)
+{
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto seekInfo = [&] {
+        auto *controls = page->controls();
+        return controls && controls->alwaysShowSeekInfo() && controls->seekInfoShown();
+    };
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("session.player.controls")); }, 10s));
+    EXPECT_FALSE(seekInfo());
+
+    page->containerMenu()->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    EXPECT_TRUE(runUntil(seekInfo, 5s));
+    for (const char *language : {"de", "en"}) {
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(runUntil(seekInfo, 5s)) << language;
+        // The controls show while the pointer moves over the picture.
+        QTest::mouseMove(m_window.get(), QPoint(640, 300));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_scene_edit_seek_info_%1").arg(language));
+    }
+
+    // Done editing: the time shows only while the user seeks again.
+    page->sessionPage()->add(SessionPageEventEditingToggled{false, {}});
+    EXPECT_TRUE(runUntil([&] { return page->controls() && !seekInfo(); }, 5s));
+    closeWindow();
+    m_host->setLocation(QString());
 }
 
 TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeReleased)
