@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QTranslator>
 
+#include <utility>
+
 namespace zavro {
 
 namespace {
@@ -56,11 +58,12 @@ std::string AppTranslator::language() const
 void AppTranslator::install(std::unique_ptr<AppLocalizations> next)
 {
     // The new catalogue goes in before the old one leaves, so no text ever falls back to its
-    // source language in between.
-    QCoreApplication::installTranslator(&next->translator());
-    if (m_current)
-        QCoreApplication::removeTranslator(&m_current->translator());
-    m_current = std::move(next);
+    // source language in between. It is the current one already when Qt announces the change:
+    // whoever rereads its texts at that announcement reads them in the new language.
+    auto previous = std::exchange(m_current, std::move(next));
+    QCoreApplication::installTranslator(&m_current->translator());
+    if (previous)
+        QCoreApplication::removeTranslator(&previous->translator());
     if (m_engine)
         m_engine->retranslate();
     Q_EMIT languageChanged();

@@ -5,9 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #ifndef ZAVRO_DEMO_VIDEO_CACHE
 #define ZAVRO_DEMO_VIDEO_CACHE "demo_video"
@@ -19,6 +26,54 @@ namespace {
 
 /// Enough for the 90 minutes on a slow machine; a run that takes longer is stopped.
 constexpr int generationTimeoutMs = 10 * 60 * 1000;
+
+/// The exclusive lock on "<slug>.lock" beside a video, held by whoever makes the video: worlds
+/// started at once (parallel test batches, `make demo` beside the tests) share one cache folder,
+/// and two makers would empty and refill each other's scratch folder. A second world waits for
+/// the first and reads what it made. The kernel lets go of the lock with the process that holds
+/// it, so a killed maker leaves nothing held; the file itself stays and is never written.
+class MakerLock
+{
+public:
+    explicit MakerLock(const std::filesystem::path &path)
+        : m_path(path), m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {}
+    ~MakerLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MakerLock(const MakerLock &) = delete;
+    MakerLock &operator=(const MakerLock &) = delete;
+
+    /// Waits until this holds the lock, at most `patience`; false with `error` set when the file
+    /// cannot be locked or another maker held it that long.
+    bool acquire(std::chrono::milliseconds patience, std::string *error) const
+    {
+        if (m_fd < 0) {
+            *error = m_path.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                *error = m_path.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                *error = m_path.string() + ": another world made this video for longer than " +
+                         std::to_string(patience.count() / 1000) + " s";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd;
+};
 
 } // namespace
 
@@ -72,6 +127,19 @@ std::optional<DemoCameraVideo> DemoVideoGenerator::camera(const std::string &slu
         return std::nullopt;
     }
     std::error_code failed;
+    std::filesystem::create_directories(dir.parent_path(), failed);
+    if (failed) {
+        *error = dir.parent_path().string() + ": " + failed.message();
+        return std::nullopt;
+    }
+    const MakerLock lock(dir.parent_path() / (slug + ".lock"));
+    // A maker that runs into its own time-out lets go well before this.
+    if (!lock.acquire(std::chrono::milliseconds(generationTimeoutMs) + std::chrono::minutes(1),
+                      error))
+        return std::nullopt;
+    // Made by the world that held the lock before this one.
+    if (auto cached = read(dir))
+        return cached;
     const auto scratch = dir.parent_path() / (slug + ".partial");
     std::filesystem::remove_all(scratch, failed);
     std::filesystem::create_directories(scratch, failed);

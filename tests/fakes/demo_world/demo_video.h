@@ -21,7 +21,9 @@ struct DemoCameraVideo
 /// Makes the demo match's camera videos with Debian's ffmpeg (small picture, low frame rate and
 /// bitrate, 4 s segments) and keeps them in a cache folder, so that only the first start of a
 /// world pays for them: a video is written into a scratch folder and moved into place when it is
-/// complete, so an interrupted run never leaves a half video behind.
+/// complete, so an interrupted run never leaves a half video behind. Worlds that start at once
+/// make each video once: one holds the video's lock while it makes it, the others wait for the
+/// lock and then read what it made.
 class DemoVideoGenerator
 {
 public:

@@ -1531,8 +1531,61 @@ void DemoWorld::serveLiveRecording()
                               box](const RecordedRequest &request) -> std::optional<FakeReply> {
         if (auto live = liveReply(request.path()))
             return live;
+        if (auto restarted = restartReply(request))
+            return restarted;
         return box ? box(request) : std::nullopt;
     };
+}
+
+void DemoWorld::disruptWideCamera(CameraDisruption disruption)
+{
+    for (auto &camera : m_box.recordingState().cameras) {
+        if (camera.value("id", std::int64_t{0}) != 1)
+            continue;
+        camera["last_failure_class"] = "network_unreachable";
+        if (disruption == CameraDisruption::Restarting) {
+            camera["runtime_state"] = "restarting";
+            camera["restart_attempts"] = 2;
+            camera["next_restart_at"] = QDateTime::currentDateTimeUtc()
+                                            .addSecs(30)
+                                            .toString(Qt::ISODateWithMs)
+                                            .toStdString();
+        } else {
+            camera["runtime_state"] = "restart_failed";
+            camera["restart_attempts"] = 5;
+            camera.erase("next_restart_at");
+        }
+    }
+    announceRecordingChange();
+}
+
+std::optional<FakeReply> DemoWorld::restartReply(const RecordedRequest &request)
+{
+    if (request.method != "POST" || request.path() != "/api/cameras/1/recording/start")
+        return std::nullopt;
+    for (auto &camera : m_box.recordingState().cameras) {
+        if (camera.value("id", std::int64_t{0}) != 1 ||
+            camera.value("runtime_state", "") != "restart_failed")
+            continue;
+        const auto bearer = request.headers.find("authorization");
+        if (bearer == request.headers.end())
+            return jsonReply(401, {{"error", "unauthorized"}});
+        m_box.recordingState().calls.push_back("start 1");
+        camera["runtime_state"] = "recording";
+        camera["restart_attempts"] = 0;
+        camera.erase("last_failure_class");
+        camera.erase("next_restart_at");
+        announceRecordingChange();
+        return jsonReply(200, {{"ok", true}, {"recording_id", "rec-demo-live"}});
+    }
+    return std::nullopt;
+}
+
+void DemoWorld::announceRecordingChange()
+{
+    // The frame the box sends on its "sync" channel; the App then reads cameras and recordings.
+    const ordered_json frame{{"event", "recording:status"}, {"channel", "sync"}, {"data", "{}"}};
+    m_boxPush.broadcastText(QString::fromStdString(frame.dump()));
 }
 
 std::map<std::string, std::string> DemoWorld::settings() const

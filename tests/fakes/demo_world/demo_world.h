@@ -154,6 +154,18 @@ public:
     /// in, one of them not set up yet, with a few actions to bind.
     void equipBoxWithTeamsAndRemotes();
 
+    /// How the wide camera, which records the live session, loses its picture.
+    enum class CameraDisruption {
+        /// The box restarts it in half a minute, its second attempt of five.
+        Restarting,
+        /// The box gave up on it: the camera cannot be reached.
+        RestartFailed,
+    };
+    /// The wide camera loses its picture while it records the live session, and the box tells
+    /// its devices on its event channel. A restart of the failed camera that a device asks for
+    /// makes it record the live session again.
+    void disruptWideCamera(CameraDisruption disruption);
+
     FakeHttpPeer &cloud() { return m_sync.peer(); }
     FakeCloudSyncServer &sync() { return m_sync; }
     FakeIdentityServer &identity() { return m_identity; }
@@ -192,6 +204,11 @@ private:
     void serveLiveRecording();
     /// The generated camera videos, or the checked-in fixture when they cannot be made.
     void prepareVideos();
+    /// A device's restart of the wide camera after the box gave up on it; none for any other
+    /// request.
+    std::optional<FakeReply> restartReply(const RecordedRequest &request);
+    /// Tells the box's devices that its cameras or recordings changed, as the box does.
+    void announceRecordingChange();
     /// The live recording's playlist: the wide camera's segments recorded so far.
     std::optional<FakeReply> liveReply(const std::string &path) const;
     /// A file of `video` (its playlist or a segment) as the storage serves it; none for another.

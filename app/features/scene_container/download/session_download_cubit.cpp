@@ -23,6 +23,13 @@ bool isStorageRefusal(const Failure &failure)
            failure.kind() == FailureKind::StorageBudgetExceeded;
 }
 
+/// The engine's retry of a refused start got the download going.
+bool startedByItself(DownloadStatus status)
+{
+    return status == DownloadStatus::Downloading || status == DownloadStatus::Paused ||
+           status == DownloadStatus::Completed;
+}
+
 } // namespace
 
 bool isHlsFormatType(const std::string &type)
@@ -143,14 +150,19 @@ void SessionDownloadCubit::follow()
     bag(m_services.coordinator->watchProgress(m_sessionId)
             .listen([this](const Result<SessionDownloadProgress> &progress) {
                 const auto *current = view();
-                if (!current)
+                if (!current && !m_refusedStart)
                     return;
                 if (!progress) {
                     logger().warning("progress failed: " + progress.failure().message().value_or(
                                                                progress.failure().kindName()));
                     return;
                 }
-                auto next = *current;
+                if (!current && !startedByItself(progress.value().status))
+                    return;
+                auto next = current ? *current : *m_refusedStart;
+                if (!current)
+                    next.downloadEnabled = true;
+                m_refusedStart.reset();
                 next.progress = progress.value();
                 publish(std::move(next));
             }));
@@ -178,6 +190,9 @@ QCoro::Task<Result<void>> SessionDownloadCubit::toggleDownload()
         // A refusal leaves the switch where it was; the caller offers the remedy.
         if (enable && isStorageRefusal(answer.failure()))
             co_return answer;
+        if (enable)
+            if (const auto *before = view())
+                m_refusedStart = *before;
         publish(SessionDownloadFailed{answer.failure()});
         co_return answer;
     }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ private:
     std::string m_sessionId;
     std::vector<Media> m_media;
     BehaviorSubject<SessionDownloadState> m_replay;
+    /// The view a refused start of the download replaced with its failure: the engine retries
+    /// such a start by itself, and once it runs the view comes back with the download on.
+    std::optional<SessionDownloadView> m_refusedStart;
 };
 
 /// Builds a session's download state holder over the registered services, for the dialog and

@@ -57,7 +57,9 @@ Rectangle {
                 text: root.bannerText
                 color: root.foreground
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
+                // A session card is narrow: the countdown and the reason end the sentence and
+                // must not be cut off.
+                maximumLineCount: 5
                 elide: Text.ElideRight
                 font.pixelSize: 13
             }
