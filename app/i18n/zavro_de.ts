@@ -4429,7 +4429,7 @@ Szenen-Sammlungen.</translation>
     </message>
     <message>
         <source>This box has no guest WiFi yet. Use „Without app“ in the meantime.</source>
-        <translation>Diese Box hat noch kein Gast-WLAN. Nutze so lange „Ohne App“.</translation>
+        <translation>Diese Box hat noch kein Gast-WLAN. Nutze so lange „Ohne App&quot;.</translation>
     </message>
     <message>
         <source>This device needs to be online once before it can create opponent codes.</source>
@@ -5228,6 +5228,10 @@ Szenen-Sammlungen.</translation>
         <translation>Diese Kamera nimmt gerade in einer anderen Session auf.</translation>
     </message>
     <message>
+        <source>You are not allowed to start recordings in this session.</source>
+        <translation>Du darfst in dieser Session keine Aufnahmen starten.</translation>
+    </message>
+    <message>
         <source>Could not start the recording. Please try again.</source>
         <translation>Die Aufnahme konnte nicht gestartet werden. Bitte versuche es erneut.</translation>
     </message>
@@ -5566,7 +5570,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Aufnahme löschen?</translation>
     </message>
     <message>
-        <source>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
+        <source>&quot;%1&quot; and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
         <translation>„%1“ und %2 lokaler Daten werden gelöscht. Wenn die Aufnahme noch im Recorder oder in der Cloud verfügbar ist, kann sie später erneut geladen werden.</translation>
     </message>
     <message>

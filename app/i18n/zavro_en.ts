@@ -5228,6 +5228,10 @@ scene collections.</translation>
         <translation>This camera is currently recording in another session.</translation>
     </message>
     <message>
+        <source>You are not allowed to start recordings in this session.</source>
+        <translation>You are not allowed to start recordings in this session.</translation>
+    </message>
+    <message>
         <source>Could not start the recording. Please try again.</source>
         <translation>Could not start the recording. Please try again.</translation>
     </message>
@@ -5566,8 +5570,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Delete recording?</translation>
     </message>
     <message>
-        <source>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
-        <translation>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</translation>
+        <source>&quot;%1&quot; and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
+        <translation>&quot;%1&quot; and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</translation>
     </message>
     <message>
         <source>Delete all local recordings?</source>

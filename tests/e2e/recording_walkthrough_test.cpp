@@ -72,7 +72,7 @@ TEST_F(RecordingWalkthroughTest, TheBoxAdminStopsTheLiveRecordingAndStartsANewOn
     // dialog, which the workspace opens by itself while the live session shows no picture.
     page->menuController()->select(QStringLiteral("media"));
     const auto mediaStop = QStringLiteral("session.media.stop_recording_button.rec-demo-live");
-    const auto dialogStop = QStringLiteral("session.start_recording.busy_stop.1");
+    const auto dialogStop = QStringLiteral("session.start_recording.busy_stop_button.1");
     ASSERT_TRUE(runUntil([&] { return shows(mediaStop) || shows(dialogStop); }, 15s))
         << "the live recording offers no stop";
     QTest::qWait(1000);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -87,7 +88,10 @@ void JwtRefreshScheduler::scheduleFor(const std::string &token)
     }
     // A clock that runs ahead, or a token that has already expired, still waits the minimum:
     // a refresh at once would hammer the cloud in a loop with a token it keeps refusing.
-    auto delay = duration_cast<milliseconds>(*expiry - leadTime - m_clock());
+    // In milliseconds: the difference of two far-apart time points would not fit the clock's
+    // own finer unit.
+    auto delay = duration_cast<milliseconds>(expiry->time_since_epoch()) - leadTime -
+                 duration_cast<milliseconds>(m_clock().time_since_epoch());
     if (delay < minimumDelay)
         delay = minimumDelay;
     m_logger.info("scheduling JWT refresh in " +
@@ -162,21 +166,18 @@ std::optional<system_clock::time_point> JwtRefreshScheduler::decodeExpiry(const 
     const auto expClaim = claims->find("exp");
     if (expClaim == claims->end() || !expClaim->is_number_integer())
         return std::nullopt;
-    // Seconds beyond what a time point holds in milliseconds are a range error, not an expiry.
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000 / 2;
+    // A peer can put any integer here. Far outside what a time point holds, it saturates to the
+    // farthest time one can hold: seconds are bounded first so that turning them into
+    // milliseconds cannot overflow, and the core reader then bounds the milliseconds.
+    constexpr std::int64_t secondsBound = std::numeric_limits<std::int64_t>::max() / 1000;
     std::int64_t epochSeconds = 0;
     if (expClaim->is_number_unsigned()) {
-        const auto value = expClaim->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(limit))
-            return std::nullopt;
-        epochSeconds = static_cast<std::int64_t>(value);
+        epochSeconds = static_cast<std::int64_t>(
+            std::min(expClaim->get<std::uint64_t>(), static_cast<std::uint64_t>(secondsBound)));
     } else {
-        epochSeconds = expClaim->get<std::int64_t>();
-        if (epochSeconds < -limit || epochSeconds > limit)
-            return std::nullopt;
+        epochSeconds = std::clamp(expClaim->get<std::int64_t>(), -secondsBound, secondsBound);
     }
-    return system_clock::time_point(
-        duration_cast<system_clock::duration>(milliseconds(epochSeconds * 1000)));
+    return timeFromEpochMillis(epochSeconds * 1000);
 }
 
 } // namespace zavro

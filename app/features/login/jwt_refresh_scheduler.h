@@ -41,7 +41,8 @@ public:
     void start();
 
     /// The "exp" claim of a JWT (an integer of whole seconds since 1970); none for anything
-    /// that is not three segments with a JSON object payload carrying one.
+    /// that is not three segments with a JSON object payload carrying one. An integer past what
+    /// a time point holds saturates to the farthest time one can hold on that side.
     static std::optional<std::chrono::system_clock::time_point>
     decodeExpiry(const std::string &jwt);
 

@@ -918,10 +918,25 @@ QCoro::Task<> BoxRepoImpl::synchronizeBoxStatus(std::shared_ptr<ZavroBoxConnecti
     auto self = shared_from_this();
     if (!isLive(connection))
         co_return;
-    auto cameras = fetchCameras(connection);
-    co_await std::move(cameras);
-    auto recordings = fetchRecordings(connection);
-    co_await std::move(recordings);
+    // The snapshots hold what failed for their watchers; the log says it once per refresh. A
+    // connection that went meanwhile has nothing to report. The next box event or watchdog tick
+    // tries again.
+    std::optional<Failure> failed;
+    try {
+        auto cameras = fetchCameras(connection);
+        if (auto fetched = co_await std::move(cameras); !fetched)
+            failed = fetched.failure();
+        auto recordings = fetchRecordings(connection);
+        if (auto fetched = co_await std::move(recordings); !fetched && !failed)
+            failed = fetched.failure();
+    } catch (...) {
+        if (isLive(connection))
+            m_logger.warning("Box HTTP snapshot refresh failed",
+                             ErrorInfo::of(std::current_exception()));
+        co_return;
+    }
+    if (failed && isLive(connection))
+        m_logger.warning("Box HTTP snapshot refresh failed", ErrorInfo(*failed));
 }
 
 void BoxRepoImpl::startPusherConnect(std::shared_ptr<ZavroBoxConnection> connection)

@@ -27,6 +27,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace zavro {
@@ -132,6 +133,13 @@ Result<void> writeAtomically(const fs::path &dir, const std::string &name,
         return fileFailure("Cannot replace " + name, error);
     }
     return {};
+}
+
+/// A broken invariant of ours goes on to the task's error report; any other exception (the file
+/// system, memory, a collaborator) is a failure of the one download it happened in.
+bool isProgrammingError(const std::exception &error)
+{
+    return dynamic_cast<const std::logic_error *>(&error) != nullptr;
 }
 
 void deleteTemporaryFile(const fs::path &file)
@@ -622,99 +630,117 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
     std::chrono::microseconds targetDuration)
 {
     auto alive = m_alive;
-    if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
-        co_return Failure::validation({}, "Unsafe media or format name");
-    const auto name = stableSegmentFilename(segment);
-    if (!isSafeDownloadSegmentName(name))
-        co_return Failure::decoding("Unsafe segment reference in playlist");
-    auto url = segmentUrl(baseUrl, segment);
-    auto parsed = strictUrl(url);
-    if (!isAllowedSegmentOrigin(parsed, baseUrl, mediaId))
-        co_return Failure::validation({}, "Segment URL outside the sources of its playlist");
-    if (queryValue(parsed, "grant") && isCloudUrl(parsed)) {
-        if (const auto capability = cachedCapability(mediaId))
-            url = replaceDownloadGrant(url, *capability);
-    }
+    // Named before the transfer, so that an unexpected exception leaves no file or budget behind.
+    std::optional<fs::path> named;
+    std::shared_ptr<TransferLimit> budgeted;
+    try {
+        if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
+            co_return Failure::validation({}, "Unsafe media or format name");
+        const auto name = stableSegmentFilename(segment);
+        if (!isSafeDownloadSegmentName(name))
+            co_return Failure::decoding("Unsafe segment reference in playlist");
+        auto url = segmentUrl(baseUrl, segment);
+        auto parsed = strictUrl(url);
+        if (!isAllowedSegmentOrigin(parsed, baseUrl, mediaId))
+            co_return Failure::validation({}, "Segment URL outside the sources of its playlist");
+        if (queryValue(parsed, "grant") && isCloudUrl(parsed)) {
+            if (const auto capability = cachedCapability(mediaId))
+                url = replaceDownloadGrant(url, *capability);
+        }
 
-    const auto dir = m_paths.resolveDir(formatType, mediaId);
-    if (!dir)
-        co_return dir.failure();
-    std::error_code error;
-    fs::create_directories(*dir, error);
-    if (error)
-        co_return fileFailure("Cannot create the format folder", error);
-    const auto finalPath = SafePath::join(*dir, {name});
-    if (!finalPath)
-        co_return finalPath.failure();
-    const auto temporary =
-        fs::path(finalPath->string() + ".tmp-" + std::to_string(microsSinceEpoch()) + "-" +
-                 std::to_string(m_tempCounter++));
+        const auto dir = m_paths.resolveDir(formatType, mediaId);
+        if (!dir)
+            co_return dir.failure();
+        std::error_code error;
+        fs::create_directories(*dir, error);
+        if (error)
+            co_return fileFailure("Cannot create the format folder", error);
+        const auto finalPath = SafePath::join(*dir, {name});
+        if (!finalPath)
+            co_return finalPath.failure();
+        const auto temporary =
+            fs::path(finalPath->string() + ".tmp-" + std::to_string(microsSinceEpoch()) + "-" +
+                     std::to_string(m_tempCounter++));
+        named = temporary;
 
-    auto limit = std::make_shared<TransferLimit>();
-    // From the playlist's target duration, never from the segment's own "#EXTINF" line: a peer
-    // could claim any length there, and every HLS media playlist must give its target.
-    limit->maxBytes = targetDuration.count() > 0
-                          ? segmentByteBound(targetDuration, m_options.segmentBytesCeiling)
-                          : std::min(segmentBytesFloor, m_options.segmentBytesCeiling);
-    // Only called while the downloader lives: every caller checked `alive` after its wait.
-    const auto discard = [this, &temporary, limit] {
-        deleteTemporaryFile(temporary);
-        releaseBudget(*limit);
-    };
-    const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
-    auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
-    auto failed = co_await std::move(transferring);
-    if (!*alive) {
-        deleteTemporaryFile(temporary);
-        co_return Failure::cancelled("The downloader is gone");
-    }
-    if (failed && !limit->stopped && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
-        auto renewing = renewExpiredGrant(mediaId, queryValue(strictUrl(url), "grant"));
-        const auto renewed = co_await std::move(renewing);
+        auto limit = std::make_shared<TransferLimit>();
+        // From the playlist's target duration, never from the segment's own "#EXTINF" line: a peer
+        // could claim any length there, and every HLS media playlist must give its target.
+        limit->maxBytes = targetDuration.count() > 0
+                              ? segmentByteBound(targetDuration, m_options.segmentBytesCeiling)
+                              : std::min(segmentBytesFloor, m_options.segmentBytesCeiling);
+        budgeted = limit;
+        // Only called while the downloader lives: every caller checked `alive` after its wait.
+        const auto discard = [this, &temporary, limit] {
+            deleteTemporaryFile(temporary);
+            releaseBudget(*limit);
+        };
+        const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
+        auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
+        auto failed = co_await std::move(transferring);
         if (!*alive) {
             deleteTemporaryFile(temporary);
             co_return Failure::cancelled("The downloader is gone");
         }
-        if (renewed) {
-            url = replaceDownloadGrant(url, *renewed);
-            releaseBudget(*limit);
-            auto again = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
-            failed = co_await std::move(again);
+        if (failed && !limit->stopped && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
+            auto renewing = renewExpiredGrant(mediaId, queryValue(strictUrl(url), "grant"));
+            const auto renewed = co_await std::move(renewing);
             if (!*alive) {
                 deleteTemporaryFile(temporary);
                 co_return Failure::cancelled("The downloader is gone");
             }
+            if (renewed) {
+                url = replaceDownloadGrant(url, *renewed);
+                releaseBudget(*limit);
+                auto again = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
+                failed = co_await std::move(again);
+                if (!*alive) {
+                    deleteTemporaryFile(temporary);
+                    co_return Failure::cancelled("The downloader is gone");
+                }
+            }
         }
+        if (limit->stopped) {
+            discard();
+            m_log.info("Segment " + segment + " of " + mediaId + " stopped: " +
+                       limit->stopped->message().value_or(limit->stopped->kindName()));
+            Failure stopped = *limit->stopped;
+            co_return stopped;
+        }
+        if (failed) {
+            discard();
+            co_return segmentFailure(*failed, segment, mediaId);
+        }
+        if (!isLikelyMpegTsSegment(temporary)) {
+            discard();
+            co_return Failure::decoding("Downloaded segment failed MPEG-TS integrity check")
+                .withSupportData({{"mediaId", mediaId}, {"segment", segment}});
+        }
+        fs::rename(temporary, *finalPath, error);
+        if (error) {
+            discard();
+            m_log.error("Unexpected error downloading segment " + segment,
+                        ErrorInfo("filesystem_error", error.message()));
+            co_return fileFailure("Cannot store the segment", error);
+        }
+        const auto size = fs::file_size(*finalPath, error);
+        if (error)
+            co_return fileFailure("Cannot read the stored segment", error);
+        markChanged("segment-written", mediaId);
+        m_tasks.start(m_trim.maybeEnforce());
+        co_return static_cast<std::int64_t>(size);
+    } catch (const std::exception &error) {
+        if (named)
+            deleteTemporaryFile(*named);
+        if (budgeted && *alive)
+            releaseBudget(*budgeted);
+        if (isProgrammingError(error))
+            throw;
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        m_log.error("Unexpected error downloading segment " + segment, ErrorInfo(error));
+        co_return Failure::unknown(error.what());
     }
-    if (limit->stopped) {
-        discard();
-        m_log.info("Segment " + segment + " of " + mediaId +
-                   " stopped: " + limit->stopped->message().value_or(limit->stopped->kindName()));
-        Failure stopped = *limit->stopped;
-        co_return stopped;
-    }
-    if (failed) {
-        discard();
-        co_return segmentFailure(*failed, segment, mediaId);
-    }
-    if (!isLikelyMpegTsSegment(temporary)) {
-        discard();
-        co_return Failure::decoding("Downloaded segment failed MPEG-TS integrity check")
-            .withSupportData({{"mediaId", mediaId}, {"segment", segment}});
-    }
-    fs::rename(temporary, *finalPath, error);
-    if (error) {
-        discard();
-        m_log.error("Unexpected error downloading segment " + segment,
-                    ErrorInfo("filesystem_error", error.message()));
-        co_return fileFailure("Cannot store the segment", error);
-    }
-    const auto size = fs::file_size(*finalPath, error);
-    if (error)
-        co_return fileFailure("Cannot read the stored segment", error);
-    markChanged("segment-written", mediaId);
-    m_tasks.start(m_trim.maybeEnforce());
-    co_return static_cast<std::int64_t>(size);
 }
 
 QCoro::Task<std::optional<Result<std::int64_t>>> SegmentDownloader::downloadRegisteredSegment(
@@ -821,91 +847,101 @@ QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
     std::string remoteFilename, std::string baseUrl, std::optional<std::string> saveAsFilename)
 {
     auto alive = m_alive;
-    if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
-        co_return Failure::validation({}, "Unsafe media or format name");
-    if (!isSafePlaylistName(remoteFilename) ||
-        (saveAsFilename && !isSafePlaylistName(*saveAsFilename)))
-        co_return Failure::validation({}, "Unsafe playlist name");
-    auto url = joinUrl(baseUrl, remoteFilename);
-    if (!isHttpUrl(strictUrl(url)))
-        co_return Failure::validation({}, "Playlist URL is not http or https");
-    const bool cloud = isCloudUrl(strictUrl(url));
-    if (cloud) {
-        auto renewing = renewDownloadCapability(mediaId);
-        const auto capability = co_await std::move(renewing);
-        if (!*alive)
-            co_return Failure::cancelled("The downloader is gone");
-        if (capability)
-            url = *capability;
-    }
-    const auto dir = m_paths.resolveDir(formatType, mediaId);
-    if (!dir)
-        co_return dir.failure();
-    std::error_code error;
-    fs::create_directories(*dir, error);
-    if (error)
-        co_return fileFailure("Cannot create the format folder", error);
-
-    const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
-    auto fetching = fetchPlaylistBody(url, sent);
-    auto fetched = co_await std::move(fetching);
-    if (!*alive)
-        co_return Failure::cancelled("The downloader is gone");
-    if (auto *failed = std::get_if<HttpError>(&fetched); failed && cloud && isRejection(*failed)) {
-        forgetCapability(mediaId);
-        auto renewing = renewDownloadCapability(mediaId);
-        const auto capability = co_await std::move(renewing);
-        if (!*alive)
-            co_return Failure::cancelled("The downloader is gone");
-        if (capability) {
-            auto again = fetchPlaylistBody(
-                *capability, requestHeaders(headers, strictUrl(*capability), baseUrl));
-            fetched = co_await std::move(again);
+    try {
+        if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
+            co_return Failure::validation({}, "Unsafe media or format name");
+        if (!isSafePlaylistName(remoteFilename) ||
+            (saveAsFilename && !isSafePlaylistName(*saveAsFilename)))
+            co_return Failure::validation({}, "Unsafe playlist name");
+        auto url = joinUrl(baseUrl, remoteFilename);
+        if (!isHttpUrl(strictUrl(url)))
+            co_return Failure::validation({}, "Playlist URL is not http or https");
+        const bool cloud = isCloudUrl(strictUrl(url));
+        if (cloud) {
+            auto renewing = renewDownloadCapability(mediaId);
+            const auto capability = co_await std::move(renewing);
             if (!*alive)
                 co_return Failure::cancelled("The downloader is gone");
+            if (capability)
+                url = *capability;
         }
-    }
-    if (const auto *failed = std::get_if<HttpError>(&fetched))
-        co_return playlistFailure(*failed, remoteFilename, mediaId);
-    const auto body = std::get<QByteArray>(fetched).toStdString();
-    if (body.empty())
-        co_return Failure::network("Empty playlist response");
-    // Parsing, localising and the look at the kept copy take long for a long playlist: off the
-    // main thread, where the player's requests are answered meanwhile.
-    std::optional<fs::path> kept;
-    if (saveAsFilename)
-        if (auto existing = SafePath::join(*dir, {*saveAsFilename}))
-            kept = *existing;
-    QFuture<PreparedPlaylist> preparing =
-        QtConcurrent::run([body, kept]() { return preparePlaylist(body, kept); });
-    const PreparedPlaylist prepared = co_await preparing;
-    if (!*alive)
-        co_return Failure::cancelled("The downloader is gone");
-    if (!prepared.parsed) {
-        m_log.warning("Playlist " + remoteFilename + " of " + mediaId + " refused",
-                      prepared.parsed.failure());
-        co_return prepared.parsed.failure();
-    }
-    const auto &localized = prepared.localized;
-    // A source's playlist under the canonical name must not bypass the shrink guard below.
-    if (remoteFilename != canonicalPlaylist) {
-        auto written = writeAtomically(*dir, remoteFilename, localized);
-        if (!written)
-            co_return written.failure();
-    }
-    if (saveAsFilename) {
-        if (prepared.wouldShrink) {
-            m_log.info("Keeping the longer " + *saveAsFilename + " of " + mediaId +
-                       "; the fetched open playlist lists fewer segments");
-        } else {
-            auto written = writeAtomically(*dir, *saveAsFilename, localized);
+        const auto dir = m_paths.resolveDir(formatType, mediaId);
+        if (!dir)
+            co_return dir.failure();
+        std::error_code error;
+        fs::create_directories(*dir, error);
+        if (error)
+            co_return fileFailure("Cannot create the format folder", error);
+
+        const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
+        auto fetching = fetchPlaylistBody(url, sent);
+        auto fetched = co_await std::move(fetching);
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        if (auto *failed = std::get_if<HttpError>(&fetched);
+            failed && cloud && isRejection(*failed)) {
+            forgetCapability(mediaId);
+            auto renewing = renewDownloadCapability(mediaId);
+            const auto capability = co_await std::move(renewing);
+            if (!*alive)
+                co_return Failure::cancelled("The downloader is gone");
+            if (capability) {
+                auto again = fetchPlaylistBody(
+                    *capability, requestHeaders(headers, strictUrl(*capability), baseUrl));
+                fetched = co_await std::move(again);
+                if (!*alive)
+                    co_return Failure::cancelled("The downloader is gone");
+            }
+        }
+        if (const auto *failed = std::get_if<HttpError>(&fetched))
+            co_return playlistFailure(*failed, remoteFilename, mediaId);
+        const auto body = std::get<QByteArray>(fetched).toStdString();
+        if (body.empty())
+            co_return Failure::network("Empty playlist response");
+        // Parsing, localising and the look at the kept copy take long for a long playlist: off the
+        // main thread, where the player's requests are answered meanwhile.
+        std::optional<fs::path> kept;
+        if (saveAsFilename)
+            if (auto existing = SafePath::join(*dir, {*saveAsFilename}))
+                kept = *existing;
+        QFuture<PreparedPlaylist> preparing =
+            QtConcurrent::run([body, kept]() { return preparePlaylist(body, kept); });
+        const PreparedPlaylist prepared = co_await preparing;
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        if (!prepared.parsed) {
+            m_log.warning("Playlist " + remoteFilename + " of " + mediaId + " refused",
+                          prepared.parsed.failure());
+            co_return prepared.parsed.failure();
+        }
+        const auto &localized = prepared.localized;
+        // A source's playlist under the canonical name must not bypass the shrink guard below.
+        if (remoteFilename != canonicalPlaylist) {
+            auto written = writeAtomically(*dir, remoteFilename, localized);
             if (!written)
                 co_return written.failure();
         }
+        if (saveAsFilename) {
+            if (prepared.wouldShrink) {
+                m_log.info("Keeping the longer " + *saveAsFilename + " of " + mediaId +
+                           "; the fetched open playlist lists fewer segments");
+            } else {
+                auto written = writeAtomically(*dir, *saveAsFilename, localized);
+                if (!written)
+                    co_return written.failure();
+            }
+        }
+        markChanged("playlist-written", mediaId);
+        m_log.info("Downloaded playlist " + remoteFilename + " for " + mediaId + "/" + formatType);
+        co_return body;
+    } catch (const std::exception &error) {
+        if (isProgrammingError(error))
+            throw;
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        m_log.error("Unexpected error downloading playlist", ErrorInfo(error));
+        co_return Failure::unknown(error.what());
     }
-    markChanged("playlist-written", mediaId);
-    m_log.info("Downloaded playlist " + remoteFilename + " for " + mediaId + "/" + formatType);
-    co_return body;
 }
 
 std::optional<std::string> SegmentDownloader::readLocalPlaylist(const std::string &formatType,

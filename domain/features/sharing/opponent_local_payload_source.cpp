@@ -29,7 +29,11 @@ std::string OpponentLocalPayloadSource::boxAddressOf(const std::string &baseUrl)
     if (url.host().isEmpty())
         return baseUrl;
     std::string address = url.host().toStdString();
-    if (url.port() != -1)
+    // "http://box:80" names the port the scheme implies anyway; the scanning device adds it
+    // back, and a shorter code scans more easily.
+    const auto scheme = url.scheme().toLower();
+    const int defaultPort = scheme == "https" ? 443 : scheme == "http" ? 80 : -1;
+    if (url.port() != -1 && url.port() != defaultPort)
         address += ":" + std::to_string(url.port());
     return address;
 }

@@ -33,7 +33,7 @@ public:
     QCoro::Task<OpponentLocalAvailability> build(std::string sessionId);
 
     /// The box address of a box base URL: the URL text itself when it names no host, else the
-    /// host with ":" and the port when the URL names one.
+    /// host with ":" and the port when the URL names one other than its scheme's default.
     static std::string boxAddressOf(const std::string &baseUrl);
 
 private:

@@ -39,6 +39,7 @@ Popup {
             startFailure.text = reason === "sessionDeleted"
                     ? qsTr("Recording can't start because the session has been deleted.")
                     : reason === "cameraBusy" ? qsTr("This camera is currently recording in another session.")
+                    : reason === "notAllowed" ? qsTr("You are not allowed to start recordings in this session.")
                                               : qsTr("Could not start the recording. Please try again.")
             startFailure.open()
         }
@@ -301,14 +302,14 @@ Popup {
                             width: parent.width
                             spacing: 8
                             Button {
-                                objectName: "session.start_recording.busy_jump." + tile.modelData.cameraId
+                                objectName: "session.start_recording.busy_jump_button." + tile.modelData.cameraId
                                 visible: tile.modelData.showJump
                                 text: qsTr("Open session")
                                 flat: true
                                 onClicked: root.controller.jump(tile.modelData.cameraId)
                             }
                             Button {
-                                objectName: "session.start_recording.busy_stop." + tile.modelData.cameraId
+                                objectName: "session.start_recording.busy_stop_button." + tile.modelData.cameraId
                                 visible: tile.modelData.showStop
                                 enabled: !tile.modelData.stopping
                                 text: tile.modelData.stopping ? "" : qsTr("Stop")
@@ -334,7 +335,7 @@ Popup {
         parent: Overlay.overlay
         property alias text: startFailureText.text
         title: qsTr("Start Recording")
-        Label { id: startFailureText; wrapMode: Text.WordWrap; width: 412 }
+        Label { id: startFailureText; objectName: "session.start_recording.error_text"; wrapMode: Text.WordWrap; width: 412 }
         rejectText: qsTr("Close")
         rejectKey: "session.start_recording.error_close_button"
     }

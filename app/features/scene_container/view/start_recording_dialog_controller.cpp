@@ -199,14 +199,24 @@ const BoxCamera *StartRecordingDialogController::cameraOf(std::int64_t id) const
     return nullptr;
 }
 
-bool StartRecordingDialogController::mayStartOrStop() const
+bool StartRecordingDialogController::mayRecordFor(const std::string &entityId) const
 {
     if (!m_services.permissions || !m_services.permissionService)
         return false;
     return m_services.permissionService
         ->decide(m_services.permissions->current(), Permission::StartRecording,
-                 SessionScope{m_entityId, m_state.connectedRecorderId()})
+                 SessionScope{entityId, m_state.connectedRecorderId()})
         .isAllowed();
+}
+
+bool StartRecordingDialogController::mayStop(const BusyBoxCamera &busy) const
+{
+    // A camera that records this session without naming its team records for this team. One
+    // whose team is unknown belongs to no team the user is a member of: only the box's admin
+    // may stop it.
+    if (busy.entityId)
+        return mayRecordFor(*busy.entityId);
+    return mayRecordFor(busy.sessionId == m_sessionId ? m_entityId : std::string());
 }
 
 StartRecordingDialogController::Status StartRecordingDialogController::status() const
@@ -230,7 +240,6 @@ QVariantList StartRecordingDialogController::freeCameras() const
 
 QVariantList StartRecordingDialogController::busyCameras() const
 {
-    const bool allowed = mayStartOrStop();
     const auto now = std::chrono::system_clock::now();
     QVariantList list;
     for (const auto &busy : m_choice.busy) {
@@ -252,7 +261,7 @@ QVariantList StartRecordingDialogController::busyCameras() const
                    busy.startedAt ? QString::fromStdString(startedAtText(*busy.startedAt))
                                   : QString());
         row.insert(QStringLiteral("showJump"), busy.sessionId && busy.entityId && !own);
-        row.insert(QStringLiteral("showStop"), busy.stopRecordingId.has_value() && allowed);
+        row.insert(QStringLiteral("showStop"), busy.stopRecordingId.has_value() && mayStop(busy));
         row.insert(QStringLiteral("stopping"),
                    busy.stopRecordingId && m_stopping.contains(*busy.stopRecordingId));
         list.append(row);
@@ -367,9 +376,9 @@ void StartRecordingDialogController::start()
     const auto *camera = cameraOf(*m_selected);
     if (!camera || !ZavroBoxState::isFreeToStart(*camera) || !m_services.startRecording)
         return;
-    if (!mayStartOrStop()) {
+    if (!mayRecordFor(m_entityId)) {
         m_log.info("start refused: no right to start recordings for this session");
-        Q_EMIT startFailed(QStringLiteral("couldNotStart"));
+        Q_EMIT startFailed(QStringLiteral("notAllowed"));
         return;
     }
     m_tasks.start(runStart(*m_selected));
@@ -408,12 +417,12 @@ QCoro::Task<> StartRecordingDialogController::runStart(std::int64_t cameraId)
 
 void StartRecordingDialogController::requestStop(qint64 cameraId)
 {
-    if (m_closed || !mayStartOrStop())
+    if (m_closed)
         return;
     for (const auto &busy : m_choice.busy) {
         if (busy.camera.id != cameraId)
             continue;
-        if (busy.stopRecordingId && !m_stopping.contains(*busy.stopRecordingId))
+        if (busy.stopRecordingId && !m_stopping.contains(*busy.stopRecordingId) && mayStop(busy))
             m_tasks.start(runRequestStop(busy));
         return;
     }
@@ -438,12 +447,13 @@ QCoro::Task<> StartRecordingDialogController::runRequestStop(BusyBoxCamera busy)
 
 void StartRecordingDialogController::answerStop(qint64 cameraId, bool confirmed)
 {
-    if (!confirmed || m_closed || !mayStartOrStop() || !m_services.stopRecording)
+    if (!confirmed || m_closed || !m_services.stopRecording)
         return;
     for (const auto &busy : m_choice.busy) {
         if (busy.camera.id != cameraId || !busy.stopRecordingId)
             continue;
-        if (!m_stopping.contains(*busy.stopRecordingId))
+        // The box state may have changed while the user confirmed: its camera is asked again.
+        if (!m_stopping.contains(*busy.stopRecordingId) && mayStop(busy))
             m_tasks.start(runStop(*busy.stopRecordingId));
         return;
     }

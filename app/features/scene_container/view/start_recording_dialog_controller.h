@@ -154,7 +154,9 @@ Q_SIGNALS:
     void changed();
     /// The dialog is done (started, this session recording on the camera, or a jump).
     void closeRequested();
-    /// "sessionDeleted", "cameraBusy" or "couldNotStart".
+    /// "sessionDeleted", "cameraBusy" or "couldNotStart" for a start the box did not take;
+    /// "notAllowed" when the user may not start recordings in this session, and nothing was
+    /// sent.
     void startFailed(const QString &reason);
     /// Confirm stopping the recording titled `title` (empty for another recording) that runs
     /// since `since` (empty when unknown).
@@ -165,7 +167,11 @@ private:
     void onBoxState(const ZavroBoxState &state);
     const BoxCamera *cameraOf(std::int64_t id) const;
     bool closeIfRecordingThisSession(std::int64_t cameraId);
-    bool mayStartOrStop() const;
+    /// Whether the user may start recordings in the session of `entityId`, on the connected
+    /// box.
+    bool mayRecordFor(const std::string &entityId) const;
+    /// Stopping a busy camera is a right in the session that camera records, not in this one.
+    bool mayStop(const BusyBoxCamera &busy) const;
     void loadPreview(const BoxCamera &camera);
     QCoro::Task<> runStart(std::int64_t cameraId);
     QCoro::Task<> runRequestStop(BusyBoxCamera busy);

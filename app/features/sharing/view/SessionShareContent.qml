@@ -395,6 +395,7 @@ Column {
                     color: root.Theme.current.onSurfaceVariant
                 }
                 AppLabel {
+                    objectName: "sharing.session_share.local_blocked_text"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

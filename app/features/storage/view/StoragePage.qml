@@ -272,7 +272,7 @@ Item {
         keyPrefix: "storage.delete_session_dialog"
         title: qsTr("Delete recording?")
         readonly property var entry: root.cubit.entry(root.pendingSessionId)
-        body: qsTr("“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.").arg(entry.title || "").arg(entry.sizeText || "")
+        body: qsTr("\"%1\" and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.").arg(entry.title || "").arg(entry.sizeText || "")
         onAnswered: confirmed => {
             if (confirmed)
                 root.cubit.removeSession(root.pendingSessionId);

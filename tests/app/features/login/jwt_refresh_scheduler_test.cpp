@@ -5,10 +5,13 @@
 #include "tests/support/hostile_json.h"
 
 #include "core/async/timer_source.h"
+#include "core/time/iso_time.h"
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace zavro::test {
 namespace {
@@ -191,6 +194,38 @@ TEST_F(JwtRefreshSchedulerTest, ATokenWithoutAnIntegerExpiryPlansNothing)
     EXPECT_EQ(m_server->reestablishCalls(), 0);
 }
 
+TEST_F(JwtRefreshSchedulerTest, AnExpiryPastWhatTheClockHoldsSaturatesAndStillPlans)
+{
+    // The farthest times a time point holds on either side, as core's reader saturates them.
+    const auto latest = timeFromEpochMillis(std::numeric_limits<std::int64_t>::max());
+    const auto earliest = timeFromEpochMillis(std::numeric_limits<std::int64_t>::min());
+    const auto toLatest = std::chrono::duration_cast<std::chrono::milliseconds>(
+        latest - JwtRefreshScheduler::leadTime - startTime);
+    struct Case
+    {
+        const char *exp;
+        system_clock::time_point expiry;
+        std::chrono::milliseconds delay;
+    };
+    const Case cases[] = {
+        {"253402300799", latest, toLatest},         // 9999-12-31: nanoseconds overflow
+        {"9223372036854776", latest, toLatest},     // milliseconds overflow
+        {"9223372036854775807", latest, toLatest},  // the largest signed integer
+        {"18446744073709551615", latest, toLatest}, // the largest unsigned integer
+        {"-253402300799", earliest, 30s},           // long expired: the minimum wait
+        {"-9223372036854775808", earliest, 30s},    // the smallest signed integer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exp);
+        const auto token = jwtWithClaims(std::string(R"({"sub":"u1","exp":)") + c.exp + "}");
+        EXPECT_EQ(JwtRefreshScheduler::decodeExpiry(token), c.expiry);
+        m_auth->setSession(jwtSessionWith(token));
+        auto refresh = scheduler();
+        refresh->start();
+        EXPECT_EQ(refresh->pendingDelay(), c.delay);
+    }
+}
+
 TEST(JwtExpiry, ReadsOnlyAnIntegerExpClaimOfThreeSegments)
 {
     const auto withPayload = [](const QByteArray &payload) {
@@ -214,7 +249,6 @@ TEST(JwtExpiry, ReadsOnlyAnIntegerExpClaimOfThreeSegments)
         {"missing", jwtWithClaims(R"({"sub":"u1"})"), std::nullopt},
         {"not an object", jwtWithClaims("[1]"), std::nullopt},
         {"not base64", "e30.!!!.sig", std::nullopt},
-        {"out of range", jwtWithClaims(R"({"exp":18446744073709551615})"), std::nullopt},
         {"nested past the reader's depth", jwtWithClaims(deepThenKey()), std::nullopt},
     };
     for (const auto &c : cases) {

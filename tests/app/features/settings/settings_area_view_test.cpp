@@ -281,6 +281,33 @@ TEST_F(SettingsAreaViewTest, TheStoragePageListsDeletesAfterConfirmingAndCountsO
                  item("storage.session_tile.delete_button.s1")->isVisible());
 }
 
+TEST_F(SettingsAreaViewTest, TheDeleteConfirmationQuotesTheTitleAsItsLanguageDoes)
+{
+    m_storage->entries = {settingsRecording("s1", "Heimspiel gegen TSV", 820 * mib, 2, true)};
+    m_storage->total = 820 * mib;
+    struct Case
+    {
+        const char *language;
+        const char *opening;
+    };
+    // German with its low and high quotes, English with straight ones.
+    for (const auto &c :
+         {Case{"de", "„Heimspiel gegen TSV“ und "}, Case{"en", "\"Heimspiel gegen TSV\" and "}}) {
+        SCOPED_TRACE(c.language);
+        language(c.language);
+        makeStorage();
+        showStorage();
+        ASSERT_TRUE(runUntil([&] { return shows("storage.loaded"); }));
+        click("storage.session_tile.delete_button.s1");
+        ASSERT_TRUE(runUntil([&] { return shows("storage.delete_session_dialog.cancel_button"); }));
+        const auto body = textOf("storage.delete_session_dialog.body");
+        EXPECT_TRUE(body.startsWith(QString::fromUtf8(c.opening))) << body.toStdString();
+        shoot("storage_delete_session_dialog", false);
+        click("storage.delete_session_dialog.cancel_button");
+        EXPECT_TRUE(m_storage->deleted.empty());
+    }
+}
+
 TEST_F(SettingsAreaViewTest, OnlyOrphanedDataStillOffersDeleteAll)
 {
     m_storage->total = 96 * mib;

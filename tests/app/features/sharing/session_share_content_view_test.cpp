@@ -355,6 +355,32 @@ TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingCopiesTh
         << QGuiApplication::clipboard()->text().toStdString();
 }
 
+TEST_F(SessionShareContentViewTest, ABoxWithoutGuestWifiPointsToTheWayWithoutTheApp)
+{
+    m_box.answerGuestWifi("", ""); // a guest network without name and key is none
+    m_device.box->connectTo(m_box.baseUrl());
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    struct Case
+    {
+        const char *language;
+        const char *text;
+    };
+    // The German text opens with a low quote and closes with a plain one.
+    for (const auto &c :
+         {Case{"de", "Diese Box hat noch kein Gast-WLAN. Nutze so lange „Ohne App\"."},
+          Case{"en", "This box has no guest WiFi yet. Use „Without app“ in the meantime."}}) {
+        SCOPED_TRACE(c.language);
+        show(m_model.get(), c.language, false);
+        click("sharing.session_share.mode_with_app_segment");
+        const QString key = "sharing.session_share.local_blocked.no_guest_wifi";
+        ASSERT_TRUE(runUntil([&] { return shows(key); }));
+        auto *text = findItem(*m_window, "sharing.session_share.local_blocked_text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), QString::fromUtf8(c.text));
+        shoot(QStringLiteral("session_share_offline_no_guest_wifi_%1_light").arg(c.language));
+    }
+}
+
 TEST_F(SessionShareContentViewTest, TheScannerPipelineReadsAStillPictureOfTheCode)
 {
     const OpponentLocalPayload payload{"S", "K",          "10.0.0.5:8080", "session_1",

@@ -694,6 +694,67 @@ TEST(BoxRepoRecording, AFailedStartCountsAsStartedOnlyWhenTheBoxRecordsTheSessio
     EXPECT_EQ(runTask(repo.getBoxInfo()).failure().kind(), FailureKind::Network);
 }
 
+TEST(BoxRepo, ASnapshotRefreshTheBoxRefusesWarnsOnceAndTheSnapshotCarriesTheFailure)
+{
+    const auto warnings = [] {
+        int n = 0;
+        for (const auto &record : LogHub::instance().history())
+            n += record.level == LogLevel::Warning &&
+                 record.message == "Box HTTP snapshot refresh failed";
+        return n;
+    };
+    // Answers that are not the empty snapshots a connection starts from.
+    const auto camera = FakeBox::camera(3, "Cam", "rtsp://127.0.0.1:9/cam3");
+    const auto cameras = nlohmann::ordered_json::array({camera}).dump();
+    const auto recordings =
+        nlohmann::ordered_json::array(
+            {FakeBox::recording("r1", camera, "s1", "2024-05-01T08:00:00Z", "finished", "", "")})
+            .dump();
+    struct Case
+    {
+        const char *name;
+        bool camerasRefused;
+        bool recordingsRefused;
+        int expectedWarnings;
+    };
+    const Case cases[] = {
+        {"cameras refused", true, false, 1},
+        {"recordings refused", false, true, 1},
+        {"both refused", true, true, 1},
+        {"both answered", false, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogHub::instance().clearHistory();
+        BoxRig rig;
+        rig.health.mode = RecorderMode::Community;
+        rig.box.peer().scriptJson("/api/cameras", c.camerasRefused ? 500 : 200,
+                                  c.camerasRefused ? R"({"error":"busy"})" : cameras);
+        rig.box.peer().scriptJson("/api/recordings", c.recordingsRefused ? 500 : 200,
+                                  c.recordingsRefused ? R"({"error":"busy"})" : recordings);
+        // No WebSocket: its greeting would start a second refresh at a time of its own.
+        auto &repo = rig.start([](BoxRepoDeps &deps) { deps.webSocketPort = 9; });
+        std::optional<Result<std::vector<BoxCamera>>> shownCameras;
+        std::optional<Result<std::vector<BoxRecording>>> shownRecordings;
+        auto watchingCameras = repo.watchCameras().listen(
+            [&](const Result<std::vector<BoxCamera>> &value) { shownCameras = value; });
+        auto watchingRecordings = repo.watchRecordings().listen(
+            [&](const Result<std::vector<BoxRecording>> &value) { shownRecordings = value; });
+        rig.discovery->found(rig.health);
+        // The recordings come last: once the box's answer to them shows, the refresh is over.
+        ASSERT_TRUE(rig.settled([&] {
+            return shownRecordings && (!shownRecordings->ok() || !shownRecordings->value().empty());
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(warnings(), c.expectedWarnings);
+        ASSERT_TRUE(shownCameras);
+        EXPECT_EQ(shownCameras->ok(), !c.camerasRefused);
+        EXPECT_EQ(shownRecordings->ok(), !c.recordingsRefused);
+        watchingCameras.cancel();
+        watchingRecordings.cancel();
+    }
+}
+
 TEST(BoxRepo, ANewTokenRebuildsAUserConnectionAndOnlyAnotherUserEndsAnAdminOne)
 {
     {

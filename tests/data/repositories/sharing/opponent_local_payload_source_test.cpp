@@ -100,4 +100,24 @@ TEST(OpponentLocalBoxAddressTest, NamesThePortOnlyWhenTheUrlDoes)
     EXPECT_EQ(OpponentLocalPayloadSource::boxAddressOf("zavro-box"), "zavro-box");
 }
 
+TEST(OpponentLocalBoxAddressTest, LeavesOutAPortThatOnlyRepeatsTheSchemesDefault)
+{
+    struct Case
+    {
+        const char *url;
+        const char *address;
+    };
+    const Case cases[] = {
+        {"http://10.0.0.5:80", "10.0.0.5"},
+        {"HTTP://10.0.0.5:80/api", "10.0.0.5"},
+        {"https://zavro-box.local:443", "zavro-box.local"},
+        {"https://zavro-box.local:80", "zavro-box.local:80"}, // not https's own port
+        {"http://10.0.0.5:443", "10.0.0.5:443"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(OpponentLocalPayloadSource::boxAddressOf(c.url), c.address);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/services/download/segment_downloader.h"
 
 #include "core/async/timer_source.h"
+#include "core/log/log_hub.h"
 #include "data/services/media_cache/media_cache_repository_impl.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box.h"
@@ -18,8 +19,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -82,6 +85,31 @@ std::map<std::string, QByteArray> treeHash(const fs::path &root, const fs::path 
             QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
     }
     return files;
+}
+
+/// Timers of a platform that has run out of them: once `exhausted` is set, every timer asked
+/// for throws, as a resource error of the system would.
+class ExhaustedTimerSource : public TimerSource
+{
+public:
+    std::unique_ptr<OneShotTimer> createTimer(std::function<void()> onTimeout) override
+    {
+        if (exhausted)
+            throw std::runtime_error("no timer left");
+        return m_timers.createTimer(std::move(onTimeout));
+    }
+    bool exhausted = false;
+
+private:
+    ManualTimerSource m_timers;
+};
+
+bool loggedAsError(const std::string &message)
+{
+    const auto history = LogHub::instance().history();
+    return std::any_of(history.begin(), history.end(), [&](const LogRecord &record) {
+        return record.level == LogLevel::Error && record.message == message;
+    });
 }
 
 class SegmentDownloaderTest : public testing::Test
@@ -275,6 +303,43 @@ TEST_F(SegmentDownloaderTest, TransportErrorsBecomeTheFailureTheEngineActsOn)
         EXPECT_FALSE(fs::exists(formatDir() / name));
     }
     EXPECT_EQ(m_cloud.requestCount(grantPath), 0);
+}
+
+TEST_F(SegmentDownloaderTest, AnExceptionBesidesTheTransportIsAnUnknownFailureAndStoresNothing)
+{
+    auto timers = std::make_shared<ExhaustedTimerSource>();
+    auto downloader = make(timers);
+    m_box.peer().script("/hls/m1/x0.ts", ok(tsBody(4)));
+    m_box.peer().script("/hls/m1/x1.m3u8",
+                        ok(QByteArray::fromStdString(downloaderPlaylist(2, true))));
+    timers->exhausted = true;
+    struct Case
+    {
+        const char *name;
+        bool playlist;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"segment", false, "Unexpected error downloading segment x0.ts"},
+        {"playlist", true, "Unexpected error downloading playlist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogHub::instance().clearHistory();
+        std::optional<Failure> failure;
+        if (c.playlist) {
+            if (const auto fetched = fetchPlaylist(*downloader, "x1.m3u8", "playlist-vod.m3u8");
+                !fetched)
+                failure = fetched.failure();
+        } else if (const auto stored = segment(*downloader, "x0.ts"); !stored) {
+            failure = stored.failure();
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), FailureKind::Unknown) << failure->toString();
+        EXPECT_EQ(failure->message(), "no timer left");
+        EXPECT_TRUE(loggedAsError(c.logged));
+        EXPECT_EQ(filesInFormatDir(), std::vector<std::string>{}) << "nothing stored, no leftovers";
+    }
 }
 
 TEST_F(SegmentDownloaderTest, ACloudRejectionRenewsTheGrantOnceAndRetriesWithTheNewOne)

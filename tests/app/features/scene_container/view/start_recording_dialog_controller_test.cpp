@@ -309,11 +309,56 @@ TEST_F(StartRecordingDialogTest, StartsAndStopsOnlyWithTheRightToStartRecordings
     QSignalSpy failed(dialog.get(), &StartRecordingDialogController::startFailed);
     dialog->start();
     EXPECT_TRUE(m_control->starts.empty());
-    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.front().front().toString(), "notAllowed") << "says why, not to try again";
     EXPECT_FALSE(dialog->busyCameras().front().toMap()["showStop"].toBool());
     dialog->answerStop(2, true);
     spin();
     EXPECT_TRUE(m_control->stops.empty());
+}
+
+TEST_F(StartRecordingDialogTest, ABusyCamerasStopFollowsTheRightsInTheSessionItRecords)
+{
+    auto teamless = dialogCamera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Recording, true);
+    teamless.activeRecording = BoxCameraActiveRecording{"rec_4", std::nullopt, std::nullopt, eight};
+    auto ownSessionWithoutTeam = recordingFor(5, std::string(dialogSession), std::nullopt);
+    m_box->state.add(
+        dialogConnected({recordingFor(2, "other", "team_2"), recordingFor(3, "earlier", dialogTeam),
+                         teamless, ownSessionWithoutTeam}));
+    auto boxAdmin = coach();
+    boxAdmin.memberships.clear();
+    boxAdmin.boxAdminFor = {"box_1"};
+    struct Case
+    {
+        const char *name;
+        PermissionContext who;
+        std::vector<qint64> stoppable;
+    };
+    const Case cases[] = {
+        // Another team's session is not the coach's to stop; an unknown one only the admin's.
+        {"a coach of this team", coach(), {3, 5}},
+        {"the box's admin", boxAdmin, {2, 3, 4, 5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_control->stops.clear();
+        auto dialog = open(c.who);
+        std::vector<qint64> offered;
+        for (const auto &row : dialog->busyCameras())
+            if (row.toMap()["showStop"].toBool())
+                offered.push_back(row.toMap()["cameraId"].toLongLong());
+        EXPECT_EQ(offered, c.stoppable);
+        // A confirmation for a camera without the right sends nothing either.
+        for (const qint64 camera : {2, 3, 4, 5}) {
+            dialog->answerStop(camera, true);
+            m_control->settle(Result<void>{});
+            spin();
+        }
+        std::vector<std::string> expected;
+        for (const auto camera : c.stoppable)
+            expected.push_back("rec_" + std::to_string(camera));
+        EXPECT_EQ(m_control->stops, expected);
+    }
 }
 
 TEST_F(StartRecordingDialogTest, StopAsksWithTheSessionsTitleAndOnlyAYesStops)
@@ -322,7 +367,11 @@ TEST_F(StartRecordingDialogTest, StopAsksWithTheSessionsTitleAndOnlyAYesStops)
     auto unknown = dialogCamera(4, BoxCameraStatus::Ready, BoxCameraRuntimeState::Starting);
     m_box->state.add(dialogConnected(
         {recordingFor(2, "other", "team_2"), recordingFor(3, dialogSession, dialogTeam), unknown}));
-    auto dialog = open();
+    // A coach of the other team too, who may stop its recording.
+    auto bothTeams = coach();
+    bothTeams.memberships.push_back(bothTeams.memberships.front());
+    bothTeams.memberships.back().entityId = "team_2";
+    auto dialog = open(bothTeams);
     const auto rows = dialog->busyCameras();
     ASSERT_EQ(rows.size(), 3);
     const auto other = rows[0].toMap(), own = rows[1].toMap(), bare = rows[2].toMap();

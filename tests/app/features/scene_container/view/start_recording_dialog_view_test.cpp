@@ -77,16 +77,17 @@ protected:
         membership.roles = {MemberRole::Trainer};
         coach.memberships.push_back(membership);
         coach.connectedRecorderIds = {"box_1"};
-        auto permissions = std::make_shared<FixedPermissionContextSource>(coach);
+        m_who = coach;
         auto service = std::make_shared<PermissionServiceImpl>();
         m_row = std::make_unique<RecordingControlsModel>(
             m_box, dialogViewSession,
-            [this, permissions, service] {
+            [this, service] {
                 StartRecordingDialogServices s;
                 s.box = m_box;
                 s.startRecording = m_control;
                 s.stopRecording = m_control;
-                s.permissions = permissions;
+                // Whoever the test makes the user by the time the dialog opens.
+                s.permissions = std::make_shared<FixedPermissionContextSource>(m_who);
                 s.permissionService = service;
                 if (m_players) {
                     s.preview = m_players->createPlayer("StartRecordingPreview");
@@ -153,6 +154,7 @@ protected:
     }
 
     std::shared_ptr<VideoPlayerLibrary> m_players;
+    PermissionContext m_who;
     std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
     std::shared_ptr<FakeRecordingControl> m_control = std::make_shared<FakeRecordingControl>();
     std::unique_ptr<RecordingControlsModel> m_row;
@@ -181,13 +183,13 @@ TEST_F(StartRecordingDialogViewTest, TheDialogListsFreeAndBusyCamerasAndATapOuts
             EXPECT_TRUE(shows("session.start_recording.camera_chip.1"));
             EXPECT_TRUE(shows("session.start_recording.camera_chip.3"));
             EXPECT_TRUE(shows("session.start_recording.busy_tile.2"));
-            EXPECT_TRUE(shows("session.start_recording.busy_jump.2"));
+            EXPECT_TRUE(shows("session.start_recording.busy_jump_button.2"));
             EXPECT_EQ(m_row->dialog()->selectedCameraId(), 1);
             EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_dialog_%1_%2")
                                                       .arg(language, dark ? "dark" : "light")));
 
             // Stop asks first; a tap beside the confirmation answers no.
-            click("session.start_recording.busy_stop.2");
+            click("session.start_recording.busy_stop_button.2");
             QTest::qWait(200);
             EXPECT_TRUE(shows("session.start_recording.busy_stop_confirm_button"));
             EXPECT_TRUE(
@@ -203,6 +205,37 @@ TEST_F(StartRecordingDialogViewTest, TheDialogListsFreeAndBusyCamerasAndATapOuts
             QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
             EXPECT_TRUE(runUntil([&] { return m_row->dialog() == nullptr; }, 2s));
         }
+    }
+}
+
+TEST_F(StartRecordingDialogViewTest, AStartWithoutTheRightSaysSoAndOffersNoStop)
+{
+    // A player of the team: the dialog opens, but starting and stopping are not theirs.
+    m_who.memberships.front().roles = {MemberRole::Spieler};
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        show(language, false);
+        if (HasFatalFailure())
+            return;
+        click("scene_container.recording.start_recording_button");
+        ASSERT_NE(m_row->dialog(), nullptr);
+        ASSERT_TRUE(runUntil([&] { return m_row->dialog()->selectedCameraId() == 1; }, 2s));
+        EXPECT_TRUE(shows("session.start_recording.busy_tile.2"));
+        EXPECT_FALSE(shows("session.start_recording.busy_stop_button.2"));
+        click("session.start_recording.start_button");
+        ASSERT_TRUE(runUntil([&] { return shows("session.start_recording.error_close_button"); }));
+        auto *text = findItem(*m_window, "session.start_recording.error_text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(),
+                  std::string_view(language) == "de"
+                      ? "Du darfst in dieser Session keine Aufnahmen starten."
+                      : "You are not allowed to start recordings in this session.");
+        EXPECT_TRUE(m_control->starts.empty());
+        EXPECT_TRUE(saveScreenshot(
+            *m_window, QStringLiteral("start_recording_not_allowed_%1_light").arg(language)));
+        click("session.start_recording.error_close_button");
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_TRUE(runUntil([&] { return m_row->dialog() == nullptr; }, 2s));
     }
 }
 

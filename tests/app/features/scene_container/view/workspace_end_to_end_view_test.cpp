@@ -2202,6 +2202,60 @@ TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenS
     }
 }
 
+TEST_F(WorkspaceRecordingEndToEndTest, TheDialogsBusyTilesOfferAStopOnlyWhereTheCoachMayRecord)
+{
+    useContext(false);
+    // A free camera, one recording another team's session, one another session of this team.
+    ZavroBoxState state;
+    BoxDiscoveryConnected connected;
+    connected.recorderId = recorder;
+    connected.recorderBaseUrl = "http://127.0.0.1:9";
+    state.discoveryStatus = connected;
+    const auto busyCamera = [](std::int64_t id, const char *name, const char *session,
+                               const char *team) {
+        BoxCamera camera;
+        camera.id = id;
+        camera.name = name;
+        camera.status = BoxCameraStatus::Ready;
+        camera.runtimeState = BoxCameraRuntimeState::Recording;
+        camera.recordingIntent = true;
+        camera.activeRecording = BoxCameraActiveRecording{
+            "rec-" + std::to_string(id), std::string(session), std::string(team),
+            std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + std::chrono::hours{8}};
+        return camera;
+    };
+    BoxCamera free;
+    free.id = 1;
+    free.name = "Tribüne";
+    free.status = BoxCameraStatus::Ready;
+    state.cameras = {free, busyCamera(2, "Gästeblock", "session_away", "team_away"),
+                     busyCamera(3, "Hintertor", "session_earlier", workspaceTeam)};
+    m_box->state.add(state);
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        closeWindow();
+        ASSERT_NE(openSession(liveSession, 0), nullptr);
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        // The box records already, so the dialog waits for the no-source screen's button.
+        const char *button = "scene_container.recording.no_source_start_recording_button";
+        ASSERT_TRUE(runUntil([&] { return shown(button); }, 10s));
+        click(QString::fromUtf8(button));
+        ASSERT_TRUE(runUntil([&] { return dialogOpen(); }, 5s));
+        ASSERT_TRUE(runUntil([&] { return shown("session.start_recording.busy_tile.3"); }, 5s));
+        EXPECT_TRUE(shown("session.start_recording.busy_tile.2"));
+        EXPECT_TRUE(shown("session.start_recording.busy_jump_button.2"));
+        EXPECT_FALSE(shown("session.start_recording.busy_stop_button.2"))
+            << "the other team's recording is not this coach's to stop";
+        EXPECT_TRUE(shown("session.start_recording.busy_jump_button.3"));
+        EXPECT_TRUE(shown("session.start_recording.busy_stop_button.3"));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_start_dialog_busy_rights_%1").arg(language));
+        closeDialog();
+        m_host->setLocation(QString());
+    }
+}
+
 TEST_F(WorkspaceRecordingEndToEndTest, TheRecordingDotShowsWhileTheBoxRecordsTheSession)
 {
     useContext(false);
