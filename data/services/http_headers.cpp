@@ -1,5 +1,7 @@
 #include "data/services/http_headers.h"
 
+#include "core/format/default_port.h"
+
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -58,7 +60,7 @@ std::string originOf(const QUrl &url)
     if (url.scheme().isEmpty() || url.host().isEmpty())
         return {};
     const auto scheme = url.scheme().toLower();
-    const int port = url.port(scheme == "https" ? 443 : scheme == "http" ? 80 : -1);
+    const int port = url.port(defaultPortOf(scheme));
     return (scheme + "://" + url.host().toLower() + ":" + QString::number(port)).toStdString();
 }
 

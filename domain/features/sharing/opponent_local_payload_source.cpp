@@ -1,5 +1,6 @@
 #include "domain/features/sharing/opponent_local_payload_source.h"
 
+#include "core/format/default_port.h"
 #include "core/stream/first_value.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
@@ -31,9 +32,7 @@ std::string OpponentLocalPayloadSource::boxAddressOf(const std::string &baseUrl)
     std::string address = url.host().toStdString();
     // "http://box:80" names the port the scheme implies anyway; the scanning device adds it
     // back, and a shorter code scans more easily.
-    const auto scheme = url.scheme().toLower();
-    const int defaultPort = scheme == "https" ? 443 : scheme == "http" ? 80 : -1;
-    if (url.port() != -1 && url.port() != defaultPort)
+    if (url.port() != -1 && url.port() != defaultPortOf(url.scheme()))
         address += ":" + std::to_string(url.port());
     return address;
 }
