@@ -1,5 +1,6 @@
 #include "core/format/hls_extinf.h"
 
+#include "core/format/ascii.h"
 #include "core/format/trim.h"
 
 #include <algorithm>
@@ -44,8 +45,7 @@ std::optional<std::chrono::seconds> hlsTargetDuration(std::string_view line)
         return std::nullopt;
     const auto value = trimmedView(line.substr(hlsTargetDurationTag.size()));
     // from_chars would take a leading minus sign; the tag's value is digits only.
-    if (value.empty() ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (value.empty() || !std::all_of(value.begin(), value.end(), isAsciiDigit))
         return std::nullopt;
     std::int64_t seconds = 0;
     const auto *end = value.data() + value.size();
