@@ -896,6 +896,12 @@ TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
     AppTheme light;
     AppTheme dark;
     dark.setDark(true);
+    // Back from its pages, the hub is as the user left it, scrolled down to the last tile.
+    auto *hub = item("settings.page.list");
+    ASSERT_TRUE(hub);
+    EXPECT_GT(hub->property("contentY").toDouble(), 0);
+    hub->setProperty("contentY", 0.0);
+    QTest::qWait(50);
     tapWhenShown(*m_window, "settings.hub.appearance_tile");
     ASSERT_TRUE(
         runUntil([&] { return frameOf("settings.appearance.theme.light") == dark.primary(); }));
