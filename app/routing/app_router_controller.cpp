@@ -35,6 +35,11 @@ std::optional<AppRoute> AppRouterController::currentRoute() const
     return pages.back().route;
 }
 
+const std::vector<RouterPage> &AppRouterController::pages() const
+{
+    return m_router->pages();
+}
+
 bool AppRouterController::showsUnknownLocation() const
 {
     return m_router->showsUnknownLocation();

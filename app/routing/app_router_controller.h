@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zavro {
 
 class AppRouter;
+struct RouterPage;
 
 /// The root view's handle on the router: the current location and page for QML, and the user's
 /// navigation verbs. Until the application state exists it navigates without a redirect.
@@ -45,6 +47,8 @@ public:
     int depth() const;
     /// The route of the top page; none on the unknown-location page.
     std::optional<AppRoute> currentRoute() const;
+    /// The navigation stack, bottom first.
+    const std::vector<RouterPage> &pages() const;
     /// Whether `pop` would close a page; a page placed by go (a link, a start) has none to pop.
     bool canPop() const;
     bool canGoBack() const;

@@ -1,10 +1,13 @@
 #include "app/routing/routed_page_slot.h"
 
+#include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/page_factory.h"
 #include "core/log/zavro_logger.h"
 #include "core/state/state_container_base.h"
 
+#include <QEasingCurve>
+#include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -32,16 +35,36 @@ void closeLater(std::vector<std::unique_ptr<QObject>> containers)
 
 } // namespace
 
-RoutedPageSlot::RoutedPageSlot(QQuickItem *parent) : QQuickItem(parent) {}
+RoutedPageSlot::RoutedPageSlot(QQuickItem *parent)
+    : QQuickItem(parent), m_transition(new QPropertyAnimation(this))
+{
+    m_transition->setObjectName(QStringLiteral("routing.page_slot.transition"));
+    m_transition->setPropertyName("x");
+    // Ease in and out: slow at both ends, fastest half way.
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_transition->setEasingCurve(easeInOut);
+    connect(m_transition, &QAbstractAnimation::finished, this, &RoutedPageSlot::settle);
+}
 
 RoutedPageSlot::~RoutedPageSlot()
 {
-    // The page first, then the containers it reads.
-    delete m_page.data();
-    for (auto &container : m_containers)
-        if (auto *state = qobject_cast<StateContainerBase *>(container.get()))
-            state->close();
-    m_containers.clear();
+    m_transition->stop();
+    // The pages first, the top one first, then the containers they read.
+    if (m_leaving)
+        delete m_leaving->page.data();
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        delete it->page.data();
+    const auto close = [](std::vector<std::unique_ptr<QObject>> &containers) {
+        for (auto &container : containers)
+            if (auto *state = qobject_cast<StateContainerBase *>(container.get()))
+                state->close();
+        containers.clear();
+    };
+    if (m_leaving)
+        close(m_leaving->containers);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        close(it->containers);
 }
 
 void RoutedPageSlot::setFactory(PageFactory *factory)
@@ -71,6 +94,26 @@ void RoutedPageSlot::setRouter(AppRouterController *router)
     follow();
 }
 
+bool RoutedPageSlot::showsBoxButton() const
+{
+    return page() && m_entries.back().boxButton;
+}
+
+QQuickItem *RoutedPageSlot::page() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().page.data();
+}
+
+bool RoutedPageSlot::showsUnavailable() const
+{
+    return page() && m_entries.back().unavailable;
+}
+
+QAbstractAnimation *RoutedPageSlot::transition() const
+{
+    return m_transition;
+}
+
 void RoutedPageSlot::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -80,34 +123,103 @@ void RoutedPageSlot::componentComplete()
 void RoutedPageSlot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (m_page)
-        m_page->setSize(newGeometry.size());
+    for (auto &entry : m_entries)
+        if (entry.page)
+            entry.page->setSize(newGeometry.size());
+    if (m_leaving && m_leaving->page)
+        m_leaving->page->setSize(newGeometry.size());
 }
 
 void RoutedPageSlot::follow()
 {
     if (!isComponentComplete() || !m_factory || !m_router)
         return;
-    const auto route = m_router->currentRoute();
-    if (!route) {
-        release();
-        return;
+    const auto &pages = m_router->pages();
+    const QQuickItem *shownBefore = page();
+    const bool boxButtonBefore = showsBoxButton();
+    const bool unavailableBefore = showsUnavailable();
+
+    // The places whose pages stay: from the bottom, while each keeps its key and is still shown
+    // or covered by a pushed page. A place nothing was built for yet has nothing to lose.
+    const std::size_t oldSize = m_entries.size();
+    std::vector<std::optional<RoutedPage>> described(pages.size());
+    std::size_t kept = 0;
+    for (; kept < std::min(oldSize, pages.size()); ++kept) {
+        const auto &entry = m_entries[kept];
+        if (!entry.page)
+            continue;
+        const bool top = kept + 1 == pages.size();
+        if (!pages[kept].route || !(top || pages[kept + 1].pushed))
+            break;
+        auto next = m_factory->build(*pages[kept].route, pages[kept].location);
+        if (next.key != entry.key)
+            break;
+        described[kept] = std::move(next);
     }
-    auto next = m_factory->build(*route, m_router->location().toStdString());
-    if (m_page && next.key == m_key) {
+
+    const bool restacked = kept != oldSize || pages.size() != oldSize;
+    if (restacked)
+        settle();
+    std::vector<Entry> removed;
+    for (std::size_t i = kept; i < oldSize; ++i)
+        removed.push_back(std::move(m_entries[i]));
+    m_entries.resize(kept);
+    m_entries.resize(pages.size());
+
+    for (std::size_t i = 0; i < kept; ++i) {
+        auto &entry = m_entries[i];
+        if (!described[i])
+            continue;
         // The page that could not be built stays until another route takes its place.
-        if (!m_unavailable)
-            for (auto it = next.properties.cbegin(); it != next.properties.cend(); ++it)
-                if (m_properties.value(it.key()) != it.value())
-                    m_page->setProperty(it.key().toUtf8().constData(), it.value());
-        m_properties = std::move(next.properties);
-        return;
+        if (!entry.unavailable)
+            for (auto it = described[i]->properties.cbegin(); it != described[i]->properties.cend();
+                 ++it)
+                if (entry.properties.value(it.key()) != it.value())
+                    entry.page->setProperty(it.key().toUtf8().constData(), it.value());
+        entry.properties = std::move(described[i]->properties);
     }
-    release();
+
+    const bool built = !pages.empty() && pages.back().route && !m_entries.back().page;
+    if (built) {
+        auto &top = m_entries.back();
+        top.slides = routePresentation(*pages.back().route) == RoutePresentation::Sliding;
+        build(top, described.back() ? std::move(*described.back())
+                                    : m_factory->build(*pages.back().route, pages.back().location));
+    }
+
+    // A pushed page that slides covers the page under it as it comes; a popped one uncovers it
+    // as it goes.
+    const bool pushedOver = built && kept == oldSize && pages.size() == oldSize + 1 &&
+                            oldSize > 0 && m_entries[oldSize - 1].page;
+    const bool poppedOff = removed.size() == 1 && pages.size() + 1 == oldSize &&
+                           kept == pages.size() && removed.front().slides && removed.front().page &&
+                           page();
+    if (poppedOff) {
+        slideOut(std::move(removed.front()));
+        removed.clear();
+    }
+    for (auto &entry : removed) {
+        if (entry.page) {
+            entry.page->setParentItem(nullptr);
+            entry.page->setVisible(false);
+            entry.page->deleteLater();
+        }
+        closeLater(std::move(entry.containers));
+    }
+    if (pushedOver && m_entries.back().slides)
+        slideIn(m_entries.back().page);
+    arrange();
+    if (page() != shownBefore || showsBoxButton() != boxButtonBefore ||
+        showsUnavailable() != unavailableBefore)
+        Q_EMIT pageChanged();
+}
+
+void RoutedPageSlot::build(Entry &entry, RoutedPage next)
+{
     const auto type = next.type.toStdString();
     auto *component = componentOf(next.type);
     if (!component) {
-        showUnavailable(next);
+        showUnavailable(entry, next);
         return;
     }
     PageContainers containers;
@@ -116,7 +228,7 @@ void RoutedPageSlot::follow()
             containers = next.containers();
     } catch (const std::exception &e) {
         slotLog().error("The page " + type + " has no containers", ErrorInfo(e));
-        showUnavailable(next);
+        showUnavailable(entry, next);
         return;
     }
     for (const auto &container : containers.owned)
@@ -128,18 +240,86 @@ void RoutedPageSlot::follow()
         slotLog().error("The page " + type +
                         " did not load: " + component->errorString().toStdString());
         closeLater(std::move(containers.owned));
-        showUnavailable(next);
+        showUnavailable(entry, next);
         return;
     }
     if (page->metaObject()->indexOfSignal("boxPageRequested()") >= 0)
         connect(page, SIGNAL(boxPageRequested()), this, SIGNAL(boxPageRequested()));
-    m_page = page;
-    m_unavailable = false;
-    m_key = next.key;
-    m_properties = std::move(next.properties);
-    m_containers = std::move(containers.owned);
-    m_boxButton = next.boxButton;
-    Q_EMIT pageChanged();
+    entry.page = page;
+    entry.unavailable = false;
+    entry.key = next.key;
+    entry.properties = std::move(next.properties);
+    entry.containers = std::move(containers.owned);
+    entry.boxButton = next.boxButton;
+}
+
+void RoutedPageSlot::arrange()
+{
+    const bool sliding = m_transition->state() != QAbstractAnimation::Stopped;
+    const bool comingIn = sliding && !m_entries.empty() &&
+                          m_transition->targetObject() == m_entries.back().page.data();
+    // Top first in the item tree, the page that slides away last: a search by key meets the
+    // page shown before a covered or a leaving page's item of the same key. The paint order
+    // follows z.
+    QQuickItem *above = nullptr;
+    for (std::size_t i = m_entries.size(); i-- > 0;) {
+        QQuickItem *shown = m_entries[i].page;
+        if (!shown)
+            continue;
+        const bool top = i + 1 == m_entries.size();
+        shown->setZ(qreal(i));
+        shown->setVisible(top || (comingIn && i + 2 == m_entries.size()));
+        if (above)
+            shown->stackAfter(above);
+        above = shown;
+    }
+    if (m_leaving && m_leaving->page) {
+        m_leaving->page->setZ(qreal(m_entries.size()));
+        if (above)
+            m_leaving->page->stackAfter(above);
+    }
+}
+
+void RoutedPageSlot::settle()
+{
+    m_transition->stop();
+    m_transition->setTargetObject(nullptr);
+    if (m_leaving) {
+        if (m_leaving->page) {
+            m_leaving->page->setParentItem(nullptr);
+            m_leaving->page->setVisible(false);
+            m_leaving->page->deleteLater();
+        }
+        closeLater(std::move(m_leaving->containers));
+        m_leaving.reset();
+    }
+    for (auto &entry : m_entries)
+        if (entry.page)
+            entry.page->setX(0);
+    arrange();
+}
+
+void RoutedPageSlot::slideIn(QQuickItem *page)
+{
+    page->setX(width());
+    m_transition->setTargetObject(page);
+    m_transition->setStartValue(width());
+    m_transition->setEndValue(0.0);
+    m_transition->setDuration(slideInMs);
+    m_transition->start();
+}
+
+void RoutedPageSlot::slideOut(Entry leaving)
+{
+    m_leaving = std::move(leaving);
+    // A disabled item takes no input and lets it through: a tap while it slides away reaches
+    // the page it uncovers, not the page that is going.
+    m_leaving->page->setEnabled(false);
+    m_transition->setTargetObject(m_leaving->page);
+    m_transition->setStartValue(m_leaving->page->x());
+    m_transition->setEndValue(width());
+    m_transition->setDuration(slideOutMs);
+    m_transition->start();
 }
 
 QQuickItem *RoutedPageSlot::create(QQmlComponent &component, QVariantMap properties)
@@ -168,7 +348,7 @@ QQuickItem *RoutedPageSlot::create(QQmlComponent &component, QVariantMap propert
     return page;
 }
 
-void RoutedPageSlot::showUnavailable(const RoutedPage &failed)
+void RoutedPageSlot::showUnavailable(Entry &entry, const RoutedPage &failed)
 {
     auto *component = componentOf(QStringLiteral("PageUnavailablePage"));
     auto *page =
@@ -179,31 +359,12 @@ void RoutedPageSlot::showUnavailable(const RoutedPage &failed)
         slotLog().error("The page that tells a page could not be opened did not load");
         return;
     }
-    m_page = page;
-    m_unavailable = true;
+    entry.page = page;
+    entry.unavailable = true;
     // The same route again keeps this page rather than trying, and logging, at every refresh.
-    m_key = failed.key;
-    m_properties = failed.properties;
-    m_boxButton = false;
-    Q_EMIT pageChanged();
-}
-
-void RoutedPageSlot::release()
-{
-    if (!m_page && m_containers.empty())
-        return;
-    if (m_page) {
-        m_page->setParentItem(nullptr);
-        m_page->setVisible(false);
-        m_page->deleteLater();
-    }
-    m_page = nullptr;
-    m_unavailable = false;
-    m_key.clear();
-    m_properties.clear();
-    closeLater(std::move(m_containers));
-    m_containers.clear();
-    Q_EMIT pageChanged();
+    entry.key = failed.key;
+    entry.properties = failed.properties;
+    entry.boxButton = false;
 }
 
 QQmlComponent *RoutedPageSlot::componentOf(const QString &type)

@@ -1,7 +1,11 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
 #include "app/routing/last_route_store.h"
+#include "app/routing/page_factory.h"
+#include "app/routing/routed_page_slot.h"
 #include "app/shared/l10n/app_translator.h"
+
+#include <QAbstractAnimation>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -133,4 +137,73 @@ TEST_F(WayBackTest, ACollectionOpenedFromTheListShowsItsScenesAndLeadsBackToTheL
     // The workspace's own back gesture leads to the list it was opened from.
     QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
     EXPECT_TRUE(atLocation(list, 5s)) << location();
+}
+
+TEST_F(WayBackTest, APagePushedOverTheTeamPageSlidesOverItAndBackLeadsToThatPageAsItWasLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *slot = qobject_cast<RoutedPageSlot *>(findItem(*m_window, "routing.page_slot"));
+    ASSERT_NE(slot, nullptr);
+    const QPointer<QQuickItem> team = slot->page();
+    ASSERT_TRUE(team);
+    // In a window of 900 by 600 the user searches the team's sessions and scrolls down the many
+    // that still match.
+    m_window->resize(900, 600);
+    type(QStringLiteral("entity.toolbar.search_field"), QStringLiteral("a"));
+    auto *grid = findItem(*m_window, QStringLiteral("entity.grid"));
+    auto *search = findItem(*m_window, QStringLiteral("entity.toolbar.search_field"));
+    ASSERT_TRUE(grid && search);
+    const auto scrollRoom = [&] {
+        return grid->property("contentHeight").toDouble() - grid->height();
+    };
+    ASSERT_TRUE(runUntil([&] { return scrollRoom() > 100; }, 5s)) << scrollRoom();
+    grid->setProperty("contentY", 100.0);
+    QTest::qWait(50);
+    auto &translator = AppTranslator::of(*m_engine);
+    const auto half = [&] { return slot->width() / 2; };
+
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(translator.setLanguage(language).ok());
+        m_app->router()->push(QString::fromStdString(LegalDocumentsRoute{}.location()));
+        auto *slide = slot->transition();
+        ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(slide->duration(), RoutedPageSlot::slideInMs);
+        const QPointer<QQuickItem> legal = slot->page();
+        ASSERT_TRUE(legal && legal != team);
+        const QPointer<QObject> catalog = legal->property("catalog").value<QObject *>();
+        ASSERT_TRUE(catalog);
+        // Half the time, half the way: it comes in from the right edge over the team page.
+        slide->pause();
+        slide->setCurrentTime(RoutedPageSlot::slideInMs / 2);
+        EXPECT_NEAR(legal->x(), half(), 1);
+        EXPECT_TRUE(team->isVisible());
+        screenshot(QStringLiteral("81-2-slide-in-") + QString::fromLatin1(language));
+        slide->resume();
+        ASSERT_TRUE(runUntil([&] { return slide->state() == QAbstractAnimation::Stopped; }, 5s));
+        EXPECT_EQ(legal->x(), 0);
+        // Covered, the team page is hidden but alive.
+        ASSERT_TRUE(team);
+        EXPECT_FALSE(team->isVisible());
+
+        tapWhenShown(*m_window, QStringLiteral("legal.documents.back_button"), 5s);
+        EXPECT_TRUE(atLocation(EntityRoute{DemoIds::firstTeam}.location(), 5s)) << location();
+        EXPECT_EQ(slot->page(), team.data());
+        EXPECT_TRUE(team->isVisible());
+        ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(slide->duration(), RoutedPageSlot::slideOutMs);
+        slide->pause();
+        slide->setCurrentTime(RoutedPageSlot::slideOutMs / 2);
+        ASSERT_TRUE(legal);
+        EXPECT_NEAR(legal->x(), half(), 1);
+        screenshot(QStringLiteral("81-2-slide-out-") + QString::fromLatin1(language));
+        slide->resume();
+        // The popped page goes, with its container; the team page is as the user left it.
+        EXPECT_TRUE(runUntil([&] { return !legal && !catalog; }, 5s));
+        ASSERT_TRUE(team);
+        EXPECT_EQ(grid->property("contentY").toDouble(), 100.0);
+        EXPECT_EQ(search->property("text").toString(), QStringLiteral("a"));
+    }
+    ASSERT_TRUE(translator.setLanguage("de").ok());
 }

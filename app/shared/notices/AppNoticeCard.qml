@@ -108,6 +108,8 @@ Item {
                     visible: root.title.length > 0
                     Layout.fillWidth: true
                     text: root.title
+                    // Set, not implied, so that a right-to-left layout aligns it to its start.
+                    horizontalAlignment: Text.AlignLeft
                     color: root.foreground
                     font.weight: Font.Bold
                     wrapMode: Text.WordWrap
@@ -116,6 +118,7 @@ Item {
                     objectName: root.objectName + ".message"
                     Layout.fillWidth: true
                     text: root.message
+                    horizontalAlignment: Text.AlignLeft
                     color: root.foreground
                     opacity: 0.94
                     lineHeight: 1.3

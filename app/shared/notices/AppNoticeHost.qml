@@ -3,7 +3,9 @@ import QtQuick
 import Zavro.Shared
 
 // The routed page with the notice stack laid over it in the bottom end corner: the first notice
-// that came up on top, the newest nearest the edge, clear of the reserved edges.
+// that came up on top, the newest nearest the edge, clear of the reserved edges. In a
+// right-to-left layout the end is the left edge, where the reservations measure it, and the
+// cards read from right to left.
 Item {
     id: root
     objectName: "app.notice_host"
@@ -32,6 +34,8 @@ Item {
         id: column
         objectName: "app.notice_host.stack"
         visible: root.stack.count > 0
+        LayoutMirroring.enabled: root.stack.mirrored
+        LayoutMirroring.childrenInherit: true
         spacing: 8
         width: root.stack.stackWidth
         anchors.right: parent.right

@@ -3,6 +3,8 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
 
+#include <QGuiApplication>
+
 namespace zavro {
 
 namespace {
@@ -25,9 +27,18 @@ AppNoticeStackModel::AppNoticeStackModel(AppNoticeCenter *centre, AppNoticeInset
     if (m_registry)
         connect(m_registry, &AppNoticeInsetRegistry::changed, this, &AppNoticeStackModel::place);
     place();
+    // A process without a GUI application (a unit test) keeps its direction.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::layoutDirectionChanged, this,
+                &AppNoticeStackModel::mirroredChanged);
 }
 
 AppNoticeStackModel::~AppNoticeStackModel() = default;
+
+bool AppNoticeStackModel::mirrored() const
+{
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft;
+}
 
 AppNoticeInsetRegistry *AppNoticeStackModel::insetRegistry() const
 {

@@ -31,6 +31,9 @@ class AppNoticeStackModel : public QAbstractListModel
     Q_PROPERTY(qreal endMargin READ endMargin NOTIFY placementChanged)
     Q_PROPERTY(qreal bottomOffset READ bottomOffset NOTIFY placementChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    /// The application lays out right to left: the stack's end edge is the window's left one,
+    /// as the reservations measure it.
+    Q_PROPERTY(bool mirrored READ mirrored NOTIFY mirroredChanged)
 public:
     enum Role {
         NoticeIdRole = Qt::UserRole + 1,
@@ -69,6 +72,7 @@ public:
     qreal endMargin() const { return m_placement.endMargin; }
     qreal bottomOffset() const { return m_placement.bottomOffset; }
     int count() const { return int(m_rows.size()); }
+    bool mirrored() const;
 
     Q_INVOKABLE void dismiss(const QString &id);
     Q_INVOKABLE void activateAction(const QString &id);
@@ -77,6 +81,7 @@ public:
 Q_SIGNALS:
     void placementChanged();
     void countChanged();
+    void mirroredChanged();
 
 private:
     void reload();

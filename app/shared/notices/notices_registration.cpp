@@ -22,9 +22,8 @@ void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> tim
     locator.registerLazySingleton<AppNoticeCenter>(
         [timers] { return std::make_shared<AppNoticeCenter>(timers); });
     // The pages' snack bars and banners go through the one centre.
-    locator.registerLazySingleton<AppNoticeMessenger>([&locator] {
-        return std::make_shared<AppNoticeMessenger>(locator.get<AppNoticeCenter>().get());
-    });
+    locator.registerLazySingleton<AppNoticeMessenger>(
+        [&locator] { return std::make_shared<AppNoticeMessenger>(appNoticeMessenger(locator)); });
     locator.registerLazySingleton<AppNoticeInsetRegistry>(
         [] { return std::make_shared<AppNoticeInsetRegistry>(); });
     locator.registerLazySingleton<RootViewLocalizations>(

@@ -48,6 +48,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QPointer>
 #include <QQmlComponent>
@@ -828,6 +829,75 @@ TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
     EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
 }
 
+TEST_F(AppRootViewTest, InARightToLeftLayoutTheNoticeStackKeepsToTheLeftEndAndItsCardsMirror)
+{
+    becomeReady();
+    // The application's direction is process-wide: the next test starts left to right again.
+    struct RestoreDirection
+    {
+        ~RestoreDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    QQmlComponent component(&m_engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Zavro\n"
+                                     "AppNoticeInsetReservation { pageIndex: %1; width: 300; "
+                                     "height: 600; edge: AppNoticeInsetReservation.End }")
+                          .arg(m_app->router()->depth() - 1)
+                          .toUtf8(),
+                      QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("SideBar.qml")));
+    std::unique_ptr<QQuickItem> sideBar(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(sideBar) << component.errorString().toStdString();
+    sideBar->setParentItem(item("app.notice_host"));
+
+    struct Case
+    {
+        Qt::LayoutDirection direction;
+        AppLanguage language;
+        const char *shot;
+    };
+    const Case cases[] = {
+        {Qt::LeftToRight, AppLanguage::De, "app_notice_stack_ltr_de"},
+        {Qt::RightToLeft, AppLanguage::De, "app_notice_stack_rtl_de"},
+        {Qt::RightToLeft, AppLanguage::En, "app_notice_stack_rtl_en"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shot);
+        const bool rtl = c.direction == Qt::RightToLeft;
+        QGuiApplication::setLayoutDirection(c.direction);
+        setLanguageAndTheme(c.language, ThemeMode::Light);
+        // A side bar 300 wide at the end edge: the right one, or the left one right to left.
+        sideBar->setX(rtl ? 0 : 900 - 300);
+        notify(BoxConnectionNotification(false));
+        const auto *card = item("app-notice-box-connection");
+        ASSERT_TRUE(card);
+        // Distances from the window's end edge and from the card's start edge.
+        const auto fromEnd = [&](double x) { return rtl ? x : 900 - x; };
+        const auto left = [](const QQuickItem *of) { return of->mapToScene(QPointF(0, 0)).x(); };
+        const auto right = [](const QQuickItem *of) {
+            return of->mapToScene(QPointF(of->width(), 0)).x();
+        };
+        const auto cardEnd = [&] { return rtl ? left(card) : right(card); };
+        EXPECT_TRUE(runUntil([&] { return fromEnd(cardEnd()) == 300 + 12; })) << cardEnd();
+        EXPECT_DOUBLE_EQ(card->width(), 380);
+        drawn();
+
+        // Icon, texts and close button read from the start edge: 14 of padding, the icon of 20
+        // and a gap of 10 before the title; the close button 6 from the end edge.
+        const auto *title = item("app-notice-box-connection.title");
+        const auto *close = item("app-notice-dismiss-box-connection");
+        ASSERT_TRUE(title && close);
+        const double cardStart = rtl ? right(card) : left(card);
+        const double titleStart = rtl ? right(title) : left(title);
+        EXPECT_NEAR(std::abs(titleStart - cardStart), 14 + 20 + 10, 0.5);
+        const double closeEnd = rtl ? left(close) : right(close);
+        EXPECT_NEAR(std::abs(cardEnd() - closeEnd), 6, 0.5);
+        EXPECT_EQ(rtl, left(close) < left(title));
+        EXPECT_EQ(title->property("effectiveHorizontalAlignment").toInt(),
+                  int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+        screenshot(QString::fromLatin1(c.shot));
+        m_locator.get<AppNoticeCenter>()->remove("box-connection");
+    }
+}
+
 TEST_F(AppRootViewTest, TheStatePublishersKeepTheirNoticesOverThePages)
 {
     becomeReady();
@@ -896,6 +966,12 @@ TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
     AppTheme light;
     AppTheme dark;
     dark.setDark(true);
+    // Back from its pages, the hub is as the user left it, scrolled down to the last tile.
+    auto *hub = item("settings.page.list");
+    ASSERT_TRUE(hub);
+    EXPECT_GT(hub->property("contentY").toDouble(), 0);
+    hub->setProperty("contentY", 0.0);
+    QTest::qWait(50);
     tapWhenShown(*m_window, "settings.hub.appearance_tile");
     ASSERT_TRUE(
         runUntil([&] { return frameOf("settings.appearance.theme.light") == dark.primary(); }));

@@ -2,7 +2,9 @@
 
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/notices/notices_registration.h"
 #include "core/async/timer_source.h"
+#include "core/locator/service_locator.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +67,68 @@ TEST(AppNoticeMessenger, NumbersSnackBarsAndGivesTheDefaultSixSeconds)
     AppNoticeMessenger withoutCentre(nullptr);
     withoutCentre.showSnackBar("dropped");
     withoutCentre.hideCurrentSnackBar();
+}
+
+namespace {
+
+/// A page's own snack bars, as the page shows them.
+class PageSnackBars : public SnackBarPresenter
+{
+public:
+    void showSnackBar(const std::string &message, std::chrono::milliseconds duration) override
+    {
+        shown.emplace_back(message, duration);
+    }
+    void hideCurrentSnackBar() override { ++hidden; }
+    void clearSnackBars() override { ++cleared; }
+
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> shown;
+    int hidden = 0;
+    int cleared = 0;
+};
+
+} // namespace
+
+TEST(AppNoticeMessenger, WithoutACentreThePagesOwnPresenterShowsTheSnackBarsAsGiven)
+{
+    ServiceLocator bare;
+    EXPECT_FALSE(maybeAppNoticeMessenger(bare)) << "neither a centre nor a page: no messenger";
+
+    auto page = std::make_shared<PageSnackBars>();
+    auto messenger = maybeAppNoticeMessenger(bare, page);
+    ASSERT_TRUE(messenger);
+    messenger->showSnackBar("Saved");
+    messenger->showSnackBar("Copied", 2s);
+    messenger->hideCurrentSnackBar();
+    messenger->clearSnackBars();
+    // The page's own display times: the default stays 4 s, as the page shows any snack bar.
+    const decltype(page->shown) expected{{"Saved", 4s}, {"Copied", 2s}};
+    EXPECT_EQ(page->shown, expected);
+    EXPECT_EQ(page->hidden, 1);
+    EXPECT_EQ(page->cleared, 1);
+
+    // A page that went takes nothing with it.
+    page.reset();
+    messenger->showSnackBar("dropped");
+    messenger->hideCurrentSnackBar();
+}
+
+TEST(AppNoticeMessenger, TheRegisteredCentreTakesTheSnackBarsAndThePageIsNotAsked)
+{
+    ServiceLocator locator;
+    auto timers = std::make_shared<ManualTimerSource>();
+    initNotifications(locator, timers);
+    auto page = std::make_shared<PageSnackBars>();
+    auto messenger = maybeAppNoticeMessenger(locator, page);
+    ASSERT_TRUE(messenger);
+    messenger->showSnackBar("Saved");
+    locator.get<AppNoticeMessenger>()->showSnackBar("Copied");
+    const auto centre = locator.get<AppNoticeCenter>();
+    ASSERT_EQ(centre->visible().size(), 2u);
+    EXPECT_EQ(centre->visible()[0].message, "Saved");
+    EXPECT_EQ(centre->visible()[0].duration, 6s);
+    messenger->clearSnackBars();
+    EXPECT_TRUE(centre->visible().empty());
+    EXPECT_TRUE(page->shown.empty());
+    EXPECT_EQ(page->cleared, 0);
 }
