@@ -207,3 +207,35 @@ TEST_F(WayBackTest, APagePushedOverTheTeamPageSlidesOverItAndBackLeadsToThatPage
     }
     ASSERT_TRUE(translator.setLanguage("de").ok());
 }
+
+// A page pushed over a playing workspace keeps the workspace as it was, but not playing unseen:
+// its video pauses, and back shows the same workspace, still paused where it stopped.
+TEST_F(WayBackTest, APagePushedOverAPlayingWorkspacePausesItsVideoAndBackLeadsToTheSameWorkspace)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    ASSERT_NE(page, nullptr);
+    const QPointer<SceneContainerPageController> workspacePage = page;
+    ASSERT_TRUE(
+        runUntil([&] { return videoPlays(page) && page->player()->isPlaying(); }, slowStep));
+    auto *slot = qobject_cast<RoutedPageSlot *>(findItem(*m_window, "routing.page_slot"));
+    ASSERT_NE(slot, nullptr);
+    const QPointer<QQuickItem> workspaceItem = slot->page();
+
+    page->openDataSettings();
+    ASSERT_TRUE(runUntilShown(QStringLiteral("settings.back_button"), 10s)) << location();
+    EXPECT_TRUE(
+        runUntil([&] { return workspacePage && !workspacePage->player()->isPlaying(); }, 10s))
+        << "the covered workspace plays on";
+    ASSERT_TRUE(workspaceItem);
+    EXPECT_FALSE(workspaceItem->isVisible());
+    const auto stoppedAt = workspacePage->player()->position();
+
+    tapWhenShown(*m_window, QStringLiteral("settings.back_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return slot->page() == workspaceItem.data(); }, 5s)) << location();
+    ASSERT_TRUE(workspacePage);
+    QTest::qWait(500);
+    EXPECT_FALSE(workspacePage->player()->isPlaying()) << "the workspace played again by itself";
+    EXPECT_LE(workspacePage->player()->position() - stoppedAt, 300ms);
+}

@@ -26,6 +26,15 @@ Item {
                                     || (root.kind === "session" && root.gate !== null
                                         && (root.gate.view === "denied" || root.gate.view === "deleted"))
     onDeadEndChanged: if (root.deadEnd) root.exit.cannotShow(root.location)
+    // A page pushed over the workspace keeps it alive but out of sight: its video pauses rather
+    // than play on unseen and heard.
+    onVisibleChanged: {
+        if (root.visible)
+            return;
+        const shown = root.kind === "session" && root.gate !== null ? root.gate.page : root.page;
+        if (shown)
+            shown.pauseWhileCovered();
+    }
     Component.onCompleted: if (root.deadEnd) root.exit.cannotShow(root.location)
     Shortcut {
         sequences: ["Escape", StandardKey.Back]

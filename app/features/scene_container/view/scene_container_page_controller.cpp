@@ -1289,6 +1289,13 @@ void SceneContainerPageController::selectScene(const QString &sceneId)
     }
 }
 
+void SceneContainerPageController::pauseWhileCovered()
+{
+    if (m_closed || !m_player)
+        return;
+    m_tasks.start(m_player->pause());
+}
+
 void SceneContainerPageController::replay()
 {
     if (m_closed)

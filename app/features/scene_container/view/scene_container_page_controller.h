@@ -245,6 +245,9 @@ public:
     Q_INVOKABLE void leaveTactics();
     /// The failure screen's "Details": the failure dialog of the failure the player shows.
     Q_INVOKABLE void showFailureDetails();
+    /// The page went out of sight under a page pushed over it: its video pauses, as it does when
+    /// the App is hidden, and stays paused when the page is shown again.
+    Q_INVOKABLE void pauseWhileCovered();
     TacticsBoardCubit *tactics() const;
     FeatureGate *tacticsGate() const { return m_tacticsGate.get(); }
     SessionRecordingState *recording() const { return m_recording.get(); }
