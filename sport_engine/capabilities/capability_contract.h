@@ -27,6 +27,13 @@ public:
                                          const nlohmann::ordered_json &action,
                                          const std::string &op, const nlohmann::ordered_json &args,
                                          const ReducerContext &context) const = 0;
+    /// `apply` on a state the caller owns, changed where it lies; false when the state stayed as
+    /// it was, so that the caller keeps its read model instead of building it again. The default
+    /// takes `apply`'s state and always reports a change; a type with a large state overrides it
+    /// so that an operation copies nothing of what it leaves alone.
+    virtual bool applyInPlace(nlohmann::ordered_json &state, const nlohmann::ordered_json &action,
+                              const std::string &op, const nlohmann::ordered_json &args,
+                              const ReducerContext &context) const;
     /// What predicates, other capabilities and the manifest see of a state.
     virtual nlohmann::ordered_json readModel(const nlohmann::ordered_json &state) const = 0;
     /// {"widgets": [...], "operator_controls": [...]}: the type's defaults for the manifest.

@@ -12,12 +12,9 @@ namespace zavro {
 
 using Json = nlohmann::ordered_json;
 
-const Json &fieldOf(const Json &map, const std::string &key)
+const Json &fieldOf(const Json &map, std::string_view key)
 {
-    if (!map.is_object())
-        return nullJson();
-    const auto it = map.find(key);
-    return it == map.end() ? nullJson() : *it;
+    return jsonMemberOrNull(map, key);
 }
 
 std::optional<std::int64_t> integerOf(const Json &value)

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zavro {
 
 /// `map[key]`, or null when `map` is not a map or has no such key. The reference lives as long
 /// as `map` is not changed.
-const nlohmann::ordered_json &fieldOf(const nlohmann::ordered_json &map, const std::string &key);
+const nlohmann::ordered_json &fieldOf(const nlohmann::ordered_json &map, std::string_view key);
 /// The value when it is an integer: parsed non-negative integers are unsigned and computed ones
 /// signed, and both count; an unsigned value past the signed range does not.
 std::optional<std::int64_t> integerOf(const nlohmann::ordered_json &value);

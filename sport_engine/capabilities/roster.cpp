@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+#include <vector>
+
 namespace zavro {
 
 using Json = nlohmann::ordered_json;
@@ -40,21 +43,28 @@ Json subjectOf(const Json &slot)
 {
     const Json &id = fieldOf(slot, "id");
     Json subject = Json::object();
-    subject["id"] = id.is_string() ? id : Json("");
-    subject["position"] = textOrNull(fieldOf(slot, "position"));
-    subject["number"] = textOrNull(fieldOf(slot, "number"));
-    subject["name"] = textOrNull(fieldOf(slot, "name"));
+    // Appended with room for every key: they are distinct, so none needs looking up.
+    auto &members = subject.get_ref<Json::object_t &>();
+    members.reserve(5);
+    members.emplace_back("id", id.is_string() ? id : Json(""));
+    members.emplace_back("position", textOrNull(fieldOf(slot, "position")));
+    members.emplace_back("number", textOrNull(fieldOf(slot, "number")));
+    members.emplace_back("name", textOrNull(fieldOf(slot, "name")));
     if (const Json &rosterSlot = fieldOf(slot, "roster_slot_id"); rosterSlot.is_string())
-        subject["roster_slot_id"] = rosterSlot;
+        members.emplace_back("roster_slot_id", rosterSlot);
     return subject;
 }
 
 // Adds `subject` to the list of `party` in `byParty`, creating the list on first use.
 void appendTo(Json &byParty, const std::string &party, Json subject)
 {
-    if (!byParty.contains(party))
-        byParty[party] = Json::array();
-    byParty[party].push_back(std::move(subject));
+    auto &lists = byParty.get_ref<Json::object_t &>();
+    auto list = lists.find(party);
+    if (list == lists.end()) {
+        lists.emplace_back(party, Json::array());
+        list = std::prev(lists.end());
+    }
+    list->second.push_back(std::move(subject));
 }
 
 } // namespace
@@ -99,53 +109,68 @@ Json Roster::init(const Json &config, const ReducerContext &context) const
 }
 
 Json Roster::apply(const Json &state, const Json &action, const std::string &op, const Json &args,
-                   const ReducerContext &) const
+                   const ReducerContext &context) const
 {
-    const Json &slots = fieldOf(state, "slots");
-    if (!state.is_object() || !slots.is_array())
-        return state;
-    Json nextSlots = slots;
+    Json next = state;
+    applyInPlace(next, action, op, args, context);
+    return next;
+}
+
+bool Roster::applyInPlace(Json &state, const Json &action, const std::string &op, const Json &args,
+                          const ReducerContext &) const
+{
+    if (!state.is_object())
+        return false;
+    const auto found = state.find("slots");
+    if (found == state.end() || !found->is_array())
+        return false;
+    Json &slots = *found;
+    bool changed = false;
+    // Slot values are texts or null; a key the slot lacks is a change even when set to null.
+    const auto setField = [&changed](Json &slot, const char *key, Json value) {
+        const auto current = slot.find(key);
+        if (current != slot.end() && current->type() == value.type() && *current == value)
+            return;
+        slot[key] = std::move(value);
+        changed = true;
+    };
     if (op == "set_lineup") {
         const Json party = resolveArg(action, args, "party_id");
         const Json players = resolveArg(action, args, "players");
         if (!party.is_string() || !players.is_array())
-            return state;
+            return false;
         std::vector<const Json *> lineup;
         for (const auto &player : players) {
             if (player.is_object())
                 lineup.push_back(&player);
         }
         std::size_t index = 0;
-        for (auto &slot : nextSlots) {
+        for (auto &slot : slots) {
             if (!slot.is_object() || fieldOf(slot, "party_id") != party)
                 continue;
             if (index < lineup.size()) {
                 const Json &player = *lineup[index];
                 for (const char *key : {"number", "name", "roster_slot_id"})
-                    slot[key] = textOrNull(fieldOf(player, key));
+                    setField(slot, key, textOrNull(fieldOf(player, key)));
             }
             ++index;
         }
     } else if (op == "substitute") {
         const Json slotId = resolveArg(action, args, "slot_id");
         if (!slotId.is_string())
-            return state;
+            return false;
         const Json number = resolveArg(action, args, "number");
         const Json name = resolveArg(action, args, "name");
-        for (auto &slot : nextSlots) {
+        for (auto &slot : slots) {
             if (!slot.is_object() || fieldOf(slot, "id") != slotId)
                 continue;
             if (!number.is_null())
-                slot["number"] = textOrNull(number);
+                setField(slot, "number", textOrNull(number));
             if (!name.is_null())
-                slot["name"] = textOrNull(name);
+                setField(slot, "name", textOrNull(name));
         }
-    } else {
-        return state;
     }
-    Json next = state;
-    next["slots"] = std::move(nextSlots);
-    return next;
+    return changed;
 }
 
 Json Roster::readModel(const Json &state) const

@@ -16,6 +16,10 @@ public:
                                  const nlohmann::ordered_json &action, const std::string &op,
                                  const nlohmann::ordered_json &args,
                                  const ReducerContext &context) const override;
+    /// Changes only the slots an operation names: a substitution copies no other slot.
+    bool applyInPlace(nlohmann::ordered_json &state, const nlohmann::ordered_json &action,
+                      const std::string &op, const nlohmann::ordered_json &args,
+                      const ReducerContext &context) const override;
     nlohmann::ordered_json readModel(const nlohmann::ordered_json &state) const override;
     nlohmann::ordered_json uiContribution() const override;
 };

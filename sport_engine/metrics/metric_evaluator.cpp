@@ -26,17 +26,18 @@ void spendEvaluation(const MetricContext &context, const std::string &where)
         context.budget->spend(1, where);
 }
 
-// What `where` and `field` see of one action; the copy of its metadata is paid for.
-Json filterData(const Json &action, const MetricContext &context, const std::string &where)
+// What `where` and `field` see of one action, in `data`: the subject is put in once per list
+// and the metadata replaced for each action; the copy of the metadata is paid for.
+void setFilterData(Json &data, const Json &action, const MetricContext &context,
+                   const std::string &where)
 {
-    const Json &subject = context.subject;
-    Json data = Json::object();
     const Json &metadata = jsonMemberOrNull(action, "metadata");
     if (context.budget)
         context.budget->spendOn(metadata, where);
+    const bool first = data.is_null();
     data["metadata"] = metadata.is_object() ? metadata : Json::object();
-    data["subject"] = subject;
-    return data;
+    if (first)
+        data["subject"] = context.subject;
 }
 
 Json varRule(const std::string &path)
@@ -128,6 +129,7 @@ Json MetricEvaluator::aggregate(const std::string &op, const Json &spec,
     const auto &eventText = event.get_ref<const std::string &>();
     std::int64_t count = 0;
     Json values = Json::array();
+    Json data;
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
             spendEvaluation(context, op);
@@ -137,7 +139,7 @@ Json MetricEvaluator::aggregate(const std::string &op, const Json &spec,
                 ++count;
                 continue;
             }
-            const Json data = filterData(action, context, op);
+            setFilterData(data, action, context, op);
             const EvaluationContext filter(data, context.actions, emptyJsonMap(), context.budget,
                                            context.actionIndex);
             if (!where.is_null() && !m_engine.test(where, filter))
@@ -175,12 +177,13 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
 
     const Json fieldRule = varRule(field.get<std::string>());
     Json groups = Json::array();
+    Json data;
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
             spendEvaluation(context, name);
             if (!hasEvent(action, event.get_ref<const std::string &>()))
                 continue;
-            const Json data = filterData(action, context, name);
+            setFilterData(data, action, context, name);
             const EvaluationContext filter(data, context.actions, emptyJsonMap(), context.budget,
                                            context.actionIndex);
             Json value = m_engine.evaluate(fieldRule, filter);

@@ -12,7 +12,7 @@ namespace zavro {
 /// `copiedTextBytesPerUnit` bytes), per byte of text a rule produces, and per hook, wiring
 /// entry, metric action and warning byte the run goes through. Sport definitions come
 /// from the cloud and are untrusted: nested `map`/`reduce` over long lists, or thousands of hooks
-/// over thousands of actions, would otherwise keep the main thread busy for minutes. Shared by
+/// over thousands of actions, would otherwise keep a projection busy for minutes. Shared by
 /// every engine of one projection; not thread-safe (a projection runs on one thread).
 class WorkBudget
 {

@@ -22,7 +22,7 @@ struct ProjectorOutput
 /// The entry of the sport engine: replays a session through its sport definition and builds the
 /// manifest. It is the edge where the engine's exceptions end: every one becomes a `Failure`
 /// carrying its exact text, and the caller keeps its previous manifest. Holds no state that a
-/// call changes, so one projector serves every session, one call after the other.
+/// call changes, so one projector serves every session, also from several workers at once.
 class SportEngineProjector
 {
 public:

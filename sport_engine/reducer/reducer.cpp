@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -88,20 +89,35 @@ std::vector<std::string> wrappedIds(const Json &specs)
     return ids;
 }
 
-Json sortedByClock(const Json &actions)
+// The maps of the list in clock order, equal clocks keeping the order they came in; none when
+// the list is that already (as the store delivers it), so that it is replayed without a copy.
+std::optional<Json> reorderedByClock(const Json &actions)
 {
     std::vector<const Json *> kept;
-    if (actions.is_array())
-        for (const auto &action : actions)
+    bool allMaps = actions.is_array();
+    if (actions.is_array()) {
+        kept.reserve(actions.size());
+        for (const auto &action : actions) {
             if (action.is_object())
                 kept.push_back(&action);
-    std::vector<std::string> clocks;
+            else
+                allMaps = false;
+        }
+    }
+    std::vector<std::string_view> clocks;
     clocks.reserve(kept.size());
-    for (const auto *action : kept)
-        clocks.push_back(reducerTextOr(*action, "hlc"));
+    for (const auto *action : kept) {
+        const Json &clock = jsonMemberOrNull(*action, "hlc");
+        clocks.push_back(clock.is_string() ? std::string_view(clock.get_ref<const std::string &>())
+                                           : std::string_view());
+    }
+    bool inOrder = true;
+    for (std::size_t i = 1; inOrder && i < clocks.size(); ++i)
+        inOrder = !lessUtf16(clocks[i], clocks[i - 1]);
+    if (allMaps && inOrder)
+        return std::nullopt;
     std::vector<std::size_t> order(kept.size());
     std::iota(order.begin(), order.end(), 0);
-    // Equal clocks keep the order they came in.
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return lessUtf16(clocks[a], clocks[b]); });
     Json sorted = Json::array();
@@ -134,7 +150,8 @@ public:
     ReducerRun(const Components &components, const Json &definition, Json parties,
                const Json &actions, WorkBudget &budget)
         : m_components(components), m_definition(definition), m_budget(budget),
-          m_specs(capabilitySpecs(definition)), m_sorted(sortedByClock(actions)), m_index(m_sorted),
+          m_specs(capabilitySpecs(definition)), m_reordered(reorderedByClock(actions)),
+          m_sorted(m_reordered ? *m_reordered : actions), m_index(m_sorted),
           m_hooks(mapsOf(jsonMemberOrNull(definition, "hooks"))),
           m_wiring(mapsOf(jsonMemberOrNull(definition, "wiring")))
     {
@@ -142,6 +159,12 @@ public:
             m_wiringArgs.push_back(wiringArgs(entry));
         for (const auto &[id, spec] : m_specs.items())
             m_instances[id] = m_components.registry.resolve(spec.at("type").get<std::string>());
+        for (const auto &[id, spec] : m_specs.items()) {
+            const std::string &type = m_instances.at(id)->type();
+            for (auto &[derived, ids] : m_derivatives)
+                if (type == derived)
+                    ids.push_back(id);
+        }
         // Room for the "action" entry of wiring conditions: adding it must not move the others,
         // which contexts refer to.
         m_root = ReducerContext::makeRoot(std::move(parties), Json::object(), zeroMeta());
@@ -210,10 +233,20 @@ private:
         const auto instance = m_instances.find(id);
         if (instance == m_instances.end())
             return;
-        const Json &state = m_states.contains(id) ? m_states.at(id) : emptyJsonMap();
-        Json next = instance->second->apply(state, action, op, args, buildContext());
-        capabilities()[id] = instance->second->readModel(next);
-        m_states[id] = std::move(next);
+        // Every active capability has a state and the read model of that state: an operation
+        // that leaves the state as it was keeps the read model too.
+        auto &states = m_states.get_ref<Json::object_t &>();
+        auto stored = states.find(id);
+        const bool fresh = stored == states.end();
+        if (fresh) {
+            states.emplace_back(id, Json::object());
+            stored = std::prev(states.end());
+        }
+        Json &state = stored->second;
+        const bool changed =
+            instance->second->applyInPlace(state, action, op, args, buildContext());
+        if (changed || fresh)
+            capabilities()[id] = instance->second->readModel(state);
     }
 
     void reduceAction(const Json &action)
@@ -308,17 +341,21 @@ private:
 
     void runWiring(const Json &action, const std::string &eventType)
     {
-        // What wiring conditions see of the action; built once per action.
-        Json view = Json::object();
-        const auto textOrNull = [&](const char *key) {
-            const Json &value = jsonMemberOrNull(action, key);
-            return value.is_string() ? value : Json();
+        // What wiring conditions see of the action; built once per action, at its first one.
+        std::optional<Json> view;
+        const auto viewOf = [&action] {
+            Json made = Json::object();
+            const auto textOrNull = [&](const char *key) {
+                const Json &value = jsonMemberOrNull(action, key);
+                return value.is_string() ? value : Json();
+            };
+            made["eventType"] = textOrNull("eventType");
+            const Json &metadata = jsonMemberOrNull(action, "metadata");
+            made["metadata"] = metadata.is_object() ? metadata : Json::object();
+            made["entityId"] = textOrNull("entityId");
+            made["timestamp"] = textOrNull("timestamp");
+            return made;
         };
-        view["eventType"] = textOrNull("eventType");
-        const Json &metadata = jsonMemberOrNull(action, "metadata");
-        view["metadata"] = metadata.is_object() ? metadata : Json::object();
-        view["entityId"] = textOrNull("entityId");
-        view["timestamp"] = textOrNull("timestamp");
         for (std::size_t i = 0; i < m_wiring.size(); ++i) {
             const Json &entry = m_wiring[i];
             m_budget.spend(1, "wiring");
@@ -330,7 +367,9 @@ private:
                 if (pattern != "*" && pattern != eventType)
                     continue;
             }
-            if (!wiringConditionPasses(entry, view))
+            if (!jsonMemberOrNull(entry, "if").is_null() && !view)
+                view = viewOf();
+            if (view && !wiringConditionPasses(entry, *view))
                 continue;
             const Json &apply = jsonMemberOrNull(entry, "apply");
             if (!isNonEmptyJsonText(apply) || !isActive(apply.get<std::string>()))
@@ -374,22 +413,13 @@ private:
     void runDerivatives(const Json &action)
     {
         const Json noArgs = Json::object();
-        const auto activeOfType = [&](const std::string &id, const char *type) {
-            if (!isActive(id))
-                return false;
-            const auto instance = m_instances.find(id);
-            return instance != m_instances.end() && instance->second->type() == type;
-        };
         const auto isActiveFlag = [&](const std::string &id) {
             const Json &active = jsonMemberOrNull(jsonMemberOrNull(capabilities(), id), "active");
             return active.is_boolean() && active.get<bool>();
         };
-        std::vector<std::string> ids;
-        for (const auto &[id, spec] : m_specs.items())
-            ids.push_back(id);
-        m_budget.spend(3 * ids.size(), "derivatives");
-        for (const auto &id : ids) {
-            if (!activeOfType(id, "ConditionalPhase"))
+        m_budget.spend(3 * m_specs.size(), "derivatives");
+        for (const auto &id : m_derivatives[0].second) {
+            if (!isActive(id))
                 continue;
             const bool before = isActiveFlag(id);
             applyOp(id, "evaluate_trigger", noArgs, action);
@@ -401,11 +431,11 @@ private:
                     if (isNonEmptyJsonText(wrapped))
                         initCapability(wrapped.get<std::string>());
         }
-        for (const auto &id : ids)
-            if (activeOfType(id, "BestOfN"))
+        for (const auto &id : m_derivatives[1].second)
+            if (isActive(id))
                 applyOp(id, "recount", noArgs, action);
-        for (const auto &id : ids)
-            if (activeOfType(id, "WinnerResolver"))
+        for (const auto &id : m_derivatives[2].second)
+            if (isActive(id))
                 applyOp(id, "resolve", noArgs, action);
     }
 
@@ -461,13 +491,18 @@ private:
     const Json &m_definition;
     WorkBudget &m_budget;
     Json m_specs;
-    Json m_sorted;
+    std::optional<Json> m_reordered;
+    const Json &m_sorted; // the actions in clock order: the caller's list when it is so already
     ActionIndex m_index;
     Json m_hooks;
     Json m_wiring;
     std::vector<Json> m_wiringArgs;                            // per entry, built once
     std::vector<std::optional<HookDirective>> m_directives[2]; // before, after
     std::map<std::string, std::unique_ptr<CapabilityContract>> m_instances;
+    /// The ids of the types that follow every action, in definition order; the types of a run's
+    /// capabilities do not change, so they are sorted out once.
+    std::pair<const char *, std::vector<std::string>> m_derivatives[3] = {
+        {"ConditionalPhase", {}}, {"BestOfN", {}}, {"WinnerResolver", {}}};
     Json m_root;
     Json m_states = Json::object();
     std::set<std::string> m_active;

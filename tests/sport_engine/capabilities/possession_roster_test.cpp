@@ -137,3 +137,49 @@ TEST(Roster, SetsLineupsAndSubstitutesSlotByArgumentOrMetadata)
     EXPECT_EQ(harness.apply(lineup, "set_lineup", R"({"party_id": "p1", "players": {}})").dump(),
               lineup.dump());
 }
+
+TEST(Roster, ReportsAChangeInPlaceExactlyWhenTheStateChanged)
+{
+    const Roster roster;
+    const test::CapabilityHarness harness(roster);
+    const Json start = harness.init(R"({"positions": ["GK"], "bench": true,
+        "lineups": {"p1": [{"number": "1", "name": "Ana", "roster_slot_id": "rs-1"}]}})");
+    const Json lineup = harness.apply(start, "set_lineup", R"({"party_id": "p1", "players": [
+        {"number": "1", "name": "Ana", "roster_slot_id": "rs-1"}]})");
+    struct Case
+    {
+        const char *op;
+        const char *args;
+        bool changes;
+    } const cases[] = {
+        {"substitute", R"({"slot_id": "p1:0", "number": "9"})", true},
+        {"substitute", R"({"slot_id": "p1:0", "number": "1"})", false},
+        {"substitute", R"({"slot_id": "p1:0", "number": 1})", true}, // a number is no text: null
+        {"substitute", R"({"slot_id": "p1:0", "name": "Bea"})", true},
+        {"substitute", R"({"slot_id": "p9:0", "number": "9"})", false},
+        {"substitute", R"({"number": "9"})", false},
+        // The same player again, once the slot carries a roster slot id.
+        {"set_lineup", R"({"party_id": "p1", "players": [{"number": "1", "name": "Ana",
+            "roster_slot_id": "rs-1"}]})",
+         false},
+        {"set_lineup", R"({"party_id": "p1", "players": [{"number": "1", "name": "Ana"}]})", true},
+        {"set_lineup", R"({"party_id": "p2", "players": []})", false},
+        {"bench_everyone", "{}", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.args);
+        const Json action = Json::parse(R"({"id": "a1"})");
+        const Json args = Json::parse(c.args);
+        Json state = lineup;
+        const bool changed = roster.applyInPlace(state, action, c.op, args, harness.context());
+        EXPECT_EQ(changed, c.changes);
+        EXPECT_EQ(changed, state.dump() != lineup.dump());
+        EXPECT_EQ(state.dump(), roster.apply(lineup, action, c.op, args, harness.context()).dump());
+    }
+    // A first line-up adds the roster slot id key to slots without one: a change though null.
+    Json bare = start;
+    EXPECT_TRUE(roster.applyInPlace(bare, Json::object(), "set_lineup",
+                                    Json::parse(R"({"party_id": "p2", "players": [{}]})"),
+                                    harness.context()));
+    EXPECT_TRUE(bare["slots"][2].contains("roster_slot_id"));
+}

@@ -1,3 +1,4 @@
+#include "sport_engine/capabilities/capability_contract.h"
 #include "sport_engine/predicates/predicate_exception.h"
 #include "sport_engine/reducer/hook_runner.h"
 #include "sport_engine/reducer/reducer.h"
@@ -8,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 using namespace zavro;
@@ -337,4 +342,181 @@ TEST(Reducer, TakesTheTerminationReasonFromItsTemplate)
         EXPECT_EQ(result.terminationReason, Json::parse(c.reason));
         EXPECT_EQ(result.engineStatus, result.terminationReason.is_null() ? "live" : "completed");
     }
+}
+
+namespace {
+
+/// A built-in capability without its own `applyInPlace`: every operation copies the state and
+/// builds the read model again, the plain replay that changing states in place must match.
+class CopyingCapability : public CapabilityContract
+{
+public:
+    explicit CopyingCapability(std::unique_ptr<CapabilityContract> inner)
+        : m_inner(std::move(inner))
+    {}
+    const std::string &type() const override { return m_inner->type(); }
+    Json init(const Json &config, const ReducerContext &context) const override
+    {
+        return m_inner->init(config, context);
+    }
+    Json apply(const Json &state, const Json &action, const std::string &op, const Json &args,
+               const ReducerContext &context) const override
+    {
+        return m_inner->apply(state, action, op, args, context);
+    }
+    Json readModel(const Json &state) const override { return m_inner->readModel(state); }
+    Json uiContribution() const override { return m_inner->uiContribution(); }
+
+private:
+    std::unique_ptr<CapabilityContract> m_inner;
+};
+
+CapabilityRegistry copyingRegistry()
+{
+    std::vector<CapabilityFactory> factories;
+    for (const auto &type : CapabilityRegistry::defaults().types())
+        factories.push_back([type] {
+            return std::make_unique<CopyingCapability>(
+                CapabilityRegistry::defaults().resolve(type));
+        });
+    return CapabilityRegistry(factories);
+}
+
+struct ReplayCase
+{
+    std::string name;
+    Json definition;
+    Json parties;
+    Json actions;
+};
+
+ReplayCase goldenReplay(const std::string &name)
+{
+    std::ifstream in(std::string(ZAVRO_FIXTURES_DIR "/sport_engine/golden/") + name + ".json");
+    EXPECT_TRUE(in.good()) << name;
+    const Json golden = in.good() ? Json::parse(in) : Json::object();
+    return {name, golden.value("definition", Json::object()), golden.value("parties", Json()),
+            golden.value("actions", Json::array())};
+}
+
+// A handball match as the cockpit records it: clock, goals by shot outcome, line-ups set and
+// players substituted (often to the number the slot has already), player metrics by position.
+ReplayCase handballMatchOf(int count)
+{
+    Json definition = Json::parse(R"({
+        "vocabulary": {"parties": {"roles": ["home", "away"]}},
+        "capabilities": [
+            {"id": "clock", "type": "Clock", "config": {"duration_seconds": 3600, "segments": [
+                {"seconds": 1800, "label": {"en": "1st half"}},
+                {"seconds": 1800, "label": {"en": "2nd half"}}]}},
+            {"id": "score", "type": "IntegerScoreSlot", "config": {"min_value": 0}},
+            {"id": "squad", "type": "Roster", "config": {
+                "positions": ["TW", "LA", "RL", "RM", "RR", "RA", "KM"], "bench": true,
+                "lineups": {"p1": [{"number": "1", "name": "Ada"}, {"number": "7"}]}}}],
+        "hooks": [{"id": "late", "stage": "before", "on": "SHOT",
+                   "if": {"capability_terminated": ["clock"]}, "do": {"reject": "after time"}}],
+        "wiring": [
+            {"on": "THROW_OFF", "apply": "clock", "op": "start"},
+            {"on": "CLOCK_STOP", "apply": "clock", "op": "stop"},
+            {"on": "CLOCK_START", "apply": "clock", "op": "resume"},
+            {"on": "CLOCK_ADJUST", "apply": "clock", "op": "adjust"},
+            {"on": "HALF_END", "apply": "clock", "op": "advance_segment"},
+            {"on": "SHOT", "apply": "score", "op": "increment",
+             "if": {"==": [{"var": "action.metadata.outcome"}, "goal"]}},
+            {"on": "SUB", "apply": "squad", "op": "substitute"},
+            {"on": "LINEUP", "apply": "squad", "op": "set_lineup"}],
+        "constants": {"weight": {"TW": 3, "_default": 1}},
+        "metrics": [
+            {"id": "goals", "scope": "party", "formula": {"count": {"event": "SHOT", "where": {
+                "and": [{"==": [{"var": "metadata.party_id"}, {"var": "subject.id"}]},
+                        {"==": [{"var": "metadata.outcome"}, "goal"]}]}}}},
+            {"id": "weighted", "scope": "player", "formula": {"*": [{"count": {"event": "SHOT",
+                "where": {"==": [{"var": "metadata.shooter"}, {"var": "subject.id"}]}}},
+                {"const": "weight.$position"}]}}]})");
+    Json actions = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string party = i % 2 == 0 ? "p1" : "p2";
+        const std::string slot = party + ":" + std::to_string(i % 7);
+        Json metadata = Json::object();
+        std::string type = i % 2 == 0 ? "CLOCK_STOP" : "CLOCK_START";
+        if (i == 0) {
+            type = "THROW_OFF";
+        } else if (i == count / 2 || i == count - 3) {
+            type = "HALF_END";
+        } else if (i % 3 == 0) {
+            type = "SHOT";
+            metadata = {
+                {"party_id", party}, {"shooter", slot}, {"outcome", i % 9 == 0 ? "miss" : "goal"}};
+        } else if (i % 5 == 1) {
+            type = "SUB";
+            metadata = {{"slot_id", slot}, {"number", std::to_string(i % 4 + 2)}};
+            if (i % 10 == 1)
+                metadata["name"] = "Player " + std::to_string(i % 3);
+        } else if (i % 19 == 2) {
+            type = "LINEUP";
+            metadata = {{"party_id", party},
+                        {"players", Json::array({{{"number", "1"}, {"roster_slot_id", "rs-1"}},
+                                                 {{"number", "5"}, {"name", "Bo"}}})}};
+        } else if (i % 23 == 4) {
+            type = "CLOCK_ADJUST";
+            metadata = {{"delta", i % 2 == 0 ? 30 : -10}};
+        }
+        char clock[32];
+        std::snprintf(clock, sizeof clock, "%013d:%06d:node", 1700000000 + i, i);
+        actions.push_back({{"id", "a" + std::to_string(i)},
+                           {"eventType", type},
+                           {"timestamp", nullptr},
+                           {"periodRef", nullptr},
+                           {"entityId", nullptr},
+                           {"metadata", std::move(metadata)},
+                           {"hlc", clock},
+                           {"nodeId", "node"}});
+    }
+    return {"handball of " + std::to_string(count), std::move(definition), Json::array(),
+            std::move(actions)};
+}
+
+std::vector<ReplayCase> replayCases()
+{
+    std::vector<ReplayCase> cases;
+    for (const char *name : {"football", "tennis", "baseball", "boxing", "handball", "overtime"})
+        cases.push_back(goldenReplay(name));
+    cases.push_back(handballMatchOf(400));
+    return cases;
+}
+
+} // namespace
+
+// States change in place and a read model is built again only when its state changed; the
+// replay must give to the byte what copying every state and rebuilding every read model gives.
+TEST(Reducer, ChangingStatesInPlaceGivesWhatCopyingThemGives)
+{
+    const Reducer inPlace;
+    const Reducer copying(copyingRegistry());
+    for (const auto &c : replayCases()) {
+        SCOPED_TRACE(c.name);
+        const auto expected = copying.run(c.parties, c.actions, c.definition);
+        EXPECT_EQ(inPlace.run(c.parties, c.actions, c.definition).toJson().dump(2),
+                  expected.toJson().dump(2));
+    }
+}
+
+// A list already in clock order is replayed as it is, any other one sorted first: the same
+// actions in another order, with entries that are no action among them, give the same result.
+TEST(Reducer, ReplaysAListInClockOrderLikeTheSameListShuffled)
+{
+    const Reducer reducer;
+    const auto match = handballMatchOf(400);
+    Json shuffled = match.actions;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    ASSERT_NE(shuffled.dump(), match.actions.dump());
+    Json withStrays = match.actions;
+    withStrays.insert(withStrays.begin() + 3, 7);
+    withStrays.push_back("not an action");
+    const auto expected = reducer.run(match.parties, match.actions, match.definition).toJson();
+    EXPECT_GT(expected["metrics"]["goals"]["p1"], 0);
+    EXPECT_EQ(reducer.run(match.parties, shuffled, match.definition).toJson().dump(2),
+              expected.dump(2));
+    EXPECT_EQ(reducer.run(match.parties, withStrays, match.definition).toJson().dump(2),
+              expected.dump(2));
 }
