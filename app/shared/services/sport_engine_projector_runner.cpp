@@ -93,12 +93,14 @@ QByteArray digestOf(const DbSportSessionEngineState &row)
 const Hlc &ProjectorInputsFingerprint::latestClockOf(const CrdtDocument &document)
 {
     const Hlc *latest = &document.meta.updatedAt;
+    // Most registers carry the very clock of the document's creation: an equal clock is seen
+    // without comparing node ids.
     for (const auto &[key, field] : document.fields) {
-        if (*latest < field.hlc)
+        if (field.hlc != *latest && *latest < field.hlc)
             latest = &field.hlc;
     }
     for (const auto &[key, flag] : document.flags) {
-        if (*latest < flag.hlc)
+        if (flag.hlc != *latest && *latest < flag.hlc)
             latest = &flag.hlc;
     }
     return *latest;
