@@ -107,6 +107,20 @@ Failure fileFailure(const std::string &what, const std::error_code &error)
     return Failure::unknown(what + ": " + error.message());
 }
 
+/// The media's folder of `formatType`, made when it is not there yet.
+Result<fs::path> createdFormatFolder(const MediaCachePathResolver &paths,
+                                     const std::string &formatType, const std::string &mediaId)
+{
+    auto dir = paths.resolveDir(formatType, mediaId);
+    if (!dir)
+        return dir.failure();
+    std::error_code error;
+    fs::create_directories(*dir, error);
+    if (error)
+        return fileFailure("Cannot create the format folder", error);
+    return dir;
+}
+
 /// Writes `content` to `name` + ".tmp" in `dir`, flushed, and renames it onto `name`.
 Result<void> writeAtomically(const fs::path &dir, const std::string &name,
                              const std::string &content)
@@ -648,13 +662,9 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
                 url = replaceDownloadGrant(url, *capability);
         }
 
-        const auto dir = m_paths.resolveDir(formatType, mediaId);
+        const auto dir = createdFormatFolder(m_paths, formatType, mediaId);
         if (!dir)
             co_return dir.failure();
-        std::error_code error;
-        fs::create_directories(*dir, error);
-        if (error)
-            co_return fileFailure("Cannot create the format folder", error);
         const auto finalPath = SafePath::join(*dir, {name});
         if (!finalPath)
             co_return finalPath.failure();
@@ -716,6 +726,7 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
             co_return Failure::decoding("Downloaded segment failed MPEG-TS integrity check")
                 .withSupportData({{"mediaId", mediaId}, {"segment", segment}});
         }
+        std::error_code error;
         fs::rename(temporary, *finalPath, error);
         if (error) {
             discard();
@@ -865,13 +876,9 @@ QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
             if (capability)
                 url = *capability;
         }
-        const auto dir = m_paths.resolveDir(formatType, mediaId);
+        const auto dir = createdFormatFolder(m_paths, formatType, mediaId);
         if (!dir)
             co_return dir.failure();
-        std::error_code error;
-        fs::create_directories(*dir, error);
-        if (error)
-            co_return fileFailure("Cannot create the format folder", error);
 
         const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
         auto fetching = fetchPlaylistBody(url, sent);
@@ -960,13 +967,9 @@ Result<void> SegmentDownloader::writeLocalPlaylist(const std::string &content,
                                                    const std::string &mediaId)
 {
     (void)fileName; // Only the canonical playlist is ever written here.
-    const auto dir = m_paths.resolveDir(formatType, mediaId);
+    const auto dir = createdFormatFolder(m_paths, formatType, mediaId);
     if (!dir)
         return dir.failure();
-    std::error_code error;
-    fs::create_directories(*dir, error);
-    if (error)
-        return fileFailure("Cannot create the format folder", error);
     auto written = writeAtomically(*dir, canonicalPlaylist, content);
     if (!written)
         return written;
