@@ -2331,19 +2331,22 @@ private:
     std::shared_ptr<std::vector<std::string>> m_calls;
 };
 
-class WorkspaceKeepAwakeTest : public WorkspaceEndToEndTest
+/// `Fixture` with the App's keep-awake over a screen saver that records what it is asked.
+template <typename Fixture> class WithRecordedScreenSaver : public Fixture
 {
 protected:
     void SetUp() override
     {
         ServiceReplacements::replace<KeepAwake>(
-            m_locator,
+            this->m_locator,
             std::make_shared<ScreenSaverKeepAwake>(std::make_unique<FakeScreenSaver>(m_calls)));
-        WorkspaceEndToEndTest::SetUp();
+        Fixture::SetUp();
     }
     std::shared_ptr<std::vector<std::string>> m_calls =
         std::make_shared<std::vector<std::string>>();
 };
+
+using WorkspaceKeepAwakeTest = WithRecordedScreenSaver<WorkspaceEndToEndTest>;
 
 TEST_F(WorkspaceKeepAwakeTest, TheWorkspacePictureKeepsTheDisplayAwakeUntilTheRouteCloses)
 {
@@ -2359,19 +2362,7 @@ TEST_F(WorkspaceKeepAwakeTest, TheWorkspacePictureKeepsTheDisplayAwakeUntilTheRo
     EXPECT_EQ(m_calls->back(), "uninhibit 7");
 }
 
-class WorkspaceRecordingKeepAwakeTest : public WorkspaceRecordingEndToEndTest
-{
-protected:
-    void SetUp() override
-    {
-        ServiceReplacements::replace<KeepAwake>(
-            m_locator,
-            std::make_shared<ScreenSaverKeepAwake>(std::make_unique<FakeScreenSaver>(m_calls)));
-        WorkspaceRecordingEndToEndTest::SetUp();
-    }
-    std::shared_ptr<std::vector<std::string>> m_calls =
-        std::make_shared<std::vector<std::string>>();
-};
+using WorkspaceRecordingKeepAwakeTest = WithRecordedScreenSaver<WorkspaceRecordingEndToEndTest>;
 
 TEST_F(WorkspaceRecordingKeepAwakeTest, TheStartDialogsCameraPreviewKeepsTheDisplayAwakeWhileOpen)
 {
