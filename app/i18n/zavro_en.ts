@@ -395,6 +395,14 @@
         <source>Update now</source>
         <translation>Update now</translation>
     </message>
+    <message>
+        <source>Sign-in will not be kept</source>
+        <translation>Sign-in will not be kept</translation>
+    </message>
+    <message>
+        <source>This device has no keyring for sign-in data. You will need to sign in again each time Zavro starts.</source>
+        <translation>This device has no keyring for sign-in data. You will need to sign in again each time Zavro starts.</translation>
+    </message>
 </context>
 <context>
     <name>AppUpdateBanner</name>
