@@ -1390,6 +1390,10 @@
         <source>Select a camera or recording</source>
         <translation>Select a camera or recording</translation>
     </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
 </context>
 <context>
     <name>CollectionCard</name>
