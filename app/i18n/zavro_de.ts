@@ -4425,6 +4425,10 @@ Szenen-Sammlungen.</translation>
         <source>Details</source>
         <translation>Details</translation>
     </message>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
+    </message>
 </context>
 <context>
     <name>SessionRecordingIndicator</name>

@@ -4425,6 +4425,10 @@ scene collections.</translation>
         <source>Details</source>
         <translation>Details</translation>
     </message>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Sign in as box admin</translation>
+    </message>
 </context>
 <context>
     <name>SessionRecordingIndicator</name>

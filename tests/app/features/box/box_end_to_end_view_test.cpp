@@ -6,6 +6,7 @@
 #include "app/features/box/box_page_controller.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
@@ -555,4 +556,14 @@ TEST_F(BoxEndToEndTest, TheLivePictureNamesItsCameraAndSaysLiveAndAFinishedRecor
     tapWhenShown(*m_window, QStringLiteral("box.recordings.tile.rec-0"));
     ASSERT_TRUE(runUntil([&] { return page()->pageBloc()->selectionKey() == "rec:rec-0"; }));
     EXPECT_TRUE(runUntil([&] { return !shows(QStringLiteral("box.video.live_caption")); }));
+}
+
+TEST_F(BoxEndToEndTest, APageAskingForTheBoxAdminSignInOpensTheAppsDialogForTheConnectedBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheApp());
+    EXPECT_FALSE(shows(QStringLiteral("box_auth.password_field")));
+    // What the no-source screen of a live session asks through the registered opener.
+    m_locator.get<BoxAdminSignInOpener>()->openForCurrentBox();
+    EXPECT_TRUE(runUntil([&] { return shows(QStringLiteral("box_auth.password_field")); }));
+    EXPECT_TRUE(m_app->adminSignIn()->shown());
 }
