@@ -50,6 +50,7 @@
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/key_value_store.h"
+#include "core/platform/secure_store.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
 #include "data/repositories/authentication/parked_account_repository.h"
@@ -105,6 +106,9 @@ constexpr const char *sessionExpiredNoticeId = "session-expired";
 constexpr const char *sessionExpiredActionKey = "app-notice-session-expired.action";
 constexpr const char *updateNoticeId = "app-update";
 constexpr std::chrono::milliseconds updateNoticeDuration{8000};
+constexpr const char *secretsNotKeptNoticeId = "secrets-not-kept";
+// Set once the user was told that this device keeps no sign-in across restarts.
+constexpr const char *secretsNotKeptShownKey = "secrets_not_kept_notice_shown";
 
 /// The visible window that shows this engine's pages.
 QQuickItem *windowContentOf(QQmlEngine *engine)
@@ -284,6 +288,8 @@ struct AppServices
     std::shared_ptr<KeycloakAuthService> identity;
     std::shared_ptr<LoginServerUseCase> login;
     std::shared_ptr<DiscardParkedAccountAndLoginUseCase> discardAndLogin;
+    std::shared_ptr<SecureStore> secrets;
+    std::shared_ptr<KeyValueStore> preferences;
 };
 
 AppServices appServicesFrom(ServiceLocator &locator)
@@ -316,6 +322,8 @@ AppServices appServicesFrom(ServiceLocator &locator)
     s.identity = locator.get<KeycloakAuthService>();
     s.login = locator.get<LoginServerUseCase>();
     s.discardAndLogin = locator.get<DiscardParkedAccountAndLoginUseCase>();
+    s.secrets = locator.get<SecureStore>();
+    s.preferences = locator.get<KeyValueStore>();
     return s;
 }
 
@@ -404,6 +412,7 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     app->m_parts->rootView->attach([translator = app->m_parts->translator] {
         return translator ? &translator->localizations() : nullptr;
     });
+    app->showSecretsNotKeptNoticeOnce();
     // The first page counts as the first route change: notifications may show from here on, now
     // that they find the root view's language (before, a notice raised at start-up was lost).
     app->m_parts->appBloc->add(RouteUpdated{app->m_parts->router->location().toStdString()});
@@ -870,6 +879,23 @@ void App::showUpdateAvailableNotice(const std::string &version)
     }
     m_parts->noticeCenter->upsert(AppNoticeSpec::transient(
         updateNoticeId, updateAvailableMessage(version, *l10n), std::move(options)));
+}
+
+void App::showSecretsNotKeptNoticeOnce()
+{
+    const auto &s = m_parts->services;
+    const AppLocalizations *l10n = m_parts->rootView->current();
+    if (!l10n || m_parts->disposed || s.secrets->keepsSecretsAcrossRuns() ||
+        s.preferences->getString(secretsNotKeptShownKey) == "true")
+        return;
+    TransientNoticeOptions options;
+    options.title = secretsNotKeptTitle(*l10n);
+    // A warning stays until the user closes it: it is said once only.
+    options.variant = AppNoticeVariant::Warning;
+    options.icon = AppNoticeIcon::Lock;
+    m_parts->noticeCenter->upsert(AppNoticeSpec::transient(
+        secretsNotKeptNoticeId, secretsNotKeptMessage(*l10n), std::move(options)));
+    m_parts->tasks->start(s.preferences->setString(secretsNotKeptShownKey, "true"));
 }
 
 bool App::dark() const

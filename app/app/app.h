@@ -168,6 +168,10 @@ public:
     void showSessionExpiredNotice(std::optional<std::int64_t> parkedChanges);
     /// The timed "app-update" notice for release `version`, whose action opens the update flow.
     void showUpdateAvailableNotice(const std::string &version);
+    /// On a device whose secure store keeps nothing past this run, the "secrets-not-kept"
+    /// warning that the sign-in is lost at every restart; the preferences remember that it was
+    /// shown, so it comes once per device.
+    void showSecretsNotKeptNoticeOnce();
 
     /// Tells the state containers the window was hidden or shown again.
     void windowHidden();

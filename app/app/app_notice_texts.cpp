@@ -54,4 +54,18 @@ std::string updateAvailableAction(const AppLocalizations &l10n)
     return l10n.translate("AppNoticeTexts", "Update now").toStdString();
 }
 
+std::string secretsNotKeptTitle(const AppLocalizations &l10n)
+{
+    return l10n.translate("AppNoticeTexts", "Sign-in will not be kept").toStdString();
+}
+
+std::string secretsNotKeptMessage(const AppLocalizations &l10n)
+{
+    return l10n
+        .translate("AppNoticeTexts",
+                   "This device has no keyring for sign-in data. You will need to sign in again "
+                   "each time Zavro starts.")
+        .toStdString();
+}
+
 } // namespace zavro

@@ -22,4 +22,8 @@ std::string updateAvailableMessage(std::string_view version, const AppLocalizati
 /// The update notice's action label: the update flow's own.
 std::string updateAvailableAction(const AppLocalizations &l10n);
 
+/// The title and message of the notice that this device keeps no sign-in across restarts.
+std::string secretsNotKeptTitle(const AppLocalizations &l10n);
+std::string secretsNotKeptMessage(const AppLocalizations &l10n);
+
 } // namespace zavro

@@ -395,6 +395,14 @@
         <source>Update now</source>
         <translation>Jetzt aktualisieren</translation>
     </message>
+    <message>
+        <source>Sign-in will not be kept</source>
+        <translation>Anmeldung wird nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>This device has no keyring for sign-in data. You will need to sign in again each time Zavro starts.</source>
+        <translation>Dieses Gerät hat keinen Schlüsselbund für Anmeldedaten. Du musst dich bei jedem Start von Zavro erneut anmelden.</translation>
+    </message>
 </context>
 <context>
     <name>AppUpdateBanner</name>
@@ -1381,6 +1389,10 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Kamera oder Aufnahme auswählen</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
     </message>
 </context>
 <context>
@@ -4412,6 +4424,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Details</source>
         <translation>Details</translation>
+    </message>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
     </message>
 </context>
 <context>

@@ -395,6 +395,14 @@
         <source>Update now</source>
         <translation>Update now</translation>
     </message>
+    <message>
+        <source>Sign-in will not be kept</source>
+        <translation>Sign-in will not be kept</translation>
+    </message>
+    <message>
+        <source>This device has no keyring for sign-in data. You will need to sign in again each time Zavro starts.</source>
+        <translation>This device has no keyring for sign-in data. You will need to sign in again each time Zavro starts.</translation>
+    </message>
 </context>
 <context>
     <name>AppUpdateBanner</name>
@@ -1381,6 +1389,10 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Select a camera or recording</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
     </message>
 </context>
 <context>
@@ -4412,6 +4424,10 @@ scene collections.</translation>
     <message>
         <source>Details</source>
         <translation>Details</translation>
+    </message>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Sign in as box admin</translation>
     </message>
 </context>
 <context>

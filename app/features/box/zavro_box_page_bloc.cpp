@@ -464,6 +464,23 @@ qint64 ZavroBoxPageBloc::selectedCameraId() const
     return selected ? selected->id : -1;
 }
 
+bool ZavroBoxPageBloc::showsLive() const
+{
+    if (std::holds_alternative<BoxCameraSelected>(state().selection))
+        return true;
+    const auto *recording = state().selectedRecording();
+    return recording && recording->type == BoxRecordingType::Live;
+}
+
+QString ZavroBoxPageBloc::shownCameraName() const
+{
+    if (const auto *camera = state().selectedCamera())
+        return QString::fromStdString(camera->name);
+    if (const auto *recording = state().selectedRecording())
+        return QString::fromStdString(recording->cameraName);
+    return {};
+}
+
 } // namespace zavro
 
 #include "moc_zavro_box_page_bloc.cpp"

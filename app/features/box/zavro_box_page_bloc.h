@@ -118,6 +118,10 @@ class ZavroBoxPageBloc : public Bloc<ZavroBoxPageEvent, ZavroBoxPageState>
     Q_PROPERTY(QString selectionKey READ selectionKey NOTIFY stateChanged)
     Q_PROPERTY(QString selectedRecordingUuid READ selectedRecordingUuid NOTIFY stateChanged)
     Q_PROPERTY(qint64 selectedCameraId READ selectedCameraId NOTIFY stateChanged)
+    /// The picture shows a camera live: a chosen camera, or a recording the box is still making.
+    Q_PROPERTY(bool showsLive READ showsLive NOTIFY stateChanged)
+    /// The name of the camera whose picture or recording is shown; empty when it has none.
+    Q_PROPERTY(QString shownCameraName READ shownCameraName NOTIFY stateChanged)
 public:
     explicit ZavroBoxPageBloc(ZavroBoxPageServices services, QObject *parent = nullptr);
     ~ZavroBoxPageBloc() override;
@@ -142,6 +146,8 @@ public:
     QString selectionKey() const { return QString::fromStdString(state().selectionKey()); }
     QString selectedRecordingUuid() const;
     qint64 selectedCameraId() const;
+    bool showsLive() const;
+    QString shownCameraName() const;
 
     /// The viewport's maximal rotation for content of `rotationDegrees`: the rotation in radians,
     /// the unit the viewport turns by across the content's width.

@@ -57,6 +57,8 @@ BoxAdminAuthController::BoxAdminAuthController(BoxAdminAuthServices services, QO
             [this](const QString &url, const QString &id, bool foreign) {
                 show(url.toStdString(), id.toStdString(), foreign);
             });
+    connect(m_opener, &BoxAdminSignInOpener::currentBoxRequested, this,
+            &BoxAdminAuthController::openForCurrentBox);
 }
 
 BoxAdminAuthController::~BoxAdminAuthController()

@@ -36,11 +36,14 @@ public:
                              bool foreignBox = false);
     /// The dialog closed: the pending sign-in answers `signedIn`.
     void finish(bool signedIn);
+    /// Asks the dialog to open for the box the App's box state names now, answering nothing.
+    void openForCurrentBox() { Q_EMIT currentBoxRequested(); }
     /// The dialog that shows the requests; one at a time.
     void attach(QObject *dialog) { m_dialog = dialog; }
 
 Q_SIGNALS:
     void requested(const QString &recorderBaseUrl, const QString &recorderId, bool foreignBox);
+    void currentBoxRequested();
 
 private:
     QPointer<QObject> m_dialog;

@@ -72,6 +72,48 @@ Rectangle {
                 }
             }
         }
+        // A live picture says so and names its camera: with several cameras at the pitch the
+        // picture alone does not say which one it is.
+        Row {
+            objectName: "box.video.live_caption"
+            // Above the loading and failure covers: the camera is named while its picture comes.
+            z: 1
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 12
+            spacing: 8
+            visible: root.controller.pageBloc.showsLive
+            Rectangle {
+                objectName: "box.video.live_label"
+                width: liveText.implicitWidth + 12
+                height: 22
+                radius: 4
+                color: root.Theme.current.liveBanner
+                Label {
+                    id: liveText
+                    anchors.centerIn: parent
+                    text: qsTr("LIVE")
+                    color: "white"
+                    font.pixelSize: 12
+                    font.bold: true
+                }
+            }
+            Rectangle {
+                visible: cameraName.text !== ""
+                width: cameraName.implicitWidth + 12
+                height: 22
+                radius: 4
+                color: Qt.rgba(0, 0, 0, 0.55)
+                Label {
+                    id: cameraName
+                    objectName: "box.video.camera_name"
+                    anchors.centerIn: parent
+                    text: root.controller.pageBloc.shownCameraName
+                    color: "white"
+                    font.pixelSize: 12
+                }
+            }
+        }
         Rectangle {
             objectName: "box.status_overlay.loading"
             anchors.fill: parent

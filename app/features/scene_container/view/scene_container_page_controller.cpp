@@ -543,6 +543,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     noSource.box = m_services.rights.box;
     noSource.permissions = m_services.rights.contexts;
     noSource.permissionService = m_services.rights.rules;
+    noSource.signInAsBoxAdmin = m_services.signInAsBoxAdmin;
     // The dialog belongs to the session's recording row, which needs the box.
     if (noSource.box && capabilities.showsRecordingControls)
         noSource.openDialog = [this] {

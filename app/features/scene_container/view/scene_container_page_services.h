@@ -131,6 +131,8 @@ struct SceneContainerPageServices
     std::shared_ptr<WatchSessionTitleUseCase> sessionTitles;
     std::shared_ptr<WatchSessionUploadExcludedUseCase> watchUploadExcluded;
     std::shared_ptr<SetSessionUploadExcludedUseCase> setUploadExcluded;
+    /// Opens the App's box admin sign-in for the connected box; none: nothing offers it.
+    std::function<void()> signInAsBoxAdmin;
 
     /// The rail and the side panels.
     ContainerMenuServices menu;

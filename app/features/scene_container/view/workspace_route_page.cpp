@@ -1,5 +1,6 @@
 #include "app/features/scene_container/view/workspace_route_page.h"
 
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/collection/collection_list_cubit.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_container_page_lookup.h"
@@ -49,6 +50,9 @@ SceneContainerPageServices sceneContainerPageServicesFrom(ServiceLocator &locato
     // Beside the lookup list: the share content's header needs the Quick module, which the
     // lookup list's test users do not link.
     services.menu.shareContent = [&locator] { return SessionShareContentServices::from(locator); };
+    // The App's root shows the one box admin sign-in dialog; the opener reaches it.
+    if (auto opener = locator.getIfRegistered<BoxAdminSignInOpener>())
+        services.signInAsBoxAdmin = [opener] { opener->openForCurrentBox(); };
     services.collections = [&locator](const std::string &entityId) {
         return std::make_unique<CollectionListCubit>(entityId,
                                                      CollectionListServices::from(locator));

@@ -63,6 +63,29 @@ Item {
             color: root.Theme.current.onSurfaceVariant
             text: qsTr("This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.")
         }
+        Button {
+            id: signInButton
+            objectName: "scene_container.recording.no_source_box_admin_sign_in_button"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            visible: !root.failure && root.screen.waitingForVideo && root.recording !== null && root.recording.signInOffered
+            text: qsTr("Sign in as box admin")
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 8
+            bottomPadding: 8
+            onClicked: root.recording.signInAsBoxAdmin()
+            background: Rectangle {
+                radius: 8
+                color: signInButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                border.color: root.Theme.current.outline
+            }
+            contentItem: Label {
+                text: signInButton.text
+                font.pixelSize: 14
+                color: root.Theme.current.onSurface
+            }
+        }
         Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12

@@ -108,4 +108,10 @@ void NoSourceRecordingOffer::start()
         m_services.openDialog();
 }
 
+void NoSourceRecordingOffer::signInAsBoxAdmin()
+{
+    if (!m_closed && signInOffered())
+        m_services.signInAsBoxAdmin();
+}
+
 } // namespace zavro

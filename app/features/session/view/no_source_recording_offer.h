@@ -31,11 +31,14 @@ struct NoSourceRecordingServices
     std::shared_ptr<PermissionService> permissionService;
     /// Opens the start recording dialog of the session; none: there is no dialog to open.
     std::function<void()> openDialog;
+    /// Opens the box admin sign-in for the connected box; none: nothing offers it.
+    std::function<void()> signInAsBoxAdmin;
 };
 
 /// What the session player's no-source screen offers for a session still waiting for video:
 /// "Start Recording" while the session is live and the user may start a recording on the
-/// connected box, else why not when the box belongs to none of the user's organisations. It
+/// connected box, else why not when the box belongs to none of the user's organisations, with
+/// its admin's sign-in. It
 /// opens the start recording dialog by itself once, for a live session without video whose
 /// recording the user may start and that the box is not already about to record. Owned by the
 /// workspace page with its session page. Main thread.
@@ -47,6 +50,8 @@ class NoSourceRecordingOffer : public QObject
     Q_PROPERTY(bool startOffered READ startOffered NOTIFY changed)
     /// The live session's box is not linked to any of the user's organisations.
     Q_PROPERTY(bool boxNotLinked READ boxNotLinked NOTIFY changed)
+    /// Where the box is not linked, its admin's sign-in is offered beside the reason.
+    Q_PROPERTY(bool signInOffered READ signInOffered NOTIFY changed)
 public:
     NoSourceRecordingOffer(std::string entityId, NoSourceRecordingServices services,
                            QObject *parent = nullptr);
@@ -60,8 +65,12 @@ public:
                                            m_decision.reason() == DenialReason::NotBoxAdmin));
     }
 
+    bool signInOffered() const { return boxNotLinked() && m_services.signInAsBoxAdmin; }
+
     /// The screen's button.
     Q_INVOKABLE void start();
+    /// The screen's sign-in button.
+    Q_INVOKABLE void signInAsBoxAdmin();
     void close();
 
 Q_SIGNALS:

@@ -6,6 +6,7 @@
 #include "app/features/box/box_page_controller.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
@@ -527,4 +528,42 @@ TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderTheP
     EXPECT_FALSE(video.liveUrl.has_value()) << video.liveUrl.value_or("");
     EXPECT_TRUE(runUntil([&] { return page()->player()->duration() >= 2s; }, 20s))
         << page()->player()->duration().count();
+}
+
+TEST_F(BoxEndToEndTest, TheLivePictureNamesItsCameraAndSaysLiveAndAFinishedRecordingDoesNot)
+{
+    ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
+    const auto captionShown = [&] {
+        const auto *name = item(QStringLiteral("box.video.camera_name"));
+        return shows(QStringLiteral("box.video.live_label")) && name && name->isVisible() &&
+               name->property("text").toString() == QString::fromUtf8("Tribüne");
+    };
+    ASSERT_TRUE(runUntil(captionShown)) << "the camera's live picture is not captioned";
+    if (!waitForPicture(QStringLiteral("box_live_caption_de_light")))
+        screenshot(QStringLiteral("box_live_caption_de_light"));
+
+    auto settings = m_locator.get<SettingsRepo>();
+    auto english = settings->current();
+    english.language = AppLanguage::En;
+    ASSERT_TRUE(runTask(settings->updateSettings(english)).ok());
+    ASSERT_TRUE(runUntil([&] { return m_app->language() == QStringLiteral("en"); }));
+    EXPECT_TRUE(captionShown());
+    screenshot(QStringLiteral("box_live_caption_en_light"));
+
+    // A recording the box finished is no live picture.
+    tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"));
+    QTest::qWait(400);
+    tapWhenShown(*m_window, QStringLiteral("box.recordings.tile.rec-0"));
+    ASSERT_TRUE(runUntil([&] { return page()->pageBloc()->selectionKey() == "rec:rec-0"; }));
+    EXPECT_TRUE(runUntil([&] { return !shows(QStringLiteral("box.video.live_caption")); }));
+}
+
+TEST_F(BoxEndToEndTest, APageAskingForTheBoxAdminSignInOpensTheAppsDialogForTheConnectedBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheApp());
+    EXPECT_FALSE(shows(QStringLiteral("box_auth.password_field")));
+    // What the no-source screen of a live session asks through the registered opener.
+    m_locator.get<BoxAdminSignInOpener>()->openForCurrentBox();
+    EXPECT_TRUE(runUntil([&] { return shows(QStringLiteral("box_auth.password_field")); }));
+    EXPECT_TRUE(m_app->adminSignIn()->shown());
 }

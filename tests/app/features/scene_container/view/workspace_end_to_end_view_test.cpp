@@ -1,5 +1,6 @@
 #include "tests/app/di/registered_app_test.h"
 
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
 #include "app/features/scene_container/view/menu/media_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
@@ -89,6 +90,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -2190,12 +2192,23 @@ TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenS
             EXPECT_EQ(shown("session.player.no_source_detail"), c.detail);
             EXPECT_EQ(shown("scene_container.recording.no_source_start_recording_button"),
                       !c.community);
+            // Where the reason names the box admin's sign-in, the screen offers it.
+            const char *signIn = "scene_container.recording.no_source_box_admin_sign_in_button";
+            EXPECT_EQ(shown(signIn), c.detail);
             if (c.detail) {
                 EXPECT_TRUE(textOf("session.player.no_source_detail")
                                 .startsWith(std::string_view(language) == "de"
                                                 ? "Diese Zavro-Box ist nicht"
                                                 : "This Zavro Box is not linked"));
+                EXPECT_EQ(textOf(signIn), std::string_view(language) == "de"
+                                              ? "Als Box-Admin anmelden"
+                                              : "Sign in as box admin");
                 screenshot(QStringLiteral("workspace_no_source_not_linked_%1").arg(language));
+                // The App's one sign-in dialog follows the registered opener.
+                QSignalSpy asked(m_locator.get<BoxAdminSignInOpener>().get(),
+                                 &BoxAdminSignInOpener::currentBoxRequested);
+                click(QString::fromUtf8(signIn));
+                EXPECT_EQ(asked.count(), 1);
             }
             m_host->setLocation(QString());
         }
