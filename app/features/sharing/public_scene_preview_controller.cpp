@@ -9,6 +9,7 @@
 #include "domain/features/media/media_server.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/player_control_model.h"
 
@@ -52,6 +53,7 @@ PublicScenePreviewServices PublicScenePreviewServices::from(ServiceLocator &loca
     services.mediaServer = locator.get<MediaServer>();
     services.architecture = locator.get<PlaybackArchitectureSelector>();
     services.gateway = locator.get<MediaServerPlaybackGatewayImpl>();
+    services.keepAwake = locator.get<KeepAwake>();
     return services;
 }
 
@@ -59,7 +61,7 @@ PublicScenePreviewController::PublicScenePreviewController(ShareScenePayload pay
                                                            PublicScenePreviewServices services,
                                                            std::shared_ptr<TimerSource> timers,
                                                            QObject *parent)
-    : QObject(parent), m_payload(std::move(payload))
+    : QObject(parent), m_payload(std::move(payload)), m_keepAwake(services.keepAwake)
 {
     if (const auto thumbnail = allowedThumbnail(m_payload.thumbnailUrl, services.config))
         m_thumbnail = QString::fromStdString(*thumbnail);

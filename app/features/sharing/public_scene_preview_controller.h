@@ -16,6 +16,7 @@ namespace zavro {
 
 class ClampedZavroVideoPlayerController;
 class HlsModeProbe;
+class KeepAwake;
 class MediaServer;
 class MediaServerPlaybackGatewayImpl;
 class PlaybackArchitectureSelector;
@@ -41,6 +42,8 @@ struct PublicScenePreviewServices
     /// none: the media server's legacy proxy.
     std::shared_ptr<PlaybackArchitectureSelector> architecture;
     std::shared_ptr<MediaServerPlaybackGatewayImpl> gateway;
+    /// What keeps the display awake while the scene plays; none lets it sleep.
+    std::shared_ptr<KeepAwake> keepAwake;
 
     /// The engine's registered services.
     static PublicScenePreviewServices from(ServiceLocator &locator);
@@ -84,10 +87,12 @@ public:
 
     // CurrentPlayerSource
     ZavroVideoPlayerControllerImpl *currentPlayer() const override { return m_player.get(); }
+    KeepAwake *keepAwake() const override { return m_keepAwake.get(); }
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
 
 private:
     ShareScenePayload m_payload;
+    std::shared_ptr<KeepAwake> m_keepAwake;
     QString m_thumbnail;
     std::shared_ptr<ZavroVideoPlayerControllerImpl> m_player;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;

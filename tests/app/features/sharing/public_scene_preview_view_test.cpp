@@ -159,3 +159,16 @@ TEST_F(PublicScenePreviewViewTest, AMissingPlaylistShowsThatTheSceneIsGone)
     EXPECT_EQ(message->property("text").toString(), "Diese Szene ist nicht mehr verfügbar.");
     shoot("unavailable");
 }
+
+TEST_F(PublicScenePreviewViewTest, ThePlayingSceneKeepsTheDisplayAwakeUntilThePreviewCloses)
+{
+    auto keepAwake = std::make_shared<CountingKeepAwake>();
+    m_services.keepAwake = keepAwake;
+    open("/vod/playlist.m3u8", 0.5, 2);
+    ASSERT_TRUE(runUntil([&] { return shows("sharing.preview.player"); }, seconds{20}));
+    EXPECT_TRUE(runUntil([&] { return keepAwake->count() == 1; }, seconds{10}))
+        << keepAwake->count();
+    closeTestWindow(m_window);
+    QTest::qWait(100);
+    EXPECT_EQ(keepAwake->count(), 0);
+}
