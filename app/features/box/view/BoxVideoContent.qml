@@ -104,7 +104,8 @@ Rectangle {
                 height: 22
                 radius: 4
                 color: Qt.rgba(0, 0, 0, 0.55)
-                Label {
+                // The box names its cameras: shown as it stands, never as markup.
+                AppLabel {
                     id: cameraName
                     objectName: "box.video.camera_name"
                     anchors.centerIn: parent

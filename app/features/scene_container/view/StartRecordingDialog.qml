@@ -335,7 +335,7 @@ Popup {
         parent: Overlay.overlay
         property alias text: startFailureText.text
         title: qsTr("Start Recording")
-        Label { id: startFailureText; objectName: "session.start_recording.error_text"; wrapMode: Text.WordWrap; width: 412 }
+        AppLabel { id: startFailureText; objectName: "session.start_recording.error_text"; wrapMode: Text.WordWrap; width: 412 }
         rejectText: qsTr("Close")
         rejectKey: "session.start_recording.error_close_button"
     }
