@@ -54,17 +54,17 @@ void SessionCardPicture::updatePolish()
 {
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (size == m_madeAt && (m_madeFrom == m_source || m_madeFrom == m_fallback) &&
+    // Made again only when what was asked for changed: a new source must replace the fallback
+    // shown for an unreadable one.
+    if (size == m_madeAt && m_madeForSource == m_source && m_madeForFallback == m_fallback &&
         !m_image.isNull())
         return;
     QImage image = greyCovering(m_source, size);
-    QUrl from = m_source;
-    if (image.isNull() && !m_fallback.isEmpty()) {
+    if (image.isNull() && !m_fallback.isEmpty())
         image = greyCovering(m_fallback, size);
-        from = m_fallback;
-    }
     m_image = std::move(image);
-    m_madeFrom = from;
+    m_madeForSource = m_source;
+    m_madeForFallback = m_fallback;
     m_madeAt = size;
     const bool failed = m_image.isNull() && !size.isEmpty();
     if (failed != m_failed) {

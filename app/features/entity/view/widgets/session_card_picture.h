@@ -50,7 +50,9 @@ private:
     bool m_failed = false;
     QImage m_image;
     /// What `m_image` was made of.
-    QUrl m_madeFrom;
+    /// What the picture was made for: the source and the fallback asked for then.
+    QUrl m_madeForSource;
+    QUrl m_madeForFallback;
     QSize m_madeAt;
 };
 
