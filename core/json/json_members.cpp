@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace zavro {
 
@@ -27,6 +28,14 @@ Result<std::optional<std::string>> jsonOptionalText(const nlohmann::ordered_json
     return std::optional<std::string>{value->get<std::string>()};
 }
 
+std::optional<std::string> jsonText(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = jsonMember(object, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
 std::optional<double> jsonFiniteNumber(const nlohmann::ordered_json &object, const char *key)
 {
     const auto *value = jsonMember(object, key);
@@ -48,6 +57,22 @@ std::optional<std::int64_t> jsonTruncatedInteger(const nlohmann::ordered_json &o
     if (!std::isfinite(number) || std::abs(number) > 9.2e18)
         return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(number));
+}
+
+std::optional<std::int64_t> jsonNaturalInteger(const nlohmann::ordered_json &object,
+                                               const char *key)
+{
+    const auto *value = jsonMember(object, key);
+    if (!value || !value->is_number_integer())
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto whole = value->get<std::uint64_t>();
+        if (whole > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(whole);
+    }
+    const auto whole = value->get<std::int64_t>();
+    return whole >= 0 ? std::optional(whole) : std::nullopt;
 }
 
 } // namespace zavro

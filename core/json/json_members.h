@@ -20,10 +20,17 @@ const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, c
 /// `what` ("stored " gives "stored title is not a text").
 Result<std::optional<std::string>> jsonOptionalText(const nlohmann::ordered_json &object,
                                                     const char *key, const char *what = "");
+/// A text; none when `object` is no object, or the member is absent or not a text.
+std::optional<std::string> jsonText(const nlohmann::ordered_json &object, const char *key);
 /// A finite number; none for anything else.
 std::optional<double> jsonFiniteNumber(const nlohmann::ordered_json &object, const char *key);
 /// An integer, a fraction cut towards zero; none for anything else or past 64 bits.
 std::optional<std::int64_t> jsonTruncatedInteger(const nlohmann::ordered_json &object,
                                                  const char *key);
+
+/// A whole number of at least zero written as an integer; none for a real (also 5.0), a negative
+/// number, anything else, or a value past the signed 64-bit range.
+std::optional<std::int64_t> jsonNaturalInteger(const nlohmann::ordered_json &object,
+                                               const char *key);
 
 } // namespace zavro

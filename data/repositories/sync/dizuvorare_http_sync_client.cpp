@@ -2,6 +2,7 @@
 
 #include "core/async/timer_source.h"
 #include "core/config/base_globals.h"
+#include "core/format/ascii.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/repositories/sync/incoming_change.h"
@@ -33,14 +34,6 @@ constexpr std::array<const char *, 8> quarantineCodes = {
     "action_source_managed", "document_identity_mismatch", "entity_org_mismatch",
     "identity_conflict",     "unknown_operation",          "parent_org_mismatch",
     "session_org_mismatch",  "sync_write_forbidden"};
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 bool isTextList(const ordered_json &value)
 {
@@ -96,7 +89,7 @@ bool isQuarantineCode(int status, const std::optional<std::string> &code)
 {
     if (!code)
         return false;
-    const auto c = lower(*code);
+    const auto c = asciiLowercase(*code);
     if (status == 422)
         return c == "entity_org_mismatch" || c == "session_org_mismatch" || c == "no_org";
     if (status == 403)
@@ -123,7 +116,7 @@ extractRejectedKeys(const std::optional<ordered_json> &body)
         if (hlc == entry.end() || doc == entry.end() || code == entry.end() || !hlc->is_string() ||
             !doc->is_string() || !code->is_string())
             continue;
-        const auto c = lower(code->get<std::string>());
+        const auto c = asciiLowercase(code->get<std::string>());
         if (std::find(quarantineCodes.begin(), quarantineCodes.end(), c) == quarantineCodes.end())
             continue;
         auto slot = std::find_if(byCode.begin(), byCode.end(),
@@ -174,8 +167,7 @@ std::vector<std::string> changeKeys(const std::vector<ChangeEntry> &changes)
     std::vector<std::string> keys;
     keys.reserve(changes.size());
     for (const auto &change : changes)
-        keys.push_back(
-            DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId));
+        keys.push_back(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     return keys;
 }
 
@@ -296,6 +288,11 @@ std::string DizuvorareHttpSyncClient::quarantineKey(const std::string &hlcText,
                                                     const std::string &documentId)
 {
     return ClockHoldTracker::keyFor(hlcText, documentId);
+}
+
+std::string DizuvorareHttpSyncClient::quarantineKeyOf(const ChangeEntry &change)
+{
+    return quarantineKey(change.hlc.toString(), change.documentId);
 }
 
 bool DizuvorareHttpSyncClient::helloRetryPending() const
@@ -748,7 +745,7 @@ DizuvorareHttpSyncClient::withEarlierUnconfirmed(std::vector<ChangeEntry> change
     std::optional<Hlc> newest;
     std::set<std::string> keys;
     for (const auto &change : changes) {
-        keys.insert(quarantineKey(change.hlc.toString(), change.documentId));
+        keys.insert(quarantineKeyOf(change));
         if (change.hlc.nodeId == m_options.nodeId && (!newest || *newest < change.hlc))
             newest = change.hlc;
     }
@@ -758,8 +755,7 @@ DizuvorareHttpSyncClient::withEarlierUnconfirmed(std::vector<ChangeEntry> change
     auto unconfirmed = co_await std::move(reading);
     std::vector<ChangeEntry> merged;
     for (auto &change : unconfirmed)
-        if (change.hlc < *newest &&
-            !keys.contains(quarantineKey(change.hlc.toString(), change.documentId)))
+        if (change.hlc < *newest && !keys.contains(quarantineKeyOf(change)))
             merged.push_back(std::move(change));
     if (merged.empty())
         co_return changes;
@@ -804,7 +800,7 @@ DizuvorareHttpSyncClient::withoutQuarantined(const std::vector<ChangeEntry> &cha
 {
     std::vector<ChangeEntry> kept;
     for (const auto &change : changes)
-        if (!m_quarantined.contains(quarantineKey(change.hlc.toString(), change.documentId)))
+        if (!m_quarantined.contains(quarantineKeyOf(change)))
             kept.push_back(change);
     return kept;
 }
@@ -988,7 +984,7 @@ DizuvorareHttpSyncClient::sendChangesChunked(std::vector<ChangeEntry> changes)
     bool droppedQuarantined = false;
     bool droppedOversized = false;
     for (auto &change : changes) {
-        if (m_quarantined.contains(quarantineKey(change.hlc.toString(), change.documentId))) {
+        if (m_quarantined.contains(quarantineKeyOf(change))) {
             droppedQuarantined = true;
             continue;
         }
@@ -1102,7 +1098,7 @@ void DizuvorareHttpSyncClient::quarantineDurable(const std::vector<std::string> 
     if (fresh.empty())
         return;
     if (code)
-        code = lower(*code);
+        code = asciiLowercase(*code);
     if (m_hardening && m_hardening->onRejectedChanges)
         m_tasks.start(m_hardening->onRejectedChanges(fresh, code));
     else if (m_options.onQuarantine)

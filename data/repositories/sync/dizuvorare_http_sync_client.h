@@ -143,6 +143,8 @@ public:
 
     /// HLC text, one NUL, document id.
     static std::string quarantineKey(const std::string &hlcText, const std::string &documentId);
+    /// The key of a change of the change log.
+    static std::string quarantineKeyOf(const ChangeEntry &change);
 
     struct RoundError;
     struct Answer;

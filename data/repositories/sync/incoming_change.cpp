@@ -1,5 +1,7 @@
 #include "data/repositories/sync/incoming_change.h"
 
+#include "core/json/json_members.h"
+
 #include "crdt/clock/hlc.h"
 
 #include <nlohmann/json.hpp>
@@ -49,16 +51,6 @@ Json normalizeIncomingChange(const Json &change, int wireVersion)
     copy["_wire_operation_hlc_present"] = operationHlc;
     copy["_supports_exact_holes"] = envelopeOnly;
     return copy;
-}
-
-std::optional<std::string> jsonText(const Json &change, const char *key)
-{
-    if (!change.is_object())
-        return std::nullopt;
-    const auto it = change.find(key);
-    if (it == change.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 std::string canonicalIngressKey(const Json &change)

@@ -30,7 +30,4 @@ std::string ingressOrgKey(const nlohmann::ordered_json &change);
 /// the ingress adds its annotations into room made once.
 void reserveMembers(nlohmann::ordered_json &change, std::size_t members);
 
-/// The text under `key`, none when absent or of another kind.
-std::optional<std::string> jsonText(const nlohmann::ordered_json &change, const char *key);
-
 } // namespace zavro

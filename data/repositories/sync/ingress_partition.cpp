@@ -1,5 +1,6 @@
 #include "data/repositories/sync/ingress_partition.h"
 
+#include "core/json/json_members.h"
 #include "crdt/changes/change_entry.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/sync/incoming_change.h"

@@ -1,5 +1,7 @@
 #include "data/repositories/sync/ingress_pipeline.h"
 
+#include "core/json/json_members.h"
+
 #include "crdt/clock/hlc_clock.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "crdt/wire/wire_change_validator.h"
@@ -41,14 +43,6 @@ Failure pipelineClosed()
     return Failure::cancelled("The sync engine stopped during the ingress.");
 }
 
-std::optional<std::string> textAt(const Json &change, const char *key)
-{
-    const auto it = change.find(key);
-    if (it == change.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 bool isTrue(const Json &change, const char *key)
 {
     const auto it = change.find(key);
@@ -57,7 +51,7 @@ bool isTrue(const Json &change, const char *key)
 
 std::string hlcTextOf(const Json &change)
 {
-    return textAt(change, "hlc").value_or("");
+    return jsonText(change, "hlc").value_or("");
 }
 
 /// The text at `key`, empty when it is missing or no text; a view into `change`.
@@ -515,8 +509,8 @@ IngressPipeline::PreparedChange IngressPipeline::prepare(Json &change, std::int6
     PreparedChange prepared;
     prepared.failureKey = failureKeyOf(change);
     prepared.envelopeOnly = isEnvelopeOnly(change);
-    prepared.visibility = textAt(change, "_ingress_visibility");
-    prepared.existingOrg = textAt(change, "_existing_document_org_id");
+    prepared.visibility = jsonText(change, "_ingress_visibility");
+    prepared.existingOrg = jsonText(change, "_existing_document_org_id");
     const auto judge = [&](const Json &payload) {
         WireChangeClocks clocks;
         prepared.verdict =
@@ -811,7 +805,7 @@ QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingre
 {
     const std::weak_ptr<const bool> alive = m_alive;
     const std::string hlcText = hlcTextOf(change);
-    const std::string documentId = textAt(change, "document_id").value_or("unknown");
+    const std::string documentId = jsonText(change, "document_id").value_or("unknown");
     const auto parsed =
         hlcText.empty() ? Result<Hlc>(Failure::decoding("no hlc")) : Hlc::parse(hlcText);
     if (!parsed) {
@@ -829,8 +823,8 @@ QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingre
                       ") — stopping batch, peer will re-deliver: " + reasonOf(failure));
         co_return IngressOutcome::FailedStop;
     }
-    const std::string nodeId = textAt(change, "node_id").value_or(parsed.value().nodeId);
-    const std::string documentType = textAt(change, "document_type").value_or("unknown");
+    const std::string nodeId = jsonText(change, "node_id").value_or(parsed.value().nodeId);
+    const std::string documentType = jsonText(change, "document_type").value_or("unknown");
     const auto op = change.find("operation");
     const std::string operation =
         op != change.end() && op->is_object() ? op->dump() : Json{{"type", "unparseable"}}.dump();

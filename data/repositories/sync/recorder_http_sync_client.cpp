@@ -1,6 +1,7 @@
 #include "data/repositories/sync/recorder_http_sync_client.h"
 
 #include "core/async/timer_source.h"
+#include "core/format/ascii.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/sync/incoming_change.h"
@@ -29,14 +30,6 @@ constexpr const char *recorderWireV6 = "crdt_wire_v6";
 /// The box's answers are small; anything larger is no answer of a box.
 constexpr std::int64_t maxAnswerBytes = std::int64_t{32} << 20;
 constexpr std::size_t listedRefusals = 5;
-
-std::string recorderLowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 /// The first non-empty text among the keys of a JSON object.
 std::optional<std::string> firstString(const ordered_json &object,
@@ -633,7 +626,7 @@ QCoro::Task<> RecorderHttpSyncClient::reportUplinkRejections(ordered_json value)
             continue;
         const auto codeIt = item.find("code");
         const auto code = codeIt != item.end() && codeIt->is_string()
-                              ? recorderLowercase(codeIt->get<std::string>())
+                              ? asciiLowercase(codeIt->get<std::string>())
                               : "";
         if (code != "sync_write_forbidden")
             continue;

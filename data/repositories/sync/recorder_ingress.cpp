@@ -1,6 +1,7 @@
 #include "data/repositories/sync/recorder_ingress.h"
 
 #include "core/format/sorted_join.h"
+#include "core/json/json_members.h"
 #include "data/repositories/sync/incoming_change.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/permissions/permission_context.h"

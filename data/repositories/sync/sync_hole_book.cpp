@@ -1,22 +1,14 @@
 #include "data/repositories/sync/sync_hole_book.h"
 
+#include "core/json/json_members.h"
+
 #include "data/repositories/crdt/crdt_document_repository.h"
 
 #include <nlohmann/json.hpp>
 
 namespace zavro {
 
-namespace {
-
-std::optional<std::string> holeTextAt(const nlohmann::ordered_json &change, const char *key)
-{
-    const auto it = change.find(key);
-    if (it == change.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-} // namespace
+namespace {} // namespace
 
 SyncHoleBook::SyncHoleBook(CrdtDocumentRepository &documents, Now now)
     : m_documents(documents), m_now(std::move(now))
@@ -29,8 +21,8 @@ std::optional<SyncHole> SyncHoleBook::holeOf(const nlohmann::ordered_json &chang
 {
     if (!change.is_object())
         return std::nullopt;
-    auto hlc = holeTextAt(change, "hlc");
-    auto documentId = holeTextAt(change, "document_id");
+    auto hlc = jsonText(change, "hlc");
+    auto documentId = jsonText(change, "document_id");
     if (!hlc || hlc->empty() || !documentId || documentId->empty())
         return std::nullopt;
     return SyncHole{std::move(*hlc), std::move(*documentId)};
@@ -54,8 +46,8 @@ std::optional<SyncHoleBook::Place> SyncHoleBook::placeOf(const nlohmann::ordered
     auto hole = holeOf(change);
     if (!hole)
         return std::nullopt;
-    auto peer = holeTextAt(change, "_remote_peer_id");
-    auto scope = holeTextAt(change, "_org_scope");
+    auto peer = jsonText(change, "_remote_peer_id");
+    auto scope = jsonText(change, "_org_scope");
     if (!peer || !scope)
         return std::nullopt;
     return Place{std::move(*hole), std::move(*peer), std::move(*scope)};

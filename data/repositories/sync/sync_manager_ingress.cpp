@@ -1,6 +1,7 @@
 #include "data/repositories/sync/sync_manager_impl.h"
 
 #include "core/async/timer_source.h"
+#include "core/json/json_members.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
 #include "data/repositories/crdt/local_write_transaction.h"
 #include "data/repositories/sync/incoming_change.h"

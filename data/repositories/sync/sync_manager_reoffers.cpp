@@ -15,11 +15,6 @@ namespace zavro {
 
 namespace {
 
-std::string reofferChangeKey(const ChangeEntry &change)
-{
-    return DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId);
-}
-
 /// The first five keys, joined, with a mark when more were left out.
 std::string shownKeys(const std::vector<std::string> &keys)
 {
@@ -93,7 +88,7 @@ SyncManagerImpl::keysTheTokenClaims(std::vector<std::string> keys)
     std::vector<std::string> claimed;
     for (const auto &change : changes.value())
         if (const auto it = decided->find(change.documentId); it != decided->end() && it->second)
-            claimed.push_back(reofferChangeKey(change));
+            claimed.push_back(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     co_return claimed;
 }
 
@@ -284,7 +279,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
     if (changes) {
         std::set<std::string> found;
         for (const auto &change : changes.value())
-            found.insert(reofferChangeKey(change));
+            found.insert(DizuvorareHttpSyncClient::quarantineKeyOf(change));
         // Keys whose rows are gone leave the candidates.
         for (const auto &key : snapshot)
             if (!found.contains(key))
@@ -433,7 +428,7 @@ void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &acc
         return;
     std::vector<std::string> collected;
     for (const auto &change : accepted) {
-        auto key = reofferChangeKey(change);
+        auto key = DizuvorareHttpSyncClient::quarantineKeyOf(change);
         if (m_reoffers.candidates.erase(key) > 0)
             collected.push_back(std::move(key));
     }

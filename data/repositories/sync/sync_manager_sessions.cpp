@@ -1,5 +1,6 @@
 #include "data/repositories/sync/sync_manager_impl.h"
 
+#include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/sync/incoming_change.h"

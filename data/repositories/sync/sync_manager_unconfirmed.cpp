@@ -7,15 +7,6 @@
 
 namespace zavro {
 
-namespace {
-
-std::string unconfirmedChangeKey(const ChangeEntry &change)
-{
-    return DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId);
-}
-
-} // namespace
-
 QCoro::Task<Result<std::set<std::string>>>
 SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string orgId)
 {
@@ -40,7 +31,7 @@ SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string 
         co_return relayable.failure();
     for (const auto &change : relayable.value())
         if (!(reached < change.hlc))
-            confirmed.insert(unconfirmedChangeKey(change));
+            confirmed.insert(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     co_return confirmed;
 }
 
@@ -52,7 +43,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     // several organisations.
     std::set<std::string> keys;
     for (const auto &change : m_pending)
-        keys.insert(unconfirmedChangeKey(change));
+        keys.insert(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     std::int64_t refused = 0;
     if (const auto repository = resolve(m_deps.rejectedLocalChanges)) {
         auto counted = co_await repository->countPermissionRejectedChanges();
@@ -114,7 +105,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
         if (!atBox)
             co_return atBox.failure();
         for (const auto &change : routed.value()) {
-            auto key = unconfirmedChangeKey(change);
+            auto key = DizuvorareHttpSyncClient::quarantineKeyOf(change);
             if (!atBox.value().contains(key))
                 keys.insert(std::move(key));
         }

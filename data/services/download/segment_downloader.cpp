@@ -5,6 +5,7 @@
 #include "core/format/utf8.h"
 #include "core/log/secret_redactor.h"
 #include "core/path/safe_path.h"
+#include "core/result/file_failure.h"
 #include "data/services/download/download_names.h"
 #include "data/services/media_cache/filesystem_download_scanner.h"
 #include "data/services/media_cache/media_cache_repository_impl.h"
@@ -38,11 +39,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char *canonicalPlaylist = MediaCachePathResolver::offlinePlaylistName;
-
-QUrl strictUrl(const std::string &text)
-{
-    return QUrl::fromEncoded(QByteArray::fromStdString(text), QUrl::StrictMode);
-}
 
 bool isAbsoluteUrl(const QUrl &url)
 {
@@ -102,11 +98,6 @@ bool isSafePlaylistName(const std::string &name)
            name.ends_with(".m3u8") && name.find(".tmp-") == std::string::npos;
 }
 
-Failure fileFailure(const std::string &what, const std::error_code &error)
-{
-    return Failure::unknown(what + ": " + error.message());
-}
-
 /// The media's folder of `formatType`, made when it is not there yet.
 Result<fs::path> createdFormatFolder(const MediaCachePathResolver &paths,
                                      const std::string &formatType, const std::string &mediaId)
@@ -117,7 +108,7 @@ Result<fs::path> createdFormatFolder(const MediaCachePathResolver &paths,
     std::error_code error;
     fs::create_directories(*dir, error);
     if (error)
-        return fileFailure("Cannot create the format folder", error);
+        return fileSystemFailure("Cannot create the format folder", error);
     return dir;
 }
 
@@ -144,7 +135,7 @@ Result<void> writeAtomically(const fs::path &dir, const std::string &name,
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return fileFailure("Cannot replace " + name, error);
+        return fileSystemFailure("Cannot replace " + name, error);
     }
     return {};
 }
@@ -154,12 +145,6 @@ Result<void> writeAtomically(const fs::path &dir, const std::string &name,
 bool isProgrammingError(const std::exception &error)
 {
     return dynamic_cast<const std::logic_error *>(&error) != nullptr;
-}
-
-void deleteTemporaryFile(const fs::path &file)
-{
-    std::error_code ignored;
-    fs::remove(file, ignored);
 }
 
 std::int64_t microsSinceEpoch()
@@ -182,7 +167,7 @@ Result<void> removeTreeUnder(const fs::path &root, const fs::path &dir)
         return Failure::validation({}, "a media folder outside the download folder");
     fs::remove_all(dir, error);
     if (error)
-        return fileFailure("Cannot delete " + dir.filename().string(), error);
+        return fileSystemFailure("Cannot delete " + dir.filename().string(), error);
     return {};
 }
 
@@ -682,21 +667,21 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
         budgeted = limit;
         // Only called while the downloader lives: every caller checked `alive` after its wait.
         const auto discard = [this, &temporary, limit] {
-            deleteTemporaryFile(temporary);
+            removeFileQuietly(temporary);
             releaseBudget(*limit);
         };
         const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
         auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
         auto failed = co_await std::move(transferring);
         if (!*alive) {
-            deleteTemporaryFile(temporary);
+            removeFileQuietly(temporary);
             co_return Failure::cancelled("The downloader is gone");
         }
         if (failed && !limit->stopped && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
             auto renewing = renewExpiredGrant(mediaId, queryValue(strictUrl(url), "grant"));
             const auto renewed = co_await std::move(renewing);
             if (!*alive) {
-                deleteTemporaryFile(temporary);
+                removeFileQuietly(temporary);
                 co_return Failure::cancelled("The downloader is gone");
             }
             if (renewed) {
@@ -705,7 +690,7 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
                 auto again = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
                 failed = co_await std::move(again);
                 if (!*alive) {
-                    deleteTemporaryFile(temporary);
+                    removeFileQuietly(temporary);
                     co_return Failure::cancelled("The downloader is gone");
                 }
             }
@@ -732,17 +717,17 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
             discard();
             m_log.error("Unexpected error downloading segment " + segment,
                         ErrorInfo("filesystem_error", error.message()));
-            co_return fileFailure("Cannot store the segment", error);
+            co_return fileSystemFailure("Cannot store the segment", error);
         }
         const auto size = fs::file_size(*finalPath, error);
         if (error)
-            co_return fileFailure("Cannot read the stored segment", error);
+            co_return fileSystemFailure("Cannot read the stored segment", error);
         markChanged("segment-written", mediaId);
         m_tasks.start(m_trim.maybeEnforce());
         co_return static_cast<std::int64_t>(size);
     } catch (const std::exception &error) {
         if (named)
-            deleteTemporaryFile(*named);
+            removeFileQuietly(*named);
         if (budgeted && *alive)
             releaseBudget(*budgeted);
         if (isProgrammingError(error))
@@ -990,7 +975,7 @@ Result<void> SegmentDownloader::deleteLocalPlaylist(const std::string &formatTyp
     std::error_code error;
     fs::remove(**file, error);
     if (error)
-        return fileFailure("Cannot delete the offline playlist", error);
+        return fileSystemFailure("Cannot delete the offline playlist", error);
     markChanged("playlist-deleted", mediaId);
     return {};
 }

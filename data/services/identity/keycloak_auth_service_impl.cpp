@@ -1,6 +1,7 @@
 #include "data/services/identity/keycloak_auth_service_impl.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
 #include "data/services/remote/http_client.h"
@@ -60,16 +61,6 @@ Json parseBody(const QByteArray &body)
     return Json(Json::value_t::discarded);
 }
 
-std::optional<std::string> textMember(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 /// The body's "errors" object in the answer's own order: each field whose value is a list keeps
 /// the list's texts in their order; other values and elements are dropped.
 Json orderedFieldErrorsOf(const Json &body)
@@ -113,12 +104,11 @@ Failure failureOf(Operation operation, const HttpError &error)
     const Json body = response ? parseBody(response->body) : Json(nullptr);
     const int status = response ? response->status : 0;
     if (operation == Operation::signIn) {
-        if (status == 401 ||
-            textMember(body, "error") == std::optional<std::string>("invalid_grant"))
+        if (status == 401 || jsonText(body, "error") == std::optional<std::string>("invalid_grant"))
             return Failure::invalidCredentials();
         Json support = Json::object();
         support["status"] = response ? Json(status) : Json(nullptr);
-        const auto code = textMember(body, "error");
+        const auto code = jsonText(body, "error");
         support["error"] = code ? Json(*code) : Json(nullptr);
         return Failure::make(FailureKind::Unknown, std::nullopt, {}, support);
     }
@@ -250,7 +240,7 @@ QCoro::Task<Result<std::string>> KeycloakAuthServiceImpl::loginWithPassword(std:
             co_return failure;
         }
         const auto &response = std::get<HttpResponse>(outcome);
-        const auto token = textMember(parseBody(response.body), "access_token");
+        const auto token = jsonText(parseBody(response.body), "access_token");
         if (!token || token->empty()) {
             serviceLog().warning("loginWithPassword response had no access_token (status=" +
                                  std::to_string(response.status) + ")");

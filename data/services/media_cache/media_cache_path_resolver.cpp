@@ -3,6 +3,7 @@
 #include "core/disk/bounded_file.h"
 
 #include "core/path/safe_path.h"
+#include "core/result/file_failure.h"
 #include "data/services/download/download_names.h"
 #include "domain/models/download/download_records.h"
 
@@ -16,11 +17,6 @@ namespace zavro {
 namespace {
 
 namespace fs = std::filesystem;
-
-Failure fileSystemFailure(const std::string &what, const std::error_code &error)
-{
-    return Failure::unknown(what + ": " + error.message());
-}
 
 bool isUsableManifest(const fs::path &file)
 {

@@ -53,11 +53,6 @@ std::string fileNameOf(const std::string &uri)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-HttpHeaders playlistHeaders()
-{
-    return {{"content-type", "application/vnd.apple.mpegurl"}, {"cache-control", "no-cache"}};
-}
-
 } // namespace
 
 ClampedPlaylist clampPlaylistView(const std::string &playlist,
@@ -207,7 +202,7 @@ MediaResponse LocalSegmentAndVodHandler::answer(const MediaRequest &request) con
         },
         !grows);
     if (view.complete || !grows || !named)
-        return MediaResponse::text(200, view.text, playlistHeaders());
+        return MediaResponse::text(200, view.text, playlistResponseHeaders());
     return MediaResponse::text(404, "");
 }
 

@@ -79,6 +79,13 @@ struct MediaResponse
     }
 };
 
+/// The headers of a playlist sent to the player: its HLS type, and never cached, since a growing
+/// recording's playlist changes between two requests.
+inline HttpHeaders playlistResponseHeaders()
+{
+    return {{"content-type", "application/vnd.apple.mpegurl"}, {"cache-control", "no-cache"}};
+}
+
 /// One handler of the server's chain. A 404 passes the request on to the next handler.
 class MediaRequestHandler
 {

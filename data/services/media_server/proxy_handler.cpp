@@ -52,11 +52,6 @@ namespace {
 
 using namespace std::chrono;
 
-HttpHeaders proxyHandlerPlaylistHeaders()
-{
-    return {{"content-type", "application/vnd.apple.mpegurl"}, {"cache-control", "no-cache"}};
-}
-
 std::string redacted(const QUrl &url)
 {
     return redactSensitiveUrl(url.toString().toStdString());
@@ -498,7 +493,7 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
                 rememberRoutes(mediaDirOf(*request), std::move(routes));
                 Attempt hit;
                 hit.success =
-                    MediaResponse::text(200, cached->second.body, proxyHandlerPlaylistHeaders());
+                    MediaResponse::text(200, cached->second.body, playlistResponseHeaders());
                 co_return hit;
             }
             m_vodCache.erase(cached);
@@ -559,7 +554,7 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         if (isVod) {
             const auto body = co_await UpstreamClient::readText(std::move(head.reply));
             attempt.transient =
-                MediaResponse::text(status, body.value_or(""), proxyHandlerPlaylistHeaders());
+                MediaResponse::text(status, body.value_or(""), playlistResponseHeaders());
         } else {
             attempt.transient = upstreamReturned(status);
         }
@@ -599,7 +594,7 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         cacheVodPlaylist(url.toString(QUrl::FullyEncoded).toStdString(), *body, routes,
                          remote->name);
     }
-    attempt.success = MediaResponse::text(200, *body, proxyHandlerPlaylistHeaders());
+    attempt.success = MediaResponse::text(200, *body, playlistResponseHeaders());
     co_return attempt;
 }
 
@@ -663,7 +658,7 @@ std::optional<MediaResponse> ProxyHandler::readLocalPlaylist(const MediaRequest 
         const auto found = m_context.paths.resolveFile(segment, formatType, mediaId);
         return found && found->has_value();
     });
-    return MediaResponse::text(200, clamped, proxyHandlerPlaylistHeaders());
+    return MediaResponse::text(200, clamped, playlistResponseHeaders());
 }
 
 void ProxyHandler::rememberRoutes(

@@ -2,6 +2,7 @@
 
 #include "core/async/timer_source.h"
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/result/failure.h"
 #include "data/services/push/push_frame.h"
 #include "data/services/remote/http_client.h"
@@ -30,14 +31,6 @@ constexpr const char *kClientName = "zavro-desktop";
 nlohmann::ordered_json emptyObject()
 {
     return nlohmann::ordered_json::object();
-}
-
-std::optional<std::string> stringField(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 // The origin of an absolute URL ("https://host:port"), which the HTTP client takes as its base so
@@ -557,7 +550,7 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     m_attempt = 0;
     m_expectedFailureLogged = false;
     m_unexpectedFailureLogged = false;
-    const auto socketId = stringField(data, "socket_id");
+    const auto socketId = jsonText(data, "socket_id");
     if (!socketId) {
         warnAboutFrame("greeting", "reverb connection_established without socket_id: " +
                                        BoundedJson::dump(data));
@@ -600,9 +593,9 @@ QCoro::Task<> ReverbPushChannel::subscribeStep()
         co_return;
     nlohmann::ordered_json data = emptyObject();
     data["channel"] = m_config.channelName;
-    if (const auto auth = stringField(*response, "auth"))
+    if (const auto auth = jsonText(*response, "auth"))
         data["auth"] = *auth;
-    if (const auto channelData = stringField(*response, "channel_data"))
+    if (const auto channelData = jsonText(*response, "channel_data"))
         data["channel_data"] = *channelData;
     send("pusher:subscribe", data);
 }

@@ -19,11 +19,6 @@ namespace zavro {
 
 namespace {
 
-QUrl httpClientStrictUrl(const std::string &text)
-{
-    return QUrl::fromEncoded(QByteArray::fromStdString(text), QUrl::StrictMode);
-}
-
 bool hasControlOrBlank(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -88,6 +83,11 @@ const char *httpMethodName(HttpMethod method)
     case HttpMethod::Head: return "HEAD";
     }
     return "GET";
+}
+
+QUrl strictUrl(const std::string &text)
+{
+    return QUrl::fromEncoded(QByteArray::fromStdString(text), QUrl::StrictMode);
 }
 
 const char *transportErrorKindName(TransportErrorKind kind)
@@ -178,7 +178,7 @@ Result<std::string> HttpClient::validateBaseUrl(std::string_view text, bool loca
     };
     if (url.empty() || hasControlOrBlank(url))
         return refuse("is empty or holds blanks");
-    const auto parsed = httpClientStrictUrl(url);
+    const auto parsed = strictUrl(url);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return refuse("is not an absolute URL with a host");
     if (!parsed.userInfo().isEmpty() || parsed.hasQuery() || parsed.hasFragment())
@@ -217,7 +217,7 @@ Result<std::string> HttpClient::resolveUrl(const std::string &url) const
             return Failure::validation({}, "a path needs a client with a base URL");
         return m_options.baseUrl + url;
     }
-    const auto parsed = httpClientStrictUrl(url);
+    const auto parsed = strictUrl(url);
     const auto scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "https" && scheme != "http"))
         return Failure::validation({}, "not an http(s) URL: " + redactSensitiveUrl(url));
@@ -281,10 +281,9 @@ QCoro::Task<HttpOutcome> HttpClient::sendDirect(HttpRequest request)
                             url.failure().message(), TransportCause::other};
     } else {
         // Credentials belong to the configured origin alone.
-        const auto base = m_options.baseUrl.empty()
-                              ? std::string{}
-                              : originOf(httpClientStrictUrl(m_options.baseUrl));
-        if (base.empty() || originOf(httpClientStrictUrl(*url)) != base)
+        const auto base =
+            m_options.baseUrl.empty() ? std::string{} : originOf(strictUrl(m_options.baseUrl));
+        if (base.empty() || originOf(strictUrl(*url)) != base)
             removeHeader(request.headers, "authorization");
         auto exchanged = exchange(request, std::move(url).value());
         outcome = co_await std::move(exchanged);
@@ -311,7 +310,7 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     if (request.cancelToken && request.cancelToken->isCancelled())
         co_return fail(TransportErrorKind::cancel, "The request was cancelled");
 
-    QNetworkRequest networkRequest(httpClientStrictUrl(url));
+    QNetworkRequest networkRequest(strictUrl(url));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers) {

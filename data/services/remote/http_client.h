@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
 #include <any>
 #include <chrono>
@@ -28,6 +29,10 @@ class TimerSource;
 enum class HttpMethod { Get, Post, Put, Patch, Delete, Head };
 /// "GET", "POST", ...
 const char *httpMethodName(HttpMethod method);
+
+/// `text` read as an encoded URL in strict mode: a URL that is not valid for anything else, so an
+/// address with spaces or stray characters is refused rather than repaired.
+QUrl strictUrl(const std::string &text);
 
 /// How long each phase of one exchange may take. A phase without a value has no limit.
 struct HttpTimeouts

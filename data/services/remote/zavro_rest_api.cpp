@@ -51,6 +51,25 @@ const ZavroLogger &ZavroRestApi::logger()
     return instance;
 }
 
+int RestAnswer::status() const
+{
+    if (response)
+        return response->status;
+    if (error && error->response)
+        return error->response->status;
+    return 0;
+}
+
+std::optional<std::string> RestAnswer::errorCode() const
+{
+    if (!bodyIsJson || !body || !body->is_object())
+        return std::nullopt;
+    const auto found = body->find("error");
+    if (found == body->end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
 QCoro::Task<RestAnswer> ZavroRestApi::send(std::shared_ptr<HttpClient> client, RequestMethod method,
                                            std::string path,
                                            std::optional<nlohmann::ordered_json> data,

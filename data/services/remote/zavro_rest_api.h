@@ -35,6 +35,11 @@ struct RestAnswer
     /// a JSON text holding it, with `bodyIsJson` false.
     std::optional<nlohmann::ordered_json> body;
     bool bodyIsJson = false;
+
+    /// The status of the answer, success or error; 0 when no answer came (a transport failure).
+    int status() const;
+    /// The text under "error" of a JSON object body; none for any other body or a non-text value.
+    std::optional<std::string> errorCode() const;
 };
 
 /// The request helper of every cloud, short-link and box REST call: sends one request relative

@@ -1,5 +1,6 @@
 #include "domain/features/account/membership_hint.h"
 
+#include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
@@ -13,14 +14,6 @@ namespace {
 nlohmann::ordered_json optionalJson(const std::optional<std::string> &text)
 {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
-}
-
-std::optional<std::string> textOnly(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 std::int64_t truncatedCount(const nlohmann::ordered_json &object, const char *key)
@@ -77,7 +70,7 @@ Result<MembershipHint> MembershipHint::fromJson(const nlohmann::ordered_json &js
 {
     if (auto object = requireRecordObject(json, "MembershipHint"); !object)
         return object.failure();
-    const auto fetched = textOnly(json, "fetchedAt");
+    const auto fetched = jsonText(json, "fetchedAt");
     const auto time = fetched ? parseIsoTime(*fetched) : std::nullopt;
     if (!time || !time->hasZone)
         return Failure::decoding("MembershipHint: fetchedAt is not a UTC time");
@@ -91,8 +84,8 @@ Result<MembershipHint> MembershipHint::fromJson(const nlohmann::ordered_json &js
         MembershipHintOrg org;
         org.id = recordOptionalText(element, "id").value_or("");
         org.name = recordOptionalText(element, "name").value_or("");
-        org.slug = textOnly(element, "slug");
-        org.organizationTypeSlug = textOnly(element, "organizationTypeSlug");
+        org.slug = jsonText(element, "slug");
+        org.organizationTypeSlug = jsonText(element, "organizationTypeSlug");
         const auto admin = element.find("isAdmin");
         org.isAdmin = admin != element.end() && admin->is_boolean() && admin->get<bool>();
         for (const auto &entity : arrayOrEmpty(element, "entities")) {

@@ -1,22 +1,14 @@
 #include "domain/models/entity/entity_roster_slot.h"
 
+#include "core/json/json_members.h"
+
 #include "domain/models/value_text.h"
 
 #include <nlohmann/json.hpp>
 
 namespace zavro {
 
-namespace {
-
-std::optional<std::string> textAt(const nlohmann::ordered_json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string EntityRosterSlot::toString() const
 {
@@ -32,11 +24,11 @@ std::optional<EntityRosterSlot> EntityRosterSlot::fromApiMap(const nlohmann::ord
 {
     if (!map.is_object())
         return std::nullopt;
-    auto id = textAt(map, "id");
+    auto id = jsonText(map, "id");
     if (!id)
         return std::nullopt;
-    return EntityRosterSlot{std::move(*id), textAt(map, "name").value_or(std::string{}),
-                            textAt(map, "number"), textAt(map, "position")};
+    return EntityRosterSlot{std::move(*id), jsonText(map, "name").value_or(std::string{}),
+                            jsonText(map, "number"), jsonText(map, "position")};
 }
 
 } // namespace zavro

@@ -1,5 +1,7 @@
 #include "domain/models/tactics/tactics_figure.h"
 
+#include "core/json/json_members.h"
+
 #include "domain/ids/document_id_generator.h"
 
 #include <nlohmann/json.hpp>
@@ -37,14 +39,6 @@ std::optional<double> coordinate(const Json &entry, const char *key)
     if (!std::isfinite(value))
         return std::nullopt;
     return std::clamp(value, 0.0, 1.0);
-}
-
-std::optional<std::string> textOf(const Json &entry, const char *key)
-{
-    const auto it = entry.find(key);
-    if (it == entry.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 std::optional<std::int64_t> numberOf(const Json &entry)
@@ -117,7 +111,7 @@ std::optional<TacticsFigure> TacticsFigure::fromLayoutEntry(const Json &entry)
 {
     if (!entry.is_object())
         return std::nullopt;
-    const auto id = textOf(entry, "id");
+    const auto id = jsonText(entry, "id");
     if (!id || id->empty())
         return std::nullopt;
     const auto x = coordinate(entry, "x");
@@ -127,12 +121,12 @@ std::optional<TacticsFigure> TacticsFigure::fromLayoutEntry(const Json &entry)
 
     TacticsFigure figure;
     figure.id = *id;
-    const auto kind = textOf(entry, "kind");
+    const auto kind = jsonText(entry, "kind");
     figure.kind = tacticsFigureKindFromName(kind.value_or("")).value_or(TacticsFigureKind::Marker);
     figure.x = *x;
     figure.y = *y;
-    figure.color = textOf(entry, "color");
-    figure.label = textOf(entry, "label");
+    figure.color = jsonText(entry, "color");
+    figure.label = jsonText(entry, "label");
     figure.number = numberOf(entry);
     return figure;
 }

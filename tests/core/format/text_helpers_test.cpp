@@ -1,3 +1,4 @@
+#include "core/format/ascii.h"
 #include "core/format/hls_extinf.h"
 #include "core/format/percent_encoding.h"
 #include "core/format/trim.h"
@@ -148,4 +149,12 @@ TEST(HlsExtinf, ReadsATargetDurationOfWholeSecondsOnly)
         SCOPED_TRACE(std::string(c.line));
         EXPECT_EQ(hlsTargetDuration(c.line), c.target);
     }
+}
+
+TEST(AsciiLowercase, LowersOnlyTheAsciiLettersAndKeepsUtf8Whole)
+{
+    EXPECT_EQ(asciiLowercase("Quarantine_CODE-42"), "quarantine_code-42");
+    EXPECT_EQ(asciiLowercase(""), "");
+    // "ÄÖ" stays byte for byte: a locale-dependent lowering could split a UTF-8 sequence.
+    EXPECT_EQ(asciiLowercase("\xC3\x84\xC3\x96X"), "\xC3\x84\xC3\x96x");
 }

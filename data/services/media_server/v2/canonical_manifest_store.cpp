@@ -4,6 +4,8 @@
 
 #include "core/disk/bounded_file.h"
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
+#include "core/result/file_failure.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,29 +28,6 @@ using std::chrono::microseconds;
 
 constexpr std::string_view mediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
 constexpr std::string_view discontinuitySequenceTag = "#EXT-X-DISCONTINUITY-SEQUENCE:";
-
-/// A non-negative integer member; reals (also 5.0) and negatives are none.
-std::optional<std::int64_t> naturalOf(const Json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_number_integer())
-        return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(value);
-    }
-    const auto value = it->get<std::int64_t>();
-    return value >= 0 ? std::optional(value) : std::nullopt;
-}
-
-Failure canonicalManifestStoreFileFailure(const std::string &what,
-                                          const std::filesystem::path &path, std::error_code error)
-{
-    return failureFromException(
-        std::make_exception_ptr(std::filesystem::filesystem_error(what, path, error)));
-}
 
 std::filesystem::path withSuffix(std::filesystem::path path, std::string_view suffix)
 {
@@ -101,10 +80,10 @@ Result<HlsSegment> segmentFromJson(const Json &item, const std::string &trackId)
 {
     if (!item.is_object())
         return Failure::decoding("Invalid canonical segment");
-    const auto discontinuity = naturalOf(item, "discontinuitySequence");
-    const auto media = naturalOf(item, "mediaSequence");
-    const auto duration = naturalOf(item, "durationUs");
-    const auto position = naturalOf(item, "mediaPositionUs");
+    const auto discontinuity = jsonNaturalInteger(item, "discontinuitySequence");
+    const auto media = jsonNaturalInteger(item, "mediaSequence");
+    const auto duration = jsonNaturalInteger(item, "durationUs");
+    const auto position = jsonNaturalInteger(item, "mediaPositionUs");
     const auto tags = item.find("tags");
     if (!discontinuity || !media || !duration || !position || tags == item.end() ||
         !tags->is_array())
@@ -220,9 +199,9 @@ Result<HlsManifest> CanonicalManifestStore::fromJson(const Json &json)
         return Failure::decoding("Unsupported canonical manifest schema");
     const auto trackId = json.find("trackId");
     const auto lifecycle = json.find("lifecycle");
-    const auto target = naturalOf(json, "targetDurationUs");
-    const auto media = naturalOf(json, "mediaSequence");
-    const auto discontinuity = naturalOf(json, "discontinuitySequence");
+    const auto target = jsonNaturalInteger(json, "targetDurationUs");
+    const auto media = jsonNaturalInteger(json, "mediaSequence");
+    const auto discontinuity = jsonNaturalInteger(json, "discontinuitySequence");
     const auto headers = json.find("headerLines");
     const auto segments = json.find("segments");
     if (trackId == json.end() || !trackId->is_string() || trackId->get<std::string>().empty() ||
@@ -368,13 +347,11 @@ Result<bool> CanonicalManifestStore::persistWhole(const HlsManifest &merged,
     std::error_code error;
     std::filesystem::create_directories(main.parent_path(), error);
     if (error)
-        return canonicalManifestStoreFileFailure("Creating the track directory failed",
-                                                 main.parent_path(), error);
+        return fileSystemFailure("Creating the track directory failed", main.parent_path(), error);
     const auto text = QByteArray::fromStdString(BoundedJson::dump(toJson(merged)));
     if (const auto failed = writeDurably(next, text, false)) {
         std::filesystem::remove(next, error);
-        return canonicalManifestStoreFileFailure("Writing the canonical manifest failed", next,
-                                                 *failed);
+        return fileSystemFailure("Writing the canonical manifest failed", next, *failed);
     }
     if (!isCurrent()) {
         std::filesystem::remove(next, error);
@@ -384,16 +361,14 @@ Result<bool> CanonicalManifestStore::persistWhole(const HlsManifest &merged,
     if (std::filesystem::exists(main, error)) {
         std::filesystem::rename(main, previous, error);
         if (error)
-            return canonicalManifestStoreFileFailure(
-                "Keeping the previous canonical manifest failed", main, error);
+            return fileSystemFailure("Keeping the previous canonical manifest failed", main, error);
     }
     std::filesystem::rename(next, main, error);
     if (error) {
         std::error_code restore;
         if (!std::filesystem::exists(main, restore) && std::filesystem::exists(previous, restore))
             std::filesystem::rename(previous, main, restore);
-        return canonicalManifestStoreFileFailure("Replacing the canonical manifest failed", main,
-                                                 error);
+        return fileSystemFailure("Replacing the canonical manifest failed", main, error);
     }
     // The new manifest holds every appended segment; a crash before this removal leaves lines
     // that no longer follow it, and the loader skips them.
@@ -435,8 +410,8 @@ Result<bool> CanonicalManifestStore::mergeInto(HlsManifest &stored, const HlsMan
             // next line apart from it.
             if (const auto failed = writeDurably(appendedFile, '\n' + lines, true)) {
                 std::filesystem::resize_file(appendedFile, appendedSize, error);
-                return canonicalManifestStoreFileFailure(
-                    "Appending to the canonical manifest failed", appendedFile, *failed);
+                return fileSystemFailure("Appending to the canonical manifest failed", appendedFile,
+                                         *failed);
             }
             if (!isCurrent()) {
                 std::filesystem::resize_file(appendedFile, appendedSize, error);

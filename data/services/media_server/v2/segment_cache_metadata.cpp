@@ -1,5 +1,7 @@
 #include "data/services/media_server/v2/segment_cache_metadata.h"
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -7,33 +9,7 @@
 
 namespace zavro {
 
-namespace {
-
-/// A non-negative integer member, or none; 1.5, 2.0 (a real) and -1 are none.
-std::optional<std::int64_t> naturalMember(const nlohmann::ordered_json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_number_integer())
-        return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(value);
-    }
-    const auto value = it->get<std::int64_t>();
-    return value >= 0 ? std::optional(value) : std::nullopt;
-}
-
-std::optional<std::string> stringMember(const nlohmann::ordered_json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-} // namespace
+namespace {} // namespace
 
 const char *memberName(SegmentPersistenceStatus status)
 {
@@ -58,13 +34,13 @@ Result<SegmentCacheMetadata> SegmentCacheMetadata::fromJson(const nlohmann::orde
     if (!json.is_object())
         return Failure::decoding("Segment metadata must be an object");
     const auto invalid = [] { return Failure::decoding("Invalid segment metadata"); };
-    const auto version = naturalMember(json, "schemaVersion");
-    const auto trackId = stringMember(json, "trackId");
-    const auto discontinuity = naturalMember(json, "discontinuitySequence");
-    const auto media = naturalMember(json, "mediaSequence");
-    const auto length = naturalMember(json, "length");
-    const auto digest = stringMember(json, "sha256");
-    const auto status = stringMember(json, "persistenceStatus");
+    const auto version = jsonNaturalInteger(json, "schemaVersion");
+    const auto trackId = jsonText(json, "trackId");
+    const auto discontinuity = jsonNaturalInteger(json, "discontinuitySequence");
+    const auto media = jsonNaturalInteger(json, "mediaSequence");
+    const auto length = jsonNaturalInteger(json, "length");
+    const auto digest = jsonText(json, "sha256");
+    const auto status = jsonText(json, "persistenceStatus");
     if (version != schemaVersion || !trackId || trackId->empty() || !discontinuity || !media ||
         !length || !digest || digest->size() != 64 || !status)
         return invalid();

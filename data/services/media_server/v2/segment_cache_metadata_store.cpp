@@ -1,6 +1,7 @@
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
 
 #include "core/json/bounded_json.h"
+#include "core/result/file_failure.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,14 +18,6 @@ namespace {
 
 /// A sidecar is a few hundred bytes; anything near this is not one.
 constexpr qint64 maxSidecarBytes = 64 * 1024;
-
-Failure segmentCacheMetadataStoreFileFailure(const std::string &what,
-                                             const std::filesystem::path &path,
-                                             std::error_code error)
-{
-    return failureFromException(
-        std::make_exception_ptr(std::filesystem::filesystem_error(what, path, error)));
-}
 
 } // namespace
 
@@ -69,8 +62,8 @@ QCoro::Task<Result<void>> SegmentCacheMetadataStore::writeAtomic(std::filesystem
     std::error_code error;
     std::filesystem::create_directories(sidecar.parent_path(), error);
     if (error)
-        co_return segmentCacheMetadataStoreFileFailure("Creating the segment directory failed",
-                                                       sidecar.parent_path(), error);
+        co_return fileSystemFailure("Creating the segment directory failed", sidecar.parent_path(),
+                                    error);
     {
         QFile file(QString::fromStdString(next.string()));
         const auto text = QByteArray::fromStdString(BoundedJson::dump(record.toJson()));
@@ -79,15 +72,13 @@ QCoro::Task<Result<void>> SegmentCacheMetadataStore::writeAtomic(std::filesystem
             const auto code = std::error_code(errno ? errno : EIO, std::generic_category());
             file.close();
             std::filesystem::remove(next, error);
-            co_return segmentCacheMetadataStoreFileFailure("Writing the segment sidecar failed",
-                                                           next, code);
+            co_return fileSystemFailure("Writing the segment sidecar failed", next, code);
         }
     }
     // rename replaces the old sidecar in one step: no reader ever finds the segment without one.
     std::filesystem::rename(next, sidecar, error);
     if (error)
-        co_return segmentCacheMetadataStoreFileFailure("Replacing the segment sidecar failed",
-                                                       sidecar, error);
+        co_return fileSystemFailure("Replacing the segment sidecar failed", sidecar, error);
     co_return Result<void>{};
 }
 

@@ -1,5 +1,6 @@
 #include "data/services/media_server/v2/v2_playback_content_impl.h"
 
+#include "core/result/file_failure.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/v2/hls_playlist_parser.h"
 #include "data/services/media_server/v2/offline_playlist_island_resolver.h"
@@ -84,12 +85,6 @@ MediaResponse plain(int status, std::string_view body, HttpHeaders headers)
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
-}
-
-void removeQuietly(const fs::path &file)
-{
-    std::error_code ignored;
-    fs::remove(file, ignored);
 }
 
 bool isAvailableIn(std::shared_ptr<const std::set<SegmentKey>> keys, const SegmentKey &key)
@@ -766,8 +761,8 @@ bool V2PlaybackContentImpl::isValidCacheFile(const fs::path &file, const Segment
     // progress, and the fetch's own answer follows.
     if (m_fetching.count(fetchKey))
         return false;
-    removeQuietly(file);
-    removeQuietly(SegmentCacheMetadataStore::fileFor(file));
+    removeFileQuietly(file);
+    removeFileQuietly(SegmentCacheMetadataStore::fileFor(file));
     return false;
 }
 
@@ -1033,13 +1028,13 @@ V2PlaybackContentImpl::fetchSegment(std::shared_ptr<HttpCancelToken> cancellatio
                 // Nothing waits from here to the end: no cancellation or account change can come
                 // between the checks and the renames. The sidecar goes first, so the segment is
                 // never seen in place without the record it is checked against.
-                removeQuietly(file);
-                removeQuietly(sidecar);
+                removeFileQuietly(file);
+                removeFileQuietly(sidecar);
                 fs::rename(temporarySidecar, sidecar);
                 std::error_code renameError;
                 fs::rename(temporary, file, renameError);
                 if (renameError) {
-                    removeQuietly(sidecar);
+                    removeFileQuietly(sidecar);
                     throw fs::filesystem_error("segment cache rename", temporary, file,
                                                renameError);
                 }
@@ -1053,8 +1048,8 @@ V2PlaybackContentImpl::fetchSegment(std::shared_ptr<HttpCancelToken> cancellatio
     }
     if (*alive)
         response->close();
-    removeQuietly(temporary);
-    removeQuietly(temporarySidecar);
+    removeFileQuietly(temporary);
+    removeFileQuietly(temporarySidecar);
     if (error && *alive) {
         upstream.report("segment-source-failed", kind, track.track.trackId, error);
         upstream.recordSourceFailure(track, kind);
@@ -1113,13 +1108,13 @@ V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<HttpCancelToken> cance
             if (!recorded.ok())
                 throw FailureException(recorded.failure());
             if (stillWanted(track, cancellation)) {
-                removeQuietly(file);
-                removeQuietly(sidecar);
+                removeFileQuietly(file);
+                removeFileQuietly(sidecar);
                 fs::rename(temporarySidecar, sidecar);
                 std::error_code renameError;
                 fs::rename(temporary, file, renameError);
                 if (renameError) {
-                    removeQuietly(sidecar);
+                    removeFileQuietly(sidecar);
                     throw fs::filesystem_error("legacy segment rename", temporary, file,
                                                renameError);
                 }
@@ -1130,8 +1125,8 @@ V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<HttpCancelToken> cance
     } catch (...) {
         error = failureFromException(std::current_exception());
     }
-    removeQuietly(temporary);
-    removeQuietly(temporarySidecar);
+    removeFileQuietly(temporary);
+    removeFileQuietly(temporarySidecar);
     if (error && *alive)
         m_handler.upstream().report("legacy-segment-adoption-failed", SourceKind::Local,
                                     track.track.trackId, error);

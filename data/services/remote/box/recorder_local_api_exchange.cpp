@@ -1,9 +1,16 @@
 #include "data/services/remote/box/recorder_local_api_exchange.h"
 
 #include "core/async/timer_source.h"
+#include "core/log/zavro_logger.h"
 #include "data/services/remote/http_client.h"
 
 namespace zavro::detail {
+
+const ZavroLogger &recorderLocalApiLogger()
+{
+    static const ZavroLogger log("RecorderLocalApi");
+    return log;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -40,11 +47,7 @@ HttpTimeouts timeouts(std::chrono::milliseconds connect,
 
 int Reply::status() const
 {
-    if (answer.response)
-        return answer.response->status;
-    if (answer.error && answer.error->response)
-        return answer.error->response->status;
-    return 0;
+    return answer.status();
 }
 
 Json Reply::object() const
@@ -58,12 +61,7 @@ Json Reply::object() const
 
 std::optional<std::string> Reply::errorCode() const
 {
-    if (!httpFailure() || !answer.bodyIsJson || !answer.body || !answer.body->is_object())
-        return std::nullopt;
-    const auto error = answer.body->find("error");
-    if (error == answer.body->end() || !error->is_string())
-        return std::nullopt;
-    return error->get<std::string>();
+    return httpFailure() ? answer.errorCode() : std::nullopt;
 }
 
 std::string Reply::describe() const

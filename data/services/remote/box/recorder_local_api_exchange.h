@@ -15,10 +15,14 @@
 namespace zavro {
 
 class TimerSource;
+class ZavroLogger;
 
 // The frame every call of `RecorderLocalApiHttp` shares, whichever of its source files it is in:
 // one short-lived client per call and strict reads of the answer.
 namespace detail {
+
+/// The one logger of every `RecorderLocalApiHttp` call, whichever source file it is in.
+const ZavroLogger &recorderLocalApiLogger();
 
 /// A value of the answer holds another JSON type than the one it must have.
 class WrongType : public std::runtime_error

@@ -24,12 +24,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-const ZavroLogger &recorderLocalApiHttpLogger()
-{
-    static const ZavroLogger log("RecorderLocalApi");
-    return log;
-}
-
 using detail::exchange;
 using detail::optionalBool;
 using detail::optionalText;
@@ -158,8 +152,8 @@ QCoro::Task<std::optional<RecorderSetupStatus>> RecorderLocalApiHttp::getSetupSt
     auto finding = setupBaseUrl();
     const auto base = co_await std::move(finding);
     if (!base) {
-        recorderLocalApiHttpLogger().warning("getSetupStatus failed",
-                                             ErrorInfo("NoBox", "no box address"));
+        detail::recorderLocalApiLogger().warning("getSetupStatus failed",
+                                                 ErrorInfo("NoBox", "no box address"));
         co_return std::nullopt;
     }
     co_return co_await getSetupStatusAt(*base);
@@ -186,7 +180,7 @@ RecorderLocalApiHttp::getSetupStatusAt(std::string baseUrl)
         status.adminEmail = optionalText(answer, "admin_email");
         co_return status;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("getSetupStatus failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("getSetupStatus failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -198,7 +192,7 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
     // The sign-in trims what is typed, so a password with spaces at its ends could never be
     // typed again: refused before anything is sent.
     if (hasBlankEnds(password)) {
-        recorderLocalApiHttpLogger().warning(
+        detail::recorderLocalApiLogger().warning(
             "provisionRecorder failed",
             ErrorInfo("Validation", "the password is empty or has spaces at its ends"));
         co_return std::nullopt;
@@ -206,8 +200,8 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
     auto finding = setupBaseUrl();
     const auto base = co_await std::move(finding);
     if (!base) {
-        recorderLocalApiHttpLogger().warning("provisionRecorder failed",
-                                             ErrorInfo("NoBox", "no box address"));
+        detail::recorderLocalApiLogger().warning("provisionRecorder failed",
+                                                 ErrorInfo("NoBox", "no box address"));
         co_return std::nullopt;
     }
     Json body{{"name", name}, {"password", password}};
@@ -228,7 +222,7 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
             throw std::runtime_error("the box answered an empty token or id");
         co_return RecorderProvisionResult{*token, *recorderId};
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("provisionRecorder failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("provisionRecorder failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -247,7 +241,7 @@ QCoro::Task<std::optional<std::string>> RecorderLocalApiHttp::login(std::string 
             co_return std::nullopt;
         co_return token;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("login failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("login failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -261,7 +255,8 @@ RecorderLocalApiHttp::requestPasswordReset(std::string baseUrl)
     if (reply.httpFailure()) {
         if (reply.status() == 429)
             co_return PasswordResetRequestResult{true, std::nullopt};
-        recorderLocalApiHttpLogger().warning("requestPasswordReset HTTP error " + reply.describe());
+        detail::recorderLocalApiLogger().warning("requestPasswordReset HTTP error " +
+                                                 reply.describe());
         co_return PasswordResetRequestResult{};
     }
     try {
@@ -277,7 +272,7 @@ RecorderLocalApiHttp::requestPasswordReset(std::string baseUrl)
         co_return PasswordResetRequestResult{
             false, PasswordResetRelayResult{*url, *payload, *signature, *hint}};
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("requestPasswordReset failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("requestPasswordReset failed", ErrorInfo(e));
         co_return PasswordResetRequestResult{};
     }
 }
@@ -296,7 +291,7 @@ bool RecorderLocalApiHttp::relaysTo(const std::string &relayUrl) const
 QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayResult reset)
 {
     if (!relaysTo(reset.relayUrl)) {
-        recorderLocalApiHttpLogger().warning(
+        detail::recorderLocalApiLogger().warning(
             "relayPasswordReset failed",
             ErrorInfo("Validation", "the relay address is not a configured one"));
         co_return false;
@@ -307,7 +302,7 @@ QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayRes
                  relayTimeouts, m_options.timers, true);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        recorderLocalApiHttpLogger().warning(
+        detail::recorderLocalApiLogger().warning(
             "relayPasswordReset failed",
             ErrorInfo("HttpError", "the relay refused " + reply.describe()));
         co_return false;
@@ -321,7 +316,7 @@ RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl
 {
     // The sign-in trims what is typed, so such a password could never be typed again.
     if (hasBlankEnds(newPassword)) {
-        recorderLocalApiHttpLogger().warning(
+        detail::recorderLocalApiLogger().warning(
             "changeAdminPassword failed",
             ErrorInfo("Validation", "the new password is empty or has spaces at its ends"));
         co_return AdminPasswordChangeResult{"validation", false};
@@ -342,8 +337,8 @@ RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl
         }
         co_return AdminPasswordChangeResult{"network_error", false};
     }
-    recorderLocalApiHttpLogger().warning("changeAdminPassword failed",
-                                         ErrorInfo("Refused", reply.describe()));
+    detail::recorderLocalApiLogger().warning("changeAdminPassword failed",
+                                             ErrorInfo("Refused", reply.describe()));
     co_return AdminPasswordChangeResult{"unknown", false};
 }
 
@@ -368,7 +363,7 @@ QCoro::Task<std::optional<AdminInfo>> RecorderLocalApiHttp::fetchAdminInfo(std::
         }
         co_return info;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("fetchAdminInfo failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("fetchAdminInfo failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -381,8 +376,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::updateAdminConfig(std::string token, std
                  Json{{"name", name}, {"email", email}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        recorderLocalApiHttpLogger().warning("updateAdminConfig failed",
-                                             ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("updateAdminConfig failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -403,7 +398,7 @@ QCoro::Task<std::optional<bool>> RecorderLocalApiHttp::fetchUploadEnabled(std::s
             co_return std::nullopt;
         co_return enabled->get<bool>();
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("fetchUploadEnabled failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("fetchUploadEnabled failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -415,8 +410,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::setUploadEnabled(std::string token, std:
                             Json{{"enabled", enabled}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        recorderLocalApiHttpLogger().warning("setUploadEnabled failed",
-                                             ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("setUploadEnabled failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -429,8 +424,8 @@ QCoro::Task<RecordingDeleteResult> RecorderLocalApiHttp::deleteRecording(std::st
 {
     auto segment = encodePathSegment(recordingId, "recording id");
     if (!segment) {
-        recorderLocalApiHttpLogger().warning("deleteRecording(" + recordingId + ") failed",
-                                             ErrorInfo(segment.failure()));
+        detail::recorderLocalApiLogger().warning("deleteRecording(" + recordingId + ") failed",
+                                                 ErrorInfo(segment.failure()));
         co_return RecordingDeleteFailed{};
     }
     // The scope travels in the body: the box reads no query on this path.
@@ -453,13 +448,13 @@ QCoro::Task<RecordingDeleteResult> RecorderLocalApiHttp::deleteRecording(std::st
         const auto error = reply.answer.body->find("error");
         if (error != reply.answer.body->end() && error->is_string()) {
             const auto code = error->get<std::string>();
-            recorderLocalApiHttpLogger().info("deleteRecording(" + recordingId +
-                                              ") refused: " + code);
+            detail::recorderLocalApiLogger().info("deleteRecording(" + recordingId +
+                                                  ") refused: " + code);
             co_return RecordingDeleteRefused{code};
         }
     }
-    recorderLocalApiHttpLogger().warning("deleteRecording(" + recordingId + ") failed",
-                                         ErrorInfo("HttpError", reply.describe()));
+    detail::recorderLocalApiLogger().warning("deleteRecording(" + recordingId + ") failed",
+                                             ErrorInfo("HttpError", reply.describe()));
     co_return RecordingDeleteFailed{};
 }
 
@@ -468,8 +463,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::excludeRecording(std::string token, std:
 {
     auto segment = encodePathSegment(recordingId, "recording id");
     if (!segment) {
-        recorderLocalApiHttpLogger().warning("excludeRecording(" + recordingId + ") failed",
-                                             ErrorInfo(segment.failure()));
+        detail::recorderLocalApiLogger().warning("excludeRecording(" + recordingId + ") failed",
+                                                 ErrorInfo(segment.failure()));
         co_return false;
     }
     auto sending = exchange(baseUrl, token, RequestMethod::POST,
@@ -477,8 +472,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::excludeRecording(std::string token, std:
                             adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        recorderLocalApiHttpLogger().warning("excludeRecording(" + recordingId + ") failed",
-                                             ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("excludeRecording(" + recordingId + ") failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -495,7 +490,7 @@ QCoro::Task<std::optional<std::string>> RecorderLocalApiHttp::fetchNetworkMode(s
             throw std::runtime_error("no usable answer " + reply.describe());
         co_return optionalText(reply.object(), "mode");
     } catch (const std::exception &e) {
-        recorderLocalApiHttpLogger().warning("fetchNetworkMode failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("fetchNetworkMode failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -507,12 +502,12 @@ RecorderLocalApiHttp::fetchAutoUpdate(std::string token, std::string baseUrl)
                             std::nullopt, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (reply.httpFailure() && reply.status() == 404) {
-        recorderLocalApiHttpLogger().info("fetchAutoUpdate: box has no auto-update endpoint");
+        detail::recorderLocalApiLogger().info("fetchAutoUpdate: box has no auto-update endpoint");
         co_return std::nullopt;
     }
     if (!reply.ok() || reply.unreadable() || !reply.answer.body) {
-        recorderLocalApiHttpLogger().warning("fetchAutoUpdate failed",
-                                             ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("fetchAutoUpdate failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return std::nullopt;
     }
     co_return parseRecorderAutoUpdateSettings(*reply.answer.body);
@@ -525,8 +520,8 @@ RecorderLocalApiHttp::setAutoUpdateEnabled(std::string token, std::string baseUr
                             Json{{"enabled", enabled}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok() || reply.unreadable() || !reply.answer.body) {
-        recorderLocalApiHttpLogger().warning("setAutoUpdateEnabled failed",
-                                             ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("setAutoUpdateEnabled failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return std::nullopt;
     }
     co_return parseRecorderAutoUpdateSettings(*reply.answer.body);
@@ -542,8 +537,8 @@ QCoro::Task<RecorderUpdateStartOutcome> RecorderLocalApiHttp::startUpdate(std::s
         co_return RecorderUpdateStartOutcome::started;
     if (reply.httpFailure() && reply.status() == 409)
         co_return RecorderUpdateStartOutcome::alreadyRunning;
-    recorderLocalApiHttpLogger().warning("startUpdate failed",
-                                         ErrorInfo("HttpError", reply.describe()));
+    detail::recorderLocalApiLogger().warning("startUpdate failed",
+                                             ErrorInfo("HttpError", reply.describe()));
     co_return RecorderUpdateStartOutcome::failed;
 }
 

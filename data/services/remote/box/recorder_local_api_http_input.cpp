@@ -4,8 +4,10 @@
 #include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
 #include "data/services/remote/box/recorder_input_parsing.h"
+#include "data/services/remote/box/recorder_local_api_exchange.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
 #include "data/services/remote/http_client.h"
+#include "data/services/remote/zavro_rest_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,21 +18,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-const ZavroLogger &inputLogger()
-{
-    static const ZavroLogger log("RecorderLocalApi");
-    return log;
-}
-
-/// One exchange of these calls, with the body read when it is JSON.
-struct InputReply
+/// One exchange of these calls, with the body read when it is JSON; `errorCode()` is the box's
+/// refusal code.
+struct InputReply : RestAnswer
 {
     /// No client could be made for the base URL: nothing was sent.
     bool refused = false;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> error;
-    std::optional<Json> body;
-    bool bodyIsJson = false;
 
     bool ok() const { return response.has_value(); }
     /// A 2xx body that is not a JSON object (an empty one counts as {}); none for that.
@@ -41,24 +34,6 @@ struct InputReply
         if (!bodyIsJson || !body->is_object())
             return std::nullopt;
         return body;
-    }
-    /// The box's refusal code: "error" of a JSON object body, when it is a text.
-    std::optional<std::string> errorCode() const
-    {
-        if (!bodyIsJson || !body || !body->is_object())
-            return std::nullopt;
-        const auto found = body->find("error");
-        if (found == body->end() || !found->is_string())
-            return std::nullopt;
-        return found->get<std::string>();
-    }
-    int status() const
-    {
-        if (response)
-            return response->status;
-        if (error && error->response)
-            return error->response->status;
-        return 0;
     }
     std::string describe() const
     {
@@ -129,12 +104,12 @@ RecorderInputWriteResult writeResult(const InputReply &reply, const char *operat
         return {std::nullopt, true};
     if (reply.error) {
         auto code = reply.errorCode();
-        inputLogger().warning(std::string(operation) +
-                              " rejected: " + (code ? *code : reply.describe()));
+        detail::recorderLocalApiLogger().warning(std::string(operation) +
+                                                 " rejected: " + (code ? *code : reply.describe()));
         return {std::move(code), false};
     }
-    inputLogger().warning(std::string(operation) + " failed",
-                          ErrorInfo("Refused", reply.describe()));
+    detail::recorderLocalApiLogger().warning(std::string(operation) + " failed",
+                                             ErrorInfo("Refused", reply.describe()));
     return {std::nullopt, false};
 }
 
@@ -142,15 +117,15 @@ template <typename T, typename Parse>
 std::optional<T> readAnswer(const InputReply &reply, const char *operation, Parse &&parse)
 {
     if (!reply.ok()) {
-        inputLogger().warning(std::string(operation) + " failed",
-                              ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning(std::string(operation) + " failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         return std::nullopt;
     }
     const auto object = reply.object();
     std::optional<T> value = object ? parse(*object) : std::nullopt;
     if (!value)
-        inputLogger().warning(std::string(operation) + " failed",
-                              ErrorInfo("FormatException", "unreadable answer"));
+        detail::recorderLocalApiLogger().warning(std::string(operation) + " failed",
+                                                 ErrorInfo("FormatException", "unreadable answer"));
     return value;
 }
 
@@ -222,7 +197,8 @@ RecorderLocalApiHttp::setInputDeviceProfile(std::string token, std::string baseU
         }
         if (synced)
             co_return RecorderInputWriteResult{std::nullopt, true};
-        inputLogger().warning("setInputDeviceProfile rejected: profile_sync_failed");
+        detail::recorderLocalApiLogger().warning(
+            "setInputDeviceProfile rejected: profile_sync_failed");
         co_return RecorderInputWriteResult{"profile_sync_failed", false};
     }
     co_return writeResult(reply, "setInputDeviceProfile");
@@ -278,8 +254,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::deleteInputBinding(std::string token, st
                                  "/api/admin/input/bindings", std::move(body), m_options.timers);
     const InputReply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        inputLogger().warning("deleteInputBinding failed",
-                              ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("deleteInputBinding failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -295,7 +271,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::setInputLearnMode(std::string token, std
                                  "/api/admin/input/learn", std::move(body), m_options.timers);
     const InputReply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        inputLogger().warning("setInputLearnMode failed", ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("setInputLearnMode failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;

@@ -23,12 +23,6 @@ using detail::Reply;
 using detail::timeouts;
 using detail::WrongType;
 
-const ZavroLogger &recorderLocalApiHttpNetworkLogger()
-{
-    static const ZavroLogger log("RecorderLocalApi");
-    return log;
-}
-
 // Where the box names no receive time-out, the answer is still bounded so no call waits for
 // ever; joining a network can take the box a while.
 const HttpTimeouts apTimeouts = timeouts(10s, 20s, 20s);
@@ -90,11 +84,11 @@ QCoro::Task<RecorderNetworkActionResult> uplinkAction(std::string token, std::st
         co_return RecorderNetworkActionResult{std::nullopt, true};
     const auto error = actionError(reply);
     if (reply.httpFailure())
-        recorderLocalApiHttpNetworkLogger().warning(std::string(name) + " failed: " + error,
-                                                    ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning(std::string(name) + " failed: " + error,
+                                                 ErrorInfo("HttpError", reply.describe()));
     else
-        recorderLocalApiHttpNetworkLogger().warning(std::string(name) + " failed",
-                                                    ErrorInfo("Refused", reply.describe()));
+        detail::recorderLocalApiLogger().warning(std::string(name) + " failed",
+                                                 ErrorInfo("Refused", reply.describe()));
     co_return RecorderNetworkActionResult{error, false};
 }
 
@@ -110,9 +104,9 @@ QCoro::Task<RecorderApWifiSettings> RecorderLocalApiHttp::fetchApWifi(std::strin
         const auto code = reply.errorCode();
         RecorderApWifiSettings failed;
         failed.error = code.value_or("network_error");
-        recorderLocalApiHttpNetworkLogger().warning("fetchApWifi failed: " +
-                                                        code.value_or(reply.describe()),
-                                                    ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("fetchApWifi failed: " +
+                                                     code.value_or(reply.describe()),
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return failed;
     }
     try {
@@ -139,7 +133,7 @@ QCoro::Task<RecorderApWifiSettings> RecorderLocalApiHttp::fetchApWifi(std::strin
         }
         co_return settings;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpNetworkLogger().warning("fetchApWifi failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("fetchApWifi failed", ErrorInfo(e));
         RecorderApWifiSettings failed;
         failed.error = "unknown";
         co_return failed;
@@ -163,8 +157,8 @@ RecorderLocalApiHttp::updateApWifi(std::string token, std::string baseUrl,
     if (reply.httpFailure()) {
         result.error =
             reply.errorCode().value_or(reply.status() == 422 ? "validation" : "network_error");
-        recorderLocalApiHttpNetworkLogger().warning("updateApWifi failed: " + *result.error,
-                                                    ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("updateApWifi failed: " + *result.error,
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return result;
     }
     try {
@@ -178,7 +172,7 @@ RecorderLocalApiHttp::updateApWifi(std::string token, std::string baseUrl,
         result.ok = true;
         co_return result;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpNetworkLogger().warning("updateApWifi failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("updateApWifi failed", ErrorInfo(e));
         co_return RecorderApWifiUpdateResult{"unknown", std::nullopt, false, std::nullopt,
                                              std::nullopt};
     }
@@ -192,8 +186,8 @@ QCoro::Task<RecorderUplinkScanResult> RecorderLocalApiHttp::scanUplink(std::stri
     const Reply reply = co_await std::move(sending);
     if (reply.httpFailure()) {
         const auto error = actionError(reply);
-        recorderLocalApiHttpNetworkLogger().warning("scanUplink failed: " + error,
-                                                    ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("scanUplink failed: " + error,
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return RecorderUplinkScanResult{error, std::nullopt};
     }
     try {
@@ -206,7 +200,7 @@ QCoro::Task<RecorderUplinkScanResult> RecorderLocalApiHttp::scanUplink(std::stri
                                 optionalBool(entry, "encrypted").value_or(false)});
         co_return RecorderUplinkScanResult{std::nullopt, std::move(networks)};
     } catch (const std::exception &e) {
-        recorderLocalApiHttpNetworkLogger().warning("scanUplink failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("scanUplink failed", ErrorInfo(e));
         co_return RecorderUplinkScanResult{"unknown", std::nullopt};
     }
 }
@@ -229,7 +223,7 @@ RecorderLocalApiHttp::savedUplinks(std::string token, std::string baseUrl)
         }
         co_return saved;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpNetworkLogger().warning("savedUplinks failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("savedUplinks failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -252,7 +246,7 @@ RecorderLocalApiHttp::uplinkStatus(std::string token, std::string baseUrl)
         status.state = optionalText(answer, "state").value_or("unknown");
         co_return status;
     } catch (const std::exception &e) {
-        recorderLocalApiHttpNetworkLogger().warning("uplinkStatus failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().warning("uplinkStatus failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -316,7 +310,7 @@ RecorderLocalApiHttp::fetchGuestWifi(std::string baseUrl)
         co_return wifi;
     } catch (const std::exception &e) {
         // Boxes without a guest network are common: nothing to warn about.
-        recorderLocalApiHttpNetworkLogger().info("fetchGuestWifi failed", ErrorInfo(e));
+        detail::recorderLocalApiLogger().info("fetchGuestWifi failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -327,8 +321,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::rotateGuestWifi(std::string token, std::
                             std::nullopt, guestTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        recorderLocalApiHttpNetworkLogger().warning("rotateGuestWifi failed",
-                                                    ErrorInfo("HttpError", reply.describe()));
+        detail::recorderLocalApiLogger().warning("rotateGuestWifi failed",
+                                                 ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;

@@ -21,29 +21,10 @@ const ZavroLogger &recorderOrgPairingApiLogger()
     return log;
 }
 
-int recorderOrgPairingApiStatusOf(const RestAnswer &answer)
-{
-    if (answer.response)
-        return answer.response->status;
-    if (answer.error && answer.error->response)
-        return answer.error->response->status;
-    return 0;
-}
-
 std::string statusText(const RestAnswer &answer)
 {
-    const int status = recorderOrgPairingApiStatusOf(answer);
+    const int status = answer.status();
     return status ? std::to_string(status) : "null";
-}
-
-std::optional<std::string> errorText(const RestAnswer &answer)
-{
-    if (!answer.bodyIsJson || !answer.body || !answer.body->is_object())
-        return std::nullopt;
-    const auto error = answer.body->find("error");
-    if (error == answer.body->end() || !error->is_string())
-        return std::nullopt;
-    return error->get<std::string>();
 }
 
 std::string recorderOrgPairingApiText(const Json &object, const char *key)
@@ -111,8 +92,8 @@ QCoro::Task<RecorderOrgPairingOutcome> RecorderOrgPairingApi::redeem(std::string
                            Json{{"code", code}}, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const auto error = errorText(answer);
-        const auto reason = redeemFailureReason(recorderOrgPairingApiStatusOf(answer), error);
+        const auto error = answer.errorCode();
+        const auto reason = redeemFailureReason(answer.status(), error);
         recorderOrgPairingApiLogger().warning(
             "Dizuvorare redeem failed (status=" + statusText(answer) +
                 ", code=" + error.value_or("null") +
@@ -144,7 +125,7 @@ QCoro::Task<bool> RecorderOrgPairingApi::pushAuthorizationToRecorder(
     auto sending = ZavroRestApi::send(m_box, RequestMethod::POST, "/api/authorize-org",
                                       std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
-    const int status = recorderOrgPairingApiStatusOf(answer);
+    const int status = answer.status();
     if (answer.response) {
         if (status == 200 || status == 201)
             co_return true;
@@ -203,7 +184,7 @@ QCoro::Task<bool> RecorderOrgPairingApi::removeAuthorizedOrg(std::string orgId)
         ZavroRestApi::send(m_box, RequestMethod::DELETE, "/api/authorized-orgs/" + segment.value(),
                            std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
-    const int status = recorderOrgPairingApiStatusOf(answer);
+    const int status = answer.status();
     if (answer.response)
         co_return status == 200 || status == 204;
     recorderOrgPairingApiLogger().error(

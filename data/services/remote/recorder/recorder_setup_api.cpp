@@ -16,23 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-int recorderSetupApiStatusOf(const RestAnswer &answer)
-{
-    if (answer.error && answer.error->response)
-        return answer.error->response->status;
-    return answer.response ? answer.response->status : 0;
-}
-
-std::optional<std::string> recorderSetupApiErrorText(const RestAnswer &answer)
-{
-    if (!answer.bodyIsJson || !answer.body || !answer.body->is_object())
-        return std::nullopt;
-    const auto error = answer.body->find("error");
-    if (error == answer.body->end() || !error->is_string())
-        return std::nullopt;
-    return error->get<std::string>();
-}
-
 const char *reasonName(RecorderDirectPairFailureReason reason)
 {
     switch (reason) {
@@ -87,7 +70,7 @@ QCoro::Task<Result<void>> RecorderSetupApi::linkOrg(std::string accessToken, std
         const RestAnswer answer = co_await std::move(sending);
         if (!answer.error)
             co_return Result<void>{};
-        const int status = recorderSetupApiStatusOf(answer);
+        const int status = answer.status();
         const ErrorInfo info("HttpError",
                              std::string("status=") + std::to_string(status) +
                                  ", type=" + transportErrorKindName(answer.error->kind));
@@ -150,8 +133,8 @@ QCoro::Task<RecorderDirectPairResult> RecorderDirectPairApi::post(std::string pa
         ZavroRestApi::send(m_client, RequestMethod::POST, path, std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = recorderSetupApiStatusOf(answer);
-        const auto error = recorderSetupApiErrorText(answer);
+        const int status = answer.status();
+        const auto error = answer.errorCode();
         const auto reason = directPairFailureReason(status, error);
         std::vector<std::string> failed;
         if (answer.bodyIsJson && answer.body && answer.body->is_object()) {

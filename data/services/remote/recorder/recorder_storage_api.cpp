@@ -23,15 +23,6 @@ const ZavroLogger &recorderStorageApiLogger()
     return log;
 }
 
-int recorderStorageApiStatusOf(const RestAnswer &answer)
-{
-    if (answer.response)
-        return answer.response->status;
-    if (answer.error && answer.error->response)
-        return answer.error->response->status;
-    return 0;
-}
-
 /// A JSON number without its fraction (towards zero); absent and null are 0.
 std::int64_t truncatedNumber(const Json &object, const char *key)
 {
@@ -123,7 +114,7 @@ RecorderStorageApi::fetchSummary(std::string recorderId)
                                       std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = recorderStorageApiStatusOf(answer);
+        const int status = answer.status();
         if (status == 404)
             co_return std::nullopt;
         throw std::runtime_error(
@@ -149,7 +140,7 @@ RecorderStorageApi::pair(std::string code, std::string recorderId,
                                       std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = recorderStorageApiStatusOf(answer);
+        const int status = answer.status();
         std::optional<std::string> error;
         if (answer.bodyIsJson && answer.body && answer.body->is_object())
             error = textOrNull(*answer.body, "error");

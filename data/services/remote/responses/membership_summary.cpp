@@ -1,6 +1,7 @@
 #include "data/services/remote/responses/membership_summary.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,14 +19,6 @@ std::string membershipSummaryTextOf(const Json &object, const char *key)
     if (it == object.end() || it->is_null())
         return {};
     return it->is_string() ? it->get<std::string>() : BoundedJson::dump(*it);
-}
-
-std::optional<std::string> textIfText(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 std::int64_t countOf(const Json &object, const char *key)
@@ -63,8 +56,8 @@ MembershipHint membershipHintFromAnswer(const Json &answer,
         MembershipHintOrg org;
         org.id = membershipSummaryTextOf(element, "id");
         org.name = membershipSummaryTextOf(element, "name");
-        org.slug = textIfText(element, "slug");
-        org.organizationTypeSlug = textIfText(element, "organizationTypeSlug");
+        org.slug = jsonText(element, "slug");
+        org.organizationTypeSlug = jsonText(element, "organizationTypeSlug");
         const auto admin = element.find("isAdmin");
         org.isAdmin = admin != element.end() && admin->is_boolean() && admin->get<bool>();
         if (const auto entities = element.find("entities");
