@@ -35,10 +35,9 @@ struct PlaylistScore
 
 bool isEndMarkerLine(std::string_view line)
 {
-    constexpr std::string_view tag = "#EXT-X-ENDLIST";
-    if (!line.starts_with(tag))
+    if (!line.starts_with(hlsEndListTag))
         return false;
-    line.remove_prefix(tag.size());
+    line.remove_prefix(hlsEndListTag.size());
     return std::all_of(line.begin(), line.end(),
                        [](unsigned char c) { return std::isspace(c) != 0; });
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/format/hls_tags.h"
+
 #include <chrono>
 #include <optional>
 #include <string_view>
 
 namespace zavro {
-
-/// The tag of a media segment's duration line in an HLS playlist.
-inline constexpr std::string_view hlsExtinfTag = "#EXTINF:";
 
 /// The seconds of an "#EXTINF:" line (white space around it already cut): the text after the tag
 /// up to the first ",", without ASCII blanks around it, read as a decimal number ("6", "+6.0",
@@ -19,10 +18,6 @@ std::optional<double> hlsExtinfSeconds(std::string_view line);
 /// a negative number and beyond 1e9 seconds, where a count of microseconds would overflow further
 /// on.
 std::optional<std::chrono::microseconds> hlsExtinfDuration(std::string_view line);
-
-/// The tag of a media playlist's target duration: the most any of its segments may last, in
-/// whole seconds once rounded.
-inline constexpr std::string_view hlsTargetDurationTag = "#EXT-X-TARGETDURATION:";
 
 /// The target duration of an "#EXT-X-TARGETDURATION:" line (white space around it already cut):
 /// the decimal digits after the tag, without ASCII blanks around them. None for a line of another

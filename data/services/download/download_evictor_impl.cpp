@@ -1,5 +1,7 @@
 #include "data/services/download/download_evictor_impl.h"
 
+#include "core/format/hls_tags.h"
+#include "core/format/text_lines.h"
 #include "data/services/media_cache/filesystem_download_scanner.h"
 #include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
@@ -36,18 +38,11 @@ DownloadEvictorImpl::~DownloadEvictorImpl()
 
 bool DownloadEvictorImpl::isFinalPlaylist(const std::string &text)
 {
-    std::size_t start = 0;
-    constexpr std::string_view tag = "#EXT-X-ENDLIST";
-    while (start <= text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string_view line(text.data() + start, end - start);
+    constexpr std::string_view tag = hlsEndListTag;
+    for (const auto line : TextLines(text))
         if (line.substr(0, tag.size()) == tag &&
             line.find_first_not_of(" \t\r\f\v", tag.size()) == std::string_view::npos)
             return true;
-        start = end + 1;
-    }
     return false;
 }
 

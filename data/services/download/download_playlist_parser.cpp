@@ -1,6 +1,7 @@
 #include "data/services/download/download_playlist_parser.h"
 
 #include "core/format/hls_extinf.h"
+#include "core/format/text_lines.h"
 #include "core/format/trim.h"
 
 #include "data/services/download/download_names.h"
@@ -19,22 +20,16 @@ namespace zavro {
 namespace {
 
 constexpr std::string_view extinf = hlsExtinfTag;
-constexpr std::string_view endList = "#EXT-X-ENDLIST";
+constexpr std::string_view endList = hlsEndListTag;
 /// A longer segment is not a real one; its milliseconds would also overflow further on.
 constexpr double longestSegmentSeconds = 1e9;
 
 std::vector<std::string_view> linesOf(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    std::size_t from = 0;
-    while (true) {
-        const auto end = text.find('\n', from);
-        lines.push_back(
-            trimmedView(text.substr(from, end == std::string_view::npos ? text.npos : end - from)));
-        if (end == std::string_view::npos)
-            return lines;
-        from = end + 1;
-    }
+    for (const auto line : TextLines(text))
+        lines.push_back(trimmedView(line));
+    return lines;
 }
 
 /// The seconds of an "#EXTINF:" line; none when they are not a finite, non-negative number.

@@ -2,6 +2,7 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
+#include "core/format/text_lines.h"
 #include "core/format/utf8.h"
 #include "core/log/secret_redactor.h"
 #include "core/path/safe_path.h"
@@ -304,10 +305,12 @@ std::string SegmentDownloader::replaceDownloadGrant(const std::string &urlText,
 std::string SegmentDownloader::localizePlaylist(const std::string &text)
 {
     std::string localized;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find('\n', start);
-        const auto line = text.substr(start, end == std::string::npos ? end : end - start);
+    bool firstLine = true;
+    for (const auto view : TextLines(text)) {
+        if (!firstLine)
+            localized += '\n';
+        firstLine = false;
+        const std::string line(view);
         const auto first = line.find_first_not_of(" \t\r");
         const auto last = line.find_last_not_of(" \t\r");
         const auto trimmed =
@@ -323,10 +326,6 @@ std::string SegmentDownloader::localizePlaylist(const std::string &text)
                     .toStdString();
         else
             localized += line;
-        if (end == std::string::npos)
-            break;
-        localized += '\n';
-        start = end + 1;
     }
     return localized;
 }

@@ -2,6 +2,7 @@
 
 #include "core/disk/bounded_file.h"
 
+#include "core/format/hls_tags.h"
 #include "core/path/safe_path.h"
 #include "core/result/file_failure.h"
 #include "data/services/download/download_names.h"
@@ -29,7 +30,8 @@ bool isUsableManifest(const fs::path &file)
     const auto start = head.find_first_not_of(" \t\r\n\f\v");
     if (start == std::string::npos)
         return false;
-    return head.compare(start, 7, "#EXTM3U") == 0 && head.find("#EXTINF:") != std::string::npos;
+    return head.compare(start, hlsHeaderTag.size(), hlsHeaderTag) == 0 &&
+           head.find(hlsExtinfTag) != std::string::npos;
 }
 
 } // namespace

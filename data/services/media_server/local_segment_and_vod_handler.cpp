@@ -1,6 +1,7 @@
 #include "data/services/media_server/local_segment_and_vod_handler.h"
 
 #include "core/format/hls_extinf.h"
+#include "core/format/text_lines.h"
 #include "core/format/trim.h"
 
 #include "data/services/media_cache/media_cache_path_resolver.h"
@@ -20,21 +21,6 @@ namespace {
 bool startsWith(const std::string &text, std::string_view prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 std::string joinLines(const std::vector<std::string> &lines)
@@ -65,15 +51,16 @@ ClampedPlaylist clampPlaylistView(const std::string &playlist,
     bool positiveMediaSequence = false;
     bool truncated = false;
     bool inSegments = false;
-    for (const auto &line : splitLines(playlist)) {
+    for (const auto view : TextLines(playlist)) {
+        const std::string line(view);
         const auto text = trimmed(line);
-        if (text == "#EXT-X-ENDLIST") {
+        if (text == hlsEndListTag) {
             hadEndList = true;
             continue;
         }
-        if (startsWith(text, "#EXT-X-MEDIA-SEQUENCE:")) {
+        if (startsWith(text, hlsMediaSequenceTag)) {
             std::int64_t sequence = 0;
-            const auto rest = trimmed(text.substr(22));
+            const auto rest = trimmed(text.substr(hlsMediaSequenceTag.size()));
             const auto [ptr, error] =
                 std::from_chars(rest.data(), rest.data() + rest.size(), sequence);
             positiveMediaSequence =
@@ -108,11 +95,10 @@ ClampedPlaylist clampPlaylistView(const std::string &playlist,
     ClampedPlaylist result;
     result.truncated = truncated;
     if (forceEndList || (hadEndList && !truncated)) {
-        kept.push_back("#EXT-X-ENDLIST");
+        kept.emplace_back(hlsEndListTag);
         result.complete = hadEndList && !truncated && !positiveMediaSequence;
     } else {
-        std::erase_if(kept,
-                      [](const auto &line) { return trimmed(line) == "#EXT-X-PLAYLIST-TYPE:VOD"; });
+        std::erase_if(kept, [](const auto &line) { return trimmed(line) == hlsOnDemandTypeLine; });
     }
     result.text = joinLines(kept);
     return result;
@@ -128,7 +114,7 @@ clampPlaylistToDownloadedPrefix(const std::string &playlist,
 std::chrono::microseconds playlistDuration(const std::string &playlist)
 {
     std::int64_t total = 0;
-    for (const auto &line : splitLines(playlist)) {
+    for (const auto line : TextLines(playlist)) {
         const auto text = trimmed(line);
         if (const auto seconds = hlsExtinfSeconds(text); seconds && std::abs(*seconds) < 1e9)
             total += static_cast<std::int64_t>(std::llround(*seconds * 1e6));

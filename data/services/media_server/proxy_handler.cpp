@@ -1,5 +1,7 @@
 #include "data/services/media_server/proxy_handler.h"
 
+#include "core/format/hls_tags.h"
+#include "core/format/text_lines.h"
 #include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/media_server/upstream_client.h"
 
@@ -66,19 +68,6 @@ std::string proxyHandlerLastSegmentOf(const QUrl &url)
 bool endsWithIgnoringCase(const QString &text, const char *suffix)
 {
     return text.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
-}
-
-std::vector<std::string> proxyHandlerSplitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            return lines;
-        start = end + 1;
-    }
 }
 
 MediaResponse upstreamReturned(int status)
@@ -299,7 +288,8 @@ std::optional<std::string> segmentFilenameOf(const std::string &uri)
 
 RoutedPlaylist routeCloudSegmentsThroughProxy(const std::string &playlist)
 {
-    auto lines = proxyHandlerSplitLines(playlist);
+    const TextLines split(playlist);
+    std::vector<std::string> lines(split.begin(), split.end());
     std::map<std::string, std::string> seen;
     std::set<std::string> ambiguous;
     std::vector<std::pair<std::size_t, std::string>> candidates;
@@ -585,11 +575,11 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
     if (routes)
         remembered.emplace(remote->name, *routes);
     rememberRoutes(mediaDirOf(*request), std::move(remembered));
-    const bool hadEndList = body->find("#EXT-X-ENDLIST") != std::string::npos;
+    const bool hadEndList = body->find(hlsEndListTag) != std::string::npos;
     if (!hadEndList) {
         if (body->empty() || body->back() != '\n')
             *body += "\n";
-        *body += "#EXT-X-ENDLIST\n";
+        *body += std::string(hlsEndListTag) + "\n";
     } else {
         cacheVodPlaylist(url.toString(QUrl::FullyEncoded).toStdString(), *body, routes,
                          remote->name);

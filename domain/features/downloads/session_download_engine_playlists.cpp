@@ -2,6 +2,8 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
+#include "core/format/hls_tags.h"
+#include "core/format/text_lines.h"
 #include "domain/features/downloads/download_status_service.h"
 #include "domain/features/downloads/jittered_backoff.h"
 
@@ -107,15 +109,10 @@ bool SessionDownloadEngine::looksLikeBoundedLegacyManifest(const PlaylistParseRe
     if (playlist.segments.size() > 30)
         return false;
     const auto &text = playlist.content;
-    constexpr std::string_view tag = "#EXT-X-MEDIA-SEQUENCE:";
-    for (std::size_t start = 0; start < text.size();) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        auto line = std::string_view(text).substr(start, end - start);
+    constexpr std::string_view tag = hlsMediaSequenceTag;
+    for (auto line : TextLines(text)) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        start = end + 1;
         if (line.substr(0, tag.size()) != tag)
             continue;
         const auto digits = line.substr(tag.size());

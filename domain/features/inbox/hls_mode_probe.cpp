@@ -2,6 +2,8 @@
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/format/hls_tags.h"
+#include "core/format/text_lines.h"
 #include "core/format/trim.h"
 
 #include <charconv>
@@ -26,22 +28,13 @@ const char *hlsProbeErrorName(HlsProbeError error)
 
 namespace {
 
-constexpr std::string_view playlistTypePrefix = "#EXT-X-PLAYLIST-TYPE:";
-
 // The playlist type a line declares at its start, upper case as the tag defines it.
 bool declaresOnDemand(std::string_view body)
 {
-    std::size_t begin = 0;
-    while (begin <= body.size()) {
-        auto end = body.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = body.size();
-        const auto line = body.substr(begin, end - begin);
-        if (line.starts_with(playlistTypePrefix) &&
-            trimmedView(line.substr(playlistTypePrefix.size())) == "VOD")
+    for (const auto line : TextLines(body))
+        if (line.starts_with(hlsPlaylistTypeTag) &&
+            trimmedView(line.substr(hlsPlaylistTypeTag.size())) == "VOD")
             return true;
-        begin = end + 1;
-    }
     return false;
 }
 
@@ -61,9 +54,9 @@ HlsProbeResult HlsModeProbe::classify(const HlsFetchResult &fetched)
     if (!ok)
         return HlsProbeFailure{HlsProbeError::Network};
     const std::string_view body = ok->body;
-    if (body.find("#EXTM3U") == std::string_view::npos)
+    if (body.find(hlsHeaderTag) == std::string_view::npos)
         return HlsProbeFailure{HlsProbeError::Malformed};
-    if (body.find("#EXT-X-ENDLIST") != std::string_view::npos || declaresOnDemand(body))
+    if (body.find(hlsEndListTag) != std::string_view::npos || declaresOnDemand(body))
         return HlsProbeOk{HlsMode::Vod};
     // Without an end tag the playlist may still grow, also while its first segment is in the
     // window (media sequence 0): a recording that has just begun is watched until it ends rather

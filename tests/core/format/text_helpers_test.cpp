@@ -1,6 +1,7 @@
 #include "core/format/ascii.h"
 #include "core/format/hls_extinf.h"
 #include "core/format/percent_encoding.h"
+#include "core/format/text_lines.h"
 #include "core/format/trim.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 using namespace zavro;
 using namespace std::chrono_literals;
@@ -157,4 +159,29 @@ TEST(AsciiLowercase, LowersOnlyTheAsciiLettersAndKeepsUtf8Whole)
     EXPECT_EQ(asciiLowercase(""), "");
     // "ÄÖ" stays byte for byte: a locale-dependent lowering could split a UTF-8 sequence.
     EXPECT_EQ(asciiLowercase("\xC3\x84\xC3\x96X"), "\xC3\x84\xC3\x96x");
+}
+
+TEST(TextLines, GivesOneLineMoreThanTheTextHasBreaksAndKeepsCarriageReturns)
+{
+    struct Case
+    {
+        const char *name;
+        std::string_view text;
+        std::vector<std::string_view> lines;
+    };
+    const Case cases[] = {
+        {"empty", "", {""}},
+        {"one line without a break", "#EXTM3U", {"#EXTM3U"}},
+        {"a closing break ends in an empty line", "a\nb\n", {"a", "b", ""}},
+        {"a break alone", "\n", {"", ""}},
+        {"blank lines between", "a\n\n\nb", {"a", "", "", "b"}},
+        {"carriage returns stay for the reader", "a\r\nb\r", {"a\r", "b\r"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> lines;
+        for (const auto line : TextLines(c.text))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+    }
 }

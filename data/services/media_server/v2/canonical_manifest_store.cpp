@@ -1,5 +1,6 @@
 #include "data/services/media_server/v2/canonical_manifest_store.h"
 
+#include "core/format/hls_tags.h"
 #include "data/services/media_server/playback_handle_registry.h"
 
 #include "core/disk/bounded_file.h"
@@ -25,9 +26,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using std::chrono::microseconds;
-
-constexpr std::string_view mediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
-constexpr std::string_view discontinuitySequenceTag = "#EXT-X-DISCONTINUITY-SEQUENCE:";
 
 std::filesystem::path withSuffix(std::filesystem::path path, std::string_view suffix)
 {
@@ -138,11 +136,11 @@ std::vector<std::string> normalizedHeaders(const std::vector<std::string> &lines
     bool sawMedia = false;
     bool sawDiscontinuity = false;
     for (const auto &line : lines) {
-        if (line.starts_with(mediaSequenceTag)) {
-            headers.push_back(std::string(mediaSequenceTag) + std::to_string(mediaSequence));
+        if (line.starts_with(hlsMediaSequenceTag)) {
+            headers.push_back(std::string(hlsMediaSequenceTag) + std::to_string(mediaSequence));
             sawMedia = true;
-        } else if (line.starts_with(discontinuitySequenceTag)) {
-            headers.push_back(std::string(discontinuitySequenceTag) +
+        } else if (line.starts_with(hlsDiscontinuitySequenceTag)) {
+            headers.push_back(std::string(hlsDiscontinuitySequenceTag) +
                               std::to_string(discontinuitySequence));
             sawDiscontinuity = true;
         } else {
@@ -150,9 +148,9 @@ std::vector<std::string> normalizedHeaders(const std::vector<std::string> &lines
         }
     }
     if (!sawMedia)
-        headers.push_back(std::string(mediaSequenceTag) + std::to_string(mediaSequence));
+        headers.push_back(std::string(hlsMediaSequenceTag) + std::to_string(mediaSequence));
     if (!sawDiscontinuity)
-        headers.push_back(std::string(discontinuitySequenceTag) +
+        headers.push_back(std::string(hlsDiscontinuitySequenceTag) +
                           std::to_string(discontinuitySequence));
     return headers;
 }

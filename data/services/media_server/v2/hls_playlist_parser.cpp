@@ -1,6 +1,7 @@
 #include "data/services/media_server/v2/hls_playlist_parser.h"
 
 #include "core/format/hls_extinf.h"
+#include "core/format/text_lines.h"
 
 #include <QString>
 #include <QUrl>
@@ -15,6 +16,11 @@ namespace zavro {
 namespace {
 
 constexpr QChar byteOrderMark{0xFEFF};
+
+QLatin1String latin1(std::string_view tag)
+{
+    return QLatin1String(tag.data(), static_cast<qsizetype>(tag.size()));
+}
 
 bool hlsPlaylistParserIsBlank(QChar c)
 {
@@ -60,20 +66,15 @@ Result<HlsManifest> HlsPlaylistParser::parse(std::string_view text, const QUrl &
     // Lines are kept as written, byte for byte (a byte-order mark included); prefixes are
     // matched on the trimmed text.
     std::vector<std::string> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        auto line = text.substr(start, end - start);
+    for (auto line : TextLines(text)) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line);
-        start = end + 1;
     }
     const auto trimmedAt = [&](std::size_t i) {
         return trimmed(QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
     };
-    if (trimmedAt(0) != QLatin1String("#EXTM3U"))
+    if (trimmedAt(0) != latin1(hlsHeaderTag))
         return formatError("HLS manifest must start with #EXTM3U");
 
     HlsManifest manifest;
@@ -94,9 +95,9 @@ Result<HlsManifest> HlsPlaylistParser::parse(std::string_view text, const QUrl &
             const auto sequenceAfter = [&](QLatin1String prefix) -> std::optional<std::int64_t> {
                 return nonNegativeInteger(line.mid(prefix.size()));
             };
-            static const QLatin1String mediaSequenceTag("#EXT-X-MEDIA-SEQUENCE:");
-            static const QLatin1String discontinuitySequenceTag("#EXT-X-DISCONTINUITY-SEQUENCE:");
-            static const QLatin1String targetDurationTag("#EXT-X-TARGETDURATION:");
+            const auto mediaSequenceTag = latin1(hlsMediaSequenceTag);
+            const auto discontinuitySequenceTag = latin1(hlsDiscontinuitySequenceTag);
+            const auto targetDurationTag = latin1(hlsTargetDurationTag);
             if (line.startsWith(mediaSequenceTag) || line.startsWith(discontinuitySequenceTag) ||
                 line.startsWith(targetDurationTag)) {
                 const auto prefix = line.startsWith(mediaSequenceTag) ? mediaSequenceTag
@@ -117,24 +118,23 @@ Result<HlsManifest> HlsPlaylistParser::parse(std::string_view text, const QUrl &
                 manifest.headerLines.push_back(written);
                 continue;
             }
-            if (line == QLatin1String("#EXT-X-ENDLIST")) {
+            if (line == latin1(hlsEndListTag)) {
                 ended = true;
                 continue;
             }
-            if (!line.startsWith(QLatin1String("#EXTINF:")) &&
-                line != QLatin1String("#EXT-X-DISCONTINUITY") &&
-                !line.startsWith(QLatin1String("#EXT-X-PROGRAM-DATE-TIME:"))) {
+            if (!line.startsWith(latin1(hlsExtinfTag)) && line != latin1(hlsDiscontinuityTag) &&
+                !line.startsWith(latin1(hlsProgramDateTimeTag))) {
                 manifest.headerLines.push_back(written);
                 continue;
             }
             header = false;
         }
-        if (line == QLatin1String("#EXT-X-ENDLIST")) {
+        if (line == latin1(hlsEndListTag)) {
             ended = true;
-        } else if (line == QLatin1String("#EXT-X-DISCONTINUITY")) {
+        } else if (line == latin1(hlsDiscontinuityTag)) {
             pendingTags.push_back(written);
             ++currentDiscontinuity;
-        } else if (line.startsWith(QLatin1String("#EXTINF:"))) {
+        } else if (line.startsWith(latin1(hlsExtinfTag))) {
             pendingDuration = hlsExtinfDuration(line.toStdString());
             if (!pendingDuration)
                 return formatError("Invalid EXTINF duration");

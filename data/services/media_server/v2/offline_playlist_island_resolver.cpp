@@ -1,5 +1,6 @@
 #include "data/services/media_server/v2/offline_playlist_island_resolver.h"
 
+#include "core/format/hls_tags.h"
 #include "core/format/trim.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 namespace zavro {
 
 namespace {
-
-constexpr std::string_view offlinePlaylistIslandResolverMediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
-constexpr std::string_view offlinePlaylistIslandResolverDiscontinuitySequenceTag =
-    "#EXT-X-DISCONTINUITY-SEQUENCE:";
 
 OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment> run)
 {
@@ -35,34 +32,32 @@ OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment
         position += segment.duration;
     }
     island.origin.viewDuration = position;
-    std::erase_if(run.front().tags, [](const std::string &tag) {
-        return trimmedView(tag) == "#EXT-X-DISCONTINUITY";
-    });
+    std::erase_if(run.front().tags,
+                  [](const std::string &tag) { return trimmedView(tag) == hlsDiscontinuityTag; });
     m.segments = std::move(run);
     bool sawMedia = false;
     bool sawDiscontinuity = false;
     for (const auto &line : source.headerLines) {
         const auto text = trimmedView(line);
-        if (text == "#EXT-X-ENDLIST" || text == "#EXT-X-PLAYLIST-TYPE:VOD")
+        if (text == hlsEndListTag || text == hlsOnDemandTypeLine)
             continue;
-        if (line.starts_with(offlinePlaylistIslandResolverMediaSequenceTag)) {
-            m.headerLines.push_back(std::string(offlinePlaylistIslandResolverMediaSequenceTag) +
+        if (line.starts_with(hlsMediaSequenceTag)) {
+            m.headerLines.push_back(std::string(hlsMediaSequenceTag) +
                                     std::to_string(first.mediaSequence));
             sawMedia = true;
-        } else if (line.starts_with(offlinePlaylistIslandResolverDiscontinuitySequenceTag)) {
-            m.headerLines.push_back(
-                std::string(offlinePlaylistIslandResolverDiscontinuitySequenceTag) +
-                std::to_string(first.discontinuitySequence));
+        } else if (line.starts_with(hlsDiscontinuitySequenceTag)) {
+            m.headerLines.push_back(std::string(hlsDiscontinuitySequenceTag) +
+                                    std::to_string(first.discontinuitySequence));
             sawDiscontinuity = true;
         } else {
             m.headerLines.push_back(line);
         }
     }
     if (!sawMedia)
-        m.headerLines.push_back(std::string(offlinePlaylistIslandResolverMediaSequenceTag) +
+        m.headerLines.push_back(std::string(hlsMediaSequenceTag) +
                                 std::to_string(first.mediaSequence));
     if (!sawDiscontinuity)
-        m.headerLines.push_back(std::string(offlinePlaylistIslandResolverDiscontinuitySequenceTag) +
+        m.headerLines.push_back(std::string(hlsDiscontinuitySequenceTag) +
                                 std::to_string(first.discontinuitySequence));
     return island;
 }

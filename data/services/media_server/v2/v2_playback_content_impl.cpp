@@ -1,5 +1,6 @@
 #include "data/services/media_server/v2/v2_playback_content_impl.h"
 
+#include "core/format/hls_tags.h"
 #include "core/result/file_failure.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/v2/hls_playlist_parser.h"
@@ -528,7 +529,7 @@ std::string V2PlaybackContentImpl::localPlaylist(const HlsManifest &manifest, bo
         text += localSegmentReference(segment.key, consumer, token) + "\n";
     }
     if (endList || manifest.lifecycle == TrackLifecycle::Finalized)
-        text += "#EXT-X-ENDLIST\n";
+        text += std::string(hlsEndListTag) + "\n";
     return text;
 }
 
