@@ -389,8 +389,11 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
                 {"shooter", std::string(home ? "p1:" : "p2:") + std::to_string(1 + i % 6)},
                 {"outcome", i % 4 == 3 ? "saved" : "goal"}});
     }
+    // Max comes on for Mila in the back court, and she takes his place on the bench.
     action("action_demo_derby_sub_1", "SUBSTITUTION", derbyStart + match / 2,
            {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "24"}, {"name", "Max"}});
+    action("action_demo_derby_sub_2", "SUBSTITUTION", derbyStart + match / 2,
+           {{"party_id", "p1"}, {"slot_id", "p1:bench:5"}, {"number", "10"}, {"name", "Mila"}});
     action("action_demo_derby_suspension_1", "SUSPENSION_2MIN", derbyStart + match / 3,
            {{"party_id", "p1"}, {"player", "p1:1"}});
     action("action_demo_derby_suspension_2", "SUSPENSION_2MIN", derbyStart + match * 2 / 3,
