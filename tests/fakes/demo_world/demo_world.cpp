@@ -389,8 +389,11 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
                 {"shooter", std::string(home ? "p1:" : "p2:") + std::to_string(1 + i % 6)},
                 {"outcome", i % 4 == 3 ? "saved" : "goal"}});
     }
+    // Max comes on for Mila in the back court, and she takes his place on the bench.
     action("action_demo_derby_sub_1", "SUBSTITUTION", derbyStart + match / 2,
            {{"party_id", "p1"}, {"slot_id", "p1:2"}, {"number", "24"}, {"name", "Max"}});
+    action("action_demo_derby_sub_2", "SUBSTITUTION", derbyStart + match / 2,
+           {{"party_id", "p1"}, {"slot_id", "p1:bench:5"}, {"number", "10"}, {"name", "Mila"}});
     action("action_demo_derby_suspension_1", "SUSPENSION_2MIN", derbyStart + match / 3,
            {{"party_id", "p1"}, {"player", "p1:1"}});
     action("action_demo_derby_suspension_2", "SUSPENSION_2MIN", derbyStart + match * 2 / 3,
@@ -522,8 +525,9 @@ ordered_json roster(const std::string &team)
 }
 
 /// The club's sport as the cloud defines it: handball of two halves of 30 minutes, the score
-/// of the shots that are goals, the two line-ups, and what the operator records beside the
-/// cockpit (time-outs, the half-time).
+/// of the shots that are goals, possession, the two line-ups with their substitutions, the
+/// names of every event the cockpit and the operator record, and what the operator records
+/// beside the cockpit (time-outs, cards, the half-time).
 ordered_json handballDefinition()
 {
     // The starting seven stand in the definition's positions, each by the roster's position
@@ -553,12 +557,28 @@ ordered_json handballDefinition()
                                                             {"22", "F. Vogel"}})
         away.push_back({{"number", number}, {"name", name}});
     auto definition = ordered_json::parse(R"({
-        "vocabulary": {"parties": {"roles": ["home", "away"]}},
+        "vocabulary": {"parties": {"roles": ["home", "away"]}, "events": [
+            {"type": "THROW_OFF", "label": {"de": "Anwurf", "en": "Throw-off"}},
+            {"type": "SHOT", "label": {"de": "Wurf", "en": "Shot"}},
+            {"type": "TECH_ERROR", "label": {"de": "Techn. Fehler", "en": "Tech. error"}},
+            {"type": "SUSPENSION_2MIN", "label": {"de": "2-Min", "en": "2-min"}},
+            {"type": "SUBSTITUTION", "label": {"de": "Wechsel", "en": "Substitution"}},
+            {"type": "CLOCK_START", "label": {"de": "Uhr gestartet", "en": "Clock started"}},
+            {"type": "CLOCK_STOP", "label": {"de": "Uhr gestoppt", "en": "Clock stopped"}},
+            {"type": "CLOCK_ADJUST", "label": {"de": "Uhr korrigiert", "en": "Clock adjusted"}},
+            {"type": "TOGGLE_POSSESSION",
+             "label": {"de": "Ballbesitz gewechselt", "en": "Possession changed"}},
+            {"type": "TIMEOUT", "label": {"de": "Auszeit", "en": "Time-out"}},
+            {"type": "YELLOW_CARD", "label": {"de": "Gelbe Karte", "en": "Yellow card"}},
+            {"type": "RED_CARD", "label": {"de": "Rote Karte", "en": "Red card"}},
+            {"type": "HALF_END", "label": {"de": "Halbzeit", "en": "Half-time"}},
+            {"type": "GAME_END", "label": {"de": "Spielende", "en": "Game end"}}]},
         "capabilities": [
             {"id": "clock", "type": "Clock", "config": {"duration_seconds": 3600, "segments": [
                 {"seconds": 1800, "label": {"de": "1. Halbzeit", "en": "1st half"}},
                 {"seconds": 1800, "label": {"de": "2. Halbzeit", "en": "2nd half"}}]}},
             {"id": "score", "type": "IntegerScoreSlot", "config": {"min_value": 0}},
+            {"id": "possession", "type": "PossessionToggle"},
             {"id": "squad", "type": "Roster", "config": {
                 "positions": ["TW", "LA", "RL", "RM", "RR", "RA", "KM"], "bench": true}}],
         "wiring": [
@@ -567,6 +587,8 @@ ordered_json handballDefinition()
             {"on": "CLOCK_STOP", "apply": "clock", "op": "stop"},
             {"on": "CLOCK_ADJUST", "apply": "clock", "op": "adjust"},
             {"on": "HALF_END", "apply": "clock", "op": "advance_segment"},
+            {"on": "TOGGLE_POSSESSION", "apply": "possession", "op": "toggle"},
+            {"on": "SUBSTITUTION", "apply": "squad", "op": "substitute"},
             {"on": "SHOT", "apply": "score", "op": "increment",
              "if": {"==": [{"var": "action.metadata.outcome"}, "goal"]}}],
         "metrics": [
@@ -585,6 +607,8 @@ ordered_json handballDefinition()
                               "remaining": "capabilities.clock.remaining",
                               "running": "capabilities.clock.running",
                               "current_segment_label": "capabilities.clock.current_segment_label"}},
+                {"id": "possession", "type": "PossessionArrow",
+                 "bindings": {"current_party_id": "capabilities.possession.current"}},
                 {"id": "grid", "type": "lineup_grid",
                  "bindings": {"roster": "capabilities.squad", "metrics": "metrics"}}],
             "operator_controls": [
@@ -594,9 +618,21 @@ ordered_json handballDefinition()
                 {"id": "timeout_away", "kind": "emit_action", "emits": "TIMEOUT",
                  "label": {"de": "Auszeit Gast", "en": "Away time-out"},
                  "fixed_metadata": {"party_id": "p2"}},
+                {"id": "yellow_card", "kind": "emit_action", "emits": "YELLOW_CARD",
+                 "label": {"de": "Gelbe Karte", "en": "Yellow card"},
+                 "fixed_metadata": {"party_id": "p1"},
+                 "input_schema": {"properties": {"player": {"x-input": "athlete-picker",
+                     "title": {"de": "Spieler", "en": "Player"}}}, "required": ["player"]}},
+                {"id": "red_card", "kind": "emit_action", "emits": "RED_CARD",
+                 "label": {"de": "Rote Karte", "en": "Red card"},
+                 "fixed_metadata": {"party_id": "p1"},
+                 "input_schema": {"properties": {"player": {"x-input": "athlete-picker",
+                     "title": {"de": "Spieler", "en": "Player"}}}, "required": ["player"]}},
                 {"id": "half_end", "kind": "emit_action", "emits": "HALF_END",
                  "label": {"de": "Halbzeit", "en": "Half-time"}}]}})");
-    definition["capabilities"][2]["config"]["lineups"] = {{"p1", home}, {"p2", away}};
+    for (auto &capability : definition["capabilities"])
+        if (capability["id"] == "squad")
+            capability["config"]["lineups"] = {{"p1", home}, {"p2", away}};
     return definition;
 }
 

@@ -26,19 +26,14 @@ Rectangle {
         property string score
         property bool heading: false
         spacing: 8
+        // Four cells whatever their texts: a new text changes a cell, never makes a new one.
         Repeater {
-            model: [
-                { text: logRow.time, share: 3 },
-                { text: logRow.name, share: 4 },
-                { text: logRow.action, share: 3 },
-                { text: logRow.score, share: 2 }
-            ]
+            model: 4
             delegate: AppLabel {
-                required property var modelData
                 required property int index
                 Layout.fillWidth: true
-                Layout.preferredWidth: modelData.share
-                text: modelData.text
+                Layout.preferredWidth: [3, 4, 3, 2][index]
+                text: [logRow.time, logRow.name, logRow.action, logRow.score][index]
                 elide: Text.ElideRight
                 font.pixelSize: logRow.heading ? 11 : 13
                 font.bold: logRow.heading || index === 3

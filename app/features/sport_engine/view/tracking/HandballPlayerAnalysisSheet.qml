@@ -266,16 +266,20 @@ Popup {
                             font.bold: true
                             color: "white"
                         }
+                        // A count, not the texts: a new language retitles the measures and
+                        // keeps them, where new texts would make new items under a layout
+                        // that is not laid out while the sheet is closed.
                         Repeater {
-                            model: [qsTr("Attack efficiency"), qsTr("Shot efficiency"),
-                                    qsTr("Defence efficiency"), qsTr("Action efficiency")]
+                            model: 4
                             delegate: ColumnLayout {
                                 id: measure
-                                required property string modelData
+                                required property int index
                                 Layout.fillWidth: true
                                 spacing: 4
                                 AppLabel {
-                                    text: measure.modelData
+                                    text: [qsTr("Attack efficiency"), qsTr("Shot efficiency"),
+                                           qsTr("Defence efficiency"),
+                                           qsTr("Action efficiency")][measure.index]
                                     font.pixelSize: 12
                                     color: Qt.rgba(1, 1, 1, 0.8)
                                 }
@@ -304,10 +308,9 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: [qsTr("Goal"), qsTr("Missed shot"), qsTr("Foul"), qsTr("Tech. error")]
+                    model: 4
                     delegate: AbstractButton {
                         id: tab
-                        required property string modelData
                         required property int index
                         objectName: "sport_engine.handball_cockpit.analysis.tab." + index
                         Layout.fillWidth: true
@@ -319,7 +322,8 @@ Popup {
                             color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
                         }
                         contentItem: AppLabel {
-                            text: tab.modelData
+                            text: [qsTr("Goal"), qsTr("Missed shot"), qsTr("Foul"),
+                                   qsTr("Tech. error")][tab.index]
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 13

@@ -94,9 +94,10 @@ Rectangle {
             font.pixelSize: 12
             color: Qt.rgba(1, 1, 1, 0.85)
         }
+        // Below the number on both cards, across the card's width: beside an opponent's large
+        // number a narrow card (a window of 800 px) has no room for the icons and the counts.
         ColumnLayout {
-            anchors.left: root.opponent ? number.right : parent.left
-            anchors.leftMargin: root.opponent ? 10 : 0
+            anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             spacing: 1

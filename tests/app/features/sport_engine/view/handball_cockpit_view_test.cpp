@@ -85,13 +85,13 @@ protected:
     }
     ~HandballCockpitViewTest() override { test::closeTestWindow(m_window); }
 
-    void show(const char *language)
+    void show(const char *language, int width = 1280)
     {
         test::closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window = test::createTestWindow(
             m_engine,
-            {"handball_cockpit_view_test", 1280, 720, "HandballCockpitModel cockpit",
+            {"handball_cockpit_view_test", width, 720, "HandballCockpitModel cockpit",
              "HandballTrackingCockpit { anchors.fill: parent; cockpit: host.cockpit;"
              "  }"},
             {{"cockpit", QVariant::fromValue(&m_cockpit)}, {"dark", false}});
@@ -144,6 +144,52 @@ TEST_F(HandballCockpitViewTest, ACardRecordsTheShotItsPickerChoosesAndTheClockCo
                                 {"CLOCK_STOP", "{}"},
                                 {"CLOCK_ADJUST", R"({"delta":-10})"},
                                 {"TOGGLE_POSSESSION", "{}"}}));
+}
+
+/// The texts and icons under `item` that show something, each with the box its glyphs take
+/// in the window.
+void paintedTexts(QQuickItem *item, std::vector<std::pair<QString, QRectF>> &out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+        const auto painted = item->property("paintedWidth").toReal();
+        const auto align = item->property("horizontalAlignment").toInt();
+        const auto offset = align == Qt::AlignRight     ? item->width() - painted
+                            : align == Qt::AlignHCenter ? (item->width() - painted) / 2
+                                                        : 0.0;
+        out.emplace_back(item->property("text").toString(),
+                         item->mapRectToScene(
+                             QRectF(offset, 0, painted, item->property("paintedHeight").toReal())));
+    }
+    for (auto *child : item->childItems())
+        paintedTexts(child, out);
+}
+
+TEST_F(HandballCockpitViewTest, At800PixelsNoCardRunsItsFiguresIntoEachOther)
+{
+    show("de", 800);
+    screenshot("handball_cockpit_800px_de");
+    // Every card of both teams: what stands side by side on one line does not overlap.
+    for (const char *number : {"1", "7", "11", "23", "17", "12", "4", "10", "14", "19"}) {
+        auto *card = item(QStringLiteral("sport_engine.handball_cockpit.player_card.") +
+                          QLatin1String(number));
+        ASSERT_NE(card, nullptr) << number;
+        std::vector<std::pair<QString, QRectF>> texts;
+        paintedTexts(card, texts);
+        ASSERT_GE(texts.size(), 3u) << number;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_TRUE(card->mapRectToScene(card->boundingRect()).contains(texts[i].second))
+                << number << ": " << texts[i].first.toStdString() << " leaves the card";
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const auto both = texts[i].second.intersected(texts[j].second);
+                const auto lower = std::min(texts[i].second.height(), texts[j].second.height());
+                EXPECT_FALSE(both.height() > lower / 2 && both.width() > 0.5)
+                    << number << ": " << texts[i].first.toStdString() << " runs into "
+                    << texts[j].first.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(HandballCockpitViewTest, ABenchCellFillsItsPlaceAndANumberOpensTheAnalysis)
