@@ -1,6 +1,7 @@
 #include "playback/video_track_assembly.h"
 
 #include "core/format/trim.h"
+#include "core/format/url_path.h"
 #include "domain/models/session/media.h"
 
 #include <QString>
@@ -22,12 +23,6 @@ std::optional<std::string> withLastSegment(const std::string &uri, const std::st
         return std::nullopt;
     url.setPath(path.left(slash + 1) + QString::fromStdString(name), QUrl::TolerantMode);
     return url.toString(QUrl::FullyEncoded).toStdString();
-}
-
-std::string lastSegmentOf(const std::string &uri)
-{
-    const auto parts = QUrl(QString::fromStdString(uri)).path().split('/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? std::string{} : parts.last().toStdString();
 }
 
 TrackTimelineStatus trackStatusOf(VideoTimelineStatus status)
@@ -106,7 +101,7 @@ CrdtVideoTrackData DomainVideoTrackAdapter::dataOf(const Media &media)
     const auto recorder = urlOf(media, MediaSource::Recorder);
     const auto cloud = urlOf(media, MediaSource::Server);
     if (recorder) {
-        data.recorderManifest = lastSegmentOf(*recorder) == "live.m3u8"
+        data.recorderManifest = lastUrlPathSegment(*recorder) == "live.m3u8"
                                     ? withLastSegment(*recorder, "vod.m3u8")
                                     : recorder;
     }

@@ -15,8 +15,6 @@ namespace zavro {
 
 namespace {
 
-constexpr std::size_t recorderIdTail = 6;
-
 bool flaggedDeleted(const CrdtDocument &document)
 {
     const auto *deleted = document.flags.find("deleted");
@@ -24,14 +22,6 @@ bool flaggedDeleted(const CrdtDocument &document)
 }
 
 } // namespace
-
-std::string fallbackRecorderName(const std::string &recorderId)
-{
-    const auto tail = recorderId.size() > recorderIdTail
-                          ? recorderId.substr(recorderId.size() - recorderIdTail)
-                          : recorderId;
-    return "Box " + tail;
-}
 
 RecorderSetupMemory::RecorderSetupMemory(std::shared_ptr<KeyValueStore> store)
     : m_store(std::move(store))

@@ -4,6 +4,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
 #include "domain/features/box/box_discovery_status.h"
+#include "domain/features/box/recorder_id.h"
 #include "domain/features/entity_hub/entity_visibility_record.h"
 
 #include <QCoro/QCoroTask>
@@ -44,10 +45,6 @@ struct RecorderEntitySetupTrigger
     std::vector<EntityCandidate> entities;
     bool operator==(const RecorderEntitySetupTrigger &) const = default;
 };
-
-/// "Box " and the last 6 characters of the id (the whole id when it is shorter): the name of a
-/// box that has none.
-std::string fallbackRecorderName(const std::string &recorderId);
 
 /// The user's answers per box, kept in the preferences so that a wipe of the device's decisions
 /// does not ask the same user again.

@@ -1,5 +1,6 @@
 #include "data/services/media_server/media_server_impl.h"
 
+#include "core/format/url_path.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/loopback_http_server.h"
 #include "data/services/media_server/playback_credential_registry.h"
@@ -28,12 +29,6 @@ namespace {
 QCoro::Task<HttpHeaders> readyHeaders(HttpHeaders headers)
 {
     co_return headers;
-}
-
-std::string lastSegmentOf(const std::string &uri)
-{
-    const auto parts = QUrl(QString::fromStdString(uri)).path().split('/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? std::string{} : parts.last().toStdString();
 }
 
 /// The URI without its last path segment; unchanged when it has none.
@@ -403,10 +398,10 @@ MediaServerImpl::proxyHlsMediaFormat(const ProxyHlsRequest &request) const
     }
     std::optional<std::string> liveName;
     if (request.liveSource)
-        liveName = lastSegmentOf(*request.liveSource);
+        liveName = lastUrlPathSegment(*request.liveSource);
     std::optional<std::string> vodName = request.vodPlaylistName;
     if (!vodName && request.vodSource)
-        vodName = lastSegmentOf(*request.vodSource);
+        vodName = lastUrlPathSegment(*request.vodSource);
     if (vodName && vodName->empty())
         vodName.reset();
     if (liveName && liveName->empty())

@@ -21,4 +21,13 @@ bool isValidRecorderId(std::string_view id)
     return true;
 }
 
+std::string fallbackRecorderName(const std::string &recorderId)
+{
+    constexpr std::size_t shownTail = 6;
+    const auto tail = recorderId.size() > shownTail
+                          ? recorderId.substr(recorderId.size() - shownTail)
+                          : recorderId;
+    return "Box " + tail;
+}
+
 } // namespace zavro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zavro {
@@ -9,5 +10,9 @@ namespace zavro {
 /// characters, longer) is no box: the id becomes a key of the secure store and of the trust
 /// records, and a URL segment of the box's own API.
 bool isValidRecorderId(std::string_view id);
+
+/// "Box " and the last 6 characters of the id (the whole id when it is shorter): the name of a
+/// box that has none.
+std::string fallbackRecorderName(const std::string &recorderId);
 
 } // namespace zavro

@@ -3,6 +3,7 @@
 #include "core/stream/stream_combinators.h"
 #include "domain/features/account/membership_hint.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/recorder_id.h"
 #include "domain/features/entities/replayed_stream.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
@@ -14,9 +15,6 @@
 namespace zavro {
 
 namespace {
-
-/// How much of an unknown recorder's id names it.
-constexpr std::size_t recorderIdTail = 6;
 
 using EntitiesWithOrigin = Result<std::vector<EntityWithOrigin>>;
 
@@ -31,14 +29,6 @@ struct OriginInputs
     Result<std::vector<Entity>> entities;
     std::optional<MembershipHint> hint;
 };
-
-std::string unknownRecorderName(const std::string &recorderId)
-{
-    const auto tail = recorderId.size() > recorderIdTail
-                          ? recorderId.substr(recorderId.size() - recorderIdTail)
-                          : recorderId;
-    return "Box " + tail;
-}
 
 } // namespace
 
@@ -61,7 +51,7 @@ EntityOrigin resolveEntityOrigin(const Entity &entity,
             if (recorder.recorderId == recorderId)
                 name = recorder.displayName;
         }
-        return RecorderOrigin{recorderId, name ? *name : unknownRecorderName(recorderId)};
+        return RecorderOrigin{recorderId, name ? *name : fallbackRecorderName(recorderId)};
     }
     std::optional<std::string> orgName;
     if (hint) {
