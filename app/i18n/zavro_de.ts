@@ -2629,6 +2629,22 @@ Szenen-Sammlungen.</translation>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>A scene is running</source>
+        <translation>Eine Szene läuft</translation>
+    </message>
+    <message>
+        <source>Keep tagging</source>
+        <translation>Weiter taggen</translation>
+    </message>
+    <message>
+        <source>Stop and save scene</source>
+        <translation>Beenden und speichern</translation>
+    </message>
+    <message>
+        <source>The scene you started is still running. Stop it and save it before Zavro closes, or keep tagging?</source>
+        <translation>Die Szene, die du gestartet hast, läuft noch. Vor dem Schließen von Zavro beenden und speichern, oder weiter taggen?</translation>
+    </message>
 </context>
 <context>
     <name>LocalSessionTile</name>

@@ -2629,6 +2629,22 @@ scene collections.</translation>
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>A scene is running</source>
+        <translation>A scene is running</translation>
+    </message>
+    <message>
+        <source>Keep tagging</source>
+        <translation>Keep tagging</translation>
+    </message>
+    <message>
+        <source>Stop and save scene</source>
+        <translation>Stop and save scene</translation>
+    </message>
+    <message>
+        <source>The scene you started is still running. Stop it and save it before Zavro closes, or keep tagging?</source>
+        <translation>The scene you started is still running. Stop it and save it before Zavro closes, or keep tagging?</translation>
+    </message>
 </context>
 <context>
     <name>LocalSessionTile</name>

@@ -180,3 +180,66 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
         << "the deletion did not reach the cloud";
     screenshot(QStringLiteral("journey_tagging_05_deleted"));
 }
+
+// The window's close during a start/stop run asks first: "keep tagging" leaves the run running
+// and the window open, "stop and save" makes the run's scene and then closes the window.
+TEST_F(TaggingWalkthroughTest, ClosingTheWindowDuringARunAsksAndEachAnswerDoesWhatItSays)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
+    ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
+    const auto before = sceneIds(page);
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
+    auto *board = page->liveTagging();
+    ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, false));
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.tag.") + DemoIds::goalTag, 5s);
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.start_stop_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return board->runOpen(); }, 5s));
+    QTest::qWait(1200);
+
+    const QString question = QStringLiteral("session.live_tagging.close_question.text");
+    m_window->close();
+    ASSERT_TRUE(runUntilShown(question, 5s)) << "the close went by without a word";
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_NO_FATAL_FAILURE(
+        screenshotInBothLanguages(QStringLiteral("journey_tagging_06_close_question")));
+
+    // Keep tagging: the question goes, the run and the window stay.
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_question.keep_button"), 5s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(question); }, 3000));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(board->runOpen());
+    EXPECT_EQ(sceneIds(page), before);
+
+    // Escape answers as "keep tagging" does.
+    m_window->close();
+    ASSERT_TRUE(runUntilShown(question, 5s));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(question); }, 3000));
+    EXPECT_TRUE(board->runOpen());
+    EXPECT_TRUE(m_window->isVisible());
+
+    // Stop and save: the run's scene is stored with its tag, then the window closes.
+    m_window->close();
+    ASSERT_TRUE(runUntilShown(question, 5s));
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_question.save_button"), 5s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 10000))
+        << "the window stayed open after the scene was saved";
+    std::string created;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (const auto &id : sceneIds(page))
+                if (!before.contains(id))
+                    created = id;
+            return !created.empty();
+        },
+        10s))
+        << "the running scene was not saved";
+    const auto *scene = sceneOf(page, created);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_GE(scene->duration, 1s);
+    ASSERT_EQ(scene->tags.size(), 1u);
+    EXPECT_EQ(scene->tags.front().uuid, DemoIds::goalTag);
+}

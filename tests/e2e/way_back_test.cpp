@@ -134,9 +134,86 @@ TEST_F(WayBackTest, ACollectionOpenedFromTheListShowsItsScenesAndLeadsBackToTheL
         << location() << " shows " << (workspace() ? workspace()->kind().toStdString() : "nothing");
     EXPECT_FALSE(shows(QStringLiteral("scene_container.route.unknown")));
     screenshot(QStringLiteral("81-1-collection-from-list"));
-    // The workspace's own back gesture leads to the list it was opened from.
-    QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
-    EXPECT_TRUE(atLocation(list, 5s)) << location();
+    // The workspace's own back gestures lead to the list it was opened from: the Back key,
+    // Escape and the mouse's back button over the video.
+    for (int gesture = 0; gesture < 3; ++gesture) {
+        SCOPED_TRACE(gesture == 0 ? "Back key" : gesture == 1 ? "Escape" : "mouse back");
+        if (gesture > 0) {
+            tapWhenShown(*m_window, QStringLiteral("collection.tile.") + DemoIds::collection, 10s);
+            ASSERT_NE(readyScenesPage(4), nullptr) << location();
+            QTest::qWait(300);
+        }
+        if (gesture == 0)
+            QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+        else if (gesture == 1)
+            pressEscape();
+        else
+            pressMouseBack();
+        EXPECT_TRUE(atLocation(list, 5s)) << location();
+    }
+}
+
+// The scene's properties panel has no close button: Escape and the mouse's back button close it
+// and bring the scene list back. On the session page itself they do nothing: a session that may
+// be tagged live is left by the header's back button only.
+TEST_F(WayBackTest, EscapeAndTheMouseBackButtonCloseTheScenePropertiesAndKeepTheSessionOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::liveSession);
+    ASSERT_NE(page, nullptr) << location();
+    const auto session = location();
+    // A scene of its own to edit, made on the live board.
+    const auto before = sceneIds(page);
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.live_tagging_button"), 10s);
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(showBoardTags(*page->liveTagging(), false));
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
+    std::string created;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (const auto &id : sceneIds(page))
+                if (!before.contains(id))
+                    created = id;
+            return !created.empty();
+        },
+        10s));
+    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_button"), 5s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shows(QStringLiteral("session.live_tagging.page")); }, 5000));
+    runTask(page->player()->pause());
+    if (!shows(QStringLiteral("scene_container.menu.scene_menu")))
+        tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scene_menu"), 5s));
+    auto *menu = page->containerMenu()->sceneMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto card = QString::fromStdString(created);
+
+    for (int gesture = 0; gesture < 2; ++gesture) {
+        SCOPED_TRACE(gesture == 0 ? "Escape" : "mouse back");
+        ASSERT_TRUE(runUntilShown(QStringLiteral("session.scenes.select_event.") + card, 10s));
+        if (!shows(QStringLiteral("session.scenes.scene_more_button.") + card))
+            tapWhenShown(*m_window, QStringLiteral("session.scenes.select_event.") + card, 5s);
+        tapWhenShown(*m_window, QStringLiteral("session.scenes.scene_more_button.") + card, 5s);
+        tapWhenShown(*m_window, QStringLiteral("session.scenes.scene_edit_button"), 5s);
+        ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.event_editing"), 5s));
+        ASSERT_TRUE(menu->editing());
+        if (gesture == 0)
+            pressEscape();
+        else
+            pressMouseBack();
+        EXPECT_TRUE(runUntil([&] { return !menu->editing(); }, 5s));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !shows(QStringLiteral("scene_container.menu.event_editing")); }, 3000));
+        EXPECT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scene_menu"), 5s));
+        EXPECT_EQ(location(), session);
+    }
+    // With nothing to close the gestures leave the session open.
+    pressEscape();
+    pressMouseBack();
+    QTest::qWait(500);
+    EXPECT_EQ(location(), session);
+    EXPECT_TRUE(shows(QStringLiteral("scene_container.menu.scene_menu")));
 }
 
 TEST_F(WayBackTest, APagePushedOverTheTeamPageSlidesOverItAndBackLeadsToThatPageAsItWasLeft)

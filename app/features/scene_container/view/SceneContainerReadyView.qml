@@ -14,15 +14,16 @@ Item {
 
     objectName: "SceneContainerPage.ready"
 
-    // The back gestures of a desktop (the Back key sequence, a mouse's back button) ask the
-    // page's guard; the header's button below leaves whatever the guard says.
+    // The back gestures of a desktop (Escape, the Back key sequence, a mouse's back button)
+    // close the scene's properties panel while it is open, and otherwise ask the page's guard;
+    // the header's button below leaves whatever the guard says.
     Shortcut {
-        sequences: [StandardKey.Back]
-        onActivated: root.page.navigateBack()
+        sequences: ["Escape", StandardKey.Back]
+        onActivated: root.page.answerBackGesture()
     }
     TapHandler {
         acceptedButtons: Qt.BackButton
-        onTapped: root.page.navigateBack()
+        onTapped: root.page.answerBackGesture()
     }
     // A desktop's keys for what the player's controls already do: Space plays or pauses, the
     // arrows skip one step of the double-tap seek. A focused text field keeps its own keys.

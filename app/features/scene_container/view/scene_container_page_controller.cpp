@@ -976,6 +976,16 @@ void SceneContainerPageController::navigateBack()
         AppNoticeMessenger(centre.get()).showSnackBar(tr("Unsaved changes").toStdString());
 }
 
+void SceneContainerPageController::answerBackGesture()
+{
+    if (m_closed)
+        return;
+    if (auto *menu = m_containerMenu ? m_containerMenu->sceneMenu() : nullptr;
+        menu && menu->endEditing())
+        return;
+    navigateBack();
+}
+
 KeepAwake *SceneContainerPageController::keepAwake() const
 {
     // The workspace's picture keeps the display awake while it shows.

@@ -239,6 +239,10 @@ public:
     /// when the page may be left; refused, it says "Unsaved changes" while the tactics draft is
     /// unsaved and nothing otherwise.
     Q_INVOKABLE void navigateBack();
+    /// The desktop's back gestures (Escape, the Back key, a mouse's back button): they close the
+    /// scene's properties panel while it is open, which has no close button of its own, and are
+    /// `navigateBack` otherwise.
+    Q_INVOKABLE void answerBackGesture();
     /// Opens the data settings over the workspace (the download panel's mobile-data hint).
     Q_INVOKABLE void openDataSettings();
     /// The tactics board's close button: the session leaves tactics mode.

@@ -141,6 +141,8 @@ SessionEventModificationBloc::perform(Write write, std::string what,
     // The container may close while the write runs; the failure is still logged and shown.
     const auto log = m_log;
     const QPointer<AppNoticeCenter> notices = m_services.notices;
+    QPointer self(this);
+    ++m_writesInFlight;
     std::optional<Failure> failure;
     if (!call) {
         failure = Failure::unknown("the use case is not available");
@@ -155,10 +157,19 @@ SessionEventModificationBloc::perform(Write write, std::string what,
             failure = Failure::unknown("unknown exception");
         }
     }
+    // An imported action is refused on purpose; the workspace says so itself.
+    const bool refused =
+        failure && write == Write::Delete && failure->kind() == FailureKind::UnsupportedOperation;
+    if (self) {
+        self->m_writeFailedSinceSettled = self->m_writeFailedSinceSettled || (failure && !refused);
+        if (--self->m_writesInFlight == 0) {
+            const bool failed = std::exchange(self->m_writeFailedSinceSettled, false);
+            Q_EMIT self->writesSettled(failed);
+        }
+    }
     if (!failure)
         co_return std::nullopt;
-    // An imported action is refused on purpose; the workspace says so itself.
-    if (write == Write::Delete && failure->kind() == FailureKind::UnsupportedOperation) {
+    if (refused) {
         log.info(what + " refused", ErrorInfo(*failure));
         co_return failure;
     }

@@ -151,6 +151,14 @@ public:
     bool liveTaggingQuickMode() const;
     QCoro::Task<Result<void>> setLiveTaggingQuickMode(bool value);
 
+    /// How many scene writes are still on their way to the store.
+    int writesInFlight() const { return m_writesInFlight; }
+
+Q_SIGNALS:
+    /// The last write on its way has ended; `failed` when any write since the last settling
+    /// failed (its notice is shown).
+    void writesSettled(bool failed);
+
 private:
     SessionEventTarget target() const { return {m_entityId, m_sessionId}; }
     QCoro::Task<> onDeleted(SessionEventDeleted event);
@@ -172,6 +180,8 @@ private:
     std::string m_entityId;
     std::string m_sessionId;
     SessionEventModificationServices m_services;
+    int m_writesInFlight = 0;
+    bool m_writeFailedSinceSettled = false;
     ZavroLogger m_log{"SessionEventBloc"};
 };
 

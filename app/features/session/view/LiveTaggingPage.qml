@@ -631,6 +631,56 @@ Item {
             color: root.Theme.current.onSurfaceVariant
         }
     }
+    // The window's close during a run asks first: closing drops an open run, and the scene the
+    // coach is marking would be gone without a word. A second close while the scene is being
+    // saved goes through, so a store that does not answer cannot hold the window.
+    Connections {
+        target: root.Window.window
+        function onClosing(close) {
+            if (!root.controller.runOpen)
+                return;
+            close.accepted = false;
+            closeQuestion.open();
+        }
+    }
+    Connections {
+        target: root.controller
+        // The question goes once there is no run left to save: a scene that could not be
+        // stored (its failure is shown), or a run the page ended itself.
+        function onChanged() {
+            if (closeQuestion.visible && !root.controller.runOpen
+                    && !root.controller.savingBeforeClose)
+                closeQuestion.close();
+        }
+        function onReadyToClose() {
+            closeQuestion.close();
+            if (root.Window.window)
+                root.Window.window.close();
+        }
+    }
+    ThemedDialog {
+        id: closeQuestion
+        objectName: "session.live_tagging.close_question"
+        title: qsTr("A scene is running")
+        rejectText: qsTr("Keep tagging")
+        rejectKey: "session.live_tagging.close_question.keep_button"
+        acceptText: qsTr("Stop and save scene")
+        acceptKey: "session.live_tagging.close_question.save_button"
+        acceptCloses: false
+        busy: root.controller.savingBeforeClose
+        closePolicy: root.controller.savingBeforeClose ? Popup.NoAutoClose
+                                                       : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onConfirmRequested: root.controller.stopRunBeforeClose()
+
+        Label {
+            objectName: "session.live_tagging.close_question.text"
+            width: parent.width
+            text: qsTr("The scene you started is still running. Stop it and save it before Zavro closes, or keep tagging?")
+            wrapMode: Text.WordWrap
+            color: root.Theme.current.onSurfaceVariant
+        }
+    }
+
     Component.onCompleted: if (root.controller.sessionEnded) endedDialog.open()
     Connections {
         target: root.controller

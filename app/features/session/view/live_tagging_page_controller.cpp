@@ -121,6 +121,8 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
 
     connect(m_services.page, &SessionPageBloc::stateChanged, this,
             &LiveTaggingPageController::onSessionPage);
+    connect(m_services.edits, &SessionEventModificationBloc::writesSettled, this,
+            &LiveTaggingPageController::onWritesSettled);
     m_isLoaded = std::holds_alternative<SessionPageLoaded>(m_services.page->state());
     m_available = sessionTags(m_services.page->state());
     m_actions = sessionActions(m_services.page->state());
@@ -179,6 +181,8 @@ void LiveTaggingPageController::dispose()
     m_cockpit->dispose();
     if (m_services.page)
         disconnect(m_services.page, nullptr, this, nullptr);
+    if (m_services.edits)
+        disconnect(m_services.edits, nullptr, this, nullptr);
     if (m_services.sportEngine)
         disconnect(m_services.sportEngine.data(), nullptr, this, nullptr);
 }
@@ -553,6 +557,43 @@ void LiveTaggingPageController::selectQuickDuration(int secondsLong)
     Q_EMIT changed();
     m_tasks.start(
         storeLogged(m_services.edits->setInitialSceneDuration(seconds{secondsLong}), m_log));
+}
+
+bool LiveTaggingPageController::runOpen() const
+{
+    // A stopped run keeps its start while its label holds; its ticker no longer runs.
+    return m_runStart && m_ticker->isActive();
+}
+
+void LiveTaggingPageController::stopRunBeforeClose()
+{
+    if (m_disposed || m_savingBeforeClose || !runOpen())
+        return;
+    // Set first: a store that answers at once settles inside the stop.
+    m_savingBeforeClose = true;
+    startStop();
+    if (!m_savingBeforeClose)
+        return;
+    if (m_services.edits->writesInFlight() == 0) {
+        // Nothing was written (the right to tag is gone): nothing to wait for.
+        m_savingBeforeClose = false;
+        Q_EMIT readyToClose();
+        return;
+    }
+    Q_EMIT changed();
+}
+
+void LiveTaggingPageController::onWritesSettled(bool failed)
+{
+    if (m_disposed || !m_savingBeforeClose)
+        return;
+    m_savingBeforeClose = false;
+    Q_EMIT changed();
+    if (failed) {
+        m_log.warning("The running scene could not be stored; the window stays open");
+        return;
+    }
+    Q_EMIT readyToClose();
 }
 
 void LiveTaggingPageController::closePage()

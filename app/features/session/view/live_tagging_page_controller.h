@@ -87,6 +87,10 @@ class LiveTaggingPageController : public QObject
     /// Whole milliseconds the run has lasted, frozen once it stopped.
     Q_PROPERTY(double elapsedMs READ elapsedMs NOTIFY changed)
     Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY changed)
+    /// A run is open: Start was pressed and Stop not yet. The window asks before it closes.
+    Q_PROPERTY(bool runOpen READ runOpen NOTIFY changed)
+    /// The run was stopped for the window to close, and its scene is on its way to the store.
+    Q_PROPERTY(bool savingBeforeClose READ savingBeforeClose NOTIFY changed)
     /// The board's categories, one row each (see `sections`), changed in place by category: a
     /// tick of the running clock leaves them alone, a tap changes the row of its category only.
     Q_PROPERTY(zavro::KeyedRowsModel *sections READ sectionRows CONSTANT)
@@ -141,6 +145,8 @@ public:
     bool running() const { return m_runStart.has_value(); }
     double elapsedMs() const;
     bool clearEnabled() const { return m_anchor || m_runStart; }
+    bool runOpen() const;
+    bool savingBeforeClose() const { return m_savingBeforeClose; }
     /// One entry per category on the board: "id" and "uuid" (the category's), "name", "color",
     /// "onColor" (the text colour on it), "locked", "count", "selectedCount", "tags" (each
     /// "uuid", "name", "selected").
@@ -175,6 +181,10 @@ public:
     Q_INVOKABLE void selectQuickDuration(int seconds);
     /// The close button, and the session-ended dialog's.
     Q_INVOKABLE void closePage();
+    /// The answer "stop and save" to the window's close during a run: stops the run as Stop
+    /// does, and says `readyToClose` once its scene is stored. A scene that could not be stored
+    /// keeps the window open (its failure is shown).
+    Q_INVOKABLE void stopRunBeforeClose();
     Q_INVOKABLE void showAllCategories();
     /// A tap on a segment of the switcher. Remembered while the page lives.
     Q_INVOKABLE void selectSurface(zavro::LiveTaggingPageController::Surface surface);
@@ -191,6 +201,8 @@ Q_SIGNALS:
     void changed();
     /// A quick scene was made from this tag: the view flashes its button.
     void quickTagged(const QString &tagUuid);
+    /// The run stopped by `stopRunBeforeClose` is stored: the window may close.
+    void readyToClose();
 
 private:
     void onSessionPage();
@@ -209,6 +221,7 @@ private:
     void onTaggingRightLost();
     void closeAfterRightLost();
     void onSessionEnded();
+    void onWritesSettled(bool failed);
     void leave();
     std::chrono::system_clock::time_point now() const;
     bool isSelected(const std::string &uuid) const;
@@ -237,6 +250,7 @@ private:
     bool m_rightLostHandled = false;
     bool m_sessionEnded = false;
     bool m_sawScheduleLive = false;
+    bool m_savingBeforeClose = false;
     std::unique_ptr<OneShotTimer> m_ticker;
     std::unique_ptr<OneShotTimer> m_runHold;
     std::unique_ptr<OneShotTimer> m_afterFrame;

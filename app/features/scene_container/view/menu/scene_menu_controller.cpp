@@ -505,6 +505,21 @@ void SceneMenuController::editScene(const QString &sceneId)
         m_services.page->add(SessionPageEventEditingToggled{std::nullopt, *event});
 }
 
+bool SceneMenuController::endEditing()
+{
+    const auto *loaded = page();
+    if (!loaded || !loaded->isEditing)
+        return false;
+    if (const auto *event = loaded->selectedEvent ? eventOf(*loaded->selectedEvent) : nullptr)
+        m_services.page->add(SessionPageEventEditingToggled{false, *event});
+    // The scene list comes back, as the filter panel's close brings it back; the previous panel
+    // the editing returns to may be none.
+    auto *menu = m_services.menu;
+    if (menu && menu->contains(QString::fromLatin1(container_menu_ids::eventEditing)))
+        menu->select(std::string(container_menu_ids::scene));
+    return true;
+}
+
 void SceneMenuController::deleteEvent(const QString &id)
 {
     if (!m_services.edits || !eventOf(id.toStdString()))

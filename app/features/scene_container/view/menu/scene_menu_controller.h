@@ -174,6 +174,9 @@ public:
     Q_INVOKABLE void assignAthlete(const QString &actionId);
     Q_INVOKABLE void toggleFavorite(const QString &sceneId);
     Q_INVOKABLE void editScene(const QString &sceneId);
+    /// Ends the editing as the edit item does when pressed again, and closes the properties
+    /// panel back to the scene list. False when nothing was being edited.
+    bool endEditing();
     /// After the user confirmed it.
     Q_INVOKABLE void deleteEvent(const QString &id);
     /// After the user confirmed it: this device's refused changes of the scene are thrown away.

@@ -346,3 +346,34 @@ TEST(SessionEventModificationServicesTest, AMissingWriteStopsTheContainerAtItsSt
         EXPECT_THAT(e.what(), testing::HasSubstr("UseCase"));
     }
 }
+
+// Whoever waits for its scenes to be stored (the window closing after a live run) hears once,
+// when the last write on its way ends, and whether one of them failed; a refused deletion of an
+// imported event is no failure.
+TEST_F(SessionEventModificationBlocTest, SaysWhenTheWritesOnTheirWayHaveEndedAndWhetherOneFailed)
+{
+    std::vector<bool> settled;
+    QObject::connect(m_bloc.get(), &SessionEventModificationBloc::writesSettled,
+                     [&](bool failed) { settled.push_back(failed); });
+    m_writes.deferred = true;
+    m_bloc->add(SceneCreated{noon, std::nullopt, 10s, {}});
+    m_bloc->add(SceneCreated{noon + 20s, std::nullopt, 5s, {}});
+    EXPECT_EQ(m_bloc->writesInFlight(), 2);
+    EXPECT_TRUE(settled.empty());
+    spin();
+    EXPECT_EQ(m_bloc->writesInFlight(), 0);
+    EXPECT_EQ(settled, std::vector<bool>{false});
+
+    m_writes.answer = Failure::unknown("disk full");
+    add(SceneCreated{noon, std::nullopt, 10s, {}});
+    EXPECT_EQ(settled, (std::vector<bool>{false, true}));
+
+    // The failure is not carried into the next settling.
+    m_writes.answer = Result<void>{};
+    add(SceneCreated{noon, std::nullopt, 10s, {}});
+    EXPECT_EQ(settled, (std::vector<bool>{false, true, false}));
+
+    m_writes.answer = Failure::unsupportedOperation("imported");
+    add(SessionEventDeleted{"imported-action"});
+    EXPECT_EQ(settled, (std::vector<bool>{false, true, false, false}));
+}

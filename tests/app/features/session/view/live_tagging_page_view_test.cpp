@@ -469,3 +469,62 @@ TEST_F(LiveTaggingPageViewTest, TheRunningClockLeavesTheBoardsSectionsAndATapRed
     ASSERT_EQ(m_scenes.size(), 1u);
     EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_win"});
 }
+
+// The window's close during a run asks first. "Keep tagging" changes nothing; "stop and save"
+// stops the run as Stop does and lets the window close once its scene is stored, and keeps it
+// open when the scene could not be stored.
+TEST_F(LiveTaggingPageViewTest, TheWindowsCloseDuringARunAsksAndClosesOnlyOnceTheSceneIsStored)
+{
+    openController();
+    const QString question = QStringLiteral("session.live_tagging.close_question.text");
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            show(language, dark);
+            if (!m_controller->runOpen()) {
+                click("session.live_tagging.tag.t_goal");
+                click("session.live_tagging.start_stop_button");
+                advance(4s);
+            }
+            m_window->close();
+            QTest::qWait(50);
+            ASSERT_TRUE(m_window->isVisible());
+            ASSERT_TRUE(shows(question));
+            screenshot(QStringLiteral("live_tagging_close_question_%1_%2")
+                           .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+    }
+    click("session.live_tagging.close_question.keep_button");
+    QTest::qWait(300);
+    EXPECT_FALSE(shows(question));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(m_controller->runOpen());
+    EXPECT_TRUE(m_scenes.empty());
+
+    // The store refuses: the run's scene was tried, the window stays and the question goes (the
+    // failure is the scene editing's notice).
+    m_createAnswer = Failure::unknown("disk full");
+    m_window->close();
+    QTest::qWait(50);
+    click("session.live_tagging.close_question.save_button");
+    QTest::qWait(300);
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_goal"});
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(shows(question));
+    EXPECT_FALSE(m_controller->runOpen());
+    EXPECT_FALSE(m_controller->savingBeforeClose());
+
+    // A new run, stopped and saved for the close: the window closes once its scene is stored.
+    advance(600ms);
+    m_createAnswer = Result<void>{};
+    click("session.live_tagging.start_stop_button");
+    advance(2s);
+    const auto runStart = now() - 2s;
+    m_window->close();
+    QTest::qWait(50);
+    click("session.live_tagging.close_question.save_button");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 2000));
+    ASSERT_EQ(m_scenes.size(), 2u);
+    EXPECT_EQ(m_scenes[1].startTime, runStart);
+    EXPECT_EQ(m_scenes[1].duration, 2s);
+}

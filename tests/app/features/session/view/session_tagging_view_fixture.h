@@ -129,7 +129,7 @@ protected:
         auto edits = unexpectedSessionEventWrites();
         edits.createScene = [this](CreateSceneRequest request) -> QCoro::Task<Result<void>> {
             m_scenes.push_back(std::move(request));
-            co_return Result<void>{};
+            co_return m_createAnswer;
         };
         edits.preferences = m_preferences;
         m_edits =
@@ -293,6 +293,8 @@ protected:
         return loaded && loaded->mode == SessionPageMode::LiveTagging;
     }
 
+    /// What storing a new scene answers.
+    Result<void> m_createAnswer{};
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     PlayerLog m_log;
     FakePlayer m_player{m_log};
