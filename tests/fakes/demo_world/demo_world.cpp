@@ -425,9 +425,14 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         document.sets.set(std::string(CollectionKeys::sceneIds), std::move(scenes));
         documents.push_back(std::move(document));
     };
+    // The coach's picks over the whole match: the opening goal and three of the club's scenes a
+    // quarter, half and three quarters in, each well inside the video with its margin.
+    const auto derbyScene = [&](std::size_t quarter) {
+        return "scene_demo_derby_" +
+               std::to_string(std::max<std::size_t>(sceneCount * quarter / 4, 1));
+    };
     collection(DemoIds::collection, "Beste Szenen", "static",
-               {"scene_demo_derby_goal", "scene_demo_derby_counter", "scene_demo_derby_3",
-                "scene_demo_derby_8"},
+               {"scene_demo_derby_goal", derbyScene(1), derbyScene(2), derbyScene(3)},
                std::nullopt);
     FilterCriteria goalsOnly;
     goalsOnly.tags = std::vector<std::string>{DemoIds::goalTag};

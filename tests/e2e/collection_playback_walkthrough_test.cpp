@@ -1,0 +1,187 @@
+#include "tests/e2e/demo_walkthrough_fixture.h"
+
+#include "app/features/scene_container/view/scene_player_area.h"
+#include "panzoomer/controller/view_controller.h"
+#include "panzoomer/utils/scale_content.h"
+#include "video_player/controller/clamped_zavro_video_player_controller.h"
+
+#include <algorithm>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The coach opens the team's collections from the team page: each lists its scenes in the side
+/// bar and plays the selected scene's window of its video, fitted into the player area.
+class CollectionPlaybackWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    /// Opens the collection's card on the team page and waits for its scenes.
+    SceneContainerPageController *openCollection(const char *collectionId)
+    {
+        m_app->router()->go(QString::fromStdString(EntityRoute{DemoIds::firstTeam}.location()));
+        const auto card = QStringLiteral("entity.grid.collection_card.") + collectionId;
+        if (!runUntilShown(card, 10s))
+            return nullptr;
+        m_requestsAtOpen = m_world.storage().requests().size();
+        tapWhenShown(*m_window, card, 5s);
+        SceneContainerPageController *page = nullptr;
+        runUntil(
+            [&] {
+                const auto host = workspace();
+                page = host && host->kind() == "scenes" ? host->page() : nullptr;
+                return page && page->status() == SceneContainerPageController::Status::Ready &&
+                       !page->scenes().isEmpty();
+            },
+            slowStep);
+        return page;
+    }
+    static std::vector<ContainerScene> scenesOf(const SceneContainerPageController &page)
+    {
+        const auto *ready = std::get_if<SceneContainerReady>(&page.state());
+        return ready ? ready->visibleScenes : std::vector<ContainerScene>{};
+    }
+    std::size_t m_requestsAtOpen = 0;
+    /// The side bar's scene list shows a tile for each of the container's scenes.
+    void expectListed(const std::vector<ContainerScene> &scenes)
+    {
+        if (!shows(QStringLiteral("scene_container.menu.scenes")))
+            tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+        ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scenes"), 5s));
+        EXPECT_FALSE(shows(QStringLiteral("scene_container.menu.scene_menu")));
+        auto *list = findItem(*m_window, QStringLiteral("scene_container.menu.scenes.list"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->property("count").toInt(), int(scenes.size()));
+        // The list builds its tiles as they scroll into view: the first screenful is enough.
+        for (std::size_t i = 0; i < std::min<std::size_t>(scenes.size(), 8); ++i)
+            EXPECT_TRUE(runUntilShown(QStringLiteral("scene_container.scenes.tile.") +
+                                          QString::fromStdString(scenes[i].id),
+                                      5s))
+                << scenes[i].id;
+    }
+    /// The segments of `videoId` the object storage served from request `from` on.
+    std::set<int> segmentsServedSince(std::size_t from, const std::string &videoId)
+    {
+        std::set<int> served;
+        const auto &requests = m_world.storage().requests();
+        const std::string prefix = "/hls/" + videoId + "/segment_";
+        for (std::size_t i = from; i < requests.size(); ++i) {
+            const auto path = requests[i].path();
+            if (path.rfind(prefix, 0) == 0)
+                served.insert(std::atoi(path.c_str() + prefix.size()));
+        }
+        return served;
+    }
+    /// Selects the scene (by its tile unless it is selected already) and waits until the player
+    /// plays inside the scene's window, which the storage served from the window's start on.
+    void expectPlaysItsWindow(SceneContainerPageController &page, const ContainerScene &scene)
+    {
+        const auto id = QString::fromStdString(scene.id);
+        // The scene the page selected by itself has played since the page opened.
+        const auto requestsBefore =
+            page.selectedSceneId() == id ? m_requestsAtOpen : m_world.storage().requests().size();
+        if (page.selectedSceneId() != id)
+            tapWhenShown(*m_window, QStringLiteral("scene_container.scenes.tile.") + id, 10s);
+        ASSERT_EQ(page.selectedSceneId(), id);
+        const auto window = sceneClipWindow(scene);
+        auto *player = page.player();
+        ASSERT_NE(player, nullptr);
+        const auto inWindow = [&] {
+            const auto at = player->position();
+            return player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+                   player->value().video && player->value().video->id == scene.id &&
+                   player->isPlaying() && at >= window.start && at <= window.start + window.length;
+        };
+        ASSERT_TRUE(runUntil(inWindow, slowStep))
+            << scene.id << " stands at " << player->position().count() << " ms, its window is "
+            << window.start.count() << " + " << window.length.count() << " ms";
+        // The controls show the window as the whole video.
+        ASSERT_NE(page.clampedPlayer(), nullptr);
+        EXPECT_EQ(page.clampedPlayer()->duration(), window.length);
+        EXPECT_LE(page.clampedPlayer()->position(), window.length);
+        // The storage was asked for the part of the video the window starts in.
+        const auto *source = std::get_if<InSessionVideoSource>(&scene.videoSource);
+        ASSERT_NE(source, nullptr);
+        const int first = int(window.start / std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 DemoVideoGenerator::segmentLength));
+        EXPECT_TRUE(runUntil(
+            [&] { return segmentsServedSince(requestsBefore, source->videoId).contains(first); },
+            10s))
+            << scene.id << " never asked the storage for segment " << first;
+    }
+    /// The picture is fitted into the player area with its aspect kept.
+    static void expectFitted(const SceneContainerPageController &page)
+    {
+        const auto &view = page.viewport()->value();
+        const auto content = view.viewSetup().content();
+        const auto area = view.viewSetup().viewPort();
+        ASSERT_GT(content.width, 0);
+        ASSERT_GT(area.width, 0);
+        EXPECT_NEAR(view.trafo().scale(), scaleToFit(content, area), 1e-6)
+            << content.width << "x" << content.height << " in " << area.width << "x" << area.height;
+    }
+};
+
+} // namespace
+
+TEST_F(CollectionPlaybackWalkthroughTest, EachCollectionListsItsScenesAndPlaysEachScenesWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+
+    // "Beste Szenen": the four scenes the coach picked over the match, in the side bar.
+    auto *best = openCollection(DemoIds::collection);
+    ASSERT_NE(best, nullptr) << m_app->router()->location().toStdString();
+    EXPECT_EQ(best->title(), "Beste Szenen");
+    const auto picked = scenesOf(*best);
+    ASSERT_EQ(picked.size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(expectListed(picked));
+    const auto match = m_world.matchLength();
+    for (const auto &scene : picked) {
+        // Every pick is a scene of the derby whose window lies inside its video.
+        const auto window = sceneClipWindow(scene);
+        EXPECT_GT(scene.durationSeconds, 0) << scene.id;
+        EXPECT_LE(window.start + window.length, match) << scene.id;
+    }
+
+    // The first scene plays from its window's start and pauses at the window's end: the player
+    // does not run on into the match.
+    ASSERT_NO_FATAL_FAILURE(expectPlaysItsWindow(*best, picked.front()));
+    expectFitted(*best);
+    screenshotInBothLanguages(QStringLiteral("collection_01_static_playing"));
+    const auto firstWindow = sceneClipWindow(picked.front());
+    auto *player = best->player();
+    ASSERT_TRUE(runUntil([&] { return !player->isPlaying(); }, 60s))
+        << "still playing at " << player->position().count() << " ms";
+    QTest::qWait(1000);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GE(player->position(), firstWindow.start + firstWindow.length - 1s);
+    EXPECT_LE(player->position(), firstWindow.start + firstWindow.length + 1s);
+
+    // The next scenes, chosen from the list, each play their own window.
+    for (std::size_t i = 1; i < picked.size(); ++i) {
+        SCOPED_TRACE(picked[i].id);
+        ASSERT_NO_FATAL_FAILURE(expectPlaysItsWindow(*best, picked[i]));
+    }
+    expectFitted(*best);
+    screenshotInBothLanguages(QStringLiteral("collection_02_static_last_scene"));
+
+    // "Alle Tore": every goal of the team's matches, by its criteria.
+    auto *goals = openCollection(DemoIds::dynamicCollection);
+    ASSERT_NE(goals, nullptr) << m_app->router()->location().toStdString();
+    EXPECT_EQ(goals->title(), "Alle Tore");
+    const auto scored = scenesOf(*goals);
+    ASSERT_GE(scored.size(), 2u);
+    for (const auto &scene : scored)
+        EXPECT_NE(std::find(scene.tags.begin(), scene.tags.end(), DemoIds::goalTag),
+                  scene.tags.end())
+            << scene.id;
+    ASSERT_NO_FATAL_FAILURE(expectListed(scored));
+    ASSERT_NO_FATAL_FAILURE(expectPlaysItsWindow(*goals, scored.front()));
+    ASSERT_NO_FATAL_FAILURE(
+        expectPlaysItsWindow(*goals, scored[std::min<std::size_t>(3, scored.size() - 1)]));
+    expectFitted(*goals);
+    screenshotInBothLanguages(QStringLiteral("collection_03_dynamic_playing"));
+}
