@@ -1,8 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
 #include "app/features/scene_container/view/scene_player_area.h"
-#include "panzoomer/controller/view_controller.h"
-#include "panzoomer/utils/scale_content.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 
 #include <algorithm>
@@ -44,23 +42,6 @@ protected:
         return ready ? ready->visibleScenes : std::vector<ContainerScene>{};
     }
     std::size_t m_requestsAtOpen = 0;
-    /// The side bar's scene list shows a tile for each of the container's scenes.
-    void expectListed(const std::vector<ContainerScene> &scenes)
-    {
-        if (!shows(QStringLiteral("scene_container.menu.scenes")))
-            tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
-        ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scenes"), 5s));
-        EXPECT_FALSE(shows(QStringLiteral("scene_container.menu.scene_menu")));
-        auto *list = findItem(*m_window, QStringLiteral("scene_container.menu.scenes.list"));
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->property("count").toInt(), int(scenes.size()));
-        // The list builds its tiles as they scroll into view: the first screenful is enough.
-        for (std::size_t i = 0; i < std::min<std::size_t>(scenes.size(), 8); ++i)
-            EXPECT_TRUE(runUntilShown(QStringLiteral("scene_container.scenes.tile.") +
-                                          QString::fromStdString(scenes[i].id),
-                                      5s))
-                << scenes[i].id;
-    }
     /// The segments of `videoId` the object storage served from request `from` on.
     std::set<int> segmentsServedSince(std::size_t from, const std::string &videoId)
     {
@@ -110,17 +91,6 @@ protected:
             [&] { return segmentsServedSince(requestsBefore, source->videoId).contains(first); },
             10s))
             << scene.id << " never asked the storage for segment " << first;
-    }
-    /// The picture is fitted into the player area with its aspect kept.
-    static void expectFitted(const SceneContainerPageController &page)
-    {
-        const auto &view = page.viewport()->value();
-        const auto content = view.viewSetup().content();
-        const auto area = view.viewSetup().viewPort();
-        ASSERT_GT(content.width, 0);
-        ASSERT_GT(area.width, 0);
-        EXPECT_NEAR(view.trafo().scale(), scaleToFit(content, area), 1e-6)
-            << content.width << "x" << content.height << " in " << area.width << "x" << area.height;
     }
 };
 
