@@ -155,3 +155,37 @@ TEST_F(CollectionPlaybackWalkthroughTest, EachCollectionListsItsScenesAndPlaysEa
     expectFitted(*goals);
     screenshotInBothLanguages(QStringLiteral("collection_03_dynamic_playing"));
 }
+
+TEST_F(CollectionPlaybackWalkthroughTest, MyScenesListTheScenesOfTheUsersRosterPlaceAndPlayThem)
+{
+    // The coach also keeps the U17's goal: the derby's scenes with the keeper in them are hers.
+    m_world.holdRosterSlot(DemoWorld::trainer().userId, DemoIds::keeperSlot);
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const auto card = QStringLiteral("entity.grid.my_scenes_card");
+    ASSERT_TRUE(runUntilShown(card, slowStep)) << "the team page shows no card of my scenes";
+    // The card opens the workspace of the coach's own scenes in this team.
+    QTest::qWait(500);
+    screenshot(QStringLiteral("collection_04_team_page_my_scenes_card"));
+    tapWhenShown(*m_window, card, 5s);
+    SceneContainerPageController *mine = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto host = workspace();
+            mine = host && host->kind() == "scenes" ? host->page() : nullptr;
+            return mine && mine->status() == SceneContainerPageController::Status::Ready &&
+                   !mine->scenes().isEmpty();
+        },
+        slowStep))
+        << m_app->router()->location().toStdString();
+    EXPECT_EQ(mine->title(), "Meine Szenen");
+    const auto scenes = scenesOf(*mine);
+    ASSERT_GE(scenes.size(), 2u);
+    for (const auto &scene : scenes)
+        EXPECT_TRUE(scene.rosterSlotIds.contains(DemoIds::keeperSlot)) << scene.id;
+    ASSERT_NO_FATAL_FAILURE(expectListed(scenes));
+    ASSERT_NO_FATAL_FAILURE(expectPlaysItsWindow(*mine, scenes.front()));
+    ASSERT_NO_FATAL_FAILURE(expectPlaysItsWindow(*mine, scenes[1]));
+    expectFitted(*mine);
+    screenshotInBothLanguages(QStringLiteral("collection_04_my_scenes_playing"));
+}
