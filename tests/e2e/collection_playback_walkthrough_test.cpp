@@ -2,6 +2,7 @@
 
 #include "app/features/scene_container/view/scene_player_area.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
+#include "video_player/view/player_control_model.h"
 
 #include <algorithm>
 
@@ -128,6 +129,14 @@ TEST_F(CollectionPlaybackWalkthroughTest, EachCollectionListsItsScenesAndPlaysEa
     QTest::qWait(1000);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_GE(player->position(), firstWindow.start + firstWindow.length - 1s);
+    EXPECT_LE(player->position(), firstWindow.start + firstWindow.length + 1s);
+    // Play at the window's end starts it over, and it stops at its end again.
+    best->controls()->togglePlaying();
+    ASSERT_TRUE(runUntil(
+        [&] { return player->isPlaying() && player->position() < firstWindow.start + 5s; }, 20s))
+        << player->position().count() << " ms";
+    ASSERT_TRUE(runUntil([&] { return !player->isPlaying(); }, 60s))
+        << "still playing at " << player->position().count() << " ms";
     EXPECT_LE(player->position(), firstWindow.start + firstWindow.length + 1s);
 
     // The next scenes, chosen from the list, each play their own window.
