@@ -24,6 +24,8 @@
 #include "domain/features/media/media_server.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/models/scene_container/scene_container_ref.h"
+#include "panzoomer/controller/view_controller.h"
+#include "panzoomer/utils/scale_content.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
@@ -148,6 +150,34 @@ protected:
         if (board.quickMode() != quick)
             tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
         ASSERT_TRUE(runUntil([&] { return board.quickMode() == quick; }, 5s));
+    }
+    /// The side bar's scene list shows a tile for each of the container's scenes.
+    void expectListed(const std::vector<ContainerScene> &scenes)
+    {
+        if (!shows(QStringLiteral("scene_container.menu.scenes")))
+            tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+        ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scenes"), 5s));
+        EXPECT_FALSE(shows(QStringLiteral("scene_container.menu.scene_menu")));
+        auto *list = findItem(*m_window, QStringLiteral("scene_container.menu.scenes.list"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->property("count").toInt(), int(scenes.size()));
+        // The list builds its tiles as they scroll into view: the first screenful is enough.
+        for (std::size_t i = 0; i < std::min<std::size_t>(scenes.size(), 8); ++i)
+            EXPECT_TRUE(runUntilShown(QStringLiteral("scene_container.scenes.tile.") +
+                                          QString::fromStdString(scenes[i].id),
+                                      5s))
+                << scenes[i].id;
+    }
+    /// The picture is fitted into the player area with its aspect kept.
+    static void expectFitted(const SceneContainerPageController &page)
+    {
+        const auto &view = page.viewport()->value();
+        const auto content = view.viewSetup().content();
+        const auto area = view.viewSetup().viewPort();
+        ASSERT_GT(content.width, 0);
+        ASSERT_GT(area.width, 0);
+        EXPECT_NEAR(view.trafo().scale(), scaleToFit(content, area), 1e-6)
+            << content.width << "x" << content.height << " in " << area.width << "x" << area.height;
     }
     /// A picture of what the window shows in German under `name`, and one in English beside it.
     void screenshotInBothLanguages(const QString &name)

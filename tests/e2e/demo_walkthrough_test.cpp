@@ -1,5 +1,7 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/scene_container/view/scene_player_area.h"
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -336,7 +338,23 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
     auto *opened = readyScenesPage(1);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->title(), "Konter");
-    screenshot(QStringLiteral("13_new_collection_workspace"));
+    // It lists its scene and plays the scene's window with the controls over it.
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+    EXPECT_TRUE(runUntilShown(QStringLiteral("scene_container.scenes.tile.") + scene, 5s));
+    const auto *ready = std::get_if<SceneContainerReady>(&opened->state());
+    ASSERT_TRUE(ready && ready->selectedScene());
+    const auto window = sceneClipWindow(*ready->selectedScene());
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto at = opened->player()->position();
+            return videoPlays(opened) &&
+                   opened->player()->value().video->id == scene.toStdString() &&
+                   at >= window.start && at <= window.start + window.length;
+        },
+        slowStep))
+        << opened->player()->position().count() << " ms";
+    EXPECT_TRUE(shows(QStringLiteral("container_player_control_") + scene));
+    screenshotInBothLanguages(QStringLiteral("13_new_collection_workspace"));
 }
 
 TEST_F(DemoWalkthroughTest, ASessionMarkedForDownloadIsFetchedFromTheObjectStorageItsGrantNames)

@@ -1,5 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/scene_container/view/scene_player_area.h"
 #include "domain/features/sharing/opponent_local_payload.h"
 
 #include <QClipboard>
@@ -191,6 +192,16 @@ TEST_F(SharingWalkthroughTest, ASessionSharedByAnotherClubOpensFromTheInbox)
         },
         slowStep))
         << "the shared session's video does not play";
+    // The picture is fitted into the player area; its videos are its scenes: the side bar lists
+    // them, and the selected one plays from its start.
+    expectFitted(*shown);
+    const auto *ready = std::get_if<SceneContainerReady>(&shown->state());
+    ASSERT_TRUE(ready && ready->selectedScene());
+    ASSERT_NO_FATAL_FAILURE(expectListed(ready->visibleScenes));
+    const auto window = sceneClipWindow(*ready->selectedScene());
+    EXPECT_EQ(shown->player()->value().video->id, ready->selectedScene()->id);
+    EXPECT_GE(shown->player()->position(), window.start);
+    EXPECT_LE(shown->player()->position(), window.start + window.length);
     ASSERT_NO_FATAL_FAILURE(
         screenshotInBothLanguages(QStringLiteral("journey_share_06_inbox_session")));
 }

@@ -545,9 +545,23 @@ VideoSizeBridge::VideoSizeBridge(ZavroVideoPlayerController &player, ZavroViewPo
         if ((size.width == 0 && size.height == 0) || size == m_last)
             return;
         m_last = size;
-        m_view.updateContent(ViewSize{size.width, size.height},
-                             m_view.value().viewSetup().maxRotation(), std::nullopt);
+        apply();
     });
+}
+
+void VideoSizeBridge::setScaling(std::optional<ContentScaling> scaling)
+{
+    if (scaling == m_scaling)
+        return;
+    m_scaling = scaling;
+    if (m_last.width != 0 || m_last.height != 0)
+        apply();
+}
+
+void VideoSizeBridge::apply()
+{
+    m_view.updateContent(ViewSize{m_last.width, m_last.height},
+                         m_view.value().viewSetup().maxRotation(), m_scaling);
 }
 
 } // namespace zavro

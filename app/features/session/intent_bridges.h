@@ -239,15 +239,22 @@ private:
 };
 
 /// Hands the picture size of the player's video to the viewport when it changes; also built for
-/// containers without a session page.
+/// containers without a session page. Without a scaling the viewport keeps its scale (a session
+/// page scales through its viewport intents); with one, every new size is scaled by it, and so
+/// is the size already handed on when the scaling is set.
 class VideoSizeBridge
 {
 public:
     VideoSizeBridge(ZavroVideoPlayerController &player, ZavroViewPortController &view);
 
+    void setScaling(std::optional<ContentScaling> scaling);
+
 private:
+    void apply();
+
     ZavroViewPortController &m_view;
     VideoSize m_last;
+    std::optional<ContentScaling> m_scaling;
     Subscription m_values;
 };
 

@@ -330,7 +330,8 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
     const auto scene = [&](const std::string &id, const char *sessionId, const char *team,
                            std::chrono::system_clock::time_point at, std::string title,
                            std::vector<std::string> tags,
-                           std::chrono::milliseconds duration = 1500ms) {
+                           std::chrono::milliseconds duration = 1500ms,
+                           std::vector<std::string> players = {}) {
         NewScene request;
         request.id = id;
         request.ownerId = trainerAccount.userId;
@@ -342,6 +343,12 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         auto document = SceneDocument::create(request, clock);
         document.meta.entityId = team;
         document.meta.parentMap = std::string(SceneKeys::parentMap);
+        if (!players.empty()) {
+            SimpleOrSet slots;
+            for (const auto &slot : players)
+                slots.add(slot, clock.next());
+            document.sets.set(std::string(SceneKeys::rosterSlotIds), std::move(slots));
+        }
         documents.push_back(std::move(document));
     };
     scene("scene_demo_derby_goal", DemoIds::twoCameraSession, DemoIds::firstTeam, derbyStart + 1s,
@@ -350,6 +357,7 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
           derbyStart + 2s, "Konter links", {DemoIds::counterTag});
     scene("scene_demo_training_block", DemoIds::downloadedSession, DemoIds::secondTeam,
           trainingStart + 1s, "Block", {std::string(DemoIds::counterTag) + "_u19"});
+    const std::string keeperSlot = std::string(DemoIds::keeperSlot);
     // The derby as a club tags it: a scene every few seconds, each with one tag of the
     // vocabulary (now and then a second), lasting 4 to 12 s.
     const auto sceneCount = derbyScenesIn(match);
@@ -361,7 +369,9 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         scene("scene_demo_derby_" + std::to_string(i + 1), DemoIds::twoCameraSession,
               DemoIds::firstTeam,
               derbyStart + 3s + std::chrono::duration_cast<std::chrono::milliseconds>(spacing * i),
-              "", std::move(tags), std::chrono::milliseconds(4000 + (i * 1300) % 8000));
+              "", std::move(tags), std::chrono::milliseconds(4000 + (i * 1300) % 8000),
+              // Now and then the keeper (Paul, number 1) is in the picture.
+              i % 11 == 5 ? std::vector<std::string>{keeperSlot} : std::vector<std::string>{});
     }
 
     // What the match operation recorded in the derby: the goals of both sides, substitutions
@@ -428,9 +438,14 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
         document.sets.set(std::string(CollectionKeys::sceneIds), std::move(scenes));
         documents.push_back(std::move(document));
     };
+    // The coach's picks over the whole match: the opening goal and three of the club's scenes a
+    // quarter, half and three quarters in, each well inside the video with its margin.
+    const auto derbyScene = [&](std::size_t quarter) {
+        return "scene_demo_derby_" +
+               std::to_string(std::max<std::size_t>(sceneCount * quarter / 4, 1));
+    };
     collection(DemoIds::collection, "Beste Szenen", "static",
-               {"scene_demo_derby_goal", "scene_demo_derby_counter", "scene_demo_derby_3",
-                "scene_demo_derby_8"},
+               {"scene_demo_derby_goal", derbyScene(1), derbyScene(2), derbyScene(3)},
                std::nullopt);
     FilterCriteria goalsOnly;
     goalsOnly.tags = std::vector<std::string>{DemoIds::goalTag};
@@ -1485,6 +1500,21 @@ void DemoWorld::prepareVideos()
     m_videos[DemoIds::downloadedVideo] = &m_fixtureVideo;
     for (const auto &planned : seasonSessions())
         m_videos[std::string("video_") + planned.id] = &m_wide;
+}
+
+void DemoWorld::holdRosterSlot(const std::string &userId, const std::string &slotId)
+{
+    for (const auto &slot : roster(DemoIds::firstTeam)) {
+        if (slot["id"] != slotId)
+            continue;
+        auto held = slot;
+        held["entityId"] = DemoIds::firstTeam;
+        held["orgId"] = DemoIds::org;
+        held["entityName"] = "U17";
+        held["orgName"] = "HSG Demo";
+        held["approvalState"] = "approved";
+        m_claimedSlots[userId].push_back(std::move(held));
+    }
 }
 
 std::vector<std::string> DemoWorld::segmentsOf(const std::string &videoId) const

@@ -73,6 +73,8 @@ struct DemoIds
     /// The coach's claim link for the U19 roster, and the invitation code that stands for it.
     static constexpr const char *claimToken = "democlaimU19abcdefghijklmnop0123456789";
     static constexpr const char *inviteCode = "DEMOU19X";
+    /// The U17's keeper (Paul, number 1): the roster place of some of the derby's scenes.
+    static constexpr const char *keeperSlot = "slot_demo_1";
 };
 
 /// How a demo world starts.
@@ -120,6 +122,9 @@ public:
     /// finished download leaves it; false with `error` set when it cannot be written.
     bool writeDownloadedCopy(const std::filesystem::path &downloadDir, std::string *error) const;
     const DemoWorldOptions &options() const { return m_options; }
+    /// The account holds the U17's roster place `slotId` (approved), as if it had claimed it
+    /// before; the cloud lists it from the next roster request on.
+    void holdRosterSlot(const std::string &userId, const std::string &slotId);
     /// The segment files of a video the storage serves, in playlist order; none for another id.
     std::vector<std::string> segmentsOf(const std::string &videoId) const;
     /// The derby's length as served (the cut or the whole match).

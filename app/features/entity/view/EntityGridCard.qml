@@ -40,7 +40,7 @@ Item {
             subtitle: root.modelData.count === 0 ? qsTr("no videos")
                     : root.modelData.count === 1 ? qsTr("1 video")
                     : qsTr("%1 videos").arg(root.modelData.count)
-            onTapped: root.page.open(root.page.host.inboxLocation)
+            onTapped: root.page.open(root.page.controller.inboxLocation)
         }
     }
     Repeater {
@@ -51,7 +51,7 @@ Item {
             height: root.height
             codePoint: 0xF04D2 // star-outline
             title: qsTr("My scenes")
-            onTapped: root.page.open(root.page.host.myScenesLocation)
+            onTapped: root.page.open(root.page.controller.myScenesLocation)
         }
     }
     Repeater {

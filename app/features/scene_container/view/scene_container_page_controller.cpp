@@ -464,6 +464,11 @@ void SceneContainerPageController::onState()
         const auto *scene = ready->selectedScene();
         if (m_importedStrip)
             m_importedStrip->setSelectedScene(scene ? std::optional(*scene) : std::nullopt);
+        // The plain surface has no viewport intents of a session page: its picture is fitted
+        // into the player area, aspect kept, whatever size its video has.
+        if (m_videoSize)
+            m_videoSize->setScaling(usesSessionPlayer() ? std::nullopt
+                                                        : std::optional(ContentScaling::Fit));
         if (!usesSessionPlayer()) {
             ensureClampedFor(ready->capabilities.hasMultipleVideoSources ? scene : nullptr);
             if (m_area)

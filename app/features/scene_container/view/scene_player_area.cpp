@@ -328,21 +328,32 @@ QCoro::Task<> ScenePlayerArea::replayScene(ContainerScene scene, int generation)
 void ScenePlayerArea::armStop(const SceneClipWindow &window)
 {
     if (window.length <= milliseconds{0}) {
-        m_armed.reset();
+        disarmStop();
         return;
     }
     m_armed = window;
+    m_stopWindow = window;
 }
 
 void ScenePlayerArea::disarmStop()
 {
     m_armed.reset();
+    m_stopWindow.reset();
 }
 
 void ScenePlayerArea::onPosition(milliseconds position)
 {
-    if (!m_armed || m_disposed)
+    if (m_disposed)
         return;
+    if (!m_armed) {
+        // The controls show only the window: once the playhead is back inside it (their play at
+        // the end starts the window over, a seek), it stops at the window's end again instead of
+        // running on into the rest of the video behind a bar that stands at its end.
+        if (m_stopWindow && position >= m_stopWindow->start &&
+            position < m_stopWindow->start + m_stopWindow->length)
+            m_armed = m_stopWindow;
+        return;
+    }
     if (position < m_armed->start + m_armed->length)
         return;
     m_armed.reset();

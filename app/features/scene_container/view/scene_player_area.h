@@ -77,7 +77,8 @@ struct ScenePlayerAreaInputs
 /// scene's video, 10 s before the scene, plays the padded scene once and pauses at its end, and
 /// offers a replay. Every scene change starts a new generation: work of an older scene (a slow
 /// address lookup) never reaches the player. The stop follows the player's position, so pauses,
-/// buffering and other speeds neither cut nor overrun a scene. Owned by the page; main thread.
+/// buffering and other speeds neither cut nor overrun a scene, and it holds for every run of the
+/// playhead through the window, not only the first. Owned by the page; main thread.
 class ScenePlayerArea
 {
 public:
@@ -121,6 +122,8 @@ private:
     bool m_disposed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<SceneClipWindow> m_armed;
+    /// The selected scene's window, kept after the stop fired so that it arms again.
+    std::optional<SceneClipWindow> m_stopWindow;
     Subscription m_positions;
     /// The registry-backed playback of this area: made on its first scene, kept for its life.
     ZavroVideoPlayerControllerImpl *m_v2Controller = nullptr;

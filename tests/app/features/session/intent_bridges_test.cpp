@@ -6,6 +6,7 @@
 #include "app/shared/side_bars/side_bar_menu_item.h"
 
 #include "domain/models/playback/video_track.h"
+#include "panzoomer/controller/view_controller.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -357,6 +358,41 @@ TEST_F(IntentBridgesTest, ViewportAndVideoSizeReachTheViewport)
     player.publish(value);
     ASSERT_EQ(log.contentSizes.size(), 2u) << "a repeated or zero size is not handed on";
     EXPECT_EQ(log.contentSizes.back(), (VideoSize{1280, 720}));
+}
+
+TEST_F(IntentBridgesTest, AFittingVideoSizeBridgeLetterboxesEveryPictureSizeInTheViewport)
+{
+    // The plain surface's small picture (320 x 180) fills the area's width in a wide area and its
+    // height in a tall one, instead of standing at its own size in the middle.
+    struct Case
+    {
+        ViewSize area;
+        VideoSize picture;
+        double scale;
+    };
+    const Case cases[] = {
+        {{1030, 800}, {320, 180}, 1030.0 / 320.0},
+        {{1600, 600}, {320, 180}, 600.0 / 180.0},
+        {{1030, 800}, {1920, 1080}, 1030.0 / 1920.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.width) + "x" + std::to_string(c.area.height) + " " +
+                     std::to_string(c.picture.width));
+        ViewController view;
+        view.updateViewPort(c.area);
+        VideoSizeBridge size(player, view);
+        ZavroVideoPlayerValue value;
+        value.video = VideoInfo{};
+        value.video->size = c.picture;
+        player.publish(value);
+        EXPECT_DOUBLE_EQ(view.value().trafo().scale(), 1.0) << "no scaling keeps the scale";
+        // Set after the size arrived, the scaling fits the size already handed on.
+        size.setScaling(ContentScaling::Fit);
+        EXPECT_NEAR(view.value().trafo().scale(), c.scale, 1e-9);
+        value.video->size = {c.picture.width * 2, c.picture.height * 2};
+        player.publish(value);
+        EXPECT_NEAR(view.value().trafo().scale(), c.scale / 2, 1e-9) << "a new size is fitted";
+    }
 }
 
 TEST_F(IntentBridgesTest, TheLiveSourceIsToldAtOnceOnlyWhenItIsMissing)

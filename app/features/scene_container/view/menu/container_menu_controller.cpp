@@ -154,7 +154,6 @@ void ContainerMenuController::close()
         m_stats->close();
     m_stats.reset();
     m_sceneStates.reset();
-    m_detachedSceneMenu.reset();
     if (m_in.menu)
         disconnect(m_in.menu, nullptr, this, nullptr);
     m_in.menu = nullptr;
@@ -336,7 +335,6 @@ void ContainerMenuController::refresh()
         m_release->setHeaderFlags(ready->header->releasedToPlayers,
                                   ready->header->playerAudioEnabled);
     followStats();
-    followSceneMenu(ready);
     followDownloadPanel(ready);
     closePanelsWithoutFeature();
     if (m_voiceModel) {
@@ -371,27 +369,6 @@ QVariantList ContainerMenuController::railEntries() const
             {QStringLiteral("barFill"), entry.barFill}});
     }
     return list;
-}
-
-void ContainerMenuController::followSceneMenu(const SceneContainerReady *ready)
-{
-    // The capabilities decide which scene panel shows; the session page only feeds it. A
-    // container that may edit scenes without a session page still gets the editable panel,
-    // whose list stays empty.
-    const bool detached =
-        ready && ready->capabilities.isEditable() && !(m_in.sceneMenu && m_in.sceneMenu());
-    if (!detached) {
-        // The panel may still hold it during this change: it goes with the next turn of the loop.
-        if (m_detachedSceneMenu)
-            m_detachedSceneMenu.release()->deleteLater();
-        return;
-    }
-    if (m_detachedSceneMenu)
-        return;
-    SceneMenuServices services;
-    services.menu = m_in.menu;
-    services.timers = m_in.timers;
-    m_detachedSceneMenu = std::make_unique<SceneMenuController>(std::move(services));
 }
 
 void ContainerMenuController::followDownloadProgress()
@@ -464,15 +441,15 @@ void ContainerMenuController::onDiagnostics(const Result<std::string> &exported)
 
 bool ContainerMenuController::sceneMenuEditable() const
 {
+    // The editable panel lists the events of a session page and nothing else. A container that
+    // may edit scenes without one (a coach's collection) lists its own scenes in the plain list.
     const auto *ready = std::get_if<SceneContainerReady>(&m_in.state());
     return ready && ready->capabilities.isEditable() && sceneMenu() != nullptr;
 }
 
 SceneMenuController *ContainerMenuController::sceneMenu() const
 {
-    if (auto *session = m_in.sceneMenu ? m_in.sceneMenu() : nullptr)
-        return session;
-    return m_detachedSceneMenu.get();
+    return m_in.sceneMenu ? m_in.sceneMenu() : nullptr;
 }
 
 QString ContainerMenuController::voicePanel() const

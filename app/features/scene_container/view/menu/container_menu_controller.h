@@ -177,7 +177,6 @@ private:
     void followVoice();
     void followStats();
     void closePanelsWithoutFeature();
-    void followSceneMenu(const SceneContainerReady *ready);
     void followDownloadProgress();
     void followDownloadPanel(const SceneContainerReady *ready);
     void dropDownloadPanel();
@@ -194,8 +193,6 @@ private:
     std::unique_ptr<ContainerReleaseController> m_release;
     std::unique_ptr<BehaviorSubject<std::vector<ContainerScene>>> m_sceneStates;
     std::unique_ptr<ContainerStatsCubit> m_stats;
-    /// The editable scene menu of a container that may edit scenes but has no session page.
-    std::unique_ptr<SceneMenuController> m_detachedSceneMenu;
     std::vector<ContainerRailEntry> m_entries;
     std::unique_ptr<KeyedRowsModel> m_rail;
     SessionPageBloc *m_followedPage = nullptr;

@@ -481,29 +481,19 @@ TEST_F(SceneContainerPageViewTest, ReleasingACollectionWritesTheFlagAndWaitsForI
     EXPECT_TRUE(runUntil([&] { return m_page->containerMenu()->release()->released(); }, 5s));
 }
 
-TEST_F(SceneContainerPageViewTest, TheScenePanelFollowsTheCapabilitiesEvenWithoutASessionPage)
+TEST_F(SceneContainerPageViewTest, AContainerWithoutASessionPageListsItsOwnScenesWhateverItMayEdit)
 {
-    // A collection the user may edit has no session page; its scene panel is still the editable
-    // one, with its filter buttons over an empty list, and a read-only one is the plain list.
-    struct Case
-    {
-        bool canEditScene;
-        const char *panel;
-        const char *otherPanel;
-    };
-    const Case cases[] = {
-        {true, "scene_container.menu.scene_menu", "scene_container.menu.scenes"},
-        {false, "scene_container.menu.scenes", "scene_container.menu.scene_menu"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.panel);
+    // A coach's collection may edit scenes, yet it has no session page whose events the editable
+    // panel would list: both kinds show the plain list of the collection's scenes.
+    for (const bool canEditScene : {true, false}) {
+        SCOPED_TRACE(canEditScene ? "editable" : "read-only");
         m_window.reset();
         if (m_page)
             m_page->close();
         m_page.reset();
         m_source = std::make_shared<FakeSceneContainerSource>();
         m_source->capabilities.hasMultipleVideoSources = true;
-        m_source->capabilities.canEditScene = c.canEditScene;
+        m_source->capabilities.canEditScene = canEditScene;
         m_page = std::make_unique<SceneContainerPageController>(
             CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
         sendHeader();
@@ -512,21 +502,15 @@ TEST_F(SceneContainerPageViewTest, TheScenePanelFollowsTheCapabilitiesEvenWithou
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(m_page->sessionPage(), nullptr);
         click(QStringLiteral("scene_container.menu.scenes_button"));
-        ASSERT_TRUE(runUntil([&] { return shows(c.panel); }, 5s));
-        EXPECT_FALSE(shows(c.otherPanel));
-        QTest::qWait(250);
+        ASSERT_TRUE(runUntil([&] { return shows("scene_container.menu.scenes"); }, 5s));
+        EXPECT_FALSE(shows("scene_container.menu.scene_menu"));
+        for (const char *scene : {"s_a", "s_b", "s_c"})
+            EXPECT_TRUE(shows(QStringLiteral("scene_container.scenes.tile.") + scene)) << scene;
+        // Once the panel has slid open, a tile selects its scene.
+        QTest::qWait(400);
+        click(QStringLiteral("scene_container.scenes.tile.s_c"));
+        EXPECT_TRUE(runUntil([&] { return m_page->selectedSceneId() == "s_c"; }, 5s));
         screenshot(QStringLiteral("workspace_menu_scene_collection_%1_de_light")
-                       .arg(c.canEditScene ? "editable" : "read_only"));
-        if (c.canEditScene) {
-            // The tag filter button opens the filter panel and closes it again.
-            click(QStringLiteral("session.scenes.tag_filter_button"));
-            EXPECT_TRUE(runUntil(
-                [&] { return m_page->menuController()->currentId() == "scene_filter"; }, 5s));
-            click(QStringLiteral("session.scenes.tag_filter_button"));
-            EXPECT_TRUE(
-                runUntil([&] { return m_page->menuController()->currentId() == "scene"; }, 5s));
-        } else {
-            EXPECT_TRUE(shows("scene_container.scenes.tile.s_a"));
-        }
+                       .arg(canEditScene ? "editable" : "read_only"));
     }
 }

@@ -214,11 +214,23 @@ TEST_F(ScenePlayerAreaTest, TheStopFollowsThePlayerPositionNotTheClock)
     playerAreaSpin();
     EXPECT_FALSE(m_log.playing);
     EXPECT_FALSE(area.armedWindow());
-    // Disarmed: playing on past the end after the stop is the user's choice.
+    // Played on from beyond the end, nothing is stopped.
     m_log.playing = true;
     m_player.publishPosition(50s);
     playerAreaSpin();
     EXPECT_TRUE(m_log.playing);
+    // Back inside the window (the controls start it over at its end), it stops at the end again
+    // instead of running on into the match behind a bar that stands at the window's end.
+    m_player.publishPosition(20s);
+    EXPECT_EQ(area.armedWindow(), (SceneClipWindow{20s, 25s}));
+    m_player.publishPosition(46s);
+    playerAreaSpin();
+    EXPECT_FALSE(m_log.playing);
+    // Another scene's window replaces it.
+    const auto b = playerAreaScene("b", 100, 5);
+    area.showScene(&b);
+    playerAreaSpin();
+    EXPECT_EQ(area.armedWindow(), (SceneClipWindow{90s, 25s}));
 }
 
 TEST_F(ScenePlayerAreaTest, ReplaySeeksToTheWindowStartPlaysAndArmsTheStopAgain)
