@@ -541,9 +541,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         resolveInitialLocation(p.appBloc->storedPath()),
         [parts = m_parts.get()](std::string_view location) {
             const bool parked = parts->services.parked->current().has_value();
-            return resolveRedirect(redirectInputFor(location, parked,
-                                                    redirectStateOf(parts->appBloc->state()),
-                                                    isProBox(parts->lastDiscovery)));
+            auto input =
+                redirectInputFor(location, parked, redirectStateOf(parts->appBloc->state()),
+                                 isProBox(parts->lastDiscovery));
+            // Before the router is in place, it is opening the location restored at start.
+            input.restoredStart = !parts->router || parts->router->standsOnStart(location);
+            return resolveRedirect(input);
         });
     router->setLocationListener([parts = m_parts.get()](const std::string &location) {
         parts->appBloc->add(RouteUpdated{location});

@@ -60,6 +60,11 @@ bool AppRouterController::canGoBack() const
     const auto &pages = m_router->pages();
     if (pages.empty() || m_router->showsUnknownLocation())
         return false;
+    // The team page is where home forwards to: leaving it back would only land on home's
+    // forward again, or on an entry the user did not choose.
+    if (!pages.back().pushed && pages.back().route &&
+        std::holds_alternative<EntityRoute>(*pages.back().route))
+        return false;
     return pages.size() > 1 || pages.back().pushed ||
            locationPath(m_router->location()) != HomeRoute{}.location();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zavro {
@@ -27,8 +28,8 @@ class AppRouterController : public QObject
     Q_PROPERTY(bool showsUnknownLocation READ showsUnknownLocation NOTIFY stateChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stateChanged)
     /// Whether `pop` leads anywhere: a page is pushed, a parent lies under the page, or the page
-    /// is not home. The back gestures of the window (Escape, the Back key, a mouse's back button)
-    /// follow it.
+    /// is not home; never from a team page placed by go, which the back gesture does not leave.
+    /// The back gestures of the window (Escape, the Back key, a mouse's back button) follow it.
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
     /// Whether the current page answers the back gestures itself (the workspace, whose guard may
     /// keep the user on it): the window's own then stay off, as two shortcuts of one key cancel
@@ -53,6 +54,11 @@ public:
     bool canPop() const;
     bool canGoBack() const;
     bool pageHandlesBack() const;
+    /// Whether `location` is the one the App started on and it has not moved since.
+    bool standsOnStart(std::string_view location) const
+    {
+        return m_startLocation && *m_startLocation == location;
+    }
     /// Called with a location whose page cannot show its content to this user (a container the
     /// App cannot open, a session not released to them); the App then no longer opens it at the
     /// next start.

@@ -47,6 +47,9 @@ std::optional<std::string> resolveRedirect(const RedirectInput &input)
     const bool entityLocation = input.path.starts_with("/home/entities");
     const bool containerLocation = input.path.starts_with("/home/scene-container/");
     const auto &segments = input.pathSegments;
+    // At start the list of teams is empty until the store has been read: the page the user left
+    // is judged on the teams once they are known, not sent home for a team not read yet.
+    const bool teamsStillRead = input.restoredStart && state.entityIds.empty();
 
     if (!state.signedIn && input.hasParkedAccount && (entityLocation || containerLocation))
         return std::string{home};
@@ -54,7 +57,7 @@ std::optional<std::string> resolveRedirect(const RedirectInput &input)
     if (entityLocation) {
         if (!state.signedIn && input.proBox)
             return std::string{home};
-        if (segments.size() >= 3 && !knowsEntity(state, segments[2]))
+        if (segments.size() >= 3 && !teamsStillRead && !knowsEntity(state, segments[2]))
             return std::string{home};
     }
 
@@ -64,7 +67,7 @@ std::optional<std::string> resolveRedirect(const RedirectInput &input)
         static constexpr std::array<std::string_view, 4> checkedKinds{"session", "collection",
                                                                       "opponent", "my_scenes"};
         const auto parts = splitAtColon(segments[2]);
-        if (parts.size() >= 2 &&
+        if (parts.size() >= 2 && !teamsStillRead &&
             std::find(checkedKinds.begin(), checkedKinds.end(), parts[0]) != checkedKinds.end()) {
             // The container's location string encodes each id once more; an id that does not
             // decode names no entity the app knows.

@@ -34,6 +34,8 @@ struct RedirectInput
     std::string matchedLocation;
     /// The path's segments, decoded once.
     std::vector<std::string> pathSegments;
+    /// The location is the one restored from the last run, and the App still stands on it.
+    bool restoredStart = false;
 };
 
 /// Where to go instead of the location, or none to stay. Pure; evaluated at the first

@@ -71,12 +71,24 @@ void ViewController::allowBorder(bool allow)
 void ViewController::updateContent(ViewSize size, double maxRotation,
                                    std::optional<ContentScaling> scaling)
 {
-    m_scaling = scaling;
     const ViewSetup &current = value().viewSetup();
-    const double scale = computeScale(size, scaling, current.viewPort());
     TransformationParameter trafo = value().trafo();
-    if (scale > 0)
-        trafo = trafo.withScale(scale);
+    if (scaling) {
+        m_scaling = scaling;
+        const double scale = computeScale(size, scaling, current.viewPort());
+        if (scale > 0)
+            trafo = trafo.withScale(scale);
+    } else if (const double factor =
+                   followFactor(current.content(), current.viewPort(), size, current.viewPort());
+               factor != 1) {
+        // The same picture at another size (the video's own, once the player knows it): shown as
+        // large as before, the same point of it in the middle.
+        const double ratio = current.content().width > 0 && size.width > 0
+                                 ? size.width / current.content().width
+                                 : 1;
+        const auto [tx, ty] = trafo.translation();
+        trafo = TransformationParameter({tx * ratio, ty * ratio}, trafo.scale() * factor);
+    }
     apply(current.withContent(size, maxRotation), trafo, true);
 }
 
@@ -84,14 +96,30 @@ void ViewController::updateViewPort(ViewSize size)
 {
     const ViewSetup &current = value().viewSetup();
     TransformationParameter trafo = value().trafo();
-    // Only the first layout chooses the scale; a later resize keeps what the user has.
     if (current.viewPort().isEmpty()) {
+        // The first layout chooses the scale.
         const double scale =
             computeScale(current.content(), m_scaling.value_or(ContentScaling::Cover), size);
         if (scale > 0)
             trafo = trafo.withScale(scale);
+    } else {
+        // A panel opened beside it or a resized window: the user's zoom stays what it was
+        // relative to the scaling asked for, so a fitted picture stays fitted, never cut off.
+        trafo = trafo.withScale(trafo.scale() * followFactor(current.content(), current.viewPort(),
+                                                             current.content(), size));
     }
     apply(current.withViewPort(size), trafo, true);
+}
+
+double ViewController::followFactor(ViewSize fromContent, ViewSize fromViewPort, ViewSize toContent,
+                                    ViewSize toViewPort) const
+{
+    if (!m_scaling || fromContent.isEmpty() || fromViewPort.isEmpty())
+        return 1;
+    const double before = computeScale(fromContent, m_scaling, fromViewPort);
+    const double after = computeScale(toContent, m_scaling, toViewPort);
+    const double factor = after / before;
+    return before > 0 && after > 0 && std::isfinite(factor) ? factor : 1;
 }
 
 void ViewController::setView(const TransformationParameter &trafo, bool isZoom)

@@ -28,7 +28,7 @@ public:
     void setView(const TransformationParameter &trafo, bool isZoom) override;
     void dispose() override;
 
-    /// The scaling last given to updateContent.
+    /// The scaling last given to updateContent with one.
     std::optional<ContentScaling> contentScaling() const { return m_scaling; }
 
     /// The scale of `scaling` for `content` in `viewPort`; 0 without a scaling.
@@ -39,6 +39,10 @@ private:
     /// `trafo` under the rules of `setup`'s mode, published with `setup` as the new value.
     void apply(const ViewSetup &setup, const TransformationParameter &trafo, bool isZoom);
     void publish(ViewParameter value);
+    /// How much the kept scaling's scale changes from one content and viewport to another; 1
+    /// without a kept scaling or without a size to start from.
+    double followFactor(ViewSize fromContent, ViewSize fromViewPort, ViewSize toContent,
+                        ViewSize toViewPort) const;
 
     BehaviorSubject<ViewParameter> m_value;
     std::optional<ContentScaling> m_scaling;

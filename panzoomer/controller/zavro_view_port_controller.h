@@ -46,12 +46,14 @@ public:
     /// Whether empty bands above and below the content may stay, then the same.
     virtual void allowBorder(bool allow) = 0;
     /// A new content size and rotation. With a `scaling` the scale for it in the current viewport
-    /// replaces the current one (when there is one above 0); without, the scale stays. The
-    /// scaling is kept for the first layout.
+    /// replaces the current one (when there is one above 0), and the scaling is kept. Without
+    /// one, the kept scaling stays: the content is shown as large as before relative to it (the
+    /// same scale when none is kept).
     virtual void updateContent(ViewSize size, double maxRotation,
                                std::optional<ContentScaling> scaling) = 0;
     /// The viewport's size. The first size other than 0 × 0 also sets the scale from the kept
-    /// scaling (cover without one); later sizes keep the scale and only apply the limits again.
+    /// scaling (cover without one); a later size keeps the zoom relative to the kept scaling (a
+    /// fitted content stays fitted), or the scale when none is kept, and applies the limits.
     virtual void updateViewPort(ViewSize size) = 0;
     /// `trafo` within the limits of the current mode; `isZoom` tells a zoom from a pan, which
     /// auto-zoom treats differently. A scale is always finite and above 0 when it is shown.

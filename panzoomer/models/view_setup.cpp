@@ -46,7 +46,9 @@ ViewSetup::ViewSetup(ViewMode mode, bool allowBorders, ViewSize viewPort, ViewSi
     m_rho = m_content.width > 0 ? m_maxRotation / m_content.width : 0;
     m_rho2 = m_rho * m_rho;
     m_rho3 = m_rho2 * m_rho;
-    m_minScale = m_content.width > 0 ? m_viewPort.width / m_content.width : 1;
+    // Zoomed out no further than the whole content shows: in a viewport wider in proportion than
+    // the content, bands stay at its sides instead of its top and bottom being cut off.
+    m_minScale = m_content.width > 0 ? scaleToFit(m_content, m_viewPort) : 1;
 }
 
 ViewSetup ViewSetup::withMode(ViewMode mode) const
@@ -142,7 +144,8 @@ TransformationParameter ViewSetup::settleVertically(const TransformationParamete
 TransformationParameter ViewSetup::mapToConstrained(const TransformationParameter &trafo) const
 {
     const double s1 = clampViewScale(std::max(trafo.scale(), m_minScale), m_minScale);
-    const double m = maxHorizontalTranslation(s1);
+    // A content narrower than the viewport stays centred sideways, as a short one does upright.
+    const double m = s1 * m_wv2 < m_ws2 ? 0 : maxHorizontalTranslation(s1);
     const auto [tx, ty] = trafo.translation();
     const TransformationParameter t2({std::clamp(tx, -m, m), ty}, s1);
     const VerticalBorders borders = verticalBorders(t2);

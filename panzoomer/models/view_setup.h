@@ -47,7 +47,8 @@ public:
     double maxRotation() const { return m_maxRotation; }
     /// ρ: `maxRotation` / content width, 0 without a content width.
     double rotationFactor() const { return m_rho; }
-    /// The scale that fills the viewport's width; 1 without a content width.
+    /// The scale at which the whole content fits into the viewport (its width's fit, or its
+    /// height's in a viewport wider in proportion); 1 without a content width.
     double minScale() const { return m_minScale; }
 
     ViewSetup withMode(ViewMode mode) const;

@@ -141,8 +141,8 @@ protected:
         m_channels = std::make_unique<MethodChannelRegistry>();
         m_links = std::make_shared<FakeAppLinkSource>();
         try {
-            auto facility =
-                std::make_shared<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
+            auto facility = std::make_shared<MpvFacility>(
+                MpvFacilityConfig{m_drawsPictures ? "libmpv" : "null", "null", "v", {}});
             facility->createPlayer();
             // Only the facility is the test's: the players follow the App's own lifecycle, which
             // the App tells when its window is minimised and restored.
@@ -366,6 +366,9 @@ protected:
     App *m_app = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
     std::set<std::string> m_asked;
+    /// The players draw their pictures into the views, so that screenshots show them; set by a
+    /// fixture's constructor. Without, they play into no output and the picture stays black.
+    bool m_drawsPictures = false;
 
 private:
     /// Where the walk leaves a picture of each page it passes, for review.

@@ -533,10 +533,10 @@ QCoro::Task<> SessionPageBloc::onMediaSelected(SessionPageMediaSelected event)
     auto next = *loaded();
     next.lastIntent = PlaybackLoad{nextSeq(), info.value(), autoplay, start, seekToEnd};
     const double width = media.size.width;
-    next.viewportIntent = ViewportApply{nextViewportSeq(), media.size,
-                                        media.rotation * width * width * std::numbers::pi / 180.0,
-                                        media.isStatic ? ViewMode::Autozoom : ViewMode::Constrained,
-                                        ContentScaling::FitHorizontally};
+    // The whole picture, fitted into whatever room the panels and the window leave it.
+    next.viewportIntent = ViewportApply{
+        nextViewportSeq(), media.size, media.rotation * width * width * std::numbers::pi / 180.0,
+        media.isStatic ? ViewMode::Autozoom : ViewMode::Constrained, ContentScaling::Fit};
     next.selectedMedia = media;
     setState(std::move(next));
     if (media.isStatic)
@@ -1363,7 +1363,7 @@ QCoro::Task<Result<void>> SessionPageBloc::openGuestPlayback(GuestLiveRef ref,
     next.selectedMedia = media;
     next.lastIntent = PlaybackLoad{nextSeq(), info, true, std::nullopt, false};
     next.viewportIntent = ViewportApply{nextViewportSeq(), media.size, 0.0, ViewMode::Constrained,
-                                        ContentScaling::FitHorizontally};
+                                        ContentScaling::Fit};
     setState(std::move(next));
     co_return Result<void>{};
 }

@@ -125,7 +125,7 @@ TEST(AppRouter, ARedirectLoopCountsAsAnUnknownLocation)
     EXPECT_TRUE(router.showsUnknownLocation());
 }
 
-TEST(AppRouterController, TheBackGesturesLeadSomewhereFromEveryPageButHome)
+TEST(AppRouterController, TheBackGesturesLeadSomewhereFromEveryPageButHomeAndTheTeamPage)
 {
     AppRouterController router(std::make_unique<AppRouter>("/home", nullptr));
     EXPECT_FALSE(router.canGoBack());
@@ -134,7 +134,6 @@ TEST(AppRouterController, TheBackGesturesLeadSomewhereFromEveryPageButHome)
         const char *location;
         bool push;
     } cases[] = {
-        {"/home/entities/e1", false},         // a child of home
         {"/home/entities/e1/tags", false},    // placed by a link: the team lies under it
         {"/settings", false},                 // a top-level page alone: back is home
         {"/home/private-tags", true},         // pushed over home
@@ -149,6 +148,9 @@ TEST(AppRouterController, TheBackGesturesLeadSomewhereFromEveryPageButHome)
             router.go(c.location);
         EXPECT_TRUE(router.canGoBack());
     }
+    // The team page home forwards to: the back gesture does not leave it.
+    router.go("/home/entities/e1");
+    EXPECT_FALSE(router.canGoBack());
     router.go("/no-such-page");
     EXPECT_FALSE(router.canGoBack()) << "the unknown-location page falls back by itself";
 }

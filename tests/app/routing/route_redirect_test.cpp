@@ -31,6 +31,7 @@ TEST(RouteRedirect, DecidesEveryLocationByStateAccountAndBox)
         bool parked;
         bool proBox;
         std::optional<std::string> expected;
+        bool restoredStart = false;
     };
     const std::optional<std::string> home = "/home";
     const std::optional<std::string> stay;
@@ -67,11 +68,23 @@ TEST(RouteRedirect, DecidesEveryLocationByStateAccountAndBox)
         {"container, signed out, pro box", "/home/scene-container/inbox", running(false), false,
          true, home},
         {"error state keeps an entity page", "/home/entities/x", failed(), true, true, stay},
+        // Restored at start, a page waits for the teams while none has been read yet.
+        {"restored team, teams not read yet", "/home/entities/x", running(true, {}), false, false,
+         stay, true},
+        {"restored container, teams not read yet", "/home/scene-container/session%3Ax%3As1",
+         running(true, {}), false, false, stay, true},
+        {"restored team the read teams lack", "/home/entities/x", running(true), false, false, home,
+         true},
+        {"restored team, signed out, pro box", "/home/entities/x", running(false, {}), false, true,
+         home, true},
+        {"unknown team with no teams, not restored", "/home/entities/x", running(true, {}), false,
+         false, home},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(resolveRedirect(redirectInputFor(c.location, c.parked, c.state, c.proBox)),
-                  c.expected);
+        auto input = redirectInputFor(c.location, c.parked, c.state, c.proBox);
+        input.restoredStart = c.restoredStart;
+        EXPECT_EQ(resolveRedirect(input), c.expected);
     }
 }
 

@@ -47,7 +47,7 @@ void expectShowable(const ViewParameter &value)
 
 } // namespace
 
-TEST(ViewController, TheFirstLayoutChoosesTheScaleAndLaterOnesKeepIt)
+TEST(ViewController, TheFirstLayoutChoosesTheScaleAndLaterOnesKeepTheZoomOnTheScaledContent)
 {
     ViewController controller;
     controller.updateContent({1000, 500}, 0, std::nullopt);
@@ -60,9 +60,23 @@ TEST(ViewController, TheFirstLayoutChoosesTheScaleAndLaterOnesKeepIt)
     EXPECT_EQ(controller.value().viewSetup().viewPort(), (ViewSize{250, 250}));
 
     ViewController fitting;
+    fitting.setMode(ViewMode::Constrained);
     fitting.updateContent({1000, 500}, 0, ContentScaling::Fit);
     fitting.updateViewPort({500, 500});
     EXPECT_DOUBLE_EQ(fitting.value().trafo().scale(), 0.5);
+    // A panel narrows the viewport: the content is fitted again, not cut off at its sides.
+    fitting.updateViewPort({250, 500});
+    EXPECT_DOUBLE_EQ(fitting.value().trafo().scale(), 0.25);
+    // Zoomed in twice the fit, the zoom stays twice the fit of the next viewport.
+    fitting.setView(controllerTrafo(0, 0, 0.5), true);
+    fitting.updateViewPort({500, 500});
+    EXPECT_DOUBLE_EQ(fitting.value().trafo().scale(), 1.0);
+    // The video's own size, told without a scaling: shown as large as before on screen.
+    fitting.updateContent({2000, 1000}, 0, std::nullopt);
+    EXPECT_DOUBLE_EQ(fitting.value().trafo().scale(), 0.5);
+    EXPECT_EQ(fitting.contentScaling(), ContentScaling::Fit);
+    fitting.updateViewPort({1000, 1000});
+    EXPECT_DOUBLE_EQ(fitting.value().trafo().scale(), 1.0);
 }
 
 TEST(ViewController, NewContentTakesTheScaleOfItsScalingOrKeepsTheScaleWithin)
@@ -76,8 +90,10 @@ TEST(ViewController, NewContentTakesTheScaleOfItsScalingOrKeepsTheScaleWithin)
     EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 2);
     EXPECT_DOUBLE_EQ(controller.value().trafo().translation().dx, 640 - 240);
 
+    // A square in the wide viewport: its height's fit shows it whole, with bands at its sides.
     controller.updateContent({1000, 1000}, 0, ContentScaling::FitVertically);
-    EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 0.96);
+    EXPECT_DOUBLE_EQ(controller.value().trafo().scale(), 0.54);
+    EXPECT_DOUBLE_EQ(controller.value().trafo().translation().dx, 0);
     EXPECT_EQ(controller.contentScaling(), ContentScaling::FitVertically);
 }
 

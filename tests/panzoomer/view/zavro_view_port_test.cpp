@@ -164,7 +164,7 @@ TEST_F(ZavroViewPortTest, WithoutPanzoomADragDoesNothingButTheWheelStillZooms)
     EXPECT_NEAR(m_controller.value().trafo().scale(), std::exp(-0.1), 1e-9);
 }
 
-TEST_F(ZavroViewPortTest, AResizeReachesTheControllerAfterTheEventAndKeepsTheScale)
+TEST_F(ZavroViewPortTest, AResizeReachesTheControllerAfterTheEventAndKeepsTheZoomOnTheFit)
 {
     m_controller.setView({{}, 0.8}, true);
     m_viewport->setSize({320, 360});
@@ -173,7 +173,8 @@ TEST_F(ZavroViewPortTest, AResizeReachesTheControllerAfterTheEventAndKeepsTheSca
     ASSERT_TRUE(runUntil([&] {
         return m_controller.value().viewSetup().viewPort() == ViewSize{320, 360};
     }));
-    EXPECT_DOUBLE_EQ(m_controller.value().trafo().scale(), 0.8);
+    // 1.6 times the fit before (0.5), 1.6 times the fit now (0.25).
+    EXPECT_DOUBLE_EQ(m_controller.value().trafo().scale(), 0.4);
 }
 
 TEST_F(ZavroViewPortTest, TouchAndTrackpadPinchesZoomAboutTheirFocus)
