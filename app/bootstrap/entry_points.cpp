@@ -8,6 +8,7 @@
 #include "panzoomer/controller/zavro_view_port_controller.h"
 #include "panzoomer/view/zavro_view_port.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/zavro_video_view.h"
 
@@ -25,10 +26,12 @@ constexpr std::array<NamedEntryPoint, 2> entries{{
 }};
 
 /// The mirror's picture: the library's video view of `player` (its object name `viewId`) inside
-/// a viewport driven by `viewport`, with its gestures on, filling `slot`. The items belong to the
-/// slot and go with it, before the mirror's controllers.
+/// a viewport driven by `viewport`, with its gestures on, filling `slot`; while it shows a video
+/// it holds the display awake through `keepAwake` (none lets it sleep). The items belong to the
+/// slot and go with it, before the mirror's controllers and the engine's services.
 void attachMirrorVideoView(QQuickItem &slot, ZavroVideoPlayerController &player,
-                           ZavroViewPortController &viewport, const std::string &viewId)
+                           ZavroViewPortController &viewport, const std::string &viewId,
+                           KeepAwake *keepAwake)
 {
     auto *port = new ZavroViewPort(&slot);
     port->setPanzoomEnabled(true);
@@ -43,7 +46,7 @@ void attachMirrorVideoView(QQuickItem &slot, ZavroVideoPlayerController &player,
     video->setObjectName(QString::fromStdString(viewId));
     // Only the library's own controller has a surface; any other shows black.
     if (auto *impl = dynamic_cast<ZavroVideoPlayerControllerImpl *>(&player))
-        video->setController(impl);
+        video->setController(impl, keepAwake);
     port->setContent(video);
 }
 
@@ -106,8 +109,17 @@ QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)
     }
     if (!environment.video.createViewPort)
         environment.video.createViewPort = &ZavroViewPortController::create;
-    if (!environment.video.attachVideoView)
-        environment.video.attachVideoView = &attachMirrorVideoView;
+    if (!environment.video.attachVideoView) {
+        // The engine's own keep-awake, registered by the library's start-up above: the external
+        // display stays on while the mirror shows a video, as the main window's does.
+        environment.video.attachVideoView = [locator = context.locator](
+                                                QQuickItem &slot,
+                                                ZavroVideoPlayerController &player,
+                                                ZavroViewPortController &viewport,
+                                                const std::string &viewId) {
+            attachMirrorVideoView(slot, player, viewport, viewId, locator->get<KeepAwake>().get());
+        };
+    }
     auto running = co_await runPresentationMirrorApp(std::move(environment));
     if (!running)
         co_return running.failure();

@@ -29,7 +29,6 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/media/media_server.h"
 #include "tests/e2e/scratch_profile.h"
-#include "tests/fakes/fake_active_voice_session.h"
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_connectivity_source.h"
 #include "tests/fakes/fake_dns_sd.h"
@@ -73,7 +72,12 @@ class DemoAppTest : public testing::Test
 {
 protected:
     /// A test that needs the box foreign to the club asks for it here.
-    explicit DemoAppTest(DemoWorldOptions world = {}) : m_world(ZAVRO_FIXTURES_DIR, world) {}
+    explicit DemoAppTest(DemoWorldOptions world = {})
+        : m_ownWorld(std::make_unique<DemoWorld>(ZAVRO_FIXTURES_DIR, world)), m_world(*m_ownWorld)
+    {}
+    /// Another device beside a test's App: its own profile, stores and window, against that
+    /// test's world, which outlives it.
+    explicit DemoAppTest(DemoWorld &world) : m_world(world) {}
 
     /// How a start of the App goes.
     struct Start
@@ -150,11 +154,9 @@ protected:
             GTEST_SKIP() << "libmpv cannot play here: " << failure.what();
         }
         // The host registers its external displays and voice channels; the demo App runs without
-        // the host.
+        // the host. Its voice is the App's own, kept to a test tone and the loopback address.
         ServiceReplacements::replace<PresentationService>(
             m_locator, std::make_shared<FakePresentationService>());
-        ServiceReplacements::replace<ActiveVoiceSession>(
-            m_locator, std::make_shared<FakeActiveVoiceSession>());
         registerVoiceWithoutHost(m_locator, *m_channels);
         // The demo box is found as a DNS-SD service that a scripted browser reports; no packet
         // leaves the process, and no other way of looking for a box is tried.
@@ -348,7 +350,8 @@ protected:
         return found.ok() && found.value().has_value();
     }
 
-    DemoWorld m_world;
+    std::unique_ptr<DemoWorld> m_ownWorld;
+    DemoWorld &m_world;
     QTemporaryDir m_dir;
     std::map<std::string, std::string> m_settings;
     AppConfig m_config;

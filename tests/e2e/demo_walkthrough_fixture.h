@@ -49,6 +49,7 @@ class DemoWalkthroughTest : public DemoAppTest
 {
 protected:
     explicit DemoWalkthroughTest(DemoWorldOptions world = {}) : DemoAppTest(world) {}
+    explicit DemoWalkthroughTest(DemoWorld &world) : DemoAppTest(world) {}
 
     /// The workspace page the root view shows, read through the properties the page factory
     /// gave it.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -175,6 +176,10 @@ QCoro::Task<> ActiveVoiceSessionImpl::doLeave()
 QCoro::Task<> ActiveVoiceSessionImpl::clear(std::weak_ptr<ActiveVoiceCubit> weak)
 {
     auto keep = shared_from_this();
+    // A turn of the event loop first: the channel may have been left from inside one of its own
+    // calls (its panel's leave, which ends at once when the box is gone), and the last reference
+    // to it must not go before that call has returned.
+    co_await QCoro::sleepFor(std::chrono::milliseconds{0});
     auto enter = m_chain.enter();
     auto turn = co_await std::move(enter);
     auto cubit = weak.lock();

@@ -5,11 +5,12 @@
 
 namespace zavro {
 
-std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine()
+std::shared_ptr<WebRtcVoiceEngine>
+makeDesktopVoiceEngine(std::shared_ptr<const GstVoiceOptions> devices)
 {
     WebRtcVoiceEngineOptions options;
     if (gstVoiceAvailable()) {
-        auto stack = gstVoiceFactories(std::make_shared<const GstVoiceOptions>());
+        auto stack = gstVoiceFactories(std::move(devices));
         options.peerConnectionFactory = std::move(stack.peerConnections);
         options.microphoneFactory = std::move(stack.microphone);
     }

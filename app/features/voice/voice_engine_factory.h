@@ -7,10 +7,13 @@
 namespace zavro {
 
 class WebRtcVoiceEngine;
+struct GstVoiceOptions;
 
-/// An engine on the desktop's GStreamer stack (the default microphone and output), with the
-/// voice session's timings; without the stack its connections fail and are logged.
-std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine();
+/// An engine on the desktop's GStreamer stack over `devices` (the microphone, the output and
+/// the addresses ICE gathers on), with the voice session's timings; without the stack its
+/// connections fail and are logged.
+std::shared_ptr<WebRtcVoiceEngine>
+makeDesktopVoiceEngine(std::shared_ptr<const GstVoiceOptions> devices);
 
 /// Whether this installation can carry voice at all: the media elements it lacks (none when it
 /// can). Looked at once by the voice registration; a channel is not joined without them, since

@@ -1,6 +1,7 @@
 #include "app/features/voice/voice_registration.h"
 
 #include "app/features/voice/active_voice_session_impl.h"
+#include "app/features/voice/gst_peer_connection.h"
 #include "app/features/voice/voice_engine_factory.h"
 
 #include "domain/features/settings/feature_availability_service.h"
@@ -16,8 +17,14 @@ void registerVoice(ServiceLocator &locator, MethodChannelRegistry &toHost)
     // A test may say what the installation lacks.
     locator.registerLazySingleton<VoiceMediaAvailability>(
         [] { return std::make_shared<VoiceMediaAvailability>(desktopVoiceMediaAvailability()); });
+    // The desktop's default microphone and output, ICE on every interface; a test may keep voice
+    // to a test tone, a silent output and the loopback address.
+    locator.registerLazySingleton<GstVoiceOptions>(
+        [] { return std::make_shared<GstVoiceOptions>(); });
     ActiveVoiceSessionDeps deps;
-    deps.engineFactory = [] { return makeDesktopVoiceEngine(); };
+    deps.engineFactory = [&locator] {
+        return makeDesktopVoiceEngine(locator.get<GstVoiceOptions>());
+    };
     // Looked up as a channel starts: the box transport is registered after voice.
     deps.transport = [&locator] { return locator.get<RecorderVoiceTransport>(); };
     deps.features = [&locator] { return locator.get<FeatureAvailabilityService>(); };

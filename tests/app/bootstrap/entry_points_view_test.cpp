@@ -1,7 +1,9 @@
 #include "app/bootstrap/entry_points.h"
 
+#include "app/di/video_player_registration.h"
 #include "app/features/presentation/presentation_mirror_app.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/services/screen_saver_keep_awake.h"
 #include "core/locator/service_locator.h"
 #include "core/result/failure.h"
 #include "panzoomer/controller/zavro_view_port_controller.h"
@@ -9,7 +11,12 @@
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
+#include "tests/video_player/fixture_server.h"
+#include "video_player/facility/mpv_facility.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/video_player_library.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +116,14 @@ protected:
 
     QQuickItem *item(const QString &key) { return findInItems(m_window.contentItem(), key); }
 
-    QVariantMap snapshotWire(std::int64_t revision)
+    QVariantMap snapshotWire(
+        std::int64_t revision,
+        std::string vodUrl = "http://127.0.0.1:8249/playback/v1/h1/t1/archive/manifest.m3u8")
     {
         PresentationSnapshot snapshot;
         snapshot.video.id = "video-1";
         snapshot.video.size = {1920, 1080};
-        snapshot.video.vodUrl = "http://127.0.0.1:8249/playback/v1/h1/t1/archive/manifest.m3u8";
+        snapshot.video.vodUrl = std::move(vodUrl);
         snapshot.playbackHandleId = "h1";
         snapshot.endpointGeneration = 0;
         snapshot.position = 42'000ms;
@@ -231,6 +240,8 @@ TEST_F(PresentationEntryTest, AFailedVideoLibraryStartLeavesTheWindowEmpty)
 TEST_F(PresentationEntryTest, ShowsTheLibrarysVideoViewInsideAViewportThatFillsTheSlot)
 {
     auto video = fakeLibrary();
+    // The library's registrations (its keep-awake among them), without the profile's store.
+    video.initSecondaryEngine = &initZavroVideoPlayer;
     video.createViewPort = nullptr;
     video.attachVideoView = nullptr;
     ASSERT_TRUE(start(std::move(video)));
@@ -266,4 +277,40 @@ TEST_F(PresentationEntryTest, ShowsTheLibrarysVideoViewInsideAViewportThatFillsT
     m_window.resize(800, 450);
     EXPECT_TRUE(runUntil([&] { return viewport->size() == QSizeF(800, 450); }));
     screenshot("presentation_mirror_viewport");
+}
+
+TEST_F(PresentationEntryTest, TheMirrorsPictureKeepsTheDisplayAwakeUntilTheMirrorEnds)
+{
+    // The engine's own library and keep-awake as its start-up registers them, without the
+    // profile's store; only the native player plays no sound.
+    ServiceReplacements::replaceLazy<VideoPlayerLibrary>(m_locator, [] {
+        return std::make_shared<VideoPlayerLibrary>(
+            std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}}),
+            std::make_shared<ManualAppLifecycle>());
+    });
+    PresentationVideoLibrary video;
+    video.initSecondaryEngine = &initZavroVideoPlayer;
+    ASSERT_TRUE(start(std::move(video)));
+    showAndDrawFirstFrame();
+    const auto keepAwake =
+        std::dynamic_pointer_cast<ScreenSaverKeepAwake>(m_locator.get<KeepAwake>());
+    ASSERT_TRUE(keepAwake);
+    // The black surface before the host presents a video lets the display sleep.
+    EXPECT_EQ(keepAwake->holders(), 0);
+
+    // The checked-in archive where the media server serves a playback handle's.
+    FixtureServer fixture;
+    ASSERT_NE(fixture.port, 0);
+    fixture.server.route("/playback/v1/h1/t1/archive/<arg>",
+                         [](const QString &name) { return FixtureServer::serve(name); });
+    EXPECT_EQ(
+        surfaceFromHost().invokeMethod(
+            "snapshot", snapshotWire(1, fixture.url("/playback/v1/h1/t1/archive/playlist.m3u8"))),
+        MethodReply::success());
+    EXPECT_TRUE(runUntil([&] { return keepAwake->holders() == 1; }, 20s)) << keepAwake->holders();
+    ASSERT_TRUE(runUntil([&] { return !m_acknowledged.empty(); }, 20s));
+
+    // The mirror ends, as it does when the host closes the presentation window.
+    m_running.reset();
+    EXPECT_EQ(keepAwake->holders(), 0);
 }

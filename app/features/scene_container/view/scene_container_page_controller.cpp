@@ -386,13 +386,15 @@ void SceneContainerPageController::close()
     if (m_hold)
         m_hold->release();
     const auto *session = m_ref.as<SessionContainerRef>();
+    if (m_recordingControls)
+        m_recordingControls->close();
+    m_containerMenu->close();
+    // The menu follows the voice channel and the session page, which has gone already: it stops
+    // following before the leave tells of the change.
     if (session) {
         if (const auto &voice = m_services.voice)
             voice->leaveIfSession(session->sessionId);
     }
-    if (m_recordingControls)
-        m_recordingControls->close();
-    m_containerMenu->close();
     m_menuModel.reset();
     m_menu.reset();
     m_viewport->dispose();

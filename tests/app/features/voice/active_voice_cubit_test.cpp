@@ -421,6 +421,20 @@ TEST_F(ActiveVoiceSessionTest, QuittingTheAppInAChannelLeavesIt)
     EXPECT_EQ(m_session->activeCubit(), nullptr);
 }
 
+TEST_F(ActiveVoiceSessionTest, AChannelLeftFromItsPanelIsLetGoAndTheLeaveGoesOut)
+{
+    // The panel knows the channel only by its pointer, as the view does; the session holds it.
+    auto *cubit = start("ch-1", "s1").get();
+    ASSERT_EQ(cubit->state().phase, VoiceConnectionPhase::Connected);
+    cubit->leaveChannel();
+    voiceSettle();
+    EXPECT_EQ(m_transport->callsStartingWith("leave"),
+              std::vector<std::string>{"leave ch-1 token-1"});
+    EXPECT_EQ(m_session->activeCubit(), nullptr);
+    EXPECT_EQ(m_session->activeChannel(), nullptr);
+    EXPECT_FALSE(m_session->backgroundNetworkHeld());
+}
+
 TEST_F(ActiveVoiceSessionTest, AChannelThatEndsByItselfIsCleanedUp)
 {
     m_transport->joinAnswer = Failure::network("box away");
