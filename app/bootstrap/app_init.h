@@ -11,8 +11,8 @@ struct InitEnvironment;
 
 /// The order of initialisation, every step awaited: app paths, core (`initZavroBase` and the
 /// secure store), the data layer, the video player library, the features' use cases, then the app
-/// services, then the stand-ins of the subsystems not built yet, and last the account: the stored
-/// session and the parked account are published once everything they reach is registered.
+/// services and the account shell, and last the account: the stored session and the parked
+/// account are published once everything they reach is registered; the sync engine starts after.
 /// Needs `AppConfig` registered.
 /// The first failing step ends it with its failure; what was registered before stays registered.
 QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironment environment);

@@ -11,7 +11,7 @@ class ServiceLocator;
 /// state and parked-account streams, the session-expired notifier, the sign-in, sign-out and
 /// link use cases, the identity server client, the memberships and membership hint, the thumbnail
 /// resolver and the device registration. All lazy. Without an `AppConfig` only the store is
-/// registered and the stand-ins keep everybody signed out.
+/// registered.
 void registerAccount(ServiceLocator &locator);
 
 /// Creates the account's upkeep once the stored session is read: the token refresh scheduler

@@ -166,8 +166,8 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
             auto states = auth ? auth->watch() : Stream<std::optional<AuthState>>{};
             return keepingAlive(new EntityVisibilityRepositoryImpl(*dao, std::move(states)), dao);
         });
-    // The team list needs the account's entity documents; without them the App's stand-in lists
-    // no team. A test may bring its own.
+    // The team list, from the account's entity documents; a test brings its own through
+    // `ServiceReplacements`.
     locator.registerLazySingletonAs<WatchEntitiesUseCase, WatchEntitiesUseCaseImpl>([&locator] {
         return std::make_shared<WatchEntitiesUseCaseImpl>(
             locator.get<ServerRepo>(), inboxOf(locator), locator.get<EntityVisibilityRepository>(),

@@ -52,8 +52,8 @@ PlaybackEpochStore playbackEpochStore(ServiceLocator &locator)
     };
 }
 
-/// The media server's account quiesce; a stand-in server holds no account state, but the
-/// registries still forget the old account's credentials and grants.
+/// The media server's account quiesce; a test's media server (not a `MediaServerImpl`) holds no
+/// account state, but the registries still forget the old account's credentials and grants.
 QCoro::Task<> quiesceMediaServer(ServiceLocator *locator)
 {
     const auto media = locator->getIfRegistered<MediaServer>();

@@ -94,7 +94,8 @@ public:
     /// later registration is dropped and the replacement stays.
     friend class ServiceReplacements;
 
-    /// An instance made by the caller. Registering a type twice throws ServiceLocatorError.
+    /// An instance made by the caller. Registering a type twice throws ServiceLocatorError. `T`
+    /// is not deduced from a factory or a derived pointer: name it.
     template <typename T>
     void registerSingleton(std::shared_ptr<T> instance, Dispose<T> dispose = {})
     {
@@ -143,7 +144,9 @@ public:
     }
 
     /// `Impl` lazily from `factory`, and `Interface` as a lazy lookup of `Impl`: both give the one
-    /// instance, whichever is looked up first. Disposal belongs to `Impl`.
+    /// instance, whichever is looked up first. Disposal belongs to `Impl`. For a second interface
+    /// over an `Impl` already registered, register the interface alone
+    /// (`registerLazySingleton<Interface>` over a cast of the instance): this throws.
     template <typename Interface, typename Impl>
     void registerLazySingletonAs(Factory<Impl> factory, Dispose<Impl> dispose = {})
     {

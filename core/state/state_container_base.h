@@ -39,7 +39,8 @@ protected:
     void resetBag() { m_bag.resetBag(); }
     /// Where the container starts the tasks it does not await.
     TaskSet &tasks() { return m_tasks; }
-    /// The container's logger, named after its concrete class.
+    /// The container's logger, named after its concrete class. It hides a file-local `logger()`
+    /// of the container's `.cpp` inside its members.
     const ZavroLogger &logger() const;
 
     /// The container's own part of close(), after the bag and the tasks: the state stream ends.

@@ -110,8 +110,9 @@ public:
     /// (which provisions the box once), the admin sign-in by password, the organisations
     /// authorised on the box, and a health answer that says whether the box needs its set-up.
     /// Other paths keep their scripts.
-    /// A second call only replaces the state: the answers emulated since (voice, recordings)
-    /// stay.
+    /// The first call replaces the peer's responder instead of chaining it, so a responder set
+    /// before (a live playlist) is gone: wrap the responder after this call. A second call only
+    /// replaces the state: the answers emulated since (voice, recordings) stay.
     void emulateAdminApi(AdminState state)
     {
         m_admin = std::move(state);

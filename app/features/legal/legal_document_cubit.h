@@ -29,12 +29,12 @@ struct LegalDocumentState
 };
 
 /// One legal text for its page: fetched on `load()`, never cached, every failure one error
-/// state with a retry. Main thread only; owned by the page's host.
+/// state with a retry. Main thread only; owned with its page by the page slot.
 class LegalDocumentCubit : public Cubit<LegalDocumentState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the legal document page's host")
+    QML_UNCREATABLE("built with the legal document page by the page factory")
     Q_PROPERTY(zavro::LegalDocumentCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     /// "As of: <date>" when the version names the day it took effect, else empty.

@@ -42,7 +42,7 @@ class MyHighlightsCubit : public Cubit<MyHighlightsState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the highlights page")
+    QML_UNCREATABLE("built with the highlights page by the page factory")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(int count READ count NOTIFY stateChanged)
     /// Maps of "sceneId", "title", "entityName", "time" (a date) and "number".

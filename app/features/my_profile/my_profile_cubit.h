@@ -46,7 +46,7 @@ class MyProfileCubit : public Cubit<MyProfileState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the profile page")
+    QML_UNCREATABLE("built with the profile page by the page factory")
     /// "loading", "loaded" or "error".
     Q_PROPERTY(QString kind READ kind NOTIFY stateChanged)
     Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)

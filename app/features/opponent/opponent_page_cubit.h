@@ -33,7 +33,7 @@ class OpponentPageCubit : public Cubit<OpponentPageState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by its page host")
+    QML_UNCREATABLE("built with the opponent page by the page factory")
     Q_PROPERTY(QString opponentId READ opponentId CONSTANT)
     Q_PROPERTY(zavro::OpponentPageCubit::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)

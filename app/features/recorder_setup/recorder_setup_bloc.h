@@ -65,7 +65,7 @@ class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the set-up page")
+    QML_UNCREATABLE("built with the set-up page by the page factory")
     Q_PROPERTY(QString step READ stepName NOTIFY stateChanged)
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)

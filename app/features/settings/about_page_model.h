@@ -57,12 +57,12 @@ struct DatabaseCopyTarget
 
 /// The about page's facts and actions beside the update check: the versions, the connected
 /// box's version, whether the diagnostics and the developer entries show, the update flow and
-/// the database share. Main thread only; owned by the about page's host.
+/// the database share. Main thread only; owned with its page by the page slot.
 class AboutPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the about page host")
+    QML_UNCREATABLE("built with the about page by the page factory")
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     Q_PROPERTY(QString gitRevision READ gitRevision CONSTANT)
     /// "" unless a box is connected and names its version.

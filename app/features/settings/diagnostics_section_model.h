@@ -15,12 +15,13 @@ class TaskSet;
 
 /// The about page's diagnostics section: the state of the persistent log, read at first and
 /// after every save, one save at a time, and the log folder. Every failure of an action ends in
-/// the action-failed message; nothing is thrown. Main thread only; owned by the section's host.
+/// the action-failed message; nothing is thrown. Main thread only; owned with its page by the page
+/// slot.
 class DiagnosticsSectionModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the about page host")
+    QML_UNCREATABLE("built with the about page by the page factory")
     /// "pending" before the status is read, "failed" when it cannot be read or the writer met a
     /// write error, "empty" without log files, else "ready".
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)

@@ -48,7 +48,7 @@ class StorageBudgetCubit : public Cubit<StorageBudgetState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the settings page host")
+    QML_UNCREATABLE("built with the data settings page by the page factory")
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(QString usedText READ usedText NOTIFY stateChanged)

@@ -56,7 +56,7 @@ class StorageCubit : public Cubit<StorageState>
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("created by the storage page host")
+    QML_UNCREATABLE("built with the storage page by the page factory")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     /// The failure's message, "" while none; the view shows its own text for an empty message.

@@ -31,7 +31,8 @@ public:
 /// The bridge through which code written for snack bars (a message and a display time) shows
 /// them as notices: each becomes a timed info notice "legacy-snackbar-<n>", numbered across the
 /// process. Without a centre the page's own presenter shows them, and without that nothing is
-/// shown. Main thread only.
+/// shown. No service registers one: a caller builds its own over `get<AppNoticeCenter>()`.
+/// Main thread only.
 class AppNoticeMessenger
 {
 public:

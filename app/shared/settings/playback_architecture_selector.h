@@ -32,9 +32,9 @@ private:
 };
 
 /// The architecture of a page opening now: the registry while the selector takes it (feature
-/// `playbackV2`) and a playback gateway is registered; legacy otherwise, so a stand-in server
-/// never gets handles it cannot serve. Without a registered selector, one over the registered
-/// feature availability decides.
+/// `playbackV2`) and a playback gateway is registered; legacy otherwise, so a test's media server
+/// without the gateway never gets handles it cannot serve. Without a registered selector, one over
+/// the registered feature availability decides.
 PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator);
 
 } // namespace zavro

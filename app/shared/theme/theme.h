@@ -21,7 +21,8 @@ namespace zavro {
 /// theme's colours as its `palette`, which Qt Quick hands on to its items and to the popups
 /// declared in them: the style's own controls (tool tips, fields, switches, a dialog's frame) then
 /// draw in the theme. A popup parented to the window's overlay inherits the window's palette
-/// instead. Main thread only.
+/// instead. Qt 6.4 has no public propagator of attached properties (6.5 brings one), hence the
+/// walk up the parents. Main thread only.
 class Theme : public QObject
 {
     Q_OBJECT

@@ -54,7 +54,8 @@ struct CommittedLocalWrite
 
 /// Runs on the database thread inside the write's savepoint, once per write with all of its
 /// changes in order (never with none), and appends them (`appendLocalChanges`); a failure rolls
-/// the whole write back. It must use only what it owns or captured by value.
+/// the whole write back. It must use only what it owns or captured by value, and never logs
+/// (loggers are main thread only).
 using LocalPersist = std::function<Result<void>(LocalWriteTransaction &transaction,
                                                 const std::vector<ChangeEntry> &changes)>;
 /// Called on the main thread as each local write is sent to the database thread: takes what the

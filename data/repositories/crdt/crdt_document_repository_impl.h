@@ -58,6 +58,8 @@ public:
                                                   std::optional<std::string> orgId,
                                                   IdentityCheck check) override;
 
+    /// The interface's default for `orgId` is not declared here: call through
+    /// `CrdtDocumentRepository &` or pass `std::nullopt`.
     QCoro::Task<Result<std::vector<ChangeEntry>>>
     getChangesSince(std::map<std::string, Hlc> versionVector,
                     std::optional<std::string> orgId) override;

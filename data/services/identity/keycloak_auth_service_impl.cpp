@@ -143,6 +143,8 @@ void logTransportError(const char *operation, const HttpError &error, const Fail
     serviceLog().warning(message, ErrorInfo("HttpError", error.toString()));
 }
 
+/// `QUrlQuery` would keep a literal "+", which the form-decoding server reads as a blank (a
+/// password with "+" then fails): every value is percent-encoded here.
 QByteArray formField(const char *name, const std::string &value)
 {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(QString::fromStdString(value));

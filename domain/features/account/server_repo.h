@@ -43,7 +43,8 @@ public:
                                                                  bool discardParkedAccount) = 0;
     /// Refreshes the stored session and brings up the live connection; none when there is no
     /// stored session or the server refused it (then it is parked or cleared). A refresh that
-    /// finds no network keeps the stored session and connects with its token.
+    /// finds no network keeps the stored session and connects with its token, and ends as a
+    /// success: a caller that needs a new token compares it with the one before.
     virtual QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() = 0;
     /// Ends the session and empties the account's local data.
     virtual QCoro::Task<Result<void>> logout() = 0;

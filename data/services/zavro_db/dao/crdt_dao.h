@@ -133,7 +133,9 @@ public:
     /// The insert record of a change; `org_id` is left out without an organisation.
     static ColumnValues changeLogCompanion(const ChangeEntry &change,
                                            const std::optional<std::string> &orgId);
-    /// The row bundle of a document, built from its projection.
+    /// The row bundle of a document, built from its projection. A document past the limits the
+    /// store's reader applies (`JsonLimits::documentState()`) is refused, so nothing is written
+    /// that could not be read back.
     static Result<DocumentRowBundle>
     documentRow(const CrdtDocument &document,
                 const std::optional<std::string> &orgId = std::nullopt,

@@ -31,7 +31,9 @@ struct CreateSessionRequest
 };
 
 /// Writes a new "session" document owned by the team `entityId` and the signed-in user, when the
-/// current permission context allows creating sessions in that team.
+/// current permission context allows creating sessions in that team. The view that offers it
+/// checks the same right; the check here stays on purpose, since a right checked again is the
+/// safe form.
 class CreateSessionUseCase
 {
 public:

@@ -18,7 +18,8 @@ class PermissionService;
 // deletions.
 
 /// Schedules an undoable deletion when the current permission context allows deleting the
-/// team's sessions.
+/// team's sessions. The view that offers it checks the same right; the check here stays on
+/// purpose, since a right checked again is the safe form.
 class ScheduleSessionDeletionUseCase
 {
 public:
