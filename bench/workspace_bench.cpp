@@ -278,10 +278,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // The first App of the process pays for loading the QML and the libraries: a warm-up run
+    // of the small workspace goes first and is not counted.
+    Figures warmUp;
     Figures few;
     Figures many;
-    for (auto [figures, scenes] : {std::pair{&few, std::optional<std::size_t>(10)},
-                                   std::pair{&many, std::optional<std::size_t>()}}) {
+    for (auto [figures, scenes] : {std::pair{&warmUp, std::optional<std::size_t>(10)},
+                                   std::pair{&many, std::optional<std::size_t>()},
+                                   std::pair{&few, std::optional<std::size_t>(10)}}) {
         WorkspaceRun run(scenes);
         if (const auto error = run.run(*figures); !error.empty()) {
             std::printf("FAILED: %s\n", error.c_str());
