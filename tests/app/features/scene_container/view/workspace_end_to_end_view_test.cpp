@@ -2882,7 +2882,7 @@ TEST_F(WorkspaceSceneListTest, TheListHoldsStillUnderThePointerAndFollowsThePlay
                      list->mapToScene(QPointF(list->width() / 2, list->height() / 3)).toPoint());
     ASSERT_TRUE(runUntil([&] { return menu.autoFollow().phase() == Phase::Paused; }, 2s));
     // The playhead passes both scenes: the rows under the pointer stay where they are.
-    menu.onTime(at(2800ms));
+    menu.onTime(at(10s));
     EXPECT_EQ(card(), 0) << "the card keeps its place while the pointer is over the list";
     EXPECT_EQ(scrolls.count(), 0);
 
