@@ -30,10 +30,15 @@ Item {
     readonly property real xe: root.endFraction * root.layerWidth
     readonly property real bandTop: root.layerHeight - 80
 
+    // The share of the video at `x` on the icon.
+    function fractionAt(x: real): real {
+        return icon.mapToItem(root, x, 0).x / Math.max(1, root.layerWidth)
+    }
+
     anchors.fill: parent
     visible: root.shown
     // The hovered icon's bubble lies over its neighbours.
-    z: pointer.containsMouse ? 1 : 0
+    z: pointer.hovered ? 1 : 0
 
     // The marker: the band lets pointers through to the track; the handles take them.
     Rectangle {
@@ -142,22 +147,24 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        MouseArea {
+        // A hover handler, not a hover-enabled area: the areas over the picture that show the
+        // controls on a move take the hover of items below them, a handler's still arrives.
+        HoverHandler {
             id: pointer
 
             property var under: ({})
 
-            function fractionAt(x: real): real {
-                return pointer.mapToItem(root, x, 0).x / Math.max(1, root.layerWidth)
+            cursorShape: Qt.PointingHandCursor
+            onPointChanged: {
+                if (pointer.hovered)
+                    pointer.under = root.overlay.hoverAt(root.index,
+                                                         root.fractionAt(pointer.point.position.x))
             }
-
+        }
+        MouseArea {
             objectName: "video_player.seek_bar.icon." + root.itemId
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onPositionChanged: mouse => pointer.under = root.overlay.hoverAt(root.index, pointer.fractionAt(mouse.x))
-            onEntered: pointer.under = root.overlay.hoverAt(root.index, pointer.fractionAt(pointer.mouseX))
-            onClicked: mouse => root.overlay.tapIcon(root.index, pointer.fractionAt(mouse.x))
+            onClicked: mouse => root.overlay.tapIcon(root.index, root.fractionAt(mouse.x))
         }
     }
 
@@ -165,7 +172,7 @@ Item {
     // icon holds. Kept inside the layer at its ends.
     Rectangle {
         objectName: "video_player.seek_bar.icon_hover"
-        visible: root.kind === "icon" && pointer.containsMouse && pointer.under.time !== undefined
+        visible: root.kind === "icon" && pointer.hovered && pointer.under.time !== undefined
         width: Math.min(260, hoverColumn.implicitWidth + 16)
         height: hoverColumn.implicitHeight + 10
         x: Math.max(0, Math.min(root.layerWidth - width, root.fraction * root.layerWidth - width / 2))
