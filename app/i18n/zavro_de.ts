@@ -4212,6 +4212,16 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SeekBarOverlayEntry</name>
+    <message numerus="yes">
+        <source>+ %n more here</source>
+        <translation>
+            <numerusform>+ %n weitere hier</numerusform>
+            <numerusform>+ %n weitere hier</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SelectedEntityLabel</name>
     <message>
         <source>Select Entity</source>

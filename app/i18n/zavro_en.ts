@@ -4212,6 +4212,16 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SeekBarOverlayEntry</name>
+    <message numerus="yes">
+        <source>+ %n more here</source>
+        <translation>
+            <numerusform>+ %n more here</numerusform>
+            <numerusform>+ %n more here</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SelectedEntityLabel</name>
     <message>
         <source>Select Entity</source>

@@ -1,6 +1,8 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
 #include "app/shared/views/lists/keyed_rows_model.h"
+#include "video_player/view/player_control_model.h"
+#include "video_player/view/seek_bar_overlay_model.h"
 
 #include <set>
 
@@ -165,4 +167,128 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
     tapWhenShown(*m_window, QStringLiteral("session.scenes.clock_filter_button"), 5s);
     EXPECT_TRUE(
         runUntil([&] { return rowIds(menu, QStringLiteral("action")).size() == actions; }, 5s));
+}
+
+namespace {
+
+/// The derby as a club tags a whole match: two cameras, 90 minutes, about 1,200 scenes.
+class DerbyWalkthroughTest : public DemoWalkthroughTest
+{
+protected:
+    DerbyWalkthroughTest() : DemoWalkthroughTest({.matchMinutes = 90}) {}
+
+    /// A shown item of that key: every icon and every card has its own bubble and menu.
+    QQuickItem *shownItem(const QString &key) const
+    {
+        for (auto *found : m_window->findChildren<QQuickItem *>(key))
+            if (found->isVisible())
+                return found;
+        return shownIn(m_window->contentItem(), key);
+    }
+    static QQuickItem *shownIn(QQuickItem *item, const QString &key)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == key)
+            return item;
+        for (auto *child : item->childItems())
+            if (auto *found = shownIn(child, key))
+                return found;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(DerbyWalkthroughTest,
+       TheCoachReadsTheSeekBarOfAWholeMatchAndTheListHoldsStillUnderThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    auto *page = loadedSession(DemoIds::firstTeam, DemoIds::twoCameraSession);
+    ASSERT_NE(page, nullptr) << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return videoPlays(page); }, slowStep));
+    ASSERT_GE(sceneIds(page).size(), 1000u);
+    if (!shows(QStringLiteral("scene_container.menu.scene_menu")))
+        tapWhenShown(*m_window, QStringLiteral("scene_container.menu.scenes_button"), 10s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("scene_container.menu.scene_menu"), 10s));
+    auto &menu = *page->containerMenu()->sceneMenu();
+
+    // The seek bar draws the match's scenes as a few dozen icons with their counts, not as a
+    // strip of a thousand.
+    auto *overlay = page->controls()->overlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(runUntil([&] { return overlay->rowCount() > 10; }, 10s));
+    int drawn = 0;
+    int merged = 0;
+    for (int row = 0; row < overlay->rowCount(); ++row) {
+        const auto at = overlay->index(row);
+        if (!overlay->data(at, SeekBarOverlayModel::ShownRole).toBool())
+            continue;
+        ++drawn;
+        merged += overlay->data(at, SeekBarOverlayModel::CountRole).toInt();
+    }
+    EXPECT_LE(drawn, 80) << "icons drawn";
+    EXPECT_GE(merged, 1000) << "every listed scene is in one of them";
+
+    // The pointer over an icon names the scene under it; a click selects that one.
+    if (!page->controls()->controlsVisible())
+        page->controls()->toggleControls();
+    const auto middle = overlay->index(overlay->rowCount() / 2);
+    const auto key = QStringLiteral("video_player.seek_bar.icon.") +
+                     overlay->data(middle, SeekBarOverlayModel::ItemIdRole).toString();
+    ASSERT_TRUE(runUntilShown(key, 5s));
+    auto *icon = findItem(*m_window, key);
+    const auto centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
+    QTest::mouseMove(m_window.get(), centre.toPoint() + QPoint(-3, 0));
+    QTest::mouseMove(m_window.get(), centre.toPoint());
+    // Every icon has its bubble; the one shown is the hovered icon's.
+    ASSERT_TRUE(runUntil(
+        [&] { return shownItem(QStringLiteral("video_player.seek_bar.icon_hover")) != nullptr; },
+        5s));
+    ASSERT_NO_FATAL_FAILURE(
+        screenshotInBothLanguages(QStringLiteral("journey_derby_01_seek_bar_hover")));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    const auto selected = [&]() -> std::optional<std::string> {
+        const auto *loaded = loadedState(page);
+        return loaded ? loaded->selectedEvent : std::nullopt;
+    };
+    ASSERT_TRUE(runUntil([&] { return selected().has_value(); }, 5s));
+    const auto *loaded = loadedState(page);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(
+        std::any_of(loaded->session().events.begin(), loaded->session().events.end(),
+                    [&](const SessionEvent &e) { return sessionEventUuid(e) == *selected(); }));
+    // A scene of its own for the card menu below.
+    const auto chosen = *std::next(sceneIds(page).begin(), 600);
+    menu.selectEvent(QString::fromStdString(chosen));
+    ASSERT_TRUE(runUntil([&] { return selected() == std::optional(chosen); }, 5s));
+
+    // Over the list, the rows stay put while the match plays on; the selected card's menu
+    // opens under the pointer instead of the list moving on.
+    runTask(page->player()->play());
+    const auto cardId = QString::fromStdString(*selected());
+    const auto more = QStringLiteral("session.scenes.scene_more_button.") + cardId;
+    ASSERT_TRUE(runUntilShown(more, 10s));
+    auto *button = findItem(*m_window, more);
+    const auto onButton =
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(m_window.get(), onButton);
+    ASSERT_TRUE(runUntil(
+        [&] { return menu.autoFollow().phase() == SceneMenuAutoFollow::Phase::Paused; }, 5s));
+    const auto rowBefore = menu.rows()->indexOf(cardId);
+    const auto yBefore = button->mapToScene({0, 0}).y();
+    QTest::qWait(3000);
+    EXPECT_EQ(menu.rows()->indexOf(cardId), rowBefore);
+    EXPECT_DOUBLE_EQ(button->mapToScene({0, 0}).y(), yBefore) << "the row under the pointer moved";
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onButton);
+    // Every card has its menu; the one shown is the selected card's.
+    EXPECT_TRUE(runUntil(
+        [&] { return shownItem(QStringLiteral("session.scenes.scene_share_button")) != nullptr; },
+        5s))
+        << "the menu opened";
+    EXPECT_EQ(selected(), std::optional(cardId.toStdString())) << "the selection stayed";
+    ASSERT_NO_FATAL_FAILURE(
+        screenshotInBothLanguages(QStringLiteral("journey_derby_02_card_menu")));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zavro {
 
@@ -47,6 +48,56 @@ std::optional<SessionTime> timeOfFraction(const VideoInfo &video, milliseconds d
     if (!time)
         return std::nullopt;
     return std::chrono::time_point_cast<SessionTime::duration>(*time);
+}
+
+std::vector<SeekBarIconGroup> groupSeekBarIcons(const std::vector<std::optional<double>> &fractions,
+                                                double width)
+{
+    std::vector<std::pair<double, std::size_t>> sorted;
+    sorted.reserve(fractions.size());
+    for (std::size_t i = 0; i < fractions.size(); ++i)
+        if (fractions[i])
+            sorted.emplace_back(*fractions[i], i);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<SeekBarIconGroup> groups;
+    const bool merges = width > 0;
+    double first = 0;
+    double last = 0;
+    for (const auto &[fraction, index] : sorted) {
+        if (groups.empty() || !merges || (fraction - first) * width >= seekBarIconWidth) {
+            if (!groups.empty())
+                groups.back().fraction = (first + last) / 2;
+            groups.push_back({{index}, fraction});
+            first = fraction;
+        } else {
+            groups.back().members.push_back(index);
+        }
+        last = fraction;
+    }
+    if (!groups.empty())
+        groups.back().fraction = (first + last) / 2;
+    for (auto &group : groups)
+        std::sort(group.members.begin(), group.members.end());
+    std::sort(groups.begin(), groups.end(),
+              [](const SeekBarIconGroup &a, const SeekBarIconGroup &b) {
+                  return a.members.front() < b.members.front();
+              });
+    return groups;
+}
+
+std::size_t nearestMember(const SeekBarIconGroup &group,
+                          const std::vector<std::optional<double>> &fractions, double fraction)
+{
+    std::size_t best = group.members.front();
+    double distance = std::numeric_limits<double>::infinity();
+    for (const auto member : group.members) {
+        const auto at = member < fractions.size() ? fractions[member] : std::nullopt;
+        if (at && std::abs(*at - fraction) < distance) {
+            distance = std::abs(*at - fraction);
+            best = member;
+        }
+    }
+    return best;
 }
 
 void SeekBarMarkerEdit::setTimes(SessionTime start, SessionTime end)

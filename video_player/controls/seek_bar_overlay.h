@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,9 @@ struct SeekBarOverlayIcon
     /// The glyph's colour bands; empty draws it white.
     std::vector<std::uint32_t> colors;
     std::function<void()> onTap;
+    /// What a pointer over the icon names it by (a scene's name or tags, an event's kind); asked
+    /// only while the pointer is there. None names it by its time alone.
+    std::function<std::string()> label;
 };
 
 /// What a host places on the seek bar's timeline; drawn in list order, later ones on top.
@@ -58,6 +62,29 @@ std::optional<double> iconFraction(const VideoInfo *video, std::chrono::millisec
 /// The session time of a share of the video: the position round(f·D) ms.
 std::optional<SessionTime> timeOfFraction(const VideoInfo &video,
                                           std::chrono::milliseconds duration, double fraction);
+
+/// The width of an icon on the track at its normal size, in pixels.
+inline constexpr double seekBarIconWidth = 25;
+
+/// Icons that would overlap on the track drawn as one: each group's members in list order, and
+/// the share of the video its glyph stands at (the middle of the members' span).
+struct SeekBarIconGroup
+{
+    std::vector<std::size_t> members;
+    double fraction = 0;
+    bool operator==(const SeekBarIconGroup &) const = default;
+};
+
+/// Groups the shown icons (`fractions` in list order, none for an icon not shown) on a track
+/// `width` pixels wide: walking them by their share of the video, an icon joins the group
+/// before it while it lies less than an icon's width from that group's first icon. Groups come
+/// in the order of their first member in the list. Without a width (not laid out yet) every
+/// shown icon is a group of its own.
+std::vector<SeekBarIconGroup> groupSeekBarIcons(const std::vector<std::optional<double>> &fractions,
+                                                double width);
+/// The member of `group` nearest to the share `fraction` (a pointer over the group's glyph).
+std::size_t nearestMember(const SeekBarIconGroup &group,
+                          const std::vector<std::optional<double>> &fractions, double fraction);
 
 /// How near the playhead, as a share of the video, an icon grows.
 inline constexpr double seekBarIconReach = 0.03;

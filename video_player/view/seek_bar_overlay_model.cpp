@@ -1,5 +1,6 @@
 #include "video_player/view/seek_bar_overlay_model.h"
 
+#include "core/format/time_text.h"
 #include "video_player/zavro_video_player_controller.h"
 
 #include <QColor>
@@ -32,11 +33,11 @@ SeekBarOverlayModel::SeekBarOverlayModel(ZavroVideoPlayerController &controller,
     m_subscriptions.bag(
         items.listen([this](const std::vector<SeekBarOverlayItem> &list) { onList(list); }));
     m_subscriptions.bag(controller.valueStream().listen([this](const ZavroVideoPlayerValue &) {
-        replace();
+        regroup();
         Q_EMIT availableChanged();
     }));
     m_subscriptions.bag(
-        controller.durationStream().listen([this](const milliseconds &) { replace(); }));
+        controller.durationStream().listen([this](const milliseconds &) { regroup(); }));
     m_subscriptions.bag(
         controller.positionStream().listen([this](const milliseconds &) { followPlayhead(); }));
 }
@@ -58,30 +59,38 @@ bool SeekBarOverlayModel::available() const
     return m_delivered && v && v->startTime.has_value();
 }
 
+void SeekBarOverlayModel::setLayerWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    regroup();
+    Q_EMIT layerWidthChanged();
+}
+
 void SeekBarOverlayModel::onList(const std::vector<SeekBarOverlayItem> &items)
 {
     // The drags of a marker being edited survive a new list that still holds its id.
     std::map<std::string, SeekBarMarkerEdit> edits;
-    for (auto &row : m_rows)
-        if (row.edit)
-            edits.emplace(idOf(row.item), *row.edit);
-    beginResetModel();
-    m_rows.clear();
-    for (const auto &item : items) {
-        Row row{item, std::nullopt};
-        if (const auto *marker = std::get_if<SeekBarOverlayMarker>(&item)) {
+    for (auto &item : m_items)
+        if (item.edit)
+            edits.emplace(idOf(item.item), *item.edit);
+    m_items.clear();
+    m_items.reserve(items.size());
+    for (const auto &given : items) {
+        Item item{given, std::nullopt};
+        if (const auto *marker = std::get_if<SeekBarOverlayMarker>(&given)) {
             const auto kept = edits.find(marker->id);
             if (kept != edits.end()) {
-                row.edit = kept->second;
-                row.edit->setTimes(marker->start, marker->end);
+                item.edit = kept->second;
+                item.edit->setTimes(marker->start, marker->end);
             } else {
-                row.edit.emplace(marker->start, marker->end);
+                item.edit.emplace(marker->start, marker->end);
             }
         }
-        m_rows.push_back(std::move(row));
+        m_items.push_back(std::move(item));
     }
-    rescale();
-    endResetModel();
+    regroup();
     const bool first = !m_delivered;
     m_delivered = true;
     if (first)
@@ -89,24 +98,67 @@ void SeekBarOverlayModel::onList(const std::vector<SeekBarOverlayItem> &items)
     Q_EMIT itemsChanged();
 }
 
-void SeekBarOverlayModel::replace()
+void SeekBarOverlayModel::regroup()
 {
-    rescale();
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    m_fractions.assign(m_items.size(), std::nullopt);
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (const auto *icon = std::get_if<SeekBarOverlayIcon>(&m_items[i].item))
+            m_fractions[i] = iconFraction(video(), m_controller.duration(), icon->time);
+    const auto groups = groupSeekBarIcons(m_fractions, m_width);
+    // Each group stands where its first icon stands in the list, so the list's order (later
+    // ones on top) holds for the rows.
+    std::vector<const SeekBarIconGroup *> groupOf(m_items.size(), nullptr);
+    for (const auto &group : groups)
+        groupOf[group.members.front()] = &group;
+    std::vector<Row> rows;
+    rows.reserve(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (std::holds_alternative<SeekBarOverlayMarker>(m_items[i].item)) {
+            rows.push_back({{i}, std::nullopt});
+        } else if (groupOf[i]) {
+            rows.push_back({groupOf[i]->members, groupOf[i]->fraction});
+        } else if (!m_fractions[i]) {
+            rows.push_back({{i}, std::nullopt});
+        }
+    }
+    const bool same = rows.size() == m_rows.size() &&
+                      std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                                 [](const Row &a, const Row &b) { return a.items == b.items; });
+    if (!same)
+        beginResetModel();
+    m_rows = std::move(rows);
+    std::vector<std::optional<double>> shown;
+    shown.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        shown.push_back(row.fraction);
+    m_scales.setIcons(shown);
+    followPlayhead();
+    if (!same) {
+        endResetModel();
+        m_drawn.clear();
+        for (int row = 0; row < int(m_rows.size()); ++row)
+            m_drawn.push_back(drawnOf(row));
+        return;
+    }
+    // Only the rows that look different are drawn again: a selection or a new list of the same
+    // events leaves the glyphs of a whole match as they are.
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        auto drawn = drawnOf(row);
+        if (std::size_t(row) < m_drawn.size() && m_drawn[std::size_t(row)] == drawn)
+            continue;
+        if (std::size_t(row) < m_drawn.size())
+            m_drawn[std::size_t(row)] = std::move(drawn);
+        Q_EMIT dataChanged(index(row), index(row));
+    }
 }
 
-void SeekBarOverlayModel::rescale()
+QVariantList SeekBarOverlayModel::drawnOf(int row) const
 {
-    std::vector<std::optional<double>> fractions;
-    fractions.reserve(m_rows.size());
-    for (const auto &row : m_rows) {
-        const auto *icon = std::get_if<SeekBarOverlayIcon>(&row.item);
-        fractions.push_back(icon ? iconFraction(video(), m_controller.duration(), icon->time)
-                                 : std::nullopt);
-    }
-    m_scales.setIcons(fractions);
-    followPlayhead();
+    QVariantList drawn;
+    for (const int role : {ItemIdRole, ShownRole, StartFractionRole, EndFractionRole, FractionRole,
+                           ColourRole, GlyphRole, ColoursRole, CountRole})
+        drawn.push_back(data(index(row), role));
+    return drawn;
 }
 
 void SeekBarOverlayModel::followPlayhead()
@@ -131,9 +183,10 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     const auto &row = m_rows[std::size_t(index.row())];
+    const auto &item = m_items[row.items.front()];
     const auto duration = m_controller.duration();
-    if (const auto *marker = std::get_if<SeekBarOverlayMarker>(&row.item)) {
-        const auto span = row.edit->span(video(), duration);
+    if (const auto *marker = std::get_if<SeekBarOverlayMarker>(&item.item)) {
+        const auto span = item.edit->span(video(), duration);
         switch (role) {
         case KindRole: return QStringLiteral("marker");
         case ItemIdRole: return QString::fromStdString(marker->id);
@@ -145,19 +198,19 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
         case ColourRole: return colourOf(marker->argb);
         case GlyphRole: return QString();
         case ColoursRole: return QVariantList{};
+        case CountRole: return 1;
         default: return {};
         }
     }
-    const auto &icon = std::get<SeekBarOverlayIcon>(row.item);
-    const auto fraction = iconFraction(video(), duration, icon.time);
+    const auto &icon = std::get<SeekBarOverlayIcon>(item.item);
     switch (role) {
     case KindRole: return QStringLiteral("icon");
     case ItemIdRole: return QString::fromStdString(icon.id);
-    case ShownRole: return fraction.has_value();
+    case ShownRole: return row.fraction.has_value();
     case StartFractionRole:
     case EndFractionRole: return 0.0;
-    case FractionRole: return fraction.value_or(0.0);
-    case ScaleRole: return fraction ? m_scales.scaleOf(std::size_t(index.row())) : 1.0;
+    case FractionRole: return row.fraction.value_or(0.0);
+    case ScaleRole: return row.fraction ? m_scales.scaleOf(std::size_t(index.row())) : 1.0;
     case ColourRole: return QColor(Qt::white);
     case GlyphRole: return QString::fromStdString(icon.glyph);
     case ColoursRole: {
@@ -166,6 +219,7 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
             colours.append(colourOf(argb));
         return colours;
     }
+    case CountRole: return int(row.items.size());
     default: return {};
     }
 }
@@ -183,15 +237,17 @@ QHash<int, QByteArray> SeekBarOverlayModel::roleNames() const
         {ColourRole, "colour"},
         {GlyphRole, "glyph"},
         {ColoursRole, "colours"},
+        {CountRole, "count"},
     };
 }
 
-SeekBarOverlayModel::Row *SeekBarOverlayModel::marker(int row)
+SeekBarOverlayModel::Item *SeekBarOverlayModel::marker(int row)
 {
     // QML hands any number: a row that is gone or not a marker does nothing.
-    if (row < 0 || row >= int(m_rows.size()) || !m_rows[std::size_t(row)].edit)
+    if (row < 0 || row >= int(m_rows.size()))
         return nullptr;
-    return &m_rows[std::size_t(row)];
+    auto &item = m_items[m_rows[std::size_t(row)].items.front()];
+    return item.edit ? &item : nullptr;
 }
 
 void SeekBarOverlayModel::dragStart(int row, double dx, double width)
@@ -232,15 +288,40 @@ void SeekBarOverlayModel::releaseEnd(int row)
         callback(times->start, times->end);
 }
 
-void SeekBarOverlayModel::tapIcon(int row)
+const SeekBarOverlayIcon *SeekBarOverlayModel::nearestIcon(int row, double fraction) const
 {
     if (row < 0 || row >= int(m_rows.size()))
-        return;
-    const auto *icon = std::get_if<SeekBarOverlayIcon>(&m_rows[std::size_t(row)].item);
+        return nullptr;
+    const auto &shown = m_rows[std::size_t(row)];
+    if (!std::holds_alternative<SeekBarOverlayIcon>(m_items[shown.items.front()].item))
+        return nullptr;
+    const auto at = nearestMember({shown.items, shown.fraction.value_or(0)}, m_fractions, fraction);
+    return &std::get<SeekBarOverlayIcon>(m_items[at].item);
+}
+
+void SeekBarOverlayModel::tapIcon(int row, double fraction)
+{
+    const auto *icon = nearestIcon(row, fraction);
     if (icon && icon->onTap) {
         const auto tap = icon->onTap;
         tap();
     }
+}
+
+QVariantMap SeekBarOverlayModel::hoverAt(int row, double fraction) const
+{
+    const auto *icon = nearestIcon(row, fraction);
+    if (!icon)
+        return {};
+    QString time;
+    if (const auto *v = video())
+        if (const auto position = v->positionForSessionTime(icon->time))
+            time =
+                QString::fromStdString(toMMSS(std::chrono::duration_cast<milliseconds>(*position)));
+    return {
+        {QStringLiteral("label"), icon->label ? QString::fromStdString(icon->label()) : QString()},
+        {QStringLiteral("time"), time},
+        {QStringLiteral("others"), int(m_rows[std::size_t(row)].items.size()) - 1}};
 }
 
 } // namespace zavro

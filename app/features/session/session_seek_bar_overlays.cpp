@@ -2,6 +2,7 @@
 
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/shared/format/session_action_labels.h"
 #include "domain/features/tags/tag_order.h"
 
 #include <algorithm>
@@ -64,7 +65,19 @@ void SessionSeekBarOverlays::update()
 {
     const SessionPageState none = SessionPageInitial{};
     const auto &state = m_page ? m_page->state() : none;
-    m_items.add(itemsFor(state, m_page, m_edits));
+    std::optional<ItemInputs> inputs;
+    if (const auto *loaded = std::get_if<SessionPageLoaded>(&state))
+        inputs = ItemInputs{m_page,
+                            m_edits,
+                            loaded->sharedSession(),
+                            loaded->sessionEventFilter,
+                            loaded->selectedEvent,
+                            loaded->isEditing};
+    if (!m_published || inputs != m_inputs) {
+        m_inputs = std::move(inputs);
+        m_published = true;
+        m_items.add(itemsFor(state, m_page, m_edits, m_actionLabel));
+    }
     auto ranges = rangesFor(m_progress, state);
     // The track repaints for a new list only.
     if (ranges != m_ranges.value())
@@ -73,7 +86,8 @@ void SessionSeekBarOverlays::update()
 
 std::vector<SeekBarOverlayItem>
 SessionSeekBarOverlays::itemsFor(const SessionPageState &state, QPointer<SessionPageBloc> page,
-                                 QPointer<SessionEventModificationBloc> edits)
+                                 QPointer<SessionEventModificationBloc> edits,
+                                 ActionLabel actionLabel)
 {
     std::vector<SeekBarOverlayItem> items;
     const auto *loaded = std::get_if<SessionPageLoaded>(&state);
@@ -87,8 +101,20 @@ SessionSeekBarOverlays::itemsFor(const SessionPageState &state, QPointer<Session
             icon.glyph = sceneGlyph;
             for (const auto &tag : sortedTags(scene->tags))
                 icon.colors.push_back(translucent(tag.category.color));
+            icon.label = [name = scene->name, tags = scene->tags] {
+                if (name && !name->empty())
+                    return *name;
+                std::string text;
+                for (const auto &tag : sortedTags(tags))
+                    text += (text.empty() ? "" : ", ") + tag.name;
+                return text;
+            };
         } else {
             icon.glyph = actionGlyph;
+            icon.label = [action = std::get<SessionAction>(event), actionLabel] {
+                return actionLabel ? actionLabel(action)
+                                   : SessionActionLabels::humanize(action.eventType);
+            };
         }
         if (icon.colors.empty())
             icon.colors.push_back(translucent(white));

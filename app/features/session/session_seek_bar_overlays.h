@@ -11,6 +11,10 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include <optional>
 #include <vector>
 
@@ -39,12 +43,17 @@ public:
               std::optional<Stream<Result<SessionDownloadProgress>>> progress);
     /// Lets go of the session page; both lists become empty.
     void unbind();
+    /// Names a session action's icon for the pointer over it; without one it is named by its
+    /// kind's built-in label.
+    using ActionLabel = std::function<std::string(const SessionAction &)>;
+    void setActionLabel(ActionLabel label) { m_actionLabel = std::move(label); }
 
     /// The items for one state of the session page: icons in the order of the listed events,
     /// then the edited scene's marker.
     static std::vector<SeekBarOverlayItem> itemsFor(const SessionPageState &state,
                                                     QPointer<SessionPageBloc> page,
-                                                    QPointer<SessionEventModificationBloc> edits);
+                                                    QPointer<SessionEventModificationBloc> edits,
+                                                    ActionLabel actionLabel = {});
     /// The downloaded parts of the selected video: its entry in the session's progress by
     /// recording id or id; empty without a success, a loaded page or a selected video.
     static std::vector<DownloadedRange>
@@ -54,6 +63,22 @@ public:
 private:
     void update();
 
+    /// What the items were last made of: a page state that changes none of it (a download's
+    /// progress, the live check, a reconnect) publishes no new list, so the seek bar keeps its
+    /// icons instead of placing a thousand of them again.
+    struct ItemInputs
+    {
+        const SessionPageBloc *page = nullptr;
+        const SessionEventModificationBloc *edits = nullptr;
+        std::shared_ptr<const Session> session;
+        SessionEventFilter filter;
+        std::optional<std::string> selectedEvent;
+        bool editing = false;
+        bool operator==(const ItemInputs &) const = default;
+    };
+    std::optional<ItemInputs> m_inputs;
+    bool m_published = false;
+    ActionLabel m_actionLabel;
     BehaviorSubject<std::vector<SeekBarOverlayItem>> m_items{std::vector<SeekBarOverlayItem>{}};
     BehaviorSubject<std::vector<DownloadedRange>> m_ranges{std::vector<DownloadedRange>{}};
     QPointer<SessionPageBloc> m_page;

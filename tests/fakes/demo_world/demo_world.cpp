@@ -48,9 +48,12 @@ constexpr const char *goalCameraName = "Torkamera";
 /// How long the box has been recording the live session when the world starts.
 constexpr auto liveHead = std::chrono::minutes(1);
 
-/// The derby's scenes in a match of `length`: about 1,200 in 90 minutes.
-std::size_t derbyScenesIn(std::chrono::milliseconds length)
+/// The derby's scenes in a match of `length`: about 1,200 in 90 minutes, unless the options
+/// set a number.
+std::size_t derbyScenesIn(std::chrono::milliseconds length, const DemoWorldOptions &options)
 {
+    if (options.derbyScenes)
+        return *options.derbyScenes;
     return static_cast<std::size_t>(length.count() * 1200 / (90 * 60 * 1000));
 }
 
@@ -210,7 +213,8 @@ std::vector<DemoSeasonSession> seasonSessions()
 /// of the derby's videos (the whole match, or the cut the tests use); its scenes and session
 /// actions are spread over that length, at the rate of about 1,200 scenes in 90 minutes.
 std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::milliseconds match,
-                                                std::chrono::milliseconds training)
+                                                std::chrono::milliseconds training,
+                                                std::size_t derbyScenes)
 {
     std::vector<CrdtDocument> documents;
     const auto entity = [&](const char *id, const char *name, const char *shortName) {
@@ -360,7 +364,7 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock, std::chrono::mi
     const std::string keeperSlot = std::string(DemoIds::keeperSlot);
     // The derby as a club tags it: a scene every few seconds, each with one tag of the
     // vocabulary (now and then a second), lasting 4 to 12 s.
-    const auto sceneCount = derbyScenesIn(match);
+    const auto sceneCount = derbyScenes;
     const auto spacing = (match - 15s) / std::max<std::size_t>(sceneCount, 1);
     for (std::size_t i = 0; i < sceneCount; ++i) {
         std::vector<std::string> tags{allTags[(i * 7) % allTags.size()]};
@@ -875,7 +879,8 @@ void DemoWorld::seedOrganisation()
         throw std::runtime_error("the demo world's clock did not start");
     // Logged as an upload of the cloud's own node, through the wire the devices use.
     const auto documents =
-        organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length);
+        organisationDocuments(clock.value(), m_wide.length, m_fixtureVideo.length,
+                              derbyScenesIn(m_wide.length, m_options));
     for (const auto &document : documents)
         if (document.type == CollectionKeys::type)
             if (const auto *visibility =
@@ -1742,7 +1747,7 @@ std::string DemoWorld::summary() const
             " changes\n";
     text += "  the derby: two cameras (" + std::string(wideCameraName) + ", " + goalCameraName +
             "), " + std::to_string(m_wide.length.count() / 60000) + " minutes, " +
-            std::to_string(derbyScenesIn(m_wide.length)) + " tagged scenes\n";
+            std::to_string(derbyScenesIn(m_wide.length, m_options)) + " tagged scenes\n";
     text += m_options.foreignBox
                 ? "  the box is a community box of no club (foreign)\n"
                 : "  the box is the club's own, paired with HSG Demo; a new device "

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ struct DemoWorldOptions
     /// The length of the derby's videos: the 90 minutes of a whole match, or a cut of it (the
     /// tests' 5 minutes, which keeps them fast). Scenes and actions are spread over that length.
     int matchMinutes = 5;
+    /// How many scenes the club tagged in the derby besides its two named ones; none: about
+    /// 1,200 in 90 minutes, spread over the match's length. The workspace benchmark sets a
+    /// handful against the same videos.
+    std::optional<std::size_t> derbyScenes;
     /// The box is a community box that belongs to no club: the App sees it, but it is foreign
     /// to the signed-in trainer. Without, it is the club's own pro box, paired with the club.
     bool foreignBox = false;

@@ -85,3 +85,57 @@ TEST(SeekBarOverlay, IconsGrowAsThePlayheadPassesAndOnlyThoseNearItAreResized)
     EXPECT_EQ(changed.size(), 3u);
     EXPECT_TRUE(scales.moveTo(0.9).empty());
 }
+
+TEST(SeekBarOverlay, IconsThatWouldOverlapOnTheTrackAreDrawnAsOne)
+{
+    using Fractions = std::vector<std::optional<double>>;
+    const auto members = [](const std::vector<SeekBarIconGroup> &groups) {
+        std::vector<std::vector<std::size_t>> all;
+        for (const auto &group : groups)
+            all.push_back(group.members);
+        return all;
+    };
+    struct Case
+    {
+        const char *name;
+        Fractions fractions;
+        double width;
+        std::vector<std::vector<std::size_t>> groups;
+    };
+    const Case cases[] = {
+        // 1,000 px: 0.1 and 0.12 lie 20 px apart, less than an icon's 25.
+        {"near ones merge, far ones stay", {0.5, 0.1, 0.12, 0.9}, 1000, {{0}, {1, 2}, {3}}},
+        {"just over an icon's width apart", {0.2, 0.226}, 1000, {{0}, {1}}},
+        // A group is measured from its first icon: a chain of close icons does not grow forever.
+        {"a chain splits after an icon's width", {0.1, 0.11, 0.12, 0.13}, 1000, {{0, 1, 2}, {3}}},
+        {"hidden icons join nothing", {0.1, std::nullopt, 0.11}, 1000, {{0, 2}}},
+        {"before a layout every icon is its own", {0.1, 0.1001}, 0, {{0}, {1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(members(groupSeekBarIcons(c.fractions, c.width)), c.groups);
+    }
+
+    // A match of 1,200 scenes on a 1,200 px track: a few dozen glyphs, each scene in one.
+    Fractions derby;
+    for (int i = 0; i < 1200; ++i)
+        derby.push_back((i + 0.5) / 1200.0);
+    const auto groups = groupSeekBarIcons(derby, 1200);
+    EXPECT_LE(groups.size(), 1200u / 25 + 1);
+    std::size_t counted = 0;
+    for (const auto &group : groups) {
+        counted += group.members.size();
+        const auto first = *derby[group.members.front()];
+        const auto last = *derby[group.members.back()];
+        EXPECT_LT((last - first) * 1200, seekBarIconWidth);
+        EXPECT_DOUBLE_EQ(group.fraction, (first + last) / 2) << "drawn at its span's middle";
+    }
+    EXPECT_EQ(counted, derby.size());
+
+    // The pointer over a group picks the icon nearest to it.
+    const Fractions near{0.1, 0.11, 0.12};
+    const auto group = groupSeekBarIcons(near, 1000).front();
+    EXPECT_EQ(nearestMember(group, near, 0.0), 0u);
+    EXPECT_EQ(nearestMember(group, near, 0.112), 1u);
+    EXPECT_EQ(nearestMember(group, near, 0.5), 2u);
+}

@@ -21,8 +21,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
+#include <set>
 
 #include <functional>
 #include <memory>
@@ -391,6 +393,68 @@ TEST_F(PlayerControlViewTest, AMarkerHandleDraggedAndLetGoReportsItsNewTimes)
     EXPECT_NEAR(double((reported[0].second - t0) / 1ms), 1800.0, 10.0);
     EXPECT_TRUE(m_userSeeks.empty()); // a drag on a handle does not seek
     screenshot(QStringLiteral("player_controls_marker_dragged"));
+}
+
+TEST_F(PlayerControlViewTest, OverlappingIconsAreOneThatNamesTheEventUnderThePointer)
+{
+    const auto t0 = std::chrono::time_point_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now() - 1h);
+    std::vector<std::string> tapped;
+    const auto icon = [&](const char *id, std::chrono::milliseconds at, const char *label) {
+        return SeekBarOverlayIcon{id,
+                                  t0 + at,
+                                  "qrc:/Zavro/VideoPlayer/view/qml/icons/bookmark.svg",
+                                  {0xFFE53935},
+                                  [&tapped, id] { tapped.emplace_back(id); },
+                                  [label] { return std::string(label); }};
+    };
+    // In the 3 s fixture over about 940 px, 30 ms are 9 px: the first two overlap.
+    BehaviorSubject<std::vector<SeekBarOverlayItem>> items{std::vector<SeekBarOverlayItem>{
+        icon("goal", 1000ms, "Tor Lia"), icon("counter", 1030ms, "Konter links"),
+        icon("foul", 2500ms, "Foul")}};
+    VideoInfo video{"fixture", {160, 90}};
+    video.vodUrl = m_server.url("/vod/playlist.m3u8");
+    video.startTime = t0;
+    open(video,
+         [&](ZavroVideoPlayerControlModel &model) { model.setOverlayItems(items.stream()); });
+    ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }));
+    auto *overlay = m_model->overlay();
+    ASSERT_NE(overlay, nullptr);
+    const auto rows = [&] {
+        std::vector<std::pair<std::string, int>> shown;
+        for (int row = 0; row < overlay->rowCount(); ++row) {
+            const auto at = overlay->index(row);
+            shown.emplace_back(
+                overlay->data(at, SeekBarOverlayModel::ItemIdRole).toString().toStdString(),
+                overlay->data(at, SeekBarOverlayModel::CountRole).toInt());
+        }
+        return shown;
+    };
+    const std::vector<std::pair<std::string, int>> merged{{"goal", 2}, {"foul", 1}};
+    ASSERT_TRUE(runUntil([&] { return rows() == merged; })) << rows().size();
+
+    // The pointer at the merged icon's right edge is nearest to the later event.
+    auto *group = item("video_player.seek_bar.icon.goal");
+    ASSERT_TRUE(group && group->isVisible());
+    const QPoint right =
+        group->mapToScene(QPointF(group->width() - 2, group->height() / 2)).toPoint();
+    QTest::mouseMove(m_window.get(), right - QPoint(4, 0));
+    QTest::mouseMove(m_window.get(), right);
+    auto *hover = item("video_player.seek_bar.icon_hover");
+    ASSERT_TRUE(runUntil([&] { return hover && hover->isVisible(); }));
+    std::set<QString> texts;
+    for (auto *child : hover->findChildren<QQuickItem *>())
+        if (child->isVisible() && !child->property("text").toString().isEmpty())
+            texts.insert(child->property("text").toString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("00:01"))) << texts.size();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Konter links"))) << texts.size();
+    screenshot(QStringLiteral("player_controls_merged_icon_hover"));
+    click(right);
+    EXPECT_EQ(tapped, std::vector<std::string>{"counter"});
+
+    // Far apart at a wider layer, the same icons are drawn each on its own.
+    overlay->setLayerWidth(100000);
+    EXPECT_EQ(rows().size(), 3u);
 }
 
 TEST_F(PlayerControlViewTest, OnlyShownCustomControlsJoinTheBarBehindASeparator)

@@ -4,7 +4,9 @@ import Zavro.VideoPlayer
 pragma ComponentBehavior: Bound
 
 // One item of the overlay layer: a marker's band with its two handles, or an event icon that
-// grows while the playhead passes it.
+// grows while the playhead passes it. Icons that would overlap are one icon with their count; a
+// pointer over it shows the time and name of the event nearest to it, and a click selects that
+// one.
 Item {
     id: root
 
@@ -22,13 +24,21 @@ Item {
     required property color colour
     required property string glyph
     required property var colours
+    required property int count
 
     readonly property real xs: root.startFraction * root.layerWidth
     readonly property real xe: root.endFraction * root.layerWidth
     readonly property real bandTop: root.layerHeight - 80
 
+    // The share of the video at `x` on the icon.
+    function fractionAt(x: real): real {
+        return icon.mapToItem(root, x, 0).x / Math.max(1, root.layerWidth)
+    }
+
     anchors.fill: parent
     visible: root.shown
+    // The hovered icon's bubble lies over its neighbours.
+    z: pointer.hovered ? 1 : 0
 
     // The marker: the band lets pointers through to the track; the handles take them.
     Rectangle {
@@ -117,10 +127,87 @@ Item {
             NumberAnimation { target: icon; property: "opacity"; to: 1; duration: 150 }
             NumberAnimation { target: icon; property: "slide"; to: 0; duration: 150; easing.type: Easing.OutCubic }
         }
-        MouseArea {
-            anchors.fill: parent
+        // The number of events drawn as this one icon.
+        Rectangle {
+            visible: root.count > 1
+            x: icon.width - 8
+            y: -6
+            width: Math.max(16, badge.implicitWidth + 6)
+            height: 16
+            radius: 8
+            color: "#e0202020"
+            border.color: "white"
+            border.width: 1
+            Text {
+                id: badge
+                anchors.centerIn: parent
+                text: root.count > 99 ? "99+" : String(root.count)
+                color: "white"
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+            }
+        }
+        // A hover handler, not a hover-enabled area: the areas over the picture that show the
+        // controls on a move take the hover of items below them, a handler's still arrives.
+        HoverHandler {
+            id: pointer
+
+            property var under: ({})
+
             cursorShape: Qt.PointingHandCursor
-            onClicked: root.overlay.tapIcon(root.index)
+            onPointChanged: {
+                if (pointer.hovered)
+                    pointer.under = root.overlay.hoverAt(root.index,
+                                                         root.fractionAt(pointer.point.position.x))
+            }
+        }
+        MouseArea {
+            objectName: "video_player.seek_bar.icon." + root.itemId
+            anchors.fill: parent
+            onClicked: mouse => root.overlay.tapIcon(root.index, root.fractionAt(mouse.x))
+        }
+    }
+
+    // What lies under the pointer: the nearest event's time and name, and how many more the
+    // icon holds. Kept inside the layer at its ends.
+    Rectangle {
+        objectName: "video_player.seek_bar.icon_hover"
+        visible: root.kind === "icon" && pointer.hovered && pointer.under.time !== undefined
+        width: Math.min(260, hoverColumn.implicitWidth + 16)
+        height: hoverColumn.implicitHeight + 10
+        x: Math.max(0, Math.min(root.layerWidth - width, root.fraction * root.layerWidth - width / 2))
+        y: root.layerHeight - 70 - 25 * root.iconScale - height - 6
+        radius: 6
+        color: "#e6202020"
+        Column {
+            id: hoverColumn
+            x: 8
+            y: 5
+            spacing: 2
+            Row {
+                spacing: 6
+                Text {
+                    text: pointer.under.time ?? ""
+                    color: "#ccffffff"
+                    font.pixelSize: 12
+                }
+                Text {
+                    width: Math.min(implicitWidth, 200)
+                    visible: text.length > 0
+                    text: pointer.under.label ?? ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: "white"
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+            }
+            Text {
+                visible: (pointer.under.others ?? 0) > 0
+                text: qsTr("+ %n more here", "", pointer.under.others ?? 0)
+                color: "#ccffffff"
+                font.pixelSize: 11
+            }
         }
     }
 }

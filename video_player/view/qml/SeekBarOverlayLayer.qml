@@ -10,6 +10,14 @@ Item {
 
     required property SeekBarOverlayModel overlay
 
+    // Which icons overlap depends on the width they share.
+    Binding {
+        when: root.overlay !== null
+        target: root.overlay
+        property: "layerWidth"
+        value: root.width
+    }
+
     Repeater {
         model: root.overlay
         delegate: SeekBarOverlayEntry {

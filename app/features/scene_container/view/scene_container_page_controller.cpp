@@ -701,6 +701,12 @@ void SceneContainerPageController::followSeekBarOverlays()
             m_controls->setDownloadedRanges(m_seekBarOverlays->ranges());
         }
     }
+    // A pointer over an event's icon names it as its card in the scene list does.
+    m_seekBarOverlays->setActionLabel(
+        [menu = QPointer<SceneMenuController>(m_session->sceneMenu.get())](
+            const SessionAction &action) {
+            return menu ? menu->actionLabel(action) : std::string();
+        });
     std::optional<Stream<Result<SessionDownloadProgress>>> progress;
     if (const auto &watch = m_services.downloadProgress)
         progress = watch->call(session->sessionId);

@@ -1,6 +1,8 @@
 #include "app/shared/views/lists/keyed_rows_model.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace zavro {
 
@@ -20,11 +22,10 @@ QVariant KeyedRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
-    const auto &row = m_rows.at(index.row());
     if (role == IdRole)
-        return idOf(row);
+        return m_ids.at(index.row());
     if (role == RowRole)
-        return row;
+        return m_rows.at(index.row());
     return {};
 }
 
@@ -35,48 +36,66 @@ QHash<int, QByteArray> KeyedRowsModel::roleNames() const
 
 int KeyedRowsModel::indexOf(const QString &id) const
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (idOf(m_rows.at(i)) == id)
-            return i;
-    return -1;
+    return static_cast<int>(m_ids.indexOf(id));
 }
 
 void KeyedRowsModel::setRows(const QVariantList &incoming)
 {
     QVariantList next;
-    QSet<QString> nextIds;
+    QStringList nextIds;
+    QSet<QString> wanted;
+    next.reserve(incoming.size());
+    nextIds.reserve(incoming.size());
     for (const auto &row : incoming) {
-        const auto id = idOf(row);
-        if (nextIds.contains(id))
+        auto id = idOf(row);
+        if (wanted.contains(id))
             continue;
-        nextIds.insert(id);
+        wanted.insert(id);
+        nextIds.push_back(std::move(id));
         next.push_back(row);
     }
     const int before = count();
-    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i) {
-        if (!nextIds.contains(idOf(m_rows.at(i)))) {
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
-            endRemoveRows();
-        }
+    // A list of a thousand rows is applied in one pass: the rows that went leave in runs, the
+    // new ones come in runs, and a kept row is looked for only from where it belongs, so that a
+    // filter that hides or shows most rows costs a few signals, not one scan per row.
+    for (auto last = m_ids.size() - 1; last >= 0; --last) {
+        if (wanted.contains(m_ids.at(last)))
+            continue;
+        auto first = last;
+        while (first > 0 && !wanted.contains(m_ids.at(first - 1)))
+            --first;
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+        m_rows.remove(first, last - first + 1);
+        m_ids.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first;
     }
-    for (int i = 0; i < next.size(); ++i) {
-        const auto id = idOf(next.at(i));
-        const int at = indexOf(id);
-        if (at < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, next.at(i));
+    const QSet<QString> kept(m_ids.begin(), m_ids.end());
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (!kept.contains(nextIds.at(i))) {
+            auto end = i;
+            while (end + 1 < next.size() && !kept.contains(nextIds.at(end + 1)))
+                ++end;
+            beginInsertRows({}, static_cast<int>(i), static_cast<int>(end));
+            for (auto at = i; at <= end; ++at) {
+                m_rows.insert(at, next.at(at));
+                m_ids.insert(at, nextIds.at(at));
+            }
             endInsertRows();
+            i = end;
             continue;
         }
-        if (at != i) {
-            beginMoveRows({}, at, at, {}, i);
+        if (m_ids.at(i) != nextIds.at(i)) {
+            // Every row before i is in place, so the row is further down.
+            const auto at = m_ids.indexOf(nextIds.at(i), i + 1);
+            beginMoveRows({}, static_cast<int>(at), static_cast<int>(at), {}, static_cast<int>(i));
             m_rows.move(at, i);
+            m_ids.move(at, i);
             endMoveRows();
         }
         if (m_rows.at(i) != next.at(i)) {
             m_rows[i] = next.at(i);
-            Q_EMIT dataChanged(index(i), index(i), {RowRole});
+            Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), {RowRole});
         }
     }
     if (count() != before)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -8,7 +9,8 @@ namespace zavro {
 
 /// Rows of plain maps for a list view, each with a unique "id". A new list is applied by id:
 /// rows that went are removed, new ones inserted, kept ones moved and changed in place, so
-/// delegates and the scroll position survive. Roles: "rowId" and "row" (the whole map). Main
+/// delegates and the scroll position survive; a list of a thousand rows costs one pass, with the
+/// removals and insertions in runs. Roles: "rowId" and "row" (the whole map). Main
 /// thread only; owned by the container that fills it.
 class KeyedRowsModel : public QAbstractListModel
 {
@@ -37,6 +39,8 @@ Q_SIGNALS:
 
 private:
     QVariantList m_rows;
+    /// Each row's id, by index.
+    QStringList m_ids;
 };
 
 } // namespace zavro

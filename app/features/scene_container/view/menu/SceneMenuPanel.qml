@@ -8,7 +8,7 @@ import Zavro.SportEngine
 
 // The editable "Scenes" panel: the filter buttons in its title row, the tagging focus banner and
 // the hints about hidden scenes, then the event cards with the current-time card between them.
-// The list follows the playhead until the user scrolls it.
+// The list follows the playhead until the user scrolls it or rests the pointer over it.
 MenuScaffold {
     id: root
 
@@ -197,6 +197,16 @@ MenuScaffold {
             root.menu.userScrolled();
         }
         onMovementEnded: root.menu.userIdle()
+
+        // The row under the pointer stays where it is: no follow scroll starts or runs on.
+        HoverHandler {
+            id: pointerOver
+            onHoveredChanged: {
+                if (pointerOver.hovered)
+                    follow.stop();
+                root.menu.setPointerOver(pointerOver.hovered);
+            }
+        }
 
         NumberAnimation {
             id: follow

@@ -141,6 +141,15 @@ const SessionEvent *SceneMenuController::eventOf(const std::string &id) const
 
 void SceneMenuController::onPageState()
 {
+    std::optional<RowInputs> inputs;
+    if (const auto *loaded = page())
+        inputs = RowInputs{loaded->sharedSession(), loaded->sessionEventFilter,
+                           loaded->selectedEvent, loaded->isEditing,
+                           loaded->selectedMedia ? std::optional(loaded->selectedMedia->uuid)
+                                                 : std::nullopt};
+    if (inputs && inputs == m_rowInputs)
+        return;
+    m_rowInputs = std::move(inputs);
     rebuildRows();
     computeHighlights();
     Q_EMIT changed();
@@ -173,7 +182,13 @@ void SceneMenuController::onTime(system_clock::time_point time)
     const bool moved = m_currentTime != time;
     m_currentTime = time;
     if (moved) {
-        rebuildRows();
+        // The rows follow the playhead only through where the current-time card stands, and it
+        // keeps its place while the pointer rests over the list.
+        const auto *loaded = page();
+        if (loaded && !m_follow->pointerOver() &&
+            currentTimeCardIndex(loaded->filteredEvents().events, m_currentTime) !=
+                m_currentTimeIndex)
+            rebuildRows();
         computeHighlights();
     }
     followPlayhead();
@@ -228,6 +243,7 @@ void SceneMenuController::rebuildRows()
     const auto &events = loaded->filteredEvents().events;
     const auto items = sceneMenuItems(events, m_currentTime);
     m_itemIds = items.ids;
+    m_currentTimeIndex = items.currentTimeIndex;
     const bool editingNow = loaded->isEditing;
     const bool mayShare = !editingNow && loaded->selectedMedia && m_services.share;
     const bool mayEditActions =
@@ -572,16 +588,25 @@ SceneMenuController::athleteSource(const SessionPageLoaded &loaded) const
                                               m_services.roster);
 }
 
+std::string SceneMenuController::actionLabel(const SessionAction &action) const
+{
+    const auto *view = m_services.sportEngine ? m_services.sportEngine() : nullptr;
+    const auto *spec = view && view->spec ? &view->spec->get() : nullptr;
+    const auto *manifest = view && view->manifest ? &view->manifest->get() : nullptr;
+    const SessionActionLabels labels(l10n(), spec, manifest);
+    const auto *loaded = page();
+    const auto period = loaded ? loaded->periodInfo(action.startTime) : std::nullopt;
+    return sessionActionCardLabel(action, period ? period->first : 0, l10n(), labels);
+}
+
 SceneMenuController::ActionTexts SceneMenuController::actionTexts(const SessionAction &action,
                                                                   const SessionPageLoaded &loaded)
 {
     const auto *view = m_services.sportEngine ? m_services.sportEngine() : nullptr;
     const auto *spec = view && view->spec ? &view->spec->get() : nullptr;
     const auto *manifest = view && view->manifest ? &view->manifest->get() : nullptr;
-    const SessionActionLabels labels(l10n(), spec, manifest);
-    const auto period = loaded.periodInfo(action.startTime);
     ActionTexts texts;
-    texts.label = sessionActionCardLabel(action, period ? period->first : 0, l10n(), labels);
+    texts.label = actionLabel(action);
     texts.partyId = action.entityId && !action.entityId->empty() ? action.entityId
                                                                  : sessionActionPartyId(action);
     if (!view)
@@ -817,6 +842,16 @@ void SceneMenuController::userIdle()
 void SceneMenuController::setProgrammaticScroll(bool running)
 {
     m_follow->setProgrammaticScroll(running);
+}
+
+void SceneMenuController::setPointerOver(bool over)
+{
+    m_follow->setPointerOver(over);
+    // The current-time card goes where the playhead went meanwhile.
+    const auto *loaded = page();
+    if (!over && loaded &&
+        currentTimeCardIndex(loaded->filteredEvents().events, m_currentTime) != m_currentTimeIndex)
+        rebuildRows();
 }
 
 } // namespace zavro

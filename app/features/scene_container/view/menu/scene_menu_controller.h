@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/scene_container/view/menu/scene_menu_timeline.h"
+#include "app/features/session/session_event_filter.h"
 #include "app/features/sport_engine/model/athlete_assignment.h"
 #include "domain/features/sharing/share_scene_payload.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
@@ -202,12 +203,17 @@ public:
                                       const QString &fieldText, bool focused) const;
     /// The text to confirm a deletion with.
     Q_INVOKABLE QString deletionName(const QString &id) const;
+    /// A session action's label as its card shows it, without its athlete.
+    std::string actionLabel(const SessionAction &action) const;
 
     Q_INVOKABLE void reportHeight(const QString &id, double height);
     Q_INVOKABLE void setViewport(double height, double contentHeight);
     Q_INVOKABLE void userScrolled();
     Q_INVOKABLE void userIdle();
     Q_INVOKABLE void setProgrammaticScroll(bool running);
+    /// The pointer came over the list or left it. While it rests there the list neither follows
+    /// the playhead nor moves the current-time card, so the row under the pointer stays put.
+    Q_INVOKABLE void setPointerOver(bool over);
 
     /// A playhead time as the throttle hands it on; for tests and the position feed.
     void onTime(std::chrono::system_clock::time_point time);
@@ -257,6 +263,20 @@ private:
     std::unique_ptr<ViewLocalizations> m_l10n;
     std::optional<std::chrono::system_clock::time_point> m_currentTime;
     std::vector<std::string> m_itemIds;
+    /// Where the rows last put the current-time card.
+    std::optional<std::size_t> m_currentTimeIndex;
+    /// What the rows were last built from; a page state that changes none of it (a download's
+    /// progress, a reconnect, the live check) leaves the list alone.
+    struct RowInputs
+    {
+        std::shared_ptr<const Session> session;
+        SessionEventFilter filter;
+        std::optional<std::string> selectedEvent;
+        bool editing = false;
+        std::optional<std::string> selectedMedia;
+        bool operator==(const RowInputs &) const = default;
+    };
+    std::optional<RowInputs> m_rowInputs;
     int m_selectedRow = -1;
     /// The selected event and its place among the listed events when the list last showed it.
     std::optional<std::pair<std::string, std::size_t>> m_shownSelection;

@@ -27,6 +27,17 @@ PassedEvent passedEvent(std::optional<system_clock::time_point> time,
     return passed;
 }
 
+std::optional<std::size_t> currentTimeCardIndex(const std::vector<SessionEvent> &events,
+                                                std::optional<system_clock::time_point> time)
+{
+    if (events.empty())
+        return std::nullopt;
+    const auto passed = passedEvent(time, events);
+    if (passed.ongoing)
+        return std::nullopt;
+    return passed.index ? *passed.index + 1 : 0;
+}
+
 SceneMenuItems sceneMenuItems(const std::vector<SessionEvent> &events,
                               std::optional<system_clock::time_point> time)
 {
@@ -34,14 +45,10 @@ SceneMenuItems sceneMenuItems(const std::vector<SessionEvent> &events,
     items.ids.reserve(events.size() + 1);
     for (const auto &event : events)
         items.ids.push_back(sessionEventUuid(event));
-    if (events.empty())
-        return items;
-    const auto passed = passedEvent(time, events);
-    if (passed.ongoing)
-        return items;
-    const std::size_t at = passed.index ? *passed.index + 1 : 0;
-    items.ids.insert(items.ids.begin() + static_cast<std::ptrdiff_t>(at), currentTimeItemId);
-    items.currentTimeIndex = at;
+    items.currentTimeIndex = currentTimeCardIndex(events, time);
+    if (items.currentTimeIndex)
+        items.ids.insert(items.ids.begin() + static_cast<std::ptrdiff_t>(*items.currentTimeIndex),
+                         currentTimeItemId);
     return items;
 }
 
@@ -75,6 +82,8 @@ double autoScrollTarget(double offset, double viewportHeight, double contentHeig
 
 SceneMenuAutoFollow::SceneMenuAutoFollow(std::shared_ptr<TimerSource> timers)
     : m_resume(timers->createTimer([this] {
+          if (m_pointerOver)
+              return;
           m_following = true;
           m_lastTarget.reset();
       }))
@@ -99,9 +108,22 @@ void SceneMenuAutoFollow::userScrolled()
 
 void SceneMenuAutoFollow::userIdle()
 {
-    if (m_programmatic)
+    if (m_programmatic || m_pointerOver)
         return;
     m_resume->start(resumeDelay);
+}
+
+void SceneMenuAutoFollow::setPointerOver(bool over)
+{
+    if (over == m_pointerOver)
+        return;
+    m_pointerOver = over;
+    if (over) {
+        m_following = false;
+        m_resume->stop();
+    } else {
+        m_resume->start(resumeDelay);
+    }
 }
 
 bool SceneMenuAutoFollow::takeTarget(const std::string &id)

@@ -45,6 +45,11 @@ struct SceneMenuItems
 
 SceneMenuItems sceneMenuItems(const std::vector<SessionEvent> &events,
                               std::optional<std::chrono::system_clock::time_point> time);
+/// Where `sceneMenuItems` puts the current-time card, without building the list: the rows
+/// change with the playhead only when this does.
+std::optional<std::size_t>
+currentTimeCardIndex(const std::vector<SessionEvent> &events,
+                     std::optional<std::chrono::system_clock::time_point> time);
 
 /// The measured heights of the list's items, with their mean for those not measured yet.
 class ItemHeights
@@ -65,9 +70,10 @@ private:
 /// within the list's scroll range.
 double autoScrollTarget(double offset, double viewportHeight, double contentHeight);
 
-/// Whether the list follows the playhead: on until the user scrolls by hand, back on 3 s after
-/// the user lets go (then the next passed event is scrolled to even when it was the last
-/// target). Scrolls the list starts itself never pause it. Main thread only.
+/// Whether the list follows the playhead: on until the user scrolls by hand or rests the pointer
+/// over it, back on 3 s after the user lets go or the pointer leaves (then the next passed event
+/// is scrolled to even when it was the last target). Scrolls the list starts itself never pause
+/// it. Main thread only.
 class SceneMenuAutoFollow
 {
 public:
@@ -84,6 +90,10 @@ public:
     void userScrolled();
     /// The user let go of the list.
     void userIdle();
+    /// The pointer came over the list or left it: while it rests there the list does not follow,
+    /// so the row under it stays put; 3 s after it left, following resumes.
+    void setPointerOver(bool over);
+    bool pointerOver() const { return m_pointerOver; }
     void setProgrammaticScroll(bool running) { m_programmatic = running; }
     bool isProgrammaticScroll() const { return m_programmatic; }
     /// True once per new target: an automatic scroll goes to each item once.
@@ -93,6 +103,7 @@ private:
     std::unique_ptr<OneShotTimer> m_resume;
     bool m_following = true;
     bool m_programmatic = false;
+    bool m_pointerOver = false;
     std::optional<std::string> m_lastTarget;
 };
 

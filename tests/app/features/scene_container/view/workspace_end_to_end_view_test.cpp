@@ -27,6 +27,7 @@
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/screen_saver_keep_awake.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
 #include "data/repositories/scene_container/collection_container_source_impl.h"
 #include "data/services/budget/disk_scanner.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -2855,4 +2856,40 @@ TEST_F(WorkspaceSceneListTest, TheScenesMenuKeepsItsOrderWithoutAVideoAndADeleti
     screenshot(QStringLiteral("workspace_scene_deleted_notice_de_light"));
     closeWindow();
     m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceSceneListTest, TheListHoldsStillUnderThePointerAndFollowsThePlayheadAfterItLeft)
+{
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    runTask(page->player()->pause());
+    page->menuController()->select(std::string("scene"));
+    showWithNotices("de", false);
+    auto &menu = *page->containerMenu()->sceneMenu();
+    auto *list = shownItem(QStringLiteral("scene_container.menu.scene_menu.list"));
+    ASSERT_NE(list, nullptr);
+    const auto at = [](std::chrono::milliseconds offset) {
+        return std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h + offset;
+    };
+    const auto card = [&] { return menu.rows()->indexOf(QStringLiteral("currentTime")); };
+    using Phase = SceneMenuAutoFollow::Phase;
+    // Before both scenes the current-time card leads the list.
+    menu.onTime(at(-5s));
+    ASSERT_EQ(card(), 0);
+
+    QSignalSpy scrolls(&menu, &SceneMenuController::scrollRequested);
+    QTest::mouseMove(m_window.get(),
+                     list->mapToScene(QPointF(list->width() / 2, list->height() / 3)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return menu.autoFollow().phase() == Phase::Paused; }, 2s));
+    // The playhead passes both scenes: the rows under the pointer stay where they are.
+    menu.onTime(at(10s));
+    EXPECT_EQ(card(), 0) << "the card keeps its place while the pointer is over the list";
+    EXPECT_EQ(scrolls.count(), 0);
+
+    // The pointer goes to the picture: the card moves behind the passed scenes, and 3 s later
+    // the list follows the playhead again.
+    QTest::mouseMove(m_window.get(), QPoint(200, 300));
+    EXPECT_TRUE(runUntil([&] { return card() == 2; }, 2s)) << card();
+    EXPECT_EQ(menu.autoFollow().phase(), Phase::Resuming);
+    EXPECT_TRUE(runUntil([&] { return menu.autoFollow().phase() == Phase::Following; }, 5s));
 }

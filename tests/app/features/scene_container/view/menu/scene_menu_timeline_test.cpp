@@ -140,6 +140,41 @@ TEST(SceneMenuAutoFollow, PausesOnUserScrollsAndResumesThreeSecondsAfterLettingG
     EXPECT_TRUE(follow.takeTarget("a")) << "after resuming the last target counts again";
 }
 
+TEST(SceneMenuAutoFollow, RestsWhileThePointerIsOverTheListAndResumesThreeSecondsAfterItLeft)
+{
+    auto timers = std::make_shared<ManualTimerSource>();
+    SceneMenuAutoFollow follow(timers);
+    using Phase = SceneMenuAutoFollow::Phase;
+    follow.setPointerOver(true);
+    EXPECT_EQ(follow.phase(), Phase::Paused);
+    // Scrolling with the wheel under the pointer and letting go does not resume under it.
+    follow.userScrolled();
+    follow.userIdle();
+    timers->advance(5000ms);
+    EXPECT_EQ(follow.phase(), Phase::Paused);
+    follow.setPointerOver(false);
+    EXPECT_EQ(follow.phase(), Phase::Resuming);
+    timers->advance(2000ms);
+    follow.setPointerOver(true); // back before the 3 s are up
+    timers->advance(3000ms);
+    EXPECT_EQ(follow.phase(), Phase::Paused);
+    follow.setPointerOver(false);
+    timers->advance(3000ms);
+    EXPECT_EQ(follow.phase(), Phase::Following);
+}
+
+TEST(SceneMenuItems, TheCurrentTimeCardsPlaceIsTheOneTheListGivesIt)
+{
+    const std::vector<SessionEvent> events{timelineScene("a", 10s, 4s),
+                                           timelineScene("b", 30s, 4s)};
+    for (const auto at : {0s, 12s, 20s, 31s, 60s}) {
+        SCOPED_TRACE(at.count());
+        EXPECT_EQ(currentTimeCardIndex(events, timelineT0 + at),
+                  sceneMenuItems(events, timelineT0 + at).currentTimeIndex);
+    }
+    EXPECT_EQ(currentTimeCardIndex({}, timelineT0), std::nullopt);
+}
+
 TEST(PlayheadThrottle, PassesTheFirstTimeOfEachFiftyMilliseconds)
 {
     auto timers = std::make_shared<ManualTimerSource>();
