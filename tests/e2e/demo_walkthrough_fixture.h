@@ -138,6 +138,22 @@ protected:
                     ids.insert(scene->uuid);
         return ids;
     }
+    /// The id of a scene the loaded session holds that is not among `before`, waited for up to
+    /// 10 s; "" when none came.
+    std::string awaitNewScene(const SceneContainerPageController *page,
+                              const std::set<std::string> &before)
+    {
+        std::string created;
+        runUntil(
+            [&] {
+                for (const auto &id : sceneIds(page))
+                    if (!before.contains(id))
+                        created = id;
+                return !created.empty();
+            },
+            10s);
+        return created;
+    }
     /// Shows the live board's tags, in its quick mode (one tap makes a scene) or not: a match of
     /// the club's sport opens on its events once the engine has projected them.
     void showBoardTags(LiveTaggingPageController &board, bool quick)

@@ -77,16 +77,8 @@ TEST_F(FullDiskWalkthroughTest, AFirstSyncThatFillsTheDiskGoesOnOnceSpaceReturns
     ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, false));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.tag.") + DemoIds::counterTag, 5s);
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
-    std::string created;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            for (const auto &id : sceneIds(page))
-                if (!before.contains(id))
-                    created = id;
-            return !created.empty();
-        },
-        10s))
-        << "no scene was made";
+    const auto created = awaitNewScene(page, before);
+    ASSERT_FALSE(created.empty()) << "no scene was made";
     EXPECT_TRUE(runUntil([&] { return uploadedValue(created, "durationMs") == 10000; }, slowStep))
         << uploadedValue(created, "durationMs").dump();
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_button"), 5s);

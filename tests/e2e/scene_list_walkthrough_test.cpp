@@ -183,18 +183,7 @@ protected:
         for (auto *found : m_window->findChildren<QQuickItem *>(key))
             if (found->isVisible())
                 return found;
-        return shownIn(m_window->contentItem(), key);
-    }
-    static QQuickItem *shownIn(QQuickItem *item, const QString &key)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == key)
-            return item;
-        for (auto *child : item->childItems())
-            if (auto *found = shownIn(child, key))
-                return found;
-        return nullptr;
+        return findShownInItems(m_window->contentItem(), key);
     }
 };
 

@@ -92,16 +92,8 @@ TEST_F(TaggingWalkthroughTest, TheCoachTagsAScenesLengthNamesItChangesItsTagsAnd
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
 
     // The scene of ten seconds with both tags is in the list and at the cloud.
-    std::string created;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            for (const auto &id : sceneIds(page))
-                if (!before.contains(id))
-                    created = id;
-            return !created.empty();
-        },
-        10s))
-        << "no scene was made";
+    const auto created = awaitNewScene(page, before);
+    ASSERT_FALSE(created.empty()) << "no scene was made";
     const auto *scene = sceneOf(page, created);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->duration, 10s);
@@ -227,16 +219,8 @@ TEST_F(TaggingWalkthroughTest, ClosingTheWindowDuringARunAsksAndEachAnswerDoesWh
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_question.save_button"), 5s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 10000))
         << "the window stayed open after the scene was saved";
-    std::string created;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            for (const auto &id : sceneIds(page))
-                if (!before.contains(id))
-                    created = id;
-            return !created.empty();
-        },
-        10s))
-        << "the running scene was not saved";
+    const auto created = awaitNewScene(page, before);
+    ASSERT_FALSE(created.empty()) << "the running scene was not saved";
     const auto *scene = sceneOf(page, created);
     ASSERT_NE(scene, nullptr);
     EXPECT_GE(scene->duration, 1s);

@@ -169,15 +169,8 @@ TEST_F(WayBackTest, EscapeAndTheMouseBackButtonCloseTheScenePropertiesAndKeepThe
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 10s));
     ASSERT_NO_FATAL_FAILURE(showBoardTags(*page->liveTagging(), false));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
-    std::string created;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            for (const auto &id : sceneIds(page))
-                if (!before.contains(id))
-                    created = id;
-            return !created.empty();
-        },
-        10s));
+    const auto created = awaitNewScene(page, before);
+    ASSERT_FALSE(created.empty());
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_button"), 5s);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !shows(QStringLiteral("session.live_tagging.page")); }, 5000));

@@ -34,6 +34,19 @@ inline QQuickItem *findInItems(QQuickItem *item, const QString &key)
     return nullptr;
 }
 
+/// As `findInItems`, among the shown items only: a hidden item hides what is below it.
+inline QQuickItem *findShownInItems(QQuickItem *item, const QString &key)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == key)
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = findShownInItems(child, key))
+            return found;
+    return nullptr;
+}
+
 /// The item of a window with the object name `key`: the object tree finds a popup's content,
 /// the item tree the delegates of views.
 inline QQuickItem *findItem(const QQuickWindow &window, const QString &key)
