@@ -185,7 +185,7 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
             documents.reserve(accepted.size());
             for (const auto &change : accepted)
                 documents.emplace_back(change.documentId, change.documentType);
-            wiring->deps.engine->confirmDizuvorareSessions(documents);
+            wiring->deps.engine->receivedSessions().confirmDizuvorareSessions(documents);
             wiring->deps.engine->settleAcceptedReoffers(accepted);
         };
         hardening.missingDocumentsProvider = [wiring]() -> std::vector<std::string> {

@@ -56,7 +56,7 @@ SyncManagerImpl::entityIdsAllowedToAutoMark(const std::vector<std::string> &enti
 QCoro::Task<> SyncManagerImpl::autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
                                                                  std::optional<std::string> orgId)
 {
-    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto visibility = resolveDep(m_deps.entityVisibility);
     if (!visibility)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -83,7 +83,7 @@ QCoro::Task<> SyncManagerImpl::autoMarkDizuvorareEntitiesVisible(std::vector<std
 
 QCoro::Task<> SyncManagerImpl::reconcileEntityVisibility()
 {
-    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto visibility = resolveDep(m_deps.entityVisibility);
     const auto session = signedInSession();
     if (!visibility || !session)
         co_return;
@@ -236,7 +236,7 @@ QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityProjection(bool recover)
                     m_tasks.start(askAgain(client));
         }
     }
-    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto visibility = resolveDep(m_deps.entityVisibility);
     if (!visibility || found.empty())
         co_return;
     std::vector<std::string> ids;

@@ -119,10 +119,10 @@ QCoro::Task<> SyncManagerImpl::initialize()
     watchRosterSlots();
     startCloudOrganisations();
     // Whether the box relays the full set follows the signed-in account.
-    if (const auto auth = resolve(m_deps.authStates))
+    if (const auto auth = resolveDep(m_deps.authStates))
         m_authSubscription = auth->watch().listen(
             [this](const std::optional<AuthState> &) { onAuthChangedForRecorder(); });
-    if (const auto hints = resolve(m_deps.pullHints)) {
+    if (const auto hints = resolveDep(m_deps.pullHints)) {
         m_pullHintSubscription = hints->hints().listen([this](const RecorderPullHint &) {
             if (m_recorder && recorderConnected() && relayScope() != RecorderRelayScope::Community)
                 m_tasks.start(helloOnPullHint(m_recorder));
@@ -164,13 +164,7 @@ void SyncManagerImpl::installLocalChangeHandlers()
 
 std::optional<ServerAuthSession> SyncManagerImpl::signedInSession() const
 {
-    const auto auth = resolve(m_deps.authStates);
-    if (!auth)
-        return std::nullopt;
-    const auto state = auth->current();
-    if (!state)
-        return std::nullopt;
-    return state->session;
+    return signedInSessionOf(m_deps);
 }
 
 // --- persist -----------------------------------------------------------------------------------
@@ -295,7 +289,7 @@ SyncManagerImpl::filterRecorderChanges(std::vector<ChangeEntry> changes)
 RecorderRelayScope SyncManagerImpl::relayScope() const
 {
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     return recorderRelayScope(m_recorderHealth ? &*m_recorderHealth : nullptr,
                               session ? &*session : nullptr, trust ? *trust : noTrust());
 }
@@ -303,7 +297,7 @@ RecorderRelayScope SyncManagerImpl::relayScope() const
 bool SyncManagerImpl::boxAcceptsBearer() const
 {
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     return zavro::boxAcceptsBearer(m_recorderHealth ? &*m_recorderHealth : nullptr,
                                    session ? &*session : nullptr, trust ? *trust : noTrust());
 }
@@ -507,7 +501,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     updateSyncState();
     std::weak_ptr<bool> alive = m_alive;
     Result<void> wiped;
-    if (const auto store = resolve(m_deps.accountLocalState))
+    if (const auto store = resolveDep(m_deps.accountLocalState))
         wiped = co_await store->wipeUserScopedData();
     else
         wiped = co_await m_documents.wipeLocalState();
@@ -631,7 +625,7 @@ void SyncManagerImpl::startCloudOrganisations()
     hooks.onReconcileKeyChanged = [this] { m_tasks.start(reconcileAuthProjection()); };
     m_cloudOrganisations =
         std::make_unique<CloudSyncOrganisations>(std::move(hooks), m_cloudTimers);
-    m_cloudOrganisations->start(resolve(m_deps.authStates), resolve(m_deps.onlineState));
+    m_cloudOrganisations->start(resolveDep(m_deps.authStates), resolveDep(m_deps.onlineState));
 }
 
 QCoro::Task<> SyncManagerImpl::reconcileAuthProjection()

@@ -10,8 +10,10 @@
 #include "data/repositories/sync/ingress_partition.h"
 #include "data/repositories/sync/ingress_pipeline.h"
 #include "data/repositories/sync/permission_reoffer_schedule.h"
+#include "data/repositories/sync/received_sessions.h"
 #include "data/repositories/sync/recorder_http_sync_client.h"
 #include "data/repositories/sync/sync_hole_book.h"
+#include "data/repositories/sync/sync_manager_deps.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/box/recorder_health.h"
@@ -52,41 +54,6 @@ class SyncAuthorizationRefreshNotifier;
 class TacticsBoardDraftDao;
 class TimerSource;
 struct ServerAuthSession;
-
-/// The engine's collaborators, each resolved at the moment of use, so that a service registered
-/// after the engine was built is still found. A getter that is empty, or gives null, means the
-/// service is not there; a step that needs it does nothing.
-struct SyncManagerDeps
-{
-    std::function<std::shared_ptr<ServerRepo>()> serverRepo;
-    std::function<std::shared_ptr<AuthStateRepository>()> authStates;
-    std::function<std::shared_ptr<HlcClock>()> hlcClock;
-    std::function<std::shared_ptr<EntityVisibilityRepository>()> entityVisibility;
-    std::function<std::shared_ptr<PermissionService>()> permissionService;
-    std::function<std::shared_ptr<RecorderPullHintNotifier>()> pullHints;
-    std::function<std::shared_ptr<TacticsBoardDraftDao>()> tacticsBoardDrafts;
-    std::function<std::shared_ptr<AccountLocalStateStore>()> accountLocalState;
-    std::function<std::shared_ptr<OnlineStateRepository>()> onlineState;
-    /// Which boxes have proven who they are; none trusts no box.
-    std::function<std::shared_ptr<RecorderTrust>()> recorderTrust;
-    /// Who the user is now, for the visibility of received scenes; none: nobody signed in.
-    std::function<std::shared_ptr<PermissionContextSource>()> permissionContext;
-    /// The user's roster slots; each newly published set decides scenes that waited for them.
-    std::function<std::shared_ptr<MyRosterSlotsRepository>()> rosterSlots;
-    /// Asks for the user's roster slots again; none: nothing to ask.
-    std::function<void()> refreshRosterSlots;
-    /// This device's refused changes; none: refusals are quarantined without a reason and nothing
-    /// is offered again.
-    std::function<std::shared_ptr<RejectedLocalChangesRepository>()> rejectedLocalChanges;
-    /// Where the engine asks for a fresh access token; none asks nobody.
-    std::function<std::shared_ptr<SyncAuthorizationRefreshNotifier>()> authorizationRefresh;
-    /// "Now" of the re-offer schedule; the system clock when none.
-    PermissionReofferSchedule::Clock reofferClock;
-    /// Hears of the sessions the cloud confirmed; none: nobody listens.
-    std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
-    /// The start's retries, the box re-pulls and the re-offer waits; Qt timers when none.
-    std::shared_ptr<TimerSource> timers;
-};
 
 /// A document a remote delivery committed, announced once the chunk's transaction is done.
 struct ReceivedDocument
@@ -297,17 +264,8 @@ public:
     /// organisation, then the visibility of the teams is reconciled and repaired.
     QCoro::Task<> reconcileAuthProjection();
 
-    // Received sessions (sync_manager_sessions.cpp).
-
-    /// Rewrites the zone-less scheduled starts this device wrote (of the sessions given, or of
-    /// every session) to UTC, as local edits the user may make; sessions of other devices and
-    /// sessions the user may not edit stay as they are. Failures are logged, never passed on.
-    QCoro::Task<>
-    repairLegacyScheduledStarts(std::optional<std::vector<std::string>> documentIds = std::nullopt);
-    /// Hands the "session" ones of these (document id, document type) pairs to the session
-    /// confirmation notifier, when there is one.
-    void
-    confirmDizuvorareSessions(const std::vector<std::pair<std::string, std::string>> &documents);
+    /// Received sessions: their confirmations and their scheduled starts.
+    ReceivedSessions &receivedSessions() { return m_sessions; }
 
     /// The documents each remote delivery committed, sessions and scenes, after its commit.
     Stream<std::vector<ReceivedDocument>> documentsReceived() const
@@ -352,11 +310,6 @@ public:
 private:
     struct CloudLink;
 
-    template <typename T>
-    static std::shared_ptr<T> resolve(const std::function<std::shared_ptr<T>()> &getter)
-    {
-        return getter ? getter() : nullptr;
-    }
     std::optional<ServerAuthSession> signedInSession() const;
     void startCloudOrganisations();
     std::optional<PermissionContext> permissionContext() const;
@@ -364,8 +317,6 @@ private:
     void scheduleStartRetry();
     void watchRosterSlots();
     void announceReceived(const std::vector<nlohmann::ordered_json> &committed);
-    void confirmCommittedDizuvorareSessions(const std::vector<nlohmann::ordered_json> &committed);
-    QCoro::Task<> repairCommittedSessionStarts(std::vector<nlohmann::ordered_json> committed);
     QCoro::Task<Result<void>>
     applyVisibleRecorderChanges(std::vector<nlohmann::ordered_json> changes, bool reoffersMissing);
     QCoro::Task<Result<std::optional<std::string>>> adoptRecorderOrg(nlohmann::ordered_json change,
@@ -436,6 +387,8 @@ private:
 
     CrdtDocumentRepository &m_documents;
     SyncManagerDeps m_deps;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ReceivedSessions m_sessions{m_documents, m_deps, m_alive};
     RecorderDiscoveryFactory m_recorderDiscoveryFactory;
     std::shared_ptr<RecorderDiscoveryFeed> m_recorderDiscovery;
     RecorderLinkOptions m_recorderLink;
@@ -503,7 +456,6 @@ private:
     /// their routing reads cost.
     TurnQueue m_dispatches;
     TaskSet m_tasks;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ZavroLogger m_log{"SyncManager"};
 };
 

@@ -139,7 +139,7 @@ void SyncManagerImpl::scheduleStartRetry()
 
 void SyncManagerImpl::watchRosterSlots()
 {
-    const auto slots = resolve(m_deps.rosterSlots);
+    const auto slots = resolveDep(m_deps.rosterSlots);
     if (!slots)
         return;
     m_rosterGeneration = 0;
@@ -153,17 +153,14 @@ void SyncManagerImpl::watchRosterSlots()
 
 std::optional<PermissionContext> SyncManagerImpl::permissionContext() const
 {
-    const auto source = resolve(m_deps.permissionContext);
-    if (!source)
-        return std::nullopt;
-    return source->current();
+    return permissionContextOf(m_deps);
 }
 
 // --- sorting and announcing ---------------------------------------------------------------------
 
 QCoro::Task<Result<IngressPartition>> SyncManagerImpl::partitionRemote(std::vector<Json> changes)
 {
-    const auto permissions = resolve(m_deps.permissionService);
+    const auto permissions = resolveDep(m_deps.permissionService);
     IngressPartitionInputs inputs;
     inputs.permissions = permissions.get();
     inputs.context = permissionContext().value_or(PermissionContext::empty());
@@ -211,7 +208,7 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         co_return batch.failure();
     const auto committed = batch.value().committed;
     announceReceived(committed);
-    confirmCommittedDizuvorareSessions(committed);
+    m_sessions.confirmCommittedDizuvorareSessions(committed);
     const auto entities = documentIdsOfType(committed, "entity");
     if (!entities.empty()) {
         // A team's channel may only reveal that team; an organisation's, all it delivered.
@@ -232,7 +229,7 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         if (!alive.lock())
             co_return Result<void>{};
     }
-    co_await repairCommittedSessionStarts(committed);
+    co_await m_sessions.repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
 
@@ -251,7 +248,7 @@ std::string SyncManagerImpl::recorderRightsFingerprint() const
 {
     const auto context = permissionContext();
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     const auto id = recorderPeerId();
     const bool trusted = trust && id != unknownRecorder && trust->confirmsRecorder(id);
     return RecorderIngress::rightsFingerprint(relayScope(), context ? &*context : nullptr,
@@ -355,7 +352,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::applyVisibleRecorderChanges(std::vect
     std::weak_ptr<bool> alive = m_alive;
     const auto boxId = recorderPeerId();
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     const bool trusted = trust && boxId != unknownRecorder && trust->confirmsRecorder(boxId);
     std::optional<std::string> orgScope;
     if (!changes.empty()) {
@@ -504,7 +501,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::applyVisibleRecorderChanges(std::vect
     if (!alive.lock())
         co_return Result<void>{};
     (void)released;
-    co_await repairCommittedSessionStarts(committed);
+    co_await m_sessions.repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
 
@@ -676,7 +673,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         co_return batch.failure();
     const auto &committed = batch.value().committed;
     announceReceived(committed);
-    confirmCommittedDizuvorareSessions(committed);
+    m_sessions.confirmCommittedDizuvorareSessions(committed);
     // The documents asked for by id have come: the next hello need not ask again.
     if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
         registry->forget(distinctDocumentIds(committed));
@@ -717,7 +714,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         const auto pending = std::move(sessions);
         m_pendingPulledSessions.erase(orgId);
         if (!pending.empty()) {
-            co_await repairLegacyScheduledStarts(
+            co_await m_sessions.repairLegacyScheduledStarts(
                 std::vector<std::string>(pending.begin(), pending.end()));
             if (!alive.lock())
                 co_return false;
@@ -895,7 +892,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::installDizuvorareSnapshot(std::string
                 m_pendingPulledSessions[orgId].insert(id);
                 baselineSessions.emplace_back(std::move(id), "session");
             }
-    confirmDizuvorareSessions(baselineSessions);
+    m_sessions.confirmDizuvorareSessions(baselineSessions);
     const int wire = generation > 0 ? 7 : 6;
     // A client that prepared its tail already leaves nothing to normalise.
     for (auto &change : tail)

@@ -100,7 +100,7 @@ void SyncManagerImpl::requestAuthorizationRefresh()
         return;
     }
     m_reoffers.authorizationRefreshPending = false;
-    if (const auto notifier = resolve(m_deps.authorizationRefresh))
+    if (const auto notifier = resolveDep(m_deps.authorizationRefresh))
         notifier->request(SyncAuthorizationRefreshNotifier::tokenGrantsRefused);
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<> SyncManagerImpl::quarantineDizuvorareRejection(std::vector<std::st
     for (const auto &key : keys)
         m_reoffers.candidates.erase(key);
     std::weak_ptr<bool> alive = m_alive;
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     const auto failed = [this, &code](const Failure &failure) {
         m_log.warning("persisting a Dizuvorare rejection (" + code.value_or("unknown") + ") failed",
                       failure);
@@ -159,7 +159,7 @@ QCoro::Task<> SyncManagerImpl::quarantineDizuvorareRejection(std::vector<std::st
 QCoro::Task<> SyncManagerImpl::quarantineBoxUplinkRejection(std::vector<std::string> keys,
                                                             std::string code)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::vector<std::string> fresh;
@@ -201,7 +201,7 @@ void SyncManagerImpl::queueReoffer(const std::vector<std::string> &keys)
 
 QCoro::Task<> SyncManagerImpl::reofferClaimedRejections(std::string reason)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -348,7 +348,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
 
 QCoro::Task<> SyncManagerImpl::retryPermissionRejected()
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     permissionReoffers().reset();
@@ -389,7 +389,7 @@ QCoro::Task<> SyncManagerImpl::onDizuvorareReachable(bool first)
 
 QCoro::Task<> SyncManagerImpl::refreshTokenForDeniedRejections()
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -418,7 +418,7 @@ QCoro::Task<> SyncManagerImpl::refreshTokenForDeniedRejections()
         co_return;
     m_log.info("dizuvorare reachable again with " + std::to_string(total - claimed.value().size()) +
                " refused change(s) the token denies — asking for a fresh JWT");
-    if (const auto notifier = resolve(m_deps.authorizationRefresh))
+    if (const auto notifier = resolveDep(m_deps.authorizationRefresh))
         notifier->request(SyncAuthorizationRefreshNotifier::refusedOnReconnect);
 }
 
@@ -433,7 +433,7 @@ void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &acc
             collected.push_back(std::move(key));
     }
     m_reoffers.settled.insert(collected.begin(), collected.end());
-    if (collected.empty() || !resolve(m_deps.rejectedLocalChanges))
+    if (collected.empty() || !resolveDep(m_deps.rejectedLocalChanges))
         return;
     m_log.info("the Dizuvorare accepted " + std::to_string(collected.size()) +
                " change(s) offered again");
@@ -442,7 +442,7 @@ void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &acc
 
 QCoro::Task<> SyncManagerImpl::liftSettled(std::vector<std::string> keys)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;

@@ -45,7 +45,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     for (const auto &change : m_pending)
         keys.insert(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     std::int64_t refused = 0;
-    if (const auto repository = resolve(m_deps.rejectedLocalChanges)) {
+    if (const auto repository = resolveDep(m_deps.rejectedLocalChanges)) {
         auto counted = co_await repository->countPermissionRejectedChanges();
         if (!alive.lock())
             co_return gone();
