@@ -53,8 +53,6 @@ constexpr int unscopedHolePageLimit = 400;
 
 } // namespace
 
-// --- discovery ---------------------------------------------------------------------------------
-
 void SyncManagerImpl::connectRecorder()
 {
     if (m_discoveryRetryTimer)
@@ -193,8 +191,6 @@ void SyncManagerImpl::onAuthChangedForRecorder()
     m_lastRelayScope = scope;
     updateSyncState();
 }
-
-// --- the client --------------------------------------------------------------------------------
 
 void SyncManagerImpl::startRecorderClient(const RecorderHealth &health)
 {
@@ -429,10 +425,8 @@ QCoro::Task<> SyncManagerImpl::quarantineUplinkOfBox(std::string recorderId,
                       " uplink rejection(s) of the unverified box " + recorderId);
         co_return;
     }
-    co_await quarantineBoxUplinkRejection(std::move(keys), std::move(code));
+    co_await m_reoffers.quarantineBoxUplinkRejection(std::move(keys), std::move(code));
 }
-
-// --- back-fills --------------------------------------------------------------------------------
 
 void SyncManagerImpl::runRecorderBackfills()
 {
