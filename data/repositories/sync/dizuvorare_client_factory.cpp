@@ -185,8 +185,8 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
             documents.reserve(accepted.size());
             for (const auto &change : accepted)
                 documents.emplace_back(change.documentId, change.documentType);
-            wiring->deps.engine->confirmDizuvorareSessions(documents);
-            wiring->deps.engine->settleAcceptedReoffers(accepted);
+            wiring->deps.engine->receivedSessions().confirmDizuvorareSessions(documents);
+            wiring->deps.engine->reoffers().settleAcceptedReoffers(accepted);
         };
         hardening.missingDocumentsProvider = [wiring]() -> std::vector<std::string> {
             const auto registry =
@@ -197,8 +197,8 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
         // come back through the engine's re-offers.
         hardening.onRejectedChanges = [wiring](std::vector<std::string> keys,
                                                std::optional<std::string> code) {
-            return wiring->deps.engine->quarantineDizuvorareRejection(std::move(keys),
-                                                                      std::move(code));
+            return wiring->deps.engine->reoffers().quarantineDizuvorareRejection(std::move(keys),
+                                                                                 std::move(code));
         };
         client->configureHardening(std::move(hardening));
 

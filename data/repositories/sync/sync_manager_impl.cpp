@@ -18,21 +18,6 @@ namespace zavro {
 
 namespace {
 
-/// The operation's class name, as the latency log writes it.
-const char *operationClassName(const CrdtOperation &operation)
-{
-    static constexpr const char *names[] = {
-        "FieldSetOperation", "FlagSetOperation",   "SetAddOperation",   "SetRemoveOperation",
-        "MapPutOperation",   "MapRemoveOperation", "AddSetAddOperation"};
-    const auto index = operation.kind().index();
-    return index < std::size(names) ? names[index] : "UnknownOperation";
-}
-
-const char *flag(bool value)
-{
-    return value ? "true" : "false";
-}
-
 /// What a hook answers once the engine is gone: the write rolls back rather than lose its log.
 QCoro::Task<Result<void>> engineGone()
 {
@@ -90,8 +75,6 @@ SyncManagerImpl::~SyncManagerImpl()
     m_dizuvorareState.close();
 }
 
-// --- start -------------------------------------------------------------------------------------
-
 QCoro::Task<> SyncManagerImpl::initialize()
 {
     if (m_started)
@@ -107,7 +90,7 @@ QCoro::Task<> SyncManagerImpl::initialize()
     // Nothing may sync before every document lies under its entity's organisation: a change
     // routed to the wrong tenant cannot be taken back. A failed start is tried again later.
     std::weak_ptr<bool> alive = m_alive;
-    auto routing = co_await reconcileDocumentOrgRouting(true);
+    auto routing = co_await m_entities.reconcileDocumentOrgRouting(true);
     if (!alive.lock())
         co_return;
     if (!routing) {
@@ -119,10 +102,10 @@ QCoro::Task<> SyncManagerImpl::initialize()
     watchRosterSlots();
     startCloudOrganisations();
     // Whether the box relays the full set follows the signed-in account.
-    if (const auto auth = resolve(m_deps.authStates))
+    if (const auto auth = resolveDep(m_deps.authStates))
         m_authSubscription = auth->watch().listen(
             [this](const std::optional<AuthState> &) { onAuthChangedForRecorder(); });
-    if (const auto hints = resolve(m_deps.pullHints)) {
+    if (const auto hints = resolveDep(m_deps.pullHints)) {
         m_pullHintSubscription = hints->hints().listen([this](const RecorderPullHint &) {
             if (m_recorder && recorderConnected() && relayScope() != RecorderRelayScope::Community)
                 m_tasks.start(helloOnPullHint(m_recorder));
@@ -164,16 +147,8 @@ void SyncManagerImpl::installLocalChangeHandlers()
 
 std::optional<ServerAuthSession> SyncManagerImpl::signedInSession() const
 {
-    const auto auth = resolve(m_deps.authStates);
-    if (!auth)
-        return std::nullopt;
-    const auto state = auth->current();
-    if (!state)
-        return std::nullopt;
-    return state->session;
+    return signedInSessionOf(m_deps);
 }
-
-// --- persist -----------------------------------------------------------------------------------
 
 LocalPersist SyncManagerImpl::prepareLocalPersist() const
 {
@@ -182,8 +157,6 @@ LocalPersist SyncManagerImpl::prepareLocalPersist() const
         return DocumentRouting::persist(transaction, changes, session);
     };
 }
-
-// --- routing -----------------------------------------------------------------------------------
 
 QCoro::Task<Result<DocumentRoute>>
 SyncManagerImpl::documentRoute(std::string documentId, std::string documentType,
@@ -295,7 +268,7 @@ SyncManagerImpl::filterRecorderChanges(std::vector<ChangeEntry> changes)
 RecorderRelayScope SyncManagerImpl::relayScope() const
 {
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     return recorderRelayScope(m_recorderHealth ? &*m_recorderHealth : nullptr,
                               session ? &*session : nullptr, trust ? *trust : noTrust());
 }
@@ -303,12 +276,10 @@ RecorderRelayScope SyncManagerImpl::relayScope() const
 bool SyncManagerImpl::boxAcceptsBearer() const
 {
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     return zavro::boxAcceptsBearer(m_recorderHealth ? &*m_recorderHealth : nullptr,
                                    session ? &*session : nullptr, trust ? *trust : noTrust());
 }
-
-// --- dispatch ----------------------------------------------------------------------------------
 
 bool SyncManagerImpl::recorderConnected() const
 {
@@ -330,112 +301,6 @@ std::vector<std::shared_ptr<DizuvorareSyncClient>> SyncManagerImpl::cloudClients
     for (const auto &link : m_cloud)
         clients.push_back(link->client);
     return clients;
-}
-
-QCoro::Task<Result<void>> SyncManagerImpl::dispatchLocalChanges(std::vector<ChangeEntry> changes)
-{
-    if (changes.empty())
-        co_return Result<void>{};
-    const bool recorderUp = recorderConnected();
-    const bool cloudUp = !connectedCloudClients().empty();
-    for (const auto &change : changes)
-        m_log.info("LATENCY local-write doc=" + change.documentId +
-                   " hlc=" + change.hlc.toString() + " op=" + operationClassName(change.operation) +
-                   " dizuvorare=" + flag(cloudUp) + " recorder=" + flag(recorderUp));
-    if (recorderUp || cloudUp) {
-        m_tasks.start(pushChangesToAll(std::move(changes)));
-        co_return Result<void>{};
-    }
-    for (auto &change : changes)
-        m_pending.push_back(std::move(change));
-    updateSyncState();
-    co_return Result<void>{};
-}
-
-QCoro::Task<> SyncManagerImpl::pushChangesToAll(std::vector<ChangeEntry> changes)
-{
-    if (changes.empty())
-        co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    // A write whose routing reads the store more must not let a later one overtake it: each
-    // client's pushes go out in the order they are handed to it.
-    auto pass = co_await m_dispatches.enter();
-    if (!alive.lock())
-        co_return;
-    co_await pushChangesInTurn(std::move(changes));
-}
-
-QCoro::Task<> SyncManagerImpl::pushChangesInTurn(std::vector<ChangeEntry> changes)
-{
-    if (changes.empty())
-        co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    if (recorderConnected()) {
-        auto client = m_recorder;
-        auto filtered = co_await filterRecorderChanges(changes);
-        if (!alive.lock())
-            co_return;
-        if (!filtered)
-            m_log.warning("push to recorder failed", filtered.failure());
-        else if (!filtered.value().empty())
-            m_tasks.start(pushToRecorder(std::move(client), std::move(filtered).value()));
-    }
-    if (m_cloud.empty())
-        co_return;
-    if (connectedCloudClients().empty())
-        co_return;
-    auto routes = co_await outboundRoutes(changes);
-    if (!alive.lock())
-        co_return;
-    if (!routes) {
-        m_log.warning("routing local changes for the dizuvorare failed", routes.failure());
-        co_return;
-    }
-    // Connected now, after the routes were read.
-    for (const auto &client : connectedCloudClients()) {
-        auto subset = filterChangesForDizuvorareOrg(changes, routes.value(), client->orgId());
-        if (!subset.empty())
-            m_tasks.start(pushToDizuvorare(client, std::move(subset)));
-    }
-}
-
-QCoro::Task<> SyncManagerImpl::pushToRecorder(std::shared_ptr<RecorderSyncClient> client,
-                                              std::vector<ChangeEntry> changes)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    auto pushed = co_await client->pushChanges(std::move(changes));
-    if (!pushed && alive.lock())
-        m_log.warning("push to recorder failed", pushed.failure());
-}
-
-QCoro::Task<> SyncManagerImpl::pushToDizuvorare(std::shared_ptr<DizuvorareSyncClient> client,
-                                                std::vector<ChangeEntry> changes)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    auto pushed = co_await client->pushChanges(std::move(changes));
-    if (!pushed && alive.lock())
-        m_log.warning("push to dizuvorare[" + client->orgId() + "] failed", pushed.failure());
-}
-
-QCoro::Task<> SyncManagerImpl::flushPendingQueue()
-{
-    // Refused changes waiting to be offered again go first: a transport that just connected is
-    // what they waited for. The queued changes are older than any write made meanwhile, so the
-    // flush keeps the dispatch turn until they are handed over.
-    std::weak_ptr<bool> alive = m_alive;
-    auto pass = co_await m_dispatches.enter();
-    if (!alive.lock())
-        co_return;
-    auto offered = co_await offerRejectedAgain();
-    if (!alive.lock())
-        co_return;
-    if (!offered)
-        m_log.warning("offering refused changes again failed", offered.failure());
-    if (m_pending.empty())
-        co_return;
-    auto queued = std::exchange(m_pending, {});
-    updateSyncState();
-    co_await pushChangesInTurn(std::move(queued));
 }
 
 QCoro::Task<> SyncManagerImpl::syncNow()
@@ -464,10 +329,8 @@ QCoro::Task<> SyncManagerImpl::syncNow()
             m_log.failure("delta with dizuvorare[" + clients[i]->orgId() + "] failed",
                           round.failure().isExpected(), round.failure());
     }
-    co_await flushPendingQueue();
+    co_await m_dispatch.flushPendingQueue();
 }
-
-// --- wipe and count ----------------------------------------------------------------------------
 
 QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
 {
@@ -488,13 +351,13 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_clockHolds.clear();
     m_firstRoundPeers.clear();
     m_peersDone.clear();
-    m_pending.clear();
+    m_dispatch.clear();
     // The attempt counts go with the wiped changes; the reported stuck holes stay reported.
     m_ingress.clearAttempts();
     m_partitioner.clear();
     m_pendingPulledEntities.clear();
     m_pendingPulledSessions.clear();
-    m_confirmedFrontiers.clear();
+    m_unconfirmed.clear();
     m_reoffers.clear();
     m_baselineStalls.clear();
     m_bootstrapProgress.clear();
@@ -507,7 +370,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     updateSyncState();
     std::weak_ptr<bool> alive = m_alive;
     Result<void> wiped;
-    if (const auto store = resolve(m_deps.accountLocalState))
+    if (const auto store = resolveDep(m_deps.accountLocalState))
         wiped = co_await store->wipeUserScopedData();
     else
         wiped = co_await m_documents.wipeLocalState();
@@ -516,8 +379,6 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
         connectRecorder();
     co_return wiped;
 }
-
-// --- transports --------------------------------------------------------------------------------
 
 void SyncManagerImpl::attachRecorderClient(std::shared_ptr<RecorderSyncClient> client,
                                            RecorderHealth health)
@@ -544,7 +405,7 @@ void SyncManagerImpl::attachRecorderClient(std::shared_ptr<RecorderSyncClient> c
         m_recorderState.add(state);
         updateSyncState();
         if (state == SyncConnectionState::Connected)
-            m_tasks.start(flushPendingQueue());
+            m_tasks.start(m_dispatch.flushPendingQueue());
     });
 }
 
@@ -599,7 +460,7 @@ void SyncManagerImpl::attachCloudClient(std::shared_ptr<DizuvorareSyncClient> cl
         updateDizuvorareState();
         updateSyncState();
         if (state == SyncConnectionState::Connected)
-            m_tasks.start(flushPendingQueue());
+            m_tasks.start(m_dispatch.flushPendingQueue());
     });
     watchClockHold(peer, client->clockHolds());
     updateDizuvorareState();
@@ -625,27 +486,32 @@ void SyncManagerImpl::startCloudOrganisations()
     };
     hooks.detach = [this](const std::string &orgId) { detachCloudClient(orgId); };
     hooks.onReachable = [this](const std::string &, bool first) {
-        m_tasks.start(onDizuvorareReachable(first));
+        m_tasks.start(m_reoffers.onDizuvorareReachable(first));
     };
-    hooks.onGrantsChanged = [this] { m_tasks.start(retryPermissionRejected()); };
+    hooks.onGrantsChanged = [this] { m_tasks.start(m_reoffers.retryPermissionRejected()); };
     hooks.onReconcileKeyChanged = [this] { m_tasks.start(reconcileAuthProjection()); };
     m_cloudOrganisations =
         std::make_unique<CloudSyncOrganisations>(std::move(hooks), m_cloudTimers);
-    m_cloudOrganisations->start(resolve(m_deps.authStates), resolve(m_deps.onlineState));
+    m_cloudOrganisations->start(resolveDep(m_deps.authStates), resolveDep(m_deps.onlineState));
+}
+
+QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
+{
+    co_await m_entities.repairAuthenticatedEntityProjection(true);
 }
 
 QCoro::Task<> SyncManagerImpl::reconcileAuthProjection()
 {
     std::weak_ptr<bool> alive = m_alive;
     // Not fail-closed: a failed move is logged and the next key change tries again.
-    auto routed = co_await reconcileDocumentOrgRouting(false);
+    auto routed = co_await m_entities.reconcileDocumentOrgRouting(false);
     (void)routed;
     if (!alive.lock())
         co_return;
-    co_await reconcileEntityVisibility();
+    co_await m_entities.reconcileEntityVisibility();
     if (!alive.lock())
         co_return;
-    co_await repairAuthenticatedEntityVisibility();
+    co_await m_entities.repairAuthenticatedEntityProjection(true);
 }
 
 void SyncManagerImpl::detachCloudClient(const std::string &orgId)
@@ -696,8 +562,6 @@ void SyncManagerImpl::reportBootstrapProgress(const std::string &orgId,
     }
     updateSyncState();
 }
-
-// --- bookkeeping -------------------------------------------------------------------------------
 
 void SyncManagerImpl::watchClockHold(const std::string &peer,
                                      Stream<std::map<std::string, Hlc>> held)
@@ -770,7 +634,7 @@ void SyncManagerImpl::updateSyncState()
     SyncState state;
     state.recorderState = m_recorderState.value();
     state.dizuvorareState = m_dizuvorareState.value();
-    state.pendingCount = static_cast<std::int64_t>(m_pending.size());
+    state.pendingCount = static_cast<std::int64_t>(m_dispatch.pending().size());
     state.roundInFlight = (m_recorder && m_recorder->isActive()) ||
                           std::any_of(m_cloud.begin(), m_cloud.end(),
                                       [](const auto &link) { return link->client->isActive(); });

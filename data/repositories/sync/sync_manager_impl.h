@@ -7,11 +7,18 @@
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/cloud_sync_organisations.h"
 #include "data/repositories/sync/document_routing.h"
+#include "data/repositories/sync/entity_reconciler.h"
 #include "data/repositories/sync/ingress_partition.h"
 #include "data/repositories/sync/ingress_pipeline.h"
+#include "data/repositories/sync/local_dispatch.h"
 #include "data/repositories/sync/permission_reoffer_schedule.h"
+#include "data/repositories/sync/received_sessions.h"
 #include "data/repositories/sync/recorder_http_sync_client.h"
+#include "data/repositories/sync/reoffer_queue.h"
 #include "data/repositories/sync/sync_hole_book.h"
+#include "data/repositories/sync/sync_manager_deps.h"
+#include "data/repositories/sync/sync_transports.h"
+#include "data/repositories/sync/unconfirmed_local_changes.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/box/recorder_health.h"
@@ -52,41 +59,6 @@ class SyncAuthorizationRefreshNotifier;
 class TacticsBoardDraftDao;
 class TimerSource;
 struct ServerAuthSession;
-
-/// The engine's collaborators, each resolved at the moment of use, so that a service registered
-/// after the engine was built is still found. A getter that is empty, or gives null, means the
-/// service is not there; a step that needs it does nothing.
-struct SyncManagerDeps
-{
-    std::function<std::shared_ptr<ServerRepo>()> serverRepo;
-    std::function<std::shared_ptr<AuthStateRepository>()> authStates;
-    std::function<std::shared_ptr<HlcClock>()> hlcClock;
-    std::function<std::shared_ptr<EntityVisibilityRepository>()> entityVisibility;
-    std::function<std::shared_ptr<PermissionService>()> permissionService;
-    std::function<std::shared_ptr<RecorderPullHintNotifier>()> pullHints;
-    std::function<std::shared_ptr<TacticsBoardDraftDao>()> tacticsBoardDrafts;
-    std::function<std::shared_ptr<AccountLocalStateStore>()> accountLocalState;
-    std::function<std::shared_ptr<OnlineStateRepository>()> onlineState;
-    /// Which boxes have proven who they are; none trusts no box.
-    std::function<std::shared_ptr<RecorderTrust>()> recorderTrust;
-    /// Who the user is now, for the visibility of received scenes; none: nobody signed in.
-    std::function<std::shared_ptr<PermissionContextSource>()> permissionContext;
-    /// The user's roster slots; each newly published set decides scenes that waited for them.
-    std::function<std::shared_ptr<MyRosterSlotsRepository>()> rosterSlots;
-    /// Asks for the user's roster slots again; none: nothing to ask.
-    std::function<void()> refreshRosterSlots;
-    /// This device's refused changes; none: refusals are quarantined without a reason and nothing
-    /// is offered again.
-    std::function<std::shared_ptr<RejectedLocalChangesRepository>()> rejectedLocalChanges;
-    /// Where the engine asks for a fresh access token; none asks nobody.
-    std::function<std::shared_ptr<SyncAuthorizationRefreshNotifier>()> authorizationRefresh;
-    /// "Now" of the re-offer schedule; the system clock when none.
-    PermissionReofferSchedule::Clock reofferClock;
-    /// Hears of the sessions the cloud confirmed; none: nobody listens.
-    std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
-    /// The start's retries, the box re-pulls and the re-offer waits; Qt timers when none.
-    std::shared_ptr<TimerSource> timers;
-};
 
 /// A document a remote delivery committed, announced once the chunk's transaction is done.
 struct ReceivedDocument
@@ -132,7 +104,7 @@ private:
 /// while none is), decides what each transport may carry, and publishes the sync summary. The
 /// transports attach themselves through `attachRecorderClient` / `attachCloudClient`. Main
 /// thread only; one instance for the process.
-class SyncManagerImpl final : public SyncManager
+class SyncManagerImpl final : public SyncManager, private SyncTransports
 {
 public:
     SyncManagerImpl(CrdtDocumentRepository &documents, SyncManagerDeps deps,
@@ -147,7 +119,10 @@ public:
     QCoro::Task<> initialize() override;
     QCoro::Task<> syncNow() override;
     QCoro::Task<Result<void>> wipeLocalState() override;
-    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override;
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
+    {
+        return m_unconfirmed.countUnconfirmedLocalChanges();
+    }
     Stream<SyncState> syncState() override { return m_syncState.stream(); }
     Stream<SyncConnectionState> dizuvorareConnectionState() override
     {
@@ -168,12 +143,15 @@ public:
     LocalPersist prepareLocalPersist() const;
     /// The dispatch hook: after the commit, starts the push to every connected transport, or
     /// queues the changes while none is connected. Never fails because of a transport.
-    QCoro::Task<Result<void>> dispatchLocalChanges(std::vector<ChangeEntry> changes);
+    QCoro::Task<Result<void>> dispatchLocalChanges(std::vector<ChangeEntry> changes)
+    {
+        return m_dispatch.dispatchLocalChanges(std::move(changes));
+    }
 
     /// Per document id: the organisation to send it to, and whether it may be sent at all. The
     /// first change of a document decides.
     QCoro::Task<Result<std::map<std::string, OutboundRoute>>>
-    outboundRoutes(std::vector<ChangeEntry> changes);
+    outboundRoutes(std::vector<ChangeEntry> changes) override;
     /// The changes, in order, whose route is routable to exactly this organisation.
     static std::vector<ChangeEntry>
     filterChangesForDizuvorareOrg(const std::vector<ChangeEntry> &changes,
@@ -185,21 +163,21 @@ public:
     /// The changes the box may receive: types the current relay scope relays, of documents the
     /// cloud did not create.
     QCoro::Task<Result<std::vector<ChangeEntry>>>
-    filterRecorderChanges(std::vector<ChangeEntry> changes);
+    filterRecorderChanges(std::vector<ChangeEntry> changes) override;
     /// The route of one document, read outside any transaction.
     QCoro::Task<Result<DocumentRoute>> documentRoute(std::string documentId,
                                                      std::string documentType,
                                                      std::optional<std::string> entityId,
                                                      std::optional<std::string> parentId);
 
-    RecorderRelayScope relayScope() const;
+    RecorderRelayScope relayScope() const override;
     /// Whether the current box may receive the signed-in account's bearer token.
     bool boxAcceptsBearer() const;
     const DiagnosticSyncScope &diagnosticScope() const { return m_diagnosticScope; }
     /// The pipeline every remote change goes through, with its attempt counts.
     IngressPipeline &ingress() { return m_ingress; }
     const std::string &nodeId() const { return m_nodeId; }
-    std::size_t pendingCount() const { return m_pending.size(); }
+    std::size_t pendingCount() const { return m_dispatch.pending().size(); }
 
     /// Takes over the box transport for the box with this health; the previous one is torn down.
     /// Its state, activity, clock holds and refusals feed the sync summary, and each time it
@@ -232,7 +210,7 @@ public:
     void reportBootstrapProgress(const std::string &orgId,
                                  std::optional<SyncBootstrapProgress> progress);
 
-    // Remote changes into the store (sync_manager_ingress.cpp).
+    // Remote changes into the store.
 
     /// A cloud push channel's delivery: sorted, applied under the organisation, announced; the
     /// committed entities (only the channel's own, when it names one) may show up at once.
@@ -266,7 +244,10 @@ public:
                           std::optional<std::map<std::string, Hlc>> scanned, std::string orgId,
                           std::function<void(std::int64_t)> onProgress = {});
     /// The server's vector after a round: this node's confirmed clock, persisted when it grew.
-    QCoro::Task<> recordConfirmedFrontier(std::string orgId, std::map<std::string, Hlc> server);
+    QCoro::Task<> recordConfirmedFrontier(std::string orgId, std::map<std::string, Hlc> server)
+    {
+        return m_unconfirmed.recordConfirmedFrontier(std::move(orgId), std::move(server));
+    }
     /// The organisation's local vector raised to its scan cursor.
     QCoro::Task<Result<std::map<std::string, Hlc>>> advertisedVectorForOrg(std::string orgId);
     /// Up to 400 holes to list as missing: the organisation's, then the unscoped ones.
@@ -276,38 +257,14 @@ public:
                                                         nlohmann::ordered_json answer);
     /// A bootstrap's download count, or none when it ended.
     void onSnapshotDownload(const std::string &orgId, std::optional<std::int64_t> documents);
-    /// Moves every document to its entity's organisation; `failClosed` passes a failure on.
-    QCoro::Task<Result<void>> reconcileDocumentOrgRouting(bool failClosed = false);
-    /// The ids that may be marked visible without the user: all, unless the organisation is the
-    /// account's collective one, where only the personal entity may; nothing signed out.
-    static std::vector<std::string>
-    entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
-                               const std::optional<std::string> &orgId,
-                               const std::optional<ServerAuthSession> &session);
-    /// Marks entities learned from the cloud visible where nobody decided yet.
-    QCoro::Task<> autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
-                                                    std::optional<std::string> orgId);
-    /// Prunes visible rows that are no longer allowed and back-fills undecided entities.
-    QCoro::Task<> reconcileEntityVisibility();
-    /// The account's own entities: missing documents are asked for, undecided ones shown.
-    QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
-    /// Whether the ids name a team of the signed-in account or its personal entity.
-    bool holdsOwnEntity(const std::set<std::string> &entityIds) const;
+    /// The documents' organisations and the entities' visibility after the account's.
+    EntityReconciler &entities() { return m_entities; }
     /// After the account's organisations or teams changed: documents are moved to their entity's
     /// organisation, then the visibility of the teams is reconciled and repaired.
     QCoro::Task<> reconcileAuthProjection();
 
-    // Received sessions (sync_manager_sessions.cpp).
-
-    /// Rewrites the zone-less scheduled starts this device wrote (of the sessions given, or of
-    /// every session) to UTC, as local edits the user may make; sessions of other devices and
-    /// sessions the user may not edit stay as they are. Failures are logged, never passed on.
-    QCoro::Task<>
-    repairLegacyScheduledStarts(std::optional<std::vector<std::string>> documentIds = std::nullopt);
-    /// Hands the "session" ones of these (document id, document type) pairs to the session
-    /// confirmation notifier, when there is one.
-    void
-    confirmDizuvorareSessions(const std::vector<std::pair<std::string, std::string>> &documents);
+    /// Received sessions: their confirmations and their scheduled starts.
+    ReceivedSessions &receivedSessions() { return m_sessions; }
 
     /// The documents each remote delivery committed, sessions and scenes, after its commit.
     Stream<std::vector<ReceivedDocument>> documentsReceived() const
@@ -315,35 +272,8 @@ public:
         return m_documentsReceived.stream();
     }
 
-    // Refused own changes and their re-offers (sync_manager_reoffers.cpp).
-
-    /// A cloud refusal of changes, with the refusal code (none: no reason given): quarantined
-    /// with the code; this device's keys the token claims are offered again on a back-off.
-    QCoro::Task<> quarantineDizuvorareRejection(std::vector<std::string> keys,
-                                                std::optional<std::string> code);
-    /// Own changes the box could not hand on to the cloud; keys already offered again or already
-    /// quarantined this way are left alone.
-    QCoro::Task<> quarantineBoxUplinkRejection(std::vector<std::string> keys, std::string code);
-    /// The scheduled pass: offers the refused keys the token claims, then arms the next wait; with
-    /// no refused key left it resets the schedule.
-    QCoro::Task<> reofferClaimedRejections(std::string reason);
-    /// Queues keys for the next offer (or the one after a running offer).
-    void queueReoffer(const std::vector<std::string> &keys);
-    /// Pushes the queued keys' changes to every connected cloud client (and the connected box);
-    /// one offer at a time, keys queued meanwhile go with the next one.
-    QCoro::Task<Result<void>> offerRejectedAgain();
-    /// The account's rights changed: every refused key is offered again, then a full catch-up.
-    QCoro::Task<> retryPermissionRejected();
-    /// An organisation's client reached the cloud; `first` when no other one was connected.
-    QCoro::Task<> onDizuvorareReachable(bool first);
-    /// The cloud accepted these changes: re-offered ones are settled and their quarantine lifted.
-    void settleAcceptedReoffers(const std::vector<ChangeEntry> &accepted);
-    /// The keys, among these, of documents the signed-in token claims a write right for.
-    QCoro::Task<Result<std::vector<std::string>>> keysTheTokenClaims(std::vector<std::string> keys);
-    /// Whether a change key names a change of this device.
-    bool isOwnKey(const std::string &key) const;
-    PermissionReofferSchedule &permissionReoffers();
-    const PermissionReofferBook &reofferBook() const { return m_reoffers; }
+    /// This device's refused changes and their re-offers.
+    ReofferQueue &reoffers() { return m_reoffers; }
 
     /// Peer names of the clock-hold and activity bookkeeping.
     static constexpr const char *recorderPeer = "recorder";
@@ -352,11 +282,6 @@ public:
 private:
     struct CloudLink;
 
-    template <typename T>
-    static std::shared_ptr<T> resolve(const std::function<std::shared_ptr<T>()> &getter)
-    {
-        return getter ? getter() : nullptr;
-    }
     std::optional<ServerAuthSession> signedInSession() const;
     void startCloudOrganisations();
     std::optional<PermissionContext> permissionContext() const;
@@ -364,8 +289,6 @@ private:
     void scheduleStartRetry();
     void watchRosterSlots();
     void announceReceived(const std::vector<nlohmann::ordered_json> &committed);
-    void confirmCommittedDizuvorareSessions(const std::vector<nlohmann::ordered_json> &committed);
-    QCoro::Task<> repairCommittedSessionStarts(std::vector<nlohmann::ordered_json> committed);
     QCoro::Task<Result<void>>
     applyVisibleRecorderChanges(std::vector<nlohmann::ordered_json> changes, bool reoffersMissing);
     QCoro::Task<Result<std::optional<std::string>>> adoptRecorderOrg(nlohmann::ordered_json change,
@@ -380,33 +303,19 @@ private:
     void scheduleRecorderDeferredRepull();
     static QCoro::Task<Result<void>> advanceScanCursor(IngressContext &ingress, bool stopped,
                                                        std::string orgId, VersionVector cursor);
-    QCoro::Task<Result<std::int64_t>> moveDocumentsToEntityOrgs();
-    QCoro::Task<Result<std::set<std::string>>> boxConfirmedKeys(std::vector<ChangeEntry> changes,
-                                                                std::string orgId);
 
-    void requestAuthorizationRefresh();
-    QCoro::Task<Result<void>> onOwnPermissionRejection(std::vector<std::string> keys);
-    QCoro::Task<> refreshTokenForDeniedRejections();
-    QCoro::Task<> liftSettled(std::vector<std::string> keys);
-    void offerAgainInBackground();
-
-    QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
-    /// `pushChangesToAll` once the dispatch turn is held.
-    QCoro::Task<> pushChangesInTurn(std::vector<ChangeEntry> changes);
-    QCoro::Task<> flushPendingQueue();
-    QCoro::Task<> pushToRecorder(std::shared_ptr<RecorderSyncClient> client,
-                                 std::vector<ChangeEntry> changes);
-    QCoro::Task<> pushToDizuvorare(std::shared_ptr<DizuvorareSyncClient> client,
-                                   std::vector<ChangeEntry> changes);
     QCoro::Task<> helloOnPullHint(std::shared_ptr<RecorderSyncClient> client);
     bool recorderConnected() const;
-    std::vector<std::shared_ptr<DizuvorareSyncClient>> connectedCloudClients() const;
-    /// Every cloud client, connected or not.
-    std::vector<std::shared_ptr<DizuvorareSyncClient>> cloudClients() const;
+    std::vector<std::shared_ptr<DizuvorareSyncClient>> connectedCloudClients() const override;
+    std::vector<std::shared_ptr<DizuvorareSyncClient>> cloudClients() const override;
+    std::shared_ptr<RecorderSyncClient> connectedRecorder() const override
+    {
+        return recorderConnected() ? m_recorder : nullptr;
+    }
 
     void cancelRecorderSubscriptions();
 
-    // The box link (sync_manager_recorder.cpp).
+    // The box link.
     void connectRecorder();
     void handleDiscoveryEvent(const std::optional<RecorderHealth> &health);
     bool isSignedOutAtProBox(const RecorderHealth &health) const;
@@ -436,6 +345,8 @@ private:
 
     CrdtDocumentRepository &m_documents;
     SyncManagerDeps m_deps;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ReceivedSessions m_sessions{m_documents, m_deps, m_alive};
     RecorderDiscoveryFactory m_recorderDiscoveryFactory;
     std::shared_ptr<RecorderDiscoveryFeed> m_recorderDiscovery;
     RecorderLinkOptions m_recorderLink;
@@ -453,8 +364,6 @@ private:
     BehaviorSubject<SyncState> m_syncState{SyncState{}};
     BehaviorSubject<SyncConnectionState> m_recorderState{SyncConnectionState::Disconnected};
     BehaviorSubject<SyncConnectionState> m_dizuvorareState{SyncConnectionState::Disconnected};
-
-    std::vector<ChangeEntry> m_pending;
 
     std::shared_ptr<RecorderSyncClient> m_recorder;
     std::optional<RecorderHealth> m_recorderHealth;
@@ -487,7 +396,6 @@ private:
     StreamController<std::vector<ReceivedDocument>> m_documentsReceived;
     std::map<std::string, std::set<std::string>> m_pendingPulledEntities;
     std::map<std::string, std::set<std::string>> m_pendingPulledSessions;
-    std::map<std::string, Hlc> m_confirmedFrontiers;
     std::map<std::string, std::string> m_releasedFingerprints;
     std::optional<std::int64_t> m_rosterGeneration;
     Subscription m_rosterSubscription;
@@ -495,15 +403,15 @@ private:
     std::unique_ptr<OneShotTimer> m_repullTimer;
     std::unique_ptr<OneShotTimer> m_startRetryTimer;
     int m_startAttempts = 0;
-    PermissionReofferBook m_reoffers;
 
     Subscription m_authSubscription;
     Subscription m_pullHintSubscription;
-    /// Local writes hand their pushes to the clients in the order they were dispatched, whatever
-    /// their routing reads cost.
-    TurnQueue m_dispatches;
     TaskSet m_tasks;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    EntityReconciler m_entities{m_documents, m_deps, *this, m_missingDocuments, m_tasks, m_alive};
+    ReofferQueue m_reoffers{m_documents, m_deps, *this, m_nodeId, m_tasks, m_alive};
+    LocalDispatch m_dispatch{*this, m_reoffers, m_tasks, m_alive, [this] { updateSyncState(); }};
+    UnconfirmedLocalChanges m_unconfirmed{m_documents,          m_deps, *this, m_nodeId,
+                                          m_dispatch.pending(), m_alive};
     ZavroLogger m_log{"SyncManager"};
 };
 

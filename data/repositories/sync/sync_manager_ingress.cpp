@@ -117,8 +117,6 @@ QCoro::Task<bool> dropByPlan(std::shared_ptr<RecorderDropPlan> plan, ChangeEntry
 
 } // namespace
 
-// --- start -------------------------------------------------------------------------------------
-
 void SyncManagerImpl::scheduleStartRetry()
 {
     using namespace std::chrono_literals;
@@ -139,7 +137,7 @@ void SyncManagerImpl::scheduleStartRetry()
 
 void SyncManagerImpl::watchRosterSlots()
 {
-    const auto slots = resolve(m_deps.rosterSlots);
+    const auto slots = resolveDep(m_deps.rosterSlots);
     if (!slots)
         return;
     m_rosterGeneration = 0;
@@ -153,17 +151,12 @@ void SyncManagerImpl::watchRosterSlots()
 
 std::optional<PermissionContext> SyncManagerImpl::permissionContext() const
 {
-    const auto source = resolve(m_deps.permissionContext);
-    if (!source)
-        return std::nullopt;
-    return source->current();
+    return permissionContextOf(m_deps);
 }
-
-// --- sorting and announcing ---------------------------------------------------------------------
 
 QCoro::Task<Result<IngressPartition>> SyncManagerImpl::partitionRemote(std::vector<Json> changes)
 {
-    const auto permissions = resolve(m_deps.permissionService);
+    const auto permissions = resolveDep(m_deps.permissionService);
     IngressPartitionInputs inputs;
     inputs.permissions = permissions.get();
     inputs.context = permissionContext().value_or(PermissionContext::empty());
@@ -191,8 +184,6 @@ void SyncManagerImpl::announceReceived(const std::vector<Json> &committed)
         m_documentsReceived.add(std::move(received));
 }
 
-// --- cloud push channel -------------------------------------------------------------------------
-
 QCoro::Task<Result<void>>
 SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
                                       std::optional<std::string> channelEntityId,
@@ -211,7 +202,7 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         co_return batch.failure();
     const auto committed = batch.value().committed;
     announceReceived(committed);
-    confirmCommittedDizuvorareSessions(committed);
+    m_sessions.confirmCommittedDizuvorareSessions(committed);
     const auto entities = documentIdsOfType(committed, "entity");
     if (!entities.empty()) {
         // A team's channel may only reveal that team; an organisation's, all it delivered.
@@ -223,20 +214,18 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
             marked.assign(entities.begin(), entities.end());
         }
         if (!marked.empty())
-            co_await autoMarkDizuvorareEntitiesVisible(std::move(marked), orgId);
+            co_await m_entities.autoMarkDizuvorareEntitiesVisible(std::move(marked), orgId);
         if (!alive.lock())
             co_return Result<void>{};
     }
     if (batch.value().quarantined) {
-        co_await repairAuthenticatedEntityVisibility();
+        co_await m_entities.repairAuthenticatedEntityProjection(true);
         if (!alive.lock())
             co_return Result<void>{};
     }
-    co_await repairCommittedSessionStarts(committed);
+    co_await m_sessions.repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
-
-// --- box deliveries -----------------------------------------------------------------------------
 
 std::string SyncManagerImpl::recorderPeerId() const
 {
@@ -251,7 +240,7 @@ std::string SyncManagerImpl::recorderRightsFingerprint() const
 {
     const auto context = permissionContext();
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     const auto id = recorderPeerId();
     const bool trusted = trust && id != unknownRecorder && trust->confirmsRecorder(id);
     return RecorderIngress::rightsFingerprint(relayScope(), context ? &*context : nullptr,
@@ -355,7 +344,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::applyVisibleRecorderChanges(std::vect
     std::weak_ptr<bool> alive = m_alive;
     const auto boxId = recorderPeerId();
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     const bool trusted = trust && boxId != unknownRecorder && trust->confirmsRecorder(boxId);
     std::optional<std::string> orgScope;
     if (!changes.empty()) {
@@ -504,7 +493,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::applyVisibleRecorderChanges(std::vect
     if (!alive.lock())
         co_return Result<void>{};
     (void)released;
-    co_await repairCommittedSessionStarts(committed);
+    co_await m_sessions.repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
 
@@ -629,8 +618,6 @@ QCoro::Task<Vector> SyncManagerImpl::recorderAdvertisedVector(Vector local,
     co_return RecorderIngress::withSkippedFrontier(std::move(local), toVector(frontier.value()));
 }
 
-// --- cloud pulls ---------------------------------------------------------------------------------
-
 QCoro::Task<Result<bool>>
 SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
                                        std::optional<Vector> scanned, std::string orgId,
@@ -676,7 +663,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         co_return batch.failure();
     const auto &committed = batch.value().committed;
     announceReceived(committed);
-    confirmCommittedDizuvorareSessions(committed);
+    m_sessions.confirmCommittedDizuvorareSessions(committed);
     // The documents asked for by id have come: the next hello need not ask again.
     if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
         registry->forget(distinctDocumentIds(committed));
@@ -684,10 +671,10 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
     auto &entities = m_pendingPulledEntities[orgId];
     const auto committedEntities = documentIdsOfType(committed, "entity");
     entities.insert(committedEntities.begin(), committedEntities.end());
-    if (hasMore && holdsOwnEntity(committedEntities)) {
+    if (hasMore && m_entities.holdsOwnEntity(committedEntities)) {
         // The account's own team shows as soon as its document is here, with what the first
         // pages brought; the organisation's other entities wait for the pull's last page.
-        co_await repairAuthenticatedEntityProjection(false);
+        co_await m_entities.repairAuthenticatedEntityProjection(false);
         if (!alive.lock())
             co_return false;
     }
@@ -699,13 +686,13 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
             if (!orgId.empty())
                 org = orgId;
             std::vector<std::string> ids(pending.begin(), pending.end());
-            co_await autoMarkDizuvorareEntitiesVisible(std::move(ids), org);
+            co_await m_entities.autoMarkDizuvorareEntitiesVisible(std::move(ids), org);
             if (!alive.lock())
                 co_return false;
         }
     }
     if (batch.value().quarantined) {
-        co_await repairAuthenticatedEntityVisibility();
+        co_await m_entities.repairAuthenticatedEntityProjection(true);
         if (!alive.lock())
             co_return false;
     }
@@ -717,7 +704,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         const auto pending = std::move(sessions);
         m_pendingPulledSessions.erase(orgId);
         if (!pending.empty()) {
-            co_await repairLegacyScheduledStarts(
+            co_await m_sessions.repairLegacyScheduledStarts(
                 std::vector<std::string>(pending.begin(), pending.end()));
             if (!alive.lock())
                 co_return false;
@@ -735,26 +722,6 @@ QCoro::Task<Result<void>> SyncManagerImpl::advanceScanCursor(IngressContext &ing
     SyncPeerDao peers(*ingress.executor);
     std::string peer = cloudPeer;
     co_return co_await peers.mergeScanCursor(std::move(peer), std::move(orgId), std::move(cursor));
-}
-
-QCoro::Task<> SyncManagerImpl::recordConfirmedFrontier(std::string orgId, Vector server)
-{
-    const auto own = server.find(m_nodeId);
-    if (own == server.end())
-        co_return;
-    const auto cached = m_confirmedFrontiers.find(orgId);
-    if (cached != m_confirmedFrontiers.end() && !(cached->second < own->second))
-        co_return;
-    m_confirmedFrontiers.insert_or_assign(orgId, own->second);
-    VersionVector vector;
-    vector.set(m_nodeId, own->second);
-    std::weak_ptr<bool> alive = m_alive;
-    SyncPeerDao peers(m_documents.database());
-    auto peer = "dizuvorare_confirmed:" + orgId;
-    auto stored = co_await peers.updateVersionVector(std::move(peer), std::move(vector));
-    if (!stored && alive.lock())
-        m_log.failure("persisting the confirmed dizuvorare frontier failed", false,
-                      stored.failure());
 }
 
 QCoro::Task<Result<Vector>> SyncManagerImpl::advertisedVectorForOrg(std::string orgId)
@@ -895,7 +862,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::installDizuvorareSnapshot(std::string
                 m_pendingPulledSessions[orgId].insert(id);
                 baselineSessions.emplace_back(std::move(id), "session");
             }
-    confirmDizuvorareSessions(baselineSessions);
+    m_sessions.confirmDizuvorareSessions(baselineSessions);
     const int wire = generation > 0 ? 7 : 6;
     // A client that prepared its tail already leaves nothing to normalise.
     for (auto &change : tail)
@@ -917,102 +884,6 @@ QCoro::Task<Result<void>> SyncManagerImpl::installDizuvorareSnapshot(std::string
     if (!applied.value())
         co_return Failure::make(FailureKind::Unknown, "Snapshot log-tail could not be applied.");
     co_return Result<void>{};
-}
-
-// --- organisation routing -----------------------------------------------------------------------
-
-QCoro::Task<Result<void>> SyncManagerImpl::reconcileDocumentOrgRouting(bool failClosed)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    auto moved = co_await moveDocumentsToEntityOrgs();
-    if (!alive.lock())
-        co_return Result<void>{};
-    if (!moved) {
-        m_log.failure("document org routing reconcile failed", false, moved.failure());
-        if (failClosed)
-            co_return moved.failure();
-        co_return Result<void>{};
-    }
-    if (moved.value() > 0)
-        m_log.info("reconciled org routing for " + std::to_string(moved.value()) + " document(s)");
-    co_return Result<void>{};
-}
-
-QCoro::Task<Result<std::int64_t>> SyncManagerImpl::moveDocumentsToEntityOrgs()
-{
-    using Entry = std::optional<std::string>;
-    const auto session = signedInSession();
-    if (!session || session->entityMemberships.empty())
-        co_return std::int64_t{0};
-    auto all = co_await m_documents.getAllDocuments();
-    if (!all)
-        co_return all.failure();
-    if (all.value().empty())
-        co_return std::int64_t{0};
-    auto plan = std::make_shared<std::map<std::string, std::pair<Entry, Entry>>>();
-    DocumentReadJob job = [plan, documents = std::move(all).value(),
-                           session](DocumentReads &reads) -> Result<void> {
-        std::map<std::string, Entry> entries;
-        std::map<std::string, Entry> entityOrgs;
-        for (const auto &document : documents) {
-            const auto entity = DocumentRouting::routingEntityId(document);
-            if (!entity)
-                continue;
-            auto org = entityOrgs.find(*entity);
-            if (org == entityOrgs.end()) {
-                auto resolved = DocumentRouting::resolveEntityOrg(reads, *entity, session);
-                if (!resolved)
-                    return resolved.failure();
-                org = entityOrgs.emplace(*entity, std::move(resolved).value()).first;
-            }
-            if (org->second)
-                entries.insert_or_assign(document.id, org->second);
-            else if (document.type != "entity")
-                entries.insert_or_assign(document.id, Entry{});
-        }
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto &document : documents) {
-                if (entries.contains(document.id))
-                    continue;
-                const auto parent = document.meta.parentDocumentId.value_or("");
-                const auto at = parent.empty() ? entries.end() : entries.find(parent);
-                if (at == entries.end())
-                    continue;
-                const Entry inherited = at->second;
-                entries.insert_or_assign(document.id, inherited);
-                changed = true;
-            }
-        }
-        if (entries.empty())
-            return Result<void>{};
-        std::vector<std::string> ids;
-        for (const auto &[id, entry] : entries)
-            ids.push_back(id);
-        auto stored = reads.orgIds(ids);
-        if (!stored)
-            return stored.failure();
-        for (const auto &[id, entry] : entries) {
-            const auto it = stored.value().find(id);
-            Entry current = it == stored.value().end() ? Entry{} : it->second;
-            if (current && current->empty())
-                current.reset();
-            if (current != entry)
-                plan->insert_or_assign(id, std::make_pair(current, entry));
-        }
-        return Result<void>{};
-    };
-    auto read = co_await m_documents.readDocuments(std::move(job));
-    if (!read)
-        co_return read.failure();
-    std::int64_t moves = 0;
-    for (const auto &[id, change] : *plan) {
-        auto moved = co_await m_documents.reassignDocumentOrg(id, change.second);
-        if (!moved)
-            co_return moved.failure();
-        ++moves;
-    }
-    co_return moves;
 }
 
 } // namespace zavro

@@ -53,8 +53,6 @@ constexpr int unscopedHolePageLimit = 400;
 
 } // namespace
 
-// --- discovery ---------------------------------------------------------------------------------
-
 void SyncManagerImpl::connectRecorder()
 {
     if (m_discoveryRetryTimer)
@@ -86,7 +84,7 @@ void SyncManagerImpl::connectRecorder()
 
 bool SyncManagerImpl::isSignedOutAtProBox(const RecorderHealth &health) const
 {
-    return resolve(m_deps.authStates) && health.mode == RecorderMode::Pro && !signedInSession();
+    return resolveDep(m_deps.authStates) && health.mode == RecorderMode::Pro && !signedInSession();
 }
 
 bool SyncManagerImpl::isForeignBox(const RecorderHealth &health) const
@@ -194,8 +192,6 @@ void SyncManagerImpl::onAuthChangedForRecorder()
     updateSyncState();
 }
 
-// --- the client --------------------------------------------------------------------------------
-
 void SyncManagerImpl::startRecorderClient(const RecorderHealth &health)
 {
     cancelRecorderSubscriptions();
@@ -249,7 +245,7 @@ QCoro::Task<> SyncManagerImpl::helloToRecorder(std::shared_ptr<RecorderSyncClien
 std::optional<std::string> SyncManagerImpl::recorderBearer(const RecorderHealth &health) const
 {
     const auto session = signedInSession();
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     if (!session || !trust)
         return std::nullopt;
     // Trusted, in pro mode, sharing the account, and at the private numeric address it answered
@@ -423,16 +419,14 @@ QCoro::Task<> SyncManagerImpl::quarantineUplinkOfBox(std::string recorderId,
 {
     // Anyone on the network can answer as a box; only one that proved itself may make this
     // device withhold its own changes.
-    const auto trust = resolve(m_deps.recorderTrust);
+    const auto trust = resolveDep(m_deps.recorderTrust);
     if (!trust || !trust->confirmsRecorder(recorderId)) {
         m_log.warning("ignoring " + std::to_string(keys.size()) +
                       " uplink rejection(s) of the unverified box " + recorderId);
         co_return;
     }
-    co_await quarantineBoxUplinkRejection(std::move(keys), std::move(code));
+    co_await m_reoffers.quarantineBoxUplinkRejection(std::move(keys), std::move(code));
 }
-
-// --- back-fills --------------------------------------------------------------------------------
 
 void SyncManagerImpl::runRecorderBackfills()
 {

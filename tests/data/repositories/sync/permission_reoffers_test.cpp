@@ -220,12 +220,12 @@ TEST_F(PermissionReoffers, TheTokenClaimsAWriteRightByAdminClaimTeamAdminOrTaggi
         auto s = session("org_a", {{"team_a", "org_a"}, {"team_b", "org_b"}});
         c.rights(s);
         signIn(s);
-        auto claimed = runTask(m_engine->keysTheTokenClaims({scene, entity}));
+        auto claimed = runTask(m_engine->reoffers().keysTheTokenClaims({scene, entity}));
         ASSERT_TRUE(claimed.ok());
         EXPECT_EQ(claimed.value(), c.claimed);
     }
     signOut();
-    EXPECT_TRUE(runTask(m_engine->keysTheTokenClaims({scene, entity})).value().empty());
+    EXPECT_TRUE(runTask(m_engine->reoffers().keysTheTokenClaims({scene, entity})).value().empty());
 }
 
 TEST_F(PermissionReoffers, ACloudRefusalQuarantinesEveryKeyAndSchedulesOnlyOwnClaimedOnes)
@@ -252,13 +252,13 @@ TEST_F(PermissionReoffers, ACloudRefusalQuarantinesEveryKeyAndSchedulesOnlyOwnCl
         if (c.own)
             keys.push_back(writeScene("c" + std::to_string(n), "team_a", 200 + n));
 
-        runTask(m_engine->quarantineDizuvorareRejection(keys, "FORBIDDEN_ORG"));
+        runTask(m_engine->reoffers().quarantineDizuvorareRejection(keys, "FORBIDDEN_ORG"));
 
         for (const auto &key : keys)
             EXPECT_EQ(reasonOf(key), "forbidden_org");
-        EXPECT_EQ(m_engine->permissionReoffers().isArmed(), c.armed);
+        EXPECT_EQ(m_engine->reoffers().permissionReoffers().isArmed(), c.armed);
         // No cloud client is connected: the fresh token is only marked as wanted.
-        EXPECT_EQ(m_engine->reofferBook().authorizationRefreshPending, c.armed);
+        EXPECT_EQ(m_engine->reoffers().reofferBook().authorizationRefreshPending, c.armed);
         EXPECT_TRUE(m_requested.empty());
     }
 }
@@ -270,7 +270,7 @@ TEST_F(PermissionReoffers, ClaimedRefusalsAreOfferedOnTheBackOffUntilTheCloudAcc
     const auto key = writeScene("c1", "team_a", 10);
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
 
-    runTask(m_engine->quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
+    runTask(m_engine->reoffers().quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
     EXPECT_EQ(m_requested,
               std::vector<std::string>{SyncAuthorizationRefreshNotifier::tokenGrantsRefused});
     m_timers->advance(119s);
@@ -279,22 +279,22 @@ TEST_F(PermissionReoffers, ClaimedRefusalsAreOfferedOnTheBackOffUntilTheCloudAcc
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 2; }));
     EXPECT_EQ(keyOf(cloud->pushes[1].at(0)), key);
     EXPECT_EQ(cloud->released, std::vector<std::string>{key});
-    ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().attempt() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return m_engine->reoffers().permissionReoffers().attempt() == 2; }));
 
     // Still refused: the next pass comes after 600 s and offers it again.
     m_timers->advance(600s);
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 3; }));
-    ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().attempt() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return m_engine->reoffers().permissionReoffers().attempt() == 3; }));
 
-    m_engine->settleAcceptedReoffers(cloud->pushes[2]);
+    m_engine->reoffers().settleAcceptedReoffers(cloud->pushes[2]);
     ASSERT_TRUE(runUntil([&] { return reasonOf(key) == "live"; }));
-    EXPECT_TRUE(m_engine->reofferBook().settled.contains(key));
+    EXPECT_TRUE(m_engine->reoffers().reofferBook().settled.contains(key));
 
     // Nothing refused is left: the pass resets the schedule and offers nothing.
     m_timers->advance(1800s);
-    ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().attempt() == 0; }));
+    ASSERT_TRUE(runUntil([&] { return m_engine->reoffers().permissionReoffers().attempt() == 0; }));
     EXPECT_EQ(cloud->pushes.size(), 3u);
-    EXPECT_FALSE(m_engine->permissionReoffers().isArmed());
+    EXPECT_FALSE(m_engine->reoffers().permissionReoffers().isArmed());
 }
 
 TEST_F(PermissionReoffers, AnOfferThatFailsIsMadeAgainOnTheBackOff)
@@ -305,14 +305,14 @@ TEST_F(PermissionReoffers, AnOfferThatFailsIsMadeAgainOnTheBackOff)
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
     cloud->pushFailure = Failure::network("connection reset");
 
-    runTask(m_engine->quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
+    runTask(m_engine->reoffers().quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
     for (const auto wait : {120s, 600s, 1800s}) {
         SCOPED_TRACE(wait.count());
         const auto before = cloud->pushes.size();
         m_timers->advance(wait);
         ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == before + 1; }));
         EXPECT_EQ(keyOf(cloud->pushes.back().at(0)), key);
-        ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().isArmed(); }));
+        ASSERT_TRUE(runUntil([&] { return m_engine->reoffers().permissionReoffers().isArmed(); }));
     }
     EXPECT_EQ(reasonOf(key), "sync_write_forbidden");
 }
@@ -328,23 +328,23 @@ TEST_F(PermissionReoffers, KeysQueuedDuringAnOfferGoWithTheNextOneUnlessSettledM
     refuse({first, second});
 
     cloud->holdPushes();
-    m_engine->queueReoffer({first});
-    auto running = m_engine->offerRejectedAgain();
+    m_engine->reoffers().queueReoffer({first});
+    auto running = m_engine->reoffers().offerRejectedAgain();
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
-    EXPECT_TRUE(m_engine->reofferBook().offerRunning);
-    m_engine->queueReoffer({first, second});
+    EXPECT_TRUE(m_engine->reoffers().reofferBook().offerRunning);
+    m_engine->reoffers().queueReoffer({first, second});
     // A second offer while one runs only asks for another one after it.
-    ASSERT_TRUE(runTask(m_engine->offerRejectedAgain()).ok());
-    EXPECT_TRUE(m_engine->reofferBook().offerWantedAgain);
-    m_engine->settleAcceptedReoffers(cloud->pushes[0]);
+    ASSERT_TRUE(runTask(m_engine->reoffers().offerRejectedAgain()).ok());
+    EXPECT_TRUE(m_engine->reoffers().reofferBook().offerWantedAgain);
+    m_engine->reoffers().settleAcceptedReoffers(cloud->pushes[0]);
     cloud->releasePushes();
     ASSERT_TRUE(runTask(std::move(running)).ok());
 
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 2; }));
     EXPECT_EQ(documentIds(cloud->pushes[0]), std::vector<std::string>{"c1"});
     EXPECT_EQ(documentIds(cloud->pushes[1]), std::vector<std::string>{"c2"});
-    ASSERT_TRUE(runUntil([&] { return !m_engine->reofferBook().offerRunning; }));
-    EXPECT_EQ(m_engine->reofferBook().candidates, std::set<std::string>{second});
+    ASSERT_TRUE(runUntil([&] { return !m_engine->reoffers().reofferBook().offerRunning; }));
+    EXPECT_EQ(m_engine->reoffers().reofferBook().candidates, std::set<std::string>{second});
 }
 
 TEST_F(PermissionReoffers, WithoutAConnectedCloudClientTheCandidatesWaitEvenForAConnectedBox)
@@ -355,10 +355,10 @@ TEST_F(PermissionReoffers, WithoutAConnectedCloudClientTheCandidatesWaitEvenForA
     auto cloud = std::make_shared<FakeDizuvorareSyncClient>("org_a");
     m_engine->attachCloudClient(cloud);
 
-    runTask(m_engine->reofferClaimedRejections("backoff"));
+    runTask(m_engine->reoffers().reofferClaimedRejections("backoff"));
 
     EXPECT_TRUE(cloud->pushes.empty());
-    EXPECT_EQ(m_engine->reofferBook().candidates, std::set<std::string>{key});
+    EXPECT_EQ(m_engine->reoffers().reofferBook().candidates, std::set<std::string>{key});
     EXPECT_EQ(reasonOf(key), "sync_write_forbidden");
 }
 
@@ -395,7 +395,7 @@ TEST_F(PermissionReoffers, OnReconnectAFreshTokenIsAskedForOnlyWhenItDeniesSomeR
         auto cloudA = connectedCloud("org_a");
         auto cloudB = connectedCloud("org_b");
 
-        runTask(m_engine->onDizuvorareReachable(true));
+        runTask(m_engine->reoffers().onDizuvorareReachable(true));
 
         EXPECT_EQ(m_requested, c.requested);
         std::vector<std::string> offered;
@@ -418,7 +418,7 @@ TEST_F(PermissionReoffers, ARightsChangeOffersEveryRefusedKeyThenCatchesUp)
     ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
     refuse({key});
 
-    runTask(m_engine->retryPermissionRejected());
+    runTask(m_engine->reoffers().retryPermissionRejected());
 
     // The offer, then the catch-up, whose flush offers the still unsettled key once more.
     ASSERT_EQ(cloud->pushes.size(), 3u);
@@ -435,17 +435,17 @@ TEST_F(PermissionReoffers, ABoxUplinkRefusalQuarantinesFreshOwnKeysOnce)
     const auto own = writeScene("c1", "team_a", 10);
     const auto reoffered = writeScene("c2", "team_a", 11);
     const auto foreign = logForeign("f1", 12);
-    m_engine->queueReoffer({reoffered});
+    m_engine->reoffers().queueReoffer({reoffered});
 
-    runTask(
-        m_engine->quarantineBoxUplinkRejection({own, reoffered, foreign}, "sync_write_forbidden"));
+    runTask(m_engine->reoffers().quarantineBoxUplinkRejection({own, reoffered, foreign},
+                                                              "sync_write_forbidden"));
     EXPECT_EQ(reasonOf(own), "sync_write_forbidden");
     EXPECT_EQ(reasonOf(reoffered), "live");
     EXPECT_EQ(reasonOf(foreign), "live");
     EXPECT_EQ(cloud->quarantined, std::vector<std::string>{own});
-    EXPECT_TRUE(m_engine->permissionReoffers().isArmed());
+    EXPECT_TRUE(m_engine->reoffers().permissionReoffers().isArmed());
 
-    runTask(m_engine->quarantineBoxUplinkRejection({own}, "sync_write_forbidden"));
+    runTask(m_engine->reoffers().quarantineBoxUplinkRejection({own}, "sync_write_forbidden"));
     EXPECT_EQ(cloud->quarantined, std::vector<std::string>{own});
 }
 
@@ -520,7 +520,7 @@ TEST_F(PermissionReoffers, AWriteMadeWhileTheReconnectOffersRefusedChangesGoesAf
     signInTagging({"team_a"});
     const auto refused = writeScene("c0", "team_a", 5);
     refuse({refused});
-    m_engine->queueReoffer({refused});
+    m_engine->reoffers().queueReoffer({refused});
     auto cloud = std::make_shared<FakeDizuvorareSyncClient>("org_a");
     m_engine->attachCloudClient(cloud);
     writeScene("c1", "team_a", 10);

@@ -156,7 +156,7 @@ TEST_F(ReceivedSessions, OnlyThisDevicesLocalStartsOfEditableSessionsAreRewritte
         ASSERT_TRUE(written) << c.name << ": " << written.failure().toString();
     }
 
-    runTask(m_engine->repairLegacyScheduledStarts());
+    runTask(m_engine->receivedSessions().repairLegacyScheduledStarts());
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -311,14 +311,15 @@ TEST_F(BoxLink, UplinkRejectionsQuarantineOwnChangesOnlyFromATrustedBox)
     m_feed->round(health(RecorderMode::Community, "box_unproven"));
     ASSERT_TRUE(runUntil([&] { return connectedAndIdle(); }));
     linkSpin();
-    EXPECT_TRUE(m_engine->reofferBook().boxQuarantined.empty());
+    EXPECT_TRUE(m_engine->reoffers().reofferBook().boxQuarantined.empty());
     EXPECT_GE(countLogged("uplink rejection(s) of the unverified box box_unproven"), 1);
 
     m_trust->trust("box_proven", box.baseUrl());
     box.uplinkRejections = rejection();
     m_feed->round(health(RecorderMode::Community, "box_proven"));
-    ASSERT_TRUE(runUntil([&] { return !m_engine->reofferBook().boxQuarantined.empty(); }));
-    EXPECT_EQ(m_engine->reofferBook().boxQuarantined, (std::set<std::string>{key}));
+    ASSERT_TRUE(
+        runUntil([&] { return !m_engine->reoffers().reofferBook().boxQuarantined.empty(); }));
+    EXPECT_EQ(m_engine->reoffers().reofferBook().boxQuarantined, (std::set<std::string>{key}));
 }
 
 TEST_F(BoxLink, ChangeRowsPastTodaysLimitsStayBehindAndTheRestOfTheLogReachesTheBox)

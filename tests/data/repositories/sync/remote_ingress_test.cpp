@@ -418,14 +418,14 @@ TEST_F(RemoteIngress, EveryDocumentMovesToItsEntitysOrganisationBeforeAnythingSy
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("team_x", std::string{"org_old"})));
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("sx", std::string{"org_old"})));
     // With no membership nothing moves.
-    ASSERT_TRUE(runTask(m_engine->reconcileDocumentOrgRouting(true)));
+    ASSERT_TRUE(runTask(m_engine->entities().reconcileDocumentOrgRouting(true)));
     EXPECT_EQ(documentOrg("sc1"), "");
 
     signIn(session(std::nullopt, {{"team_1", "org_a"}}));
     ASSERT_TRUE(runTask(m_db.customSelect("UPDATE documents SET org_id = NULL")).ok());
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("team_x", std::string{"org_old"})));
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("sx", std::string{"org_old"})));
-    ASSERT_TRUE(runTask(m_engine->reconcileDocumentOrgRouting(true)));
+    ASSERT_TRUE(runTask(m_engine->entities().reconcileDocumentOrgRouting(true)));
     EXPECT_EQ(documentOrg("s1"), "org_a");
     EXPECT_EQ(documentOrg("sc1"), "org_a");
     EXPECT_EQ(loggedOrgs("sc1"), std::vector<std::string>{"org_a"});
@@ -492,7 +492,7 @@ TEST(EntityAutoMark, OnlyThePersonalEntityShowsByItselfInTheCollectiveOrganisati
         {"collective without a personal entity", std::string{"org_sammel"}, withoutPersonal, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SyncManagerImpl::entityIdsAllowedToAutoMark(ids, c.org, c.session), c.allowed)
+        EXPECT_EQ(EntityReconciler::entityIdsAllowedToAutoMark(ids, c.org, c.session), c.allowed)
             << c.name;
 }
 
@@ -541,7 +541,7 @@ TEST_F(RemoteIngress, TheSweepPrunesDeletedEntitiesAndShowsUndecidedOnesButKeeps
     ASSERT_TRUE(write(gone));
     m_visibility->decide("e_gone", "visible");
     m_visibility->decide("e_hidden", "hidden");
-    runTask(m_engine->reconcileEntityVisibility());
+    runTask(m_engine->entities().reconcileEntityVisibility());
     EXPECT_EQ(m_visibility->decisions,
               (std::map<std::string, std::string>{{"e_hidden", "hidden"}, {"e_new", "visible"}}));
 }

@@ -1,8 +1,9 @@
-#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/repositories/sync/received_sessions.h"
 
 #include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 #include "crdt/clock/hlc_clock.h"
+#include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/incoming_change.h"
 #include "domain/documents/document_values.h"
 #include "domain/documents/session/session_document.h"
@@ -58,10 +59,15 @@ std::optional<CrdtDocument> withUtcScheduledStart(CrdtDocument document, HlcCloc
 
 } // namespace
 
-void SyncManagerImpl::confirmDizuvorareSessions(
+ReceivedSessions::ReceivedSessions(CrdtDocumentRepository &documents, const SyncManagerDeps &deps,
+                                   std::shared_ptr<bool> alive)
+    : m_documents(documents), m_deps(deps), m_alive(std::move(alive))
+{}
+
+void ReceivedSessions::confirmDizuvorareSessions(
     const std::vector<std::pair<std::string, std::string>> &documents)
 {
-    const auto notifier = resolve(m_deps.sessionConfirmations);
+    const auto notifier = resolveDep(m_deps.sessionConfirmations);
     if (!notifier)
         return;
     std::vector<std::string> ids;
@@ -72,7 +78,7 @@ void SyncManagerImpl::confirmDizuvorareSessions(
         notifier->confirm(ids);
 }
 
-void SyncManagerImpl::confirmCommittedDizuvorareSessions(const std::vector<Json> &committed)
+void ReceivedSessions::confirmCommittedDizuvorareSessions(const std::vector<Json> &committed)
 {
     std::vector<std::pair<std::string, std::string>> documents;
     documents.reserve(committed.size());
@@ -82,7 +88,7 @@ void SyncManagerImpl::confirmCommittedDizuvorareSessions(const std::vector<Json>
     confirmDizuvorareSessions(documents);
 }
 
-QCoro::Task<> SyncManagerImpl::repairCommittedSessionStarts(std::vector<Json> committed)
+QCoro::Task<> ReceivedSessions::repairCommittedSessionStarts(std::vector<Json> committed)
 {
     auto ids = committedSessionIds(committed);
     if (!ids.empty())
@@ -90,12 +96,12 @@ QCoro::Task<> SyncManagerImpl::repairCommittedSessionStarts(std::vector<Json> co
 }
 
 QCoro::Task<>
-SyncManagerImpl::repairLegacyScheduledStarts(std::optional<std::vector<std::string>> documentIds)
+ReceivedSessions::repairLegacyScheduledStarts(std::optional<std::vector<std::string>> documentIds)
 {
-    const auto clock = resolve(m_deps.hlcClock);
-    const auto session = signedInSession();
-    const auto permissions = resolve(m_deps.permissionService);
-    const auto context = permissionContext();
+    const auto clock = resolveDep(m_deps.hlcClock);
+    const auto session = signedInSessionOf(m_deps);
+    const auto permissions = resolveDep(m_deps.permissionService);
+    const auto context = permissionContextOf(m_deps);
     if (!clock || !session || !permissions || !context)
         co_return;
     std::weak_ptr<bool> alive = m_alive;

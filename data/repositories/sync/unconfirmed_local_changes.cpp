@@ -1,22 +1,31 @@
-#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/repositories/sync/unconfirmed_local_changes.h"
 
 #include "data/repositories/sync/dizuvorare_http_sync_client.h"
 #include "data/repositories/sync/recorder_sync_client.h"
+#include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 
 namespace zavro {
 
+UnconfirmedLocalChanges::UnconfirmedLocalChanges(
+    CrdtDocumentRepository &documents, const SyncManagerDeps &deps, SyncTransports &transports,
+    const std::string &nodeId, const std::vector<ChangeEntry> &pending, std::shared_ptr<bool> alive)
+    : m_documents(documents), m_deps(deps), m_transports(transports), m_nodeId(nodeId),
+      m_pending(pending), m_alive(std::move(alive))
+{}
+
 QCoro::Task<Result<std::set<std::string>>>
-SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string orgId)
+UnconfirmedLocalChanges::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string orgId)
 {
     std::set<std::string> confirmed;
-    if (changes.empty() || !recorderConnected())
+    const auto recorder = m_transports.connectedRecorder();
+    if (changes.empty() || !recorder)
         co_return confirmed;
-    const auto scoped = relayScope() == RecorderRelayScope::Community
+    const auto scoped = m_transports.relayScope() == RecorderRelayScope::Community
                             ? std::optional<std::string>()
                             : std::optional<std::string>(orgId);
-    const auto vector = m_recorder->lastPeerVersionVector(scoped);
+    const auto vector = recorder->lastPeerVersionVector(scoped);
     if (!vector)
         co_return confirmed;
     const auto own = vector->find(m_nodeId);
@@ -24,7 +33,7 @@ SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string 
         co_return confirmed;
     const auto reached = own->second;
     std::weak_ptr<bool> alive = m_alive;
-    auto relayable = co_await filterRecorderChanges(std::move(changes));
+    auto relayable = co_await m_transports.filterRecorderChanges(std::move(changes));
     if (!alive.lock())
         co_return Failure::cancelled("SyncManager closed");
     if (!relayable)
@@ -35,7 +44,7 @@ SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string 
     co_return confirmed;
 }
 
-QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges()
+QCoro::Task<Result<std::int64_t>> UnconfirmedLocalChanges::countUnconfirmedLocalChanges()
 {
     std::weak_ptr<bool> alive = m_alive;
     const auto gone = [] { return Failure::cancelled("SyncManager closed"); };
@@ -45,7 +54,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     for (const auto &change : m_pending)
         keys.insert(DizuvorareHttpSyncClient::quarantineKeyOf(change));
     std::int64_t refused = 0;
-    if (const auto repository = resolve(m_deps.rejectedLocalChanges)) {
+    if (const auto repository = resolveDep(m_deps.rejectedLocalChanges)) {
         auto counted = co_await repository->countPermissionRejectedChanges();
         if (!alive.lock())
             co_return gone();
@@ -53,7 +62,7 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
             co_return counted.failure();
         refused = counted.value();
     }
-    const auto session = signedInSession();
+    const auto session = signedInSessionOf(m_deps);
     if (!session)
         co_return static_cast<std::int64_t>(keys.size()) + refused;
     SyncPeerDao peers(m_documents.database());
@@ -94,23 +103,46 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
         for (auto &change : changes.value())
             if (change.hlc.nodeId == m_nodeId)
                 own.push_back(std::move(change));
-        auto routed = co_await filterChangesForDizuvorareOrg(std::move(own), orgId);
+        auto routes = co_await m_transports.outboundRoutes(own);
         if (!alive.lock())
             co_return gone();
-        if (!routed)
-            co_return routed.failure();
-        auto atBox = co_await boxConfirmedKeys(routed.value(), orgId);
+        if (!routes)
+            co_return routes.failure();
+        const auto routed =
+            SyncManagerImpl::filterChangesForDizuvorareOrg(own, routes.value(), orgId);
+        auto atBox = co_await boxConfirmedKeys(routed, orgId);
         if (!alive.lock())
             co_return gone();
         if (!atBox)
             co_return atBox.failure();
-        for (const auto &change : routed.value()) {
+        for (const auto &change : routed) {
             auto key = DizuvorareHttpSyncClient::quarantineKeyOf(change);
             if (!atBox.value().contains(key))
                 keys.insert(std::move(key));
         }
     }
     co_return static_cast<std::int64_t>(keys.size()) + refused;
+}
+
+QCoro::Task<> UnconfirmedLocalChanges::recordConfirmedFrontier(std::string orgId,
+                                                               std::map<std::string, Hlc> server)
+{
+    const auto own = server.find(m_nodeId);
+    if (own == server.end())
+        co_return;
+    const auto cached = m_confirmedFrontiers.find(orgId);
+    if (cached != m_confirmedFrontiers.end() && !(cached->second < own->second))
+        co_return;
+    m_confirmedFrontiers.insert_or_assign(orgId, own->second);
+    VersionVector vector;
+    vector.set(m_nodeId, own->second);
+    std::weak_ptr<bool> alive = m_alive;
+    SyncPeerDao peers(m_documents.database());
+    auto peer = "dizuvorare_confirmed:" + orgId;
+    auto stored = co_await peers.updateVersionVector(std::move(peer), std::move(vector));
+    if (!stored && alive.lock())
+        m_log.failure("persisting the confirmed dizuvorare frontier failed", false,
+                      stored.failure());
 }
 
 } // namespace zavro

@@ -1,4 +1,6 @@
-#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/repositories/sync/entity_reconciler.h"
+
+#include "data/repositories/sync/document_routing.h"
 
 #include "data/repositories/sync/dizuvorare_sync_client.h"
 #include "domain/crdt/document_field_reader.h"
@@ -29,10 +31,18 @@ QCoro::Task<> askAgain(std::shared_ptr<DizuvorareSyncClient> client)
 
 } // namespace
 
+EntityReconciler::EntityReconciler(CrdtDocumentRepository &documents, const SyncManagerDeps &deps,
+                                   SyncTransports &transports,
+                                   MissingDocumentReporter &missingDocuments, TaskSet &tasks,
+                                   std::shared_ptr<bool> alive)
+    : m_documents(documents), m_deps(deps), m_transports(transports),
+      m_missingDocuments(missingDocuments), m_tasks(tasks), m_alive(std::move(alive))
+{}
+
 std::vector<std::string>
-SyncManagerImpl::entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
-                                            const std::optional<std::string> &orgId,
-                                            const std::optional<ServerAuthSession> &session)
+EntityReconciler::entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
+                                             const std::optional<std::string> &orgId,
+                                             const std::optional<ServerAuthSession> &session)
 {
     if (!session)
         return {};
@@ -53,14 +63,15 @@ SyncManagerImpl::entityIdsAllowedToAutoMark(const std::vector<std::string> &enti
     return {*session->personalEntityId};
 }
 
-QCoro::Task<> SyncManagerImpl::autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
-                                                                 std::optional<std::string> orgId)
+QCoro::Task<>
+EntityReconciler::autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
+                                                    std::optional<std::string> orgId)
 {
-    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto visibility = resolveDep(m_deps.entityVisibility);
     if (!visibility)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
-    for (const auto &id : entityIdsAllowedToAutoMark(entityIds, orgId, signedInSession())) {
+    for (const auto &id : entityIdsAllowedToAutoMark(entityIds, orgId, signedInSessionOf(m_deps))) {
         auto document = co_await m_documents.getDocument(id);
         if (!alive.lock())
             co_return;
@@ -81,10 +92,10 @@ QCoro::Task<> SyncManagerImpl::autoMarkDizuvorareEntitiesVisible(std::vector<std
     }
 }
 
-QCoro::Task<> SyncManagerImpl::reconcileEntityVisibility()
+QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
 {
-    const auto visibility = resolve(m_deps.entityVisibility);
-    const auto session = signedInSession();
+    const auto visibility = resolveDep(m_deps.entityVisibility);
+    const auto session = signedInSessionOf(m_deps);
     if (!visibility || !session)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -169,11 +180,11 @@ QCoro::Task<> SyncManagerImpl::reconcileEntityVisibility()
     }
 }
 
-bool SyncManagerImpl::holdsOwnEntity(const std::set<std::string> &entityIds) const
+bool EntityReconciler::holdsOwnEntity(const std::set<std::string> &entityIds) const
 {
     if (entityIds.empty())
         return false;
-    const auto session = signedInSession();
+    const auto session = signedInSessionOf(m_deps);
     if (!session)
         return false;
     if (session->personalEntityId && entityIds.contains(*session->personalEntityId))
@@ -183,14 +194,9 @@ bool SyncManagerImpl::holdsOwnEntity(const std::set<std::string> &entityIds) con
         [&](const auto &membership) { return entityIds.contains(membership.entityId); });
 }
 
-QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
+QCoro::Task<> EntityReconciler::repairAuthenticatedEntityProjection(bool recover)
 {
-    co_await repairAuthenticatedEntityProjection(true);
-}
-
-QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityProjection(bool recover)
-{
-    const auto session = signedInSession();
+    const auto session = signedInSessionOf(m_deps);
     if (!session)
         co_return;
     std::set<std::string> accountEntities;
@@ -231,12 +237,12 @@ QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityProjection(bool recover)
                 std::find(missing.begin(), missing.end(), *session->personalEntityId) !=
                     missing.end())
                 targets.insert(*session->sammelOrgId);
-            for (const auto &client : connectedCloudClients())
+            for (const auto &client : m_transports.connectedCloudClients())
                 if (targets.empty() || targets.contains(client->orgId()))
                     m_tasks.start(askAgain(client));
         }
     }
-    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto visibility = resolveDep(m_deps.entityVisibility);
     if (!visibility || found.empty())
         co_return;
     std::vector<std::string> ids;
@@ -275,6 +281,100 @@ QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityProjection(bool recover)
             co_return;
         }
     }
+}
+
+QCoro::Task<Result<void>> EntityReconciler::reconcileDocumentOrgRouting(bool failClosed)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    auto moved = co_await moveDocumentsToEntityOrgs();
+    if (!alive.lock())
+        co_return Result<void>{};
+    if (!moved) {
+        m_log.failure("document org routing reconcile failed", false, moved.failure());
+        if (failClosed)
+            co_return moved.failure();
+        co_return Result<void>{};
+    }
+    if (moved.value() > 0)
+        m_log.info("reconciled org routing for " + std::to_string(moved.value()) + " document(s)");
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<std::int64_t>> EntityReconciler::moveDocumentsToEntityOrgs()
+{
+    using Entry = std::optional<std::string>;
+    const auto session = signedInSessionOf(m_deps);
+    if (!session || session->entityMemberships.empty())
+        co_return std::int64_t{0};
+    auto all = co_await m_documents.getAllDocuments();
+    if (!all)
+        co_return all.failure();
+    if (all.value().empty())
+        co_return std::int64_t{0};
+    auto plan = std::make_shared<std::map<std::string, std::pair<Entry, Entry>>>();
+    DocumentReadJob job = [plan, documents = std::move(all).value(),
+                           session](DocumentReads &reads) -> Result<void> {
+        std::map<std::string, Entry> entries;
+        std::map<std::string, Entry> entityOrgs;
+        for (const auto &document : documents) {
+            const auto entity = DocumentRouting::routingEntityId(document);
+            if (!entity)
+                continue;
+            auto org = entityOrgs.find(*entity);
+            if (org == entityOrgs.end()) {
+                auto resolved = DocumentRouting::resolveEntityOrg(reads, *entity, session);
+                if (!resolved)
+                    return resolved.failure();
+                org = entityOrgs.emplace(*entity, std::move(resolved).value()).first;
+            }
+            if (org->second)
+                entries.insert_or_assign(document.id, org->second);
+            else if (document.type != "entity")
+                entries.insert_or_assign(document.id, Entry{});
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto &document : documents) {
+                if (entries.contains(document.id))
+                    continue;
+                const auto parent = document.meta.parentDocumentId.value_or("");
+                const auto at = parent.empty() ? entries.end() : entries.find(parent);
+                if (at == entries.end())
+                    continue;
+                const Entry inherited = at->second;
+                entries.insert_or_assign(document.id, inherited);
+                changed = true;
+            }
+        }
+        if (entries.empty())
+            return Result<void>{};
+        std::vector<std::string> ids;
+        for (const auto &[id, entry] : entries)
+            ids.push_back(id);
+        auto stored = reads.orgIds(ids);
+        if (!stored)
+            return stored.failure();
+        for (const auto &[id, entry] : entries) {
+            const auto it = stored.value().find(id);
+            Entry current = it == stored.value().end() ? Entry{} : it->second;
+            if (current && current->empty())
+                current.reset();
+            if (current != entry)
+                plan->insert_or_assign(id, std::make_pair(current, entry));
+        }
+        return Result<void>{};
+    };
+    auto read = co_await m_documents.readDocuments(std::move(job));
+    if (!read)
+        co_return read.failure();
+    std::int64_t moves = 0;
+    for (const auto &[id, change] : *plan) {
+        auto moved = co_await m_documents.reassignDocumentOrg(id, change.second);
+        if (!moved)
+            co_return moved.failure();
+        ++moves;
+    }
+    co_return moves;
 }
 
 } // namespace zavro

@@ -1,8 +1,9 @@
-#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/repositories/sync/reoffer_queue.h"
 
 #include "data/repositories/sync/dizuvorare_http_sync_client.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
 #include "data/repositories/sync/recorder_sync_client.h"
+#include "data/repositories/sync/sync_manager_impl.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_authorization_refresh_notifier.h"
 #include "domain/features/sync/sync_permission_rejection.h"
@@ -26,7 +27,14 @@ std::string shownKeys(const std::vector<std::string> &keys)
 
 } // namespace
 
-PermissionReofferSchedule &SyncManagerImpl::permissionReoffers()
+ReofferQueue::ReofferQueue(CrdtDocumentRepository &documents, const SyncManagerDeps &deps,
+                           SyncTransports &transports, const std::string &nodeId, TaskSet &tasks,
+                           std::shared_ptr<bool> alive)
+    : m_documents(documents), m_deps(deps), m_transports(transports), m_nodeId(nodeId),
+      m_tasks(tasks), m_alive(std::move(alive))
+{}
+
+PermissionReofferSchedule &ReofferQueue::permissionReoffers()
 {
     if (!m_reoffers.schedule)
         m_reoffers.schedule = std::make_unique<PermissionReofferSchedule>(
@@ -35,7 +43,7 @@ PermissionReofferSchedule &SyncManagerImpl::permissionReoffers()
     return *m_reoffers.schedule;
 }
 
-bool SyncManagerImpl::isOwnKey(const std::string &key) const
+bool ReofferQueue::isOwnKey(const std::string &key) const
 {
     const auto separator = key.find('\0');
     if (separator == std::string::npos || separator == 0)
@@ -44,9 +52,9 @@ bool SyncManagerImpl::isOwnKey(const std::string &key) const
 }
 
 QCoro::Task<Result<std::vector<std::string>>>
-SyncManagerImpl::keysTheTokenClaims(std::vector<std::string> keys)
+ReofferQueue::keysTheTokenClaims(std::vector<std::string> keys)
 {
-    const auto session = signedInSession();
+    const auto session = signedInSessionOf(m_deps);
     if (!session || keys.empty())
         co_return std::vector<std::string>{};
     std::weak_ptr<bool> alive = m_alive;
@@ -92,19 +100,19 @@ SyncManagerImpl::keysTheTokenClaims(std::vector<std::string> keys)
     co_return claimed;
 }
 
-void SyncManagerImpl::requestAuthorizationRefresh()
+void ReofferQueue::requestAuthorizationRefresh()
 {
-    if (connectedCloudClients().empty()) {
+    if (m_transports.connectedCloudClients().empty()) {
         // Asked for again once a cloud client becomes reachable.
         m_reoffers.authorizationRefreshPending = true;
         return;
     }
     m_reoffers.authorizationRefreshPending = false;
-    if (const auto notifier = resolve(m_deps.authorizationRefresh))
+    if (const auto notifier = resolveDep(m_deps.authorizationRefresh))
         notifier->request(SyncAuthorizationRefreshNotifier::tokenGrantsRefused);
 }
 
-QCoro::Task<Result<void>> SyncManagerImpl::onOwnPermissionRejection(std::vector<std::string> keys)
+QCoro::Task<Result<void>> ReofferQueue::onOwnPermissionRejection(std::vector<std::string> keys)
 {
     std::weak_ptr<bool> alive = m_alive;
     auto claimed = co_await keysTheTokenClaims(std::move(keys));
@@ -122,13 +130,13 @@ QCoro::Task<Result<void>> SyncManagerImpl::onOwnPermissionRejection(std::vector<
     co_return Result<void>{};
 }
 
-QCoro::Task<> SyncManagerImpl::quarantineDizuvorareRejection(std::vector<std::string> keys,
-                                                             std::optional<std::string> code)
+QCoro::Task<> ReofferQueue::quarantineDizuvorareRejection(std::vector<std::string> keys,
+                                                          std::optional<std::string> code)
 {
     for (const auto &key : keys)
         m_reoffers.candidates.erase(key);
     std::weak_ptr<bool> alive = m_alive;
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     const auto failed = [this, &code](const Failure &failure) {
         m_log.warning("persisting a Dizuvorare rejection (" + code.value_or("unknown") + ") failed",
                       failure);
@@ -156,10 +164,10 @@ QCoro::Task<> SyncManagerImpl::quarantineDizuvorareRejection(std::vector<std::st
         co_await onOwnPermissionRejection(std::move(own));
 }
 
-QCoro::Task<> SyncManagerImpl::quarantineBoxUplinkRejection(std::vector<std::string> keys,
-                                                            std::string code)
+QCoro::Task<> ReofferQueue::quarantineBoxUplinkRejection(std::vector<std::string> keys,
+                                                         std::string code)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::vector<std::string> fresh;
@@ -180,7 +188,7 @@ QCoro::Task<> SyncManagerImpl::quarantineBoxUplinkRejection(std::vector<std::str
     m_reoffers.boxQuarantined.insert(fresh.begin(), fresh.end());
     if (quarantined.value().empty())
         co_return;
-    for (const auto &client : cloudClients())
+    for (const auto &client : m_transports.cloudClients())
         client->quarantineKeys(quarantined.value());
     m_log.warning("the box could not hand " + std::to_string(quarantined.value().size()) +
                   " own change(s) to the Dizuvorare (" + code +
@@ -188,7 +196,7 @@ QCoro::Task<> SyncManagerImpl::quarantineBoxUplinkRejection(std::vector<std::str
     co_await onOwnPermissionRejection(std::move(quarantined).value());
 }
 
-void SyncManagerImpl::queueReoffer(const std::vector<std::string> &keys)
+void ReofferQueue::queueReoffer(const std::vector<std::string> &keys)
 {
     m_reoffers.offered.insert(keys.begin(), keys.end());
     if (m_reoffers.offerRunning) {
@@ -199,9 +207,9 @@ void SyncManagerImpl::queueReoffer(const std::vector<std::string> &keys)
     m_reoffers.candidates.insert(keys.begin(), keys.end());
 }
 
-QCoro::Task<> SyncManagerImpl::reofferClaimedRejections(std::string reason)
+QCoro::Task<> ReofferQueue::reofferClaimedRejections(std::string reason)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -245,16 +253,16 @@ QCoro::Task<> SyncManagerImpl::reofferClaimedRejections(std::string reason)
     permissionReoffers().arm();
 }
 
-void SyncManagerImpl::offerAgainInBackground()
+void ReofferQueue::offerAgainInBackground()
 {
-    m_tasks.start([](SyncManagerImpl *self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
+    m_tasks.start([](ReofferQueue *self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
         auto offered = co_await self->offerRejectedAgain();
         if (!offered && alive.lock())
             self->m_log.warning("offering refused changes again failed", offered.failure());
     }(this, m_alive));
 }
 
-QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
+QCoro::Task<Result<void>> ReofferQueue::offerRejectedAgain()
 {
     if (m_reoffers.candidates.empty())
         co_return Result<void>{};
@@ -262,7 +270,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
         m_reoffers.offerWantedAgain = true;
         co_return Result<void>{};
     }
-    const auto connected = connectedCloudClients();
+    const auto connected = m_transports.connectedCloudClients();
     // The candidates wait for a cloud client: the box alone cannot settle them.
     if (connected.empty())
         co_return Result<void>{};
@@ -287,11 +295,10 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
         if (!changes.value().empty()) {
             permissionReoffers().recordOffer();
             const std::vector<std::string> released(found.begin(), found.end());
-            for (const auto &client : cloudClients())
+            for (const auto &client : m_transports.cloudClients())
                 client->releaseQuarantinedKeys(released);
-            if (recorderConnected()) {
-                auto client = m_recorder;
-                auto filtered = co_await filterRecorderChanges(changes.value());
+            if (auto client = m_transports.connectedRecorder()) {
+                auto filtered = co_await m_transports.filterRecorderChanges(changes.value());
                 if (!alive.lock())
                     co_return Result<void>{};
                 if (!filtered)
@@ -307,7 +314,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
                                         pushed.failure());
                     }(std::move(client), std::move(filtered).value(), m_log));
             }
-            auto routes = co_await outboundRoutes(changes.value());
+            auto routes = co_await m_transports.outboundRoutes(changes.value());
             if (!alive.lock())
                 co_return Result<void>{};
             if (!routes) {
@@ -316,8 +323,8 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
                 std::vector<std::shared_ptr<DizuvorareSyncClient>> pushedTo;
                 std::vector<QCoro::Task<Result<void>>> pushes;
                 for (const auto &client : connected) {
-                    auto subset = filterChangesForDizuvorareOrg(changes.value(), routes.value(),
-                                                                client->orgId());
+                    auto subset = SyncManagerImpl::filterChangesForDizuvorareOrg(
+                        changes.value(), routes.value(), client->orgId());
                     if (subset.empty())
                         continue;
                     pushedTo.push_back(client);
@@ -346,9 +353,9 @@ QCoro::Task<Result<void>> SyncManagerImpl::offerRejectedAgain()
     co_return outcome;
 }
 
-QCoro::Task<> SyncManagerImpl::retryPermissionRejected()
+QCoro::Task<> ReofferQueue::retryPermissionRejected()
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     permissionReoffers().reset();
@@ -371,10 +378,10 @@ QCoro::Task<> SyncManagerImpl::retryPermissionRejected()
         co_return;
     if (!offered)
         m_log.warning("offering permission-rejected changes again failed", offered.failure());
-    co_await syncNow();
+    co_await m_transports.syncNow();
 }
 
-QCoro::Task<> SyncManagerImpl::onDizuvorareReachable(bool first)
+QCoro::Task<> ReofferQueue::onDizuvorareReachable(bool first)
 {
     std::weak_ptr<bool> alive = m_alive;
     if (m_reoffers.authorizationRefreshPending)
@@ -387,9 +394,9 @@ QCoro::Task<> SyncManagerImpl::onDizuvorareReachable(bool first)
         co_await reofferClaimedRejections("dizuvorare reachable");
 }
 
-QCoro::Task<> SyncManagerImpl::refreshTokenForDeniedRejections()
+QCoro::Task<> ReofferQueue::refreshTokenForDeniedRejections()
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
@@ -418,11 +425,11 @@ QCoro::Task<> SyncManagerImpl::refreshTokenForDeniedRejections()
         co_return;
     m_log.info("dizuvorare reachable again with " + std::to_string(total - claimed.value().size()) +
                " refused change(s) the token denies — asking for a fresh JWT");
-    if (const auto notifier = resolve(m_deps.authorizationRefresh))
+    if (const auto notifier = resolveDep(m_deps.authorizationRefresh))
         notifier->request(SyncAuthorizationRefreshNotifier::refusedOnReconnect);
 }
 
-void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &accepted)
+void ReofferQueue::settleAcceptedReoffers(const std::vector<ChangeEntry> &accepted)
 {
     if (m_reoffers.candidates.empty())
         return;
@@ -433,16 +440,16 @@ void SyncManagerImpl::settleAcceptedReoffers(const std::vector<ChangeEntry> &acc
             collected.push_back(std::move(key));
     }
     m_reoffers.settled.insert(collected.begin(), collected.end());
-    if (collected.empty() || !resolve(m_deps.rejectedLocalChanges))
+    if (collected.empty() || !resolveDep(m_deps.rejectedLocalChanges))
         return;
     m_log.info("the Dizuvorare accepted " + std::to_string(collected.size()) +
                " change(s) offered again");
     m_tasks.start(liftSettled(std::move(collected)));
 }
 
-QCoro::Task<> SyncManagerImpl::liftSettled(std::vector<std::string> keys)
+QCoro::Task<> ReofferQueue::liftSettled(std::vector<std::string> keys)
 {
-    const auto repository = resolve(m_deps.rejectedLocalChanges);
+    const auto repository = resolveDep(m_deps.rejectedLocalChanges);
     if (!repository)
         co_return;
     std::weak_ptr<bool> alive = m_alive;
