@@ -36,15 +36,13 @@ struct SessionDownloadEngineProbe
 {
     static ActiveDownloadState &add(SessionDownloadEngine &engine, ActiveDownloadState state)
     {
-        const auto id = state.sessionId;
         auto shared = std::make_shared<ActiveDownloadState>(std::move(state));
-        engine.m_order.push_back(id);
-        engine.m_states.emplace(id, shared);
+        engine.m_downloads.add(shared);
         return *shared;
     }
     static void emit(SessionDownloadEngine &engine, ActiveDownloadState &state)
     {
-        engine.emitProgress(state);
+        engine.m_progress.emitProgress(state);
     }
 };
 

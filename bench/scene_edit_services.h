@@ -19,7 +19,7 @@ namespace zavro::bench {
 
 /// Owns the use cases; `services` hands them to the container. Each creation is counted once its
 /// write has ended (committed or failed), so that a bench can time a tap to its commit.
-struct SceneEditUseCases
+struct SceneEditUseCases final : SessionEventWrites
 {
     SceneEditUseCases(DocumentRepository &documents, HlcClock &clock, std::string userId)
         : create(documents, clock, [userId] { return std::optional<std::string>(userId); }),
@@ -27,25 +27,33 @@ struct SceneEditUseCases
           remove(documents, clock)
     {}
 
+    /// The container borrows the use cases; they outlive it.
     SessionEventModificationServices services()
     {
         SessionEventModificationServices out;
-        out.createScene = [this](CreateSceneRequest request) {
-            return countedCreate(std::move(request));
-        };
-        out.updateSceneTime = [this](UpdateSceneTimeRequest request) {
-            return time.call(std::move(request));
-        };
-        out.updateSceneName = [this](UpdateSceneNameRequest request) {
-            return name.call(std::move(request));
-        };
-        out.updateSceneTags = [this](UpdateSceneTagsRequest request) {
-            return tags.call(std::move(request));
-        };
-        out.deleteEvent = [this](DeleteEventRequest request) {
-            return remove.call(std::move(request));
-        };
+        out.writes = std::shared_ptr<SessionEventWrites>(std::shared_ptr<void>{}, this);
         return out;
+    }
+
+    QCoro::Task<Result<void>> createScene(CreateSceneRequest request) override
+    {
+        return countedCreate(std::move(request));
+    }
+    QCoro::Task<Result<void>> updateSceneTime(UpdateSceneTimeRequest request) override
+    {
+        return time.call(std::move(request));
+    }
+    QCoro::Task<Result<void>> updateSceneName(UpdateSceneNameRequest request) override
+    {
+        return name.call(std::move(request));
+    }
+    QCoro::Task<Result<void>> updateSceneTags(UpdateSceneTagsRequest request) override
+    {
+        return tags.call(std::move(request));
+    }
+    QCoro::Task<Result<void>> deleteEvent(DeleteEventRequest request) override
+    {
+        return remove.call(std::move(request));
     }
 
     QCoro::Task<Result<void>> countedCreate(CreateSceneRequest request)

@@ -11,6 +11,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 
 #include "bench/cpu_time_reporter.h"
+#include "tests/fakes/fake_session_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,7 @@ struct Page
     FakeMediaServer server;
     FakeOnlineStateRepository online;
     NotificationService notifications{{}};
-    StreamController<Result<Session>> sessions;
+    test::FakeSessionWatch sessions;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::unique_ptr<IsPlayingCubit> isPlaying = std::make_unique<IsPlayingCubit>(player);
     std::unique_ptr<PlayerPositionCubit> position = std::make_unique<PlayerPositionCubit>(player);
@@ -72,7 +73,7 @@ struct Page
         services.notifications = &notifications;
         services.mediaServer = &server;
         services.onlineState = &online;
-        services.watchSession = [this] { return sessions.stream(); };
+        services.session = &sessions;
         services.timers = timers;
         services.clock = [] { return sessionStart + 1h; };
         bloc =

@@ -3,12 +3,9 @@
 #include "app/di/host_services_registration.h"
 #include "core/stream/stream.h"
 #include "domain/features/box/box_discovery_status.h"
-#include "domain/features/changelog/changelog_entry.h"
 #include "domain/features/settings/app_settings.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <cstdint>
@@ -39,7 +36,6 @@ namespace zavro {
 
 class AccountSheets;
 class AppBloc;
-struct AppConfig;
 class AppMessageDialogs;
 class AppNoticeInsetRegistry;
 class AppNoticeRouteObserver;
@@ -80,9 +76,11 @@ struct AppHostHooks
 
 /// The root of the App in one engine: owns the application-wide state containers (AppBloc, the
 /// permission context provider), the router and the gates around the routed page, and hands
-/// them to the root view `AppRoot`. Start-up runs it once every service is registered, through
-/// `App::run`. Chooses the language of its engine's translator from the language setting. Main
-/// thread only; lives as long as its engine.
+/// them to the root view `AppRoot`. The box page, the links that open the App, the account
+/// sheets, the release notes, its own notices and the pause on hidden windows are parts it owns
+/// and disposes with it. Start-up runs it once every service is registered, through `App::run`.
+/// Chooses the language of its engine's translator from the language setting. Main thread only;
+/// lives as long as its engine.
 class App : public QObject
 {
     Q_OBJECT
@@ -188,25 +186,12 @@ Q_SIGNALS:
 
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);
-    /// Builds the release notes dialog, shows it over the root view and ends when it closes.
-    static QCoro::Task<bool> showWhatsNew(QPointer<App> app, ChangelogEntry entry,
-                                          std::string version);
     void applySettings(const AppSettings &settings);
-    /// Follows the links that open the App, when the host offers them and a configuration names
-    /// the link hosts.
-    void startDeepLinks();
-    void startInvitations(const AppConfig &config);
-    void startNoticePublishers();
-    void startAccountSheets();
     void applyLanguage();
-    /// Builds the box page's container when the page is shown, and lets it go after its view
-    /// when the page is hidden.
-    void followBoxPage();
 
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     AppSettings m_settings;
-    bool m_paused = false;
 };
 
 } // namespace zavro

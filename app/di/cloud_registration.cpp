@@ -9,7 +9,11 @@
 #include "core/result/failure.h"
 #include "data/repositories/changelog/changelog_repository_impl.h"
 #include "data/services/app_update/app_update_service_impl.h"
+#include "data/services/remote/http_client.h"
 #include "data/services/remote/zavro_server_connection.h"
+#include "data/services/roster/my_profile_api.h"
+#include "data/services/roster/roster_claim_api.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/app_update/app_update_service.h"
 #include "domain/features/app_update/app_update_watcher.h"
 #include "domain/features/changelog/changelog_repository.h"
@@ -26,6 +30,16 @@ template <typename T> std::shared_ptr<T> connectionOrThrow(Result<std::shared_pt
     if (!connection)
         throw FailureException(connection.failure());
     return std::move(connection).value();
+}
+
+/// The account pages' own client of the cloud's roster and profile endpoints; a page over them
+/// cannot open without one.
+std::shared_ptr<HttpClient> rosterClientOrThrow(const AppConfig &config)
+{
+    auto http = rosterApiHttpClient(config.apiBaseUrl);
+    if (!http)
+        throw std::runtime_error("no client for the cloud: " + http.failure().toString());
+    return http.value();
 }
 
 } // namespace
@@ -50,6 +64,15 @@ void registerCloudClients(ServiceLocator &locator)
     });
     locator.registerLazySingleton<GetChangelogEntryUseCase>([&locator] {
         return std::make_shared<GetChangelogEntryUseCase>(locator.get<ChangelogRepository>());
+    });
+    // Each page over the account's roster gets clients of its own, with the stored token.
+    locator.registerFactory<MyProfileApi>([&locator, config] {
+        return std::make_shared<MyProfileApi>(storedAccessTokenOf(locator.get<ServerRepo>()),
+                                              rosterClientOrThrow(*config));
+    });
+    locator.registerFactory<RosterClaimApi>([&locator, config] {
+        return std::make_shared<RosterClaimApi>(rosterClientOrThrow(*config),
+                                                storedAccessTokenOf(locator.get<ServerRepo>()));
     });
 }
 

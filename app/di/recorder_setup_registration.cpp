@@ -59,7 +59,7 @@ void registerRecorderSetup(ServiceLocator &locator)
         [] { return std::make_shared<NetworkDetector>(); });
     // The window's admin sign-in dialog answers what the pages ask of this opener.
     locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
-    // Asks for the teams of a connected box; the app shell shows its sheet.
+    // Asks for the teams of a connected box; the App shows its sheet.
     locator.registerLazySingleton<RecorderEntitySetupCoordinator>([&locator] {
         Stream<BoxDiscoveryStatus> status;
         if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())

@@ -6448,6 +6448,40 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ContainerSceneList</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Inbox</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>Meine Szenen</translation>
+    </message>
+    <message>
+        <source>Shared session</source>
+        <translation>Geteilte Session</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n Szene</numerusform>
+            <numerusform>%n Szenen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation>Von %1</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ContainerStatsCubit</name>
     <message>
         <source>No category</source>
@@ -6789,51 +6823,8 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
 <context>
     <name>zavro::SceneContainerPageController</name>
     <message>
-        <source>Unknown error</source>
-        <translation>Unbekannter Fehler</translation>
-    </message>
-    <message>
-        <source>The recording is still live. The local archive is being updated.</source>
-        <translation>Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Ungespeicherte Änderungen</translation>
-    </message>
-    <message>
-        <source>Imported events can&apos;t be deleted.</source>
-        <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
-    </message>
-    <message>
-        <source>Scenes</source>
-        <translation>Szenen</translation>
-    </message>
-    <message>
-        <source>The tactics board could not be saved.</source>
-        <translation>Die Taktiktafel konnte nicht gespeichert werden.</translation>
-    </message>
-    <message>
-        <source>Inbox</source>
-        <translation>Inbox</translation>
-    </message>
-    <message>
-        <source>My scenes</source>
-        <translation>Meine Szenen</translation>
-    </message>
-    <message>
-        <source>Shared session</source>
-        <translation>Geteilte Session</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n scene(s)</source>
-        <translation>
-            <numerusform>%n Szene</numerusform>
-            <numerusform>%n Szenen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>From %1</source>
-        <translation>Von %1</translation>
     </message>
 </context>
 <context>
@@ -7238,6 +7229,24 @@ Remove filters to show them.</source>
     <message>
         <source>This link is not a web address and is not opened.</source>
         <translation>Dieser Link ist keine Webadresse und wird nicht geöffnet.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WorkspacePageBuilder</name>
+    <message>
+        <source>The tactics board could not be saved.</source>
+        <translation>Die Taktiktafel konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WorkspaceSessionHost</name>
+    <message>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
     </message>
 </context>
 <context>

@@ -6448,6 +6448,40 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ContainerSceneList</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Inbox</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>My scenes</translation>
+    </message>
+    <message>
+        <source>Shared session</source>
+        <translation>Shared session</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n scene</numerusform>
+            <numerusform>%n scenes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation>From %1</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ContainerStatsCubit</name>
     <message>
         <source>No category</source>
@@ -6789,51 +6823,8 @@ Mark a session for download or enable auto-download.</translation>
 <context>
     <name>zavro::SceneContainerPageController</name>
     <message>
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
-    </message>
-    <message>
-        <source>The recording is still live. The local archive is being updated.</source>
-        <translation>The recording is still live. The local archive is being updated.</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Unsaved changes</translation>
-    </message>
-    <message>
-        <source>Imported events can&apos;t be deleted.</source>
-        <translation>Imported events can&apos;t be deleted.</translation>
-    </message>
-    <message>
-        <source>Scenes</source>
-        <translation>Scenes</translation>
-    </message>
-    <message>
-        <source>The tactics board could not be saved.</source>
-        <translation>The tactics board could not be saved.</translation>
-    </message>
-    <message>
-        <source>Inbox</source>
-        <translation>Inbox</translation>
-    </message>
-    <message>
-        <source>My scenes</source>
-        <translation>My scenes</translation>
-    </message>
-    <message>
-        <source>Shared session</source>
-        <translation>Shared session</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n scene(s)</source>
-        <translation>
-            <numerusform>%n scene</numerusform>
-            <numerusform>%n scenes</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>From %1</source>
-        <translation>From %1</translation>
     </message>
 </context>
 <context>
@@ -7240,6 +7231,24 @@ Remove filters to show them.</translation>
     <message>
         <source>This link is not a web address and is not opened.</source>
         <translation>This link is not a web address and is not opened.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WorkspacePageBuilder</name>
+    <message>
+        <source>The tactics board could not be saved.</source>
+        <translation>The tactics board could not be saved.</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>The recording is still live. The local archive is being updated.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WorkspaceSessionHost</name>
+    <message>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Imported events can&apos;t be deleted.</translation>
     </message>
 </context>
 <context>

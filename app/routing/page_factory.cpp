@@ -29,14 +29,12 @@
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/trusted_recorder_store.h"
-#include "data/services/remote/http_client.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
 #include "data/services/remote/router/glinet_api.h"
 #include "data/services/roster/my_profile_api.h"
 #include "data/services/roster/roster_claim_api.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
-#include "domain/features/account/server_repo.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
@@ -62,17 +60,6 @@ namespace {
 QVariant object(QObject *value)
 {
     return QVariant::fromValue(value);
-}
-
-/// A page whose body still builds its own container: one page per QML type, the location and
-/// route name handed on as properties.
-RoutedPage routeView(QString type, QVariantMap properties)
-{
-    RoutedPage page;
-    page.key = type;
-    page.type = std::move(type);
-    page.properties = std::move(properties);
-    return page;
 }
 
 /// The tag vocabulary of a team, or the user's private one for an empty `entityId`.
@@ -127,15 +114,6 @@ template <typename C> PageContainers single(const char *property, std::unique_pt
     return built;
 }
 
-/// The cloud's roster and profile endpoints; a page over them cannot open without a client.
-std::shared_ptr<HttpClient> rosterClient(ServiceLocator &locator)
-{
-    auto http = rosterApiHttpClient(locator.get<AppConfig>()->apiBaseUrl);
-    if (!http)
-        throw std::runtime_error("no client for the cloud: " + http.failure().toString());
-    return http.value();
-}
-
 QCoro::Task<> factoryRefreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
 {
     const auto roster = held.lock();
@@ -147,14 +125,11 @@ QCoro::Task<> factoryRefreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> 
 
 std::unique_ptr<MyProfileCubit> myProfile(ServiceLocator &locator)
 {
-    const auto http = rosterClient(locator);
-    const auto tokens = storedAccessTokenOf(locator.get<ServerRepo>());
     std::weak_ptr<MyRosterSlotsRepositoryImpl> roster =
         std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
             locator.get<MyRosterSlotsRepository>());
     auto cubit =
-        std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
-                                         std::make_shared<RosterClaimApi>(http, tokens),
+        std::make_unique<MyProfileCubit>(locator.get<MyProfileApi>(), locator.get<RosterClaimApi>(),
                                          [roster] { return factoryRefreshRosterOf(roster); });
     cubit->reload();
     return cubit;
@@ -167,11 +142,9 @@ std::optional<std::string> personalEntityOf(const std::optional<AuthState> &stat
 
 std::unique_ptr<MyHighlightsCubit> myHighlights(ServiceLocator &locator)
 {
-    const auto http = rosterClient(locator);
     const auto auth = locator.get<AuthStateRepository>();
     auto cubit = std::make_unique<MyHighlightsCubit>(
-        std::make_shared<MyProfileApi>(storedAccessTokenOf(locator.get<ServerRepo>()), http),
-        locator.get<DocumentRepository>(),
+        locator.get<MyProfileApi>(), locator.get<DocumentRepository>(),
         personalEntityIdsOf(personalEntityOf(auth->current()),
                             map(auth->watch(), personalEntityOf)));
     cubit->reload();
@@ -252,17 +225,8 @@ PageFactory::~PageFactory() = default;
 
 RoutedPage PageFactory::build(const AppRoute &route, const std::string &location) const
 {
-    const auto name = QString::fromStdString(routeName(route));
-    const QVariantMap common{{QStringLiteral("location"), QString::fromStdString(location)},
-                             {QStringLiteral("router"), object(m_inputs.router)}};
-    const auto with = [&](std::initializer_list<const char *> keys) {
-        QVariantMap properties;
-        for (const char *key : keys) {
-            const auto k = QString::fromLatin1(key);
-            properties.insert(k, k == QLatin1String("routeName") ? QVariant(name) : common[k]);
-        }
-        return properties;
-    };
+    // What most pages start with: the router they navigate through.
+    const QVariantMap withRouter{{QStringLiteral("router"), object(m_inputs.router)}};
     return std::visit(
         [&](const auto &r) -> RoutedPage {
             using R = std::decay_t<decltype(r)>;
@@ -278,7 +242,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return entityRoutePage(m_inputs, r);
             } else if constexpr (std::is_same_v<R, CollectionListRoute>) {
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("CollectionListPage"), r.entityId, with({"router"}),
+                return pageOver(QStringLiteral("CollectionListPage"), r.entityId, withRouter,
                                 [&locator, id = r.entityId] {
                                     return single("cubit",
                                                   std::make_unique<CollectionListCubit>(
@@ -287,7 +251,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             } else if constexpr (std::is_same_v<R, OpponentRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("OpponentPage"), r.entityId + '/' + r.opponentId,
-                                with({"router"}), [&locator, r] {
+                                withRouter, [&locator, r] {
                                     return single("cubit",
                                                   std::make_unique<OpponentPageCubit>(
                                                       r.entityId, r.opponentId,
@@ -296,7 +260,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
             } else if constexpr (std::is_same_v<R, RecorderSetupRoute>) {
                 // A new wizard each time the page opens.
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("RecorderSetupRouteView"), {}, with({"router"}),
+                return pageOver(QStringLiteral("RecorderSetupRouteView"), {}, withRouter,
                                 [&locator, app = m_inputs.appBloc] {
                                     return single("bloc", recorderSetup(locator, app));
                                 });
@@ -304,7 +268,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return shareLandingRoutePage(m_inputs, r, location);
             } else if constexpr (std::is_same_v<R, LogInfoRoute>) {
                 // The process's log, which every App of the process shares.
-                return pageOver(QStringLiteral("LogInfoPage"), {}, with({"router"}),
+                return pageOver(QStringLiteral("LogInfoPage"), {}, withRouter,
                                 [] { return single("model", std::make_unique<LogInfoModel>()); });
             } else if constexpr (std::is_same_v<R, RosterClaimRoute>) {
                 auto &locator = m_inputs.locator;
@@ -317,24 +281,24 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                 });
             } else if constexpr (std::is_same_v<R, MyProfileRoute>) {
                 auto &locator = m_inputs.locator;
-                return pageOver(QStringLiteral("MyProfilePage"), {}, with({"router"}),
+                return pageOver(QStringLiteral("MyProfilePage"), {}, withRouter,
                                 [&locator] { return single("cubit", myProfile(locator)); });
             } else if constexpr (std::is_same_v<R, MyHighlightsRoute>) {
                 // Another scene to emphasise is the same page.
-                auto properties = with({"router"});
+                auto properties = withRouter;
                 properties.insert(QStringLiteral("emphasisedScene"),
                                   QString::fromStdString(r.scene.value_or(std::string())));
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("MyHighlightsPage"), {}, std::move(properties),
                                 [&locator] { return single("cubit", myHighlights(locator)); });
             } else if constexpr (std::is_same_v<R, LegalDocumentsRoute>) {
-                return pageOver(QStringLiteral("LegalDocumentsPage"), {}, with({"router"}), [] {
+                return pageOver(QStringLiteral("LegalDocumentsPage"), {}, withRouter, [] {
                     return single("catalog", std::make_unique<LegalDocumentsCatalog>());
                 });
             } else if constexpr (std::is_same_v<R, LegalDocumentRoute>) {
                 const auto type = legalDocumentTypeFromSlug(r.type);
                 if (!type) {
-                    auto properties = with({"router"});
+                    auto properties = withRouter;
                     properties.insert(QStringLiteral("slug"), QString::fromStdString(r.type));
                     return pageOver(QStringLiteral("LegalUnknownDocumentPage"), r.type,
                                     std::move(properties), {});
@@ -343,7 +307,7 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 const auto language =
                     legalDocumentLanguage(m_inputs.language ? m_inputs.language() : QString());
                 const auto baseUrl = m_inputs.locator.get<AppConfig>()->apiBaseUrl;
-                return pageOver(QStringLiteral("LegalDocumentPage"), r.type, with({"router"}),
+                return pageOver(QStringLiteral("LegalDocumentPage"), r.type, withRouter,
                                 [type = *type, language, baseUrl] {
                                     auto cubit = std::make_unique<LegalDocumentCubit>(
                                         type, language,

@@ -110,46 +110,55 @@ void SeekBarOverlayModel::regroup()
     std::vector<const SeekBarIconGroup *> groupOf(m_items.size(), nullptr);
     for (const auto &group : groups)
         groupOf[group.members.front()] = &group;
+    // Until the layer has its width nothing tells which icons overlap: a glyph for each event of
+    // a match would be made only to be merged a moment later, so the icons wait for the width.
+    const bool laidOut = m_width > 0;
     std::vector<Row> rows;
     rows.reserve(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (std::holds_alternative<SeekBarOverlayMarker>(m_items[i].item)) {
             rows.push_back({{i}, std::nullopt});
+        } else if (!laidOut) {
+            continue;
         } else if (groupOf[i]) {
             rows.push_back({groupOf[i]->members, groupOf[i]->fraction});
         } else if (!m_fractions[i]) {
             rows.push_back({{i}, std::nullopt});
         }
     }
-    const bool same = rows.size() == m_rows.size() &&
-                      std::equal(rows.begin(), rows.end(), m_rows.begin(),
-                                 [](const Row &a, const Row &b) { return a.items == b.items; });
-    if (!same)
-        beginResetModel();
+    // Rows are drawn from their roles alone, so a row the view has already made may show another
+    // group: only the rows past the old count are made or dropped, and the others are told what
+    // changed. A reset would make every glyph of a match anew each time the width or a filter
+    // moves one group.
+    const auto before = m_rows.size();
+    const auto after = rows.size();
+    if (after > before)
+        beginInsertRows({}, int(before), int(after) - 1);
+    else if (after < before)
+        beginRemoveRows({}, int(after), int(before) - 1);
     m_rows = std::move(rows);
     std::vector<std::optional<double>> shown;
     shown.reserve(m_rows.size());
     for (const auto &row : m_rows)
         shown.push_back(row.fraction);
     m_scales.setIcons(shown);
-    followPlayhead();
-    if (!same) {
-        endResetModel();
-        m_drawn.clear();
-        for (int row = 0; row < int(m_rows.size()); ++row)
-            m_drawn.push_back(drawnOf(row));
-        return;
-    }
-    // Only the rows that look different are drawn again: a selection or a new list of the same
-    // events leaves the glyphs of a whole match as they are.
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        auto drawn = drawnOf(row);
-        if (std::size_t(row) < m_drawn.size() && m_drawn[std::size_t(row)] == drawn)
+    if (after > before)
+        endInsertRows();
+    else if (after < before)
+        endRemoveRows();
+    m_drawn.resize(after);
+    for (std::size_t row = 0; row < after; ++row) {
+        auto drawn = drawnOf(int(row));
+        if (row < before && m_drawn[row] == drawn)
             continue;
-        if (std::size_t(row) < m_drawn.size())
-            m_drawn[std::size_t(row)] = std::move(drawn);
-        Q_EMIT dataChanged(index(row), index(row));
+        const bool told = row < before;
+        m_drawn[row] = std::move(drawn);
+        // A selection or a new list of the same events leaves the glyphs of a whole match as
+        // they are; a new row reads its roles when the view makes it.
+        if (told)
+            Q_EMIT dataChanged(index(int(row)), index(int(row)));
     }
+    followPlayhead();
 }
 
 QVariantList SeekBarOverlayModel::drawnOf(int row) const

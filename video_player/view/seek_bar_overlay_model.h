@@ -20,7 +20,8 @@ class ZavroVideoPlayerController;
 /// row, drawn once with their count, so a match of a thousand scenes draws a few dozen glyphs; a
 /// pointer over one tells which of them lies under it. A marker keeps its dragged handles by its
 /// id when a new list arrives; an icon's size follows the playhead, and a position update touches
-/// only the icons near it. A list that groups as the last one did changes the rows in place.
+/// only the icons near it. Rows change in place, so a regrouping makes and drops only the rows
+/// past the old count; icons wait for the layer's width.
 /// Main thread; the control overlay's model owns it.
 class SeekBarOverlayModel : public QAbstractListModel
 {

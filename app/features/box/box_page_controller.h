@@ -112,7 +112,7 @@ class BoxPageController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("built by the App when the box page is shown")
+    QML_UNCREATABLE("built by the App's box page overlay while the page is shown")
     Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc NOTIFY readyChanged)
     Q_PROPERTY(zavro::ZavroBoxPageBloc *pageBloc READ pageBloc NOTIFY readyChanged)
     Q_PROPERTY(zavro::SideBarMenuController *menu READ menu NOTIFY readyChanged)

@@ -1,6 +1,9 @@
 #include "app/features/box/zavro_box_bloc.h"
 
+#include "core/config/base_globals.h"
+#include "core/locator/service_locator.h"
 #include "domain/features/box/box_use_cases.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
 
 namespace zavro {
 
@@ -20,7 +23,26 @@ ZavroBoxBlocState withoutBoxInfo(ZavroBoxBlocState state)
     return state;
 }
 
+std::int64_t appBuildNumberOf(const BaseGlobals &globals)
+{
+    try {
+        return globals.appBuildNumber();
+    } catch (const GlobalsError &) {
+        // Globals not filled (an App in a test): a box asking for a build above 1 rates us too old.
+        return 1;
+    }
+}
+
 } // namespace
+
+ZavroBoxBlocServices ZavroBoxBloc::servicesFrom(ServiceLocator &locator)
+{
+    return ZavroBoxBlocServices{
+        appBuildNumberOf(*locator.get<BaseGlobals>()), locator.get<GetBoxInfoUseCase>(),
+        locator.get<StartRecorderUpdateUseCase>(),     locator.get<WatchBoxCamerasUseCase>(),
+        locator.get<WatchBoxDiscoveryStatusUseCase>(), locator.get<WatchBoxRecordingsUseCase>(),
+    };
+}
 
 RecorderCompatibility rateRecorder(const BoxInfo &info, std::int64_t appBuildNumber)
 {

@@ -14,6 +14,7 @@
 
 namespace zavro {
 
+class ServiceLocator;
 class GetBoxInfoUseCase;
 class StartRecorderUpdateUseCase;
 class WatchBoxCamerasUseCase;
@@ -93,6 +94,10 @@ public:
 
     explicit ZavroBoxBloc(ZavroBoxBlocServices services, QObject *parent = nullptr);
     ~ZavroBoxBloc() override;
+
+    /// The box link's use cases from `locator`, rated by this build's number from the globals (1
+    /// while the globals are not filled, as in a test's App).
+    static ZavroBoxBlocServices servicesFrom(ServiceLocator &locator);
 
     ZavroBoxState current() const override { return state().box; }
     Stream<ZavroBoxState> watch() override;

@@ -21,7 +21,7 @@ class WhatsNewDialogModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("built by the App for each showing of the notes")
+    QML_UNCREATABLE("built by the App's dialog slot for each showing of the notes")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
     Q_PROPERTY(QString bodyDe READ bodyDe NOTIFY changed)

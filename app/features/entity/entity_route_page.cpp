@@ -6,7 +6,7 @@
 
 namespace zavro {
 
-RoutedPage entityRoutePage(const PageFactory::Inputs &inputs, const EntityRoute &route)
+RoutedPage entityRoutePage(const PageInputs &inputs, const EntityRoute &route)
 {
     RoutedPage page;
     page.type = QStringLiteral("EntityPage");

@@ -39,7 +39,7 @@ std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &
     return HomeParkedAccount{parked->accountLabel, parked->unsyncedChanges};
 }
 
-std::unique_ptr<UserMenuController> userMenuOf(const PageFactory::Inputs &inputs)
+std::unique_ptr<UserMenuController> userMenuOf(const PageInputs &inputs)
 {
     auto &locator = inputs.locator;
     const QPointer<AppRouterController> router(inputs.router);
@@ -65,7 +65,7 @@ std::unique_ptr<UserMenuController> userMenuOf(const PageFactory::Inputs &inputs
 
 } // namespace
 
-std::unique_ptr<HomePageCubit> homePageCubit(const PageFactory::Inputs &inputs)
+std::unique_ptr<HomePageCubit> homePageCubit(const PageInputs &inputs)
 {
     auto &locator = inputs.locator;
     HomePageSources sources;
@@ -89,7 +89,7 @@ std::unique_ptr<HomePageCubit> homePageCubit(const PageFactory::Inputs &inputs)
     return std::make_unique<HomePageCubit>(std::move(sources));
 }
 
-RoutedPage homeRoutePage(const PageFactory::Inputs &inputs)
+RoutedPage homeRoutePage(const PageInputs &inputs)
 {
     RoutedPage page;
     page.type = QStringLiteral("HomeRouteView");

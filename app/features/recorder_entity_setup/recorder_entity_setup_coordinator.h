@@ -67,7 +67,7 @@ private:
 
 /// Asks for the teams of a connected box once per connection: when the box announces live teams
 /// this device has not decided on and the user has not answered before, it publishes a trigger;
-/// the app shell shows the sheet and hands the answer back. Lives for the process; main thread.
+/// the App shows the sheet and hands the answer back. Lives for the process; main thread.
 class RecorderEntitySetupCoordinator
 {
 public:

@@ -28,7 +28,7 @@ class RecorderEntitySetupSheetModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made for each offer by the app shell")
+    QML_UNCREATABLE("made for each offer by the App's team set-up shell")
     Q_PROPERTY(bool firstConnect READ firstConnect CONSTANT)
     /// The box name as reported, or the fallback name ("Box " and the id's end) when it is blank.
     Q_PROPERTY(QString boxName READ boxName CONSTANT)
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<std::vector<std::string>>>
 showRecorderEntitySetupSheet(QQmlEngine *engine, QQuickItem *host,
                              RecorderEntitySetupTrigger trigger, bool dark);
 
-/// The app shell's part: shows the sheet for every trigger of the coordinator, hands the answer
+/// The App's part: shows the sheet for every trigger of the coordinator, hands the answer
 /// back and always reports the sheet closed, also when showing or recording failed.
 class RecorderEntitySetupShell
 {

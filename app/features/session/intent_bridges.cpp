@@ -31,11 +31,6 @@ const SessionPageLoaded *loadedOf(const SessionPageState &state)
     return std::get_if<SessionPageLoaded>(&state);
 }
 
-milliseconds wholeMs(microseconds value)
-{
-    return std::chrono::duration_cast<milliseconds>(value);
-}
-
 /// A wait that its owner can end early, so that no waiting frame outlives the bridge.
 class PendingWait
 {

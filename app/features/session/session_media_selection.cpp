@@ -5,6 +5,7 @@
 #include "domain/features/media/media_server.h"
 #include "domain/features/sessions/playback/session_playback_resolver.h"
 #include "domain/models/playback/video_track.h"
+#include "playback/video_track_assembly.h"
 
 #include <QUrl>
 
@@ -297,6 +298,41 @@ std::string archiveSourceOf(const std::string &uri)
         return uri;
     url.setPath(path.left(slash + 1) + QLatin1String("stream.m3u8"));
     return url.toString().toStdString();
+}
+
+std::optional<Media> sessionMediaById(const std::vector<Media> &media, const std::string &uuid)
+{
+    const auto found =
+        std::find_if(media.begin(), media.end(), [&](const Media &m) { return m.uuid == uuid; });
+    return found == media.end() ? std::nullopt : std::optional(*found);
+}
+
+bool isSamePlaybackVariant(const Media &a, const std::optional<Media> &b)
+{
+    if (!b || a.uuid != b->uuid || a.isLive != b->isLive)
+        return false;
+    const auto urlOf = [](const Media &m) {
+        return m.format ? std::optional(m.format->url) : std::nullopt;
+    };
+    return urlOf(a) == urlOf(*b);
+}
+
+bool archiveReachesSessionTime(const Media &media, std::chrono::system_clock::time_point time)
+{
+    return media.format && media.isLive && media.format->liveUrl &&
+           *media.format->liveUrl != media.format->url &&
+           media.positionForSessionTime(time) >= std::chrono::microseconds{0};
+}
+
+std::vector<VideoTrack> playableTracksOf(const std::vector<Media> &media)
+{
+    const DomainVideoTrackAdapter adapter;
+    std::vector<VideoTrack> tracks;
+    for (const auto &m : media) {
+        if (m.format)
+            tracks.push_back(adapter.fromDomain(m));
+    }
+    return tracks;
 }
 
 } // namespace zavro

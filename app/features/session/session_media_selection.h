@@ -2,6 +2,7 @@
 
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/online/online_state.h"
+#include "domain/models/playback/video_track.h"
 #include "domain/models/session/media.h"
 #include "domain/models/session/session.h"
 #include "video_player/models/video_info.h"
@@ -69,6 +70,18 @@ std::optional<Media> selectInitialMedia(const Session &session, bool sessionLive
 
 /// What the legacy player opens for a video; a not-available failure without a format.
 Result<VideoInfo> deriveVideoInfo(const Media &media);
+
+/// The video with this uuid.
+std::optional<Media> sessionMediaById(const std::vector<Media> &media, const std::string &uuid);
+
+/// The same video from the same address, live or not alike.
+bool isSamePlaybackVariant(const Media &a, const std::optional<Media> &b);
+
+/// A live video whose archive (an address of its own) already holds the moment.
+bool archiveReachesSessionTime(const Media &media, std::chrono::system_clock::time_point time);
+
+/// The videos with a format as playback tracks, in the session's order.
+std::vector<VideoTrack> playableTracksOf(const std::vector<Media> &media);
 
 /// A recorder's live playlist "…/live.m3u8" turned into its archive "…/stream.m3u8"; any other URI
 /// unchanged.

@@ -56,12 +56,9 @@ SessionPageSources SessionPageFactory::servicesFrom(ServiceLocator &locator)
     return sources;
 }
 
-SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
-                                                    const std::string &sessionId,
-                                                    SessionPagePlayer player) const
+SessionPageServices SessionPageFactory::servicesFor(SessionPagePlayer player) const
 {
-    // The page holds raw pointers; the shared owners ride along in the session watch, which the
-    // page keeps for its whole life.
+    // The page holds raw pointers; it keeps their shared owners for its whole life.
     auto keep = std::make_shared<std::vector<std::shared_ptr<const void>>>();
     const auto hold = [&keep](auto pointer) {
         keep->push_back(pointer);
@@ -81,25 +78,9 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     services.notices = hold(in.notices);
     services.mediaServer = hold(in.mediaServer);
     services.onlineState = hold(in.onlineState);
-    if (const auto &watch = in.watchSession) {
-        services.watchSession = [watch, keep, entityId, sessionId] {
-            return watch->call({entityId, sessionId});
-        };
-        services.retryCloudPlayback = [watch] { watch->retryCloudPlayback(); };
-        services.lastResolutionFor = [watch](const std::string &mediaId) {
-            return watch->lastResolutionFor(mediaId);
-        };
-    }
-    if (const auto &favorite = in.setSceneFavorite) {
-        services.setSceneFavorite = [favorite](SetSceneFavoriteRequest request) {
-            return favorite->call(std::move(request));
-        };
-    }
-    if (const auto &persist = in.persistAssumedDuration) {
-        services.persistAssumedDuration = [persist](std::string id) {
-            return persist->call(std::move(id));
-        };
-    }
+    services.session = hold(in.watchSession);
+    services.setSceneFavorite = hold(in.setSceneFavorite);
+    services.persistAssumedDuration = hold(in.persistAssumedDuration);
     services.boxRecordings = hold(in.boxRecordings);
     services.connectivity = hold(in.connectivity);
     services.settings = hold(in.settings);
@@ -131,8 +112,7 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
                 GuestBoxStream{stream.playlistUrl, stream.vodPlaylistUrl, stream.isLive});
         };
     }
-    if (!services.watchSession)
-        services.watchSession = [keep] { return Stream<Result<Session>>{}; };
+    services.owners = std::move(keep);
     return services;
 }
 
@@ -141,8 +121,8 @@ std::unique_ptr<SessionPageBloc> SessionPageFactory::create(const std::string &e
                                                             SessionPagePlayer player,
                                                             QObject *parent) const
 {
-    return std::make_unique<SessionPageBloc>(
-        entityId, sessionId, servicesFor(entityId, sessionId, std::move(player)), parent);
+    return std::make_unique<SessionPageBloc>(entityId, sessionId, servicesFor(std::move(player)),
+                                             parent);
 }
 
 } // namespace zavro

@@ -102,8 +102,7 @@ public:
 
     /// The services as the page would get them; they keep what they point to alive as long as
     /// the returned value lives.
-    SessionPageServices servicesFor(const std::string &entityId, const std::string &sessionId,
-                                    SessionPagePlayer player) const;
+    SessionPageServices servicesFor(SessionPagePlayer player) const;
     std::unique_ptr<SessionPageBloc> create(const std::string &entityId,
                                             const std::string &sessionId, SessionPagePlayer player,
                                             QObject *parent = nullptr) const;

@@ -35,7 +35,7 @@ std::unique_ptr<AppUpdateCubit> updateCheckOf(ServiceLocator &locator)
 
 /// The about page's facts, its update banner and check, and the diagnostics section where the
 /// host keeps a log.
-void addAbout(PageContainers &built, const PageFactory::Inputs &inputs)
+void addAbout(PageContainers &built, const PageInputs &inputs)
 {
     auto &locator = inputs.locator;
     hand(built, "about",
@@ -79,7 +79,7 @@ QString pageTypeOf(const AppRoute &route)
 
 } // namespace
 
-RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route)
+RoutedPage settingsRoutePage(const PageInputs &inputs, const AppRoute &route)
 {
     RoutedPage page;
     page.type = pageTypeOf(route);

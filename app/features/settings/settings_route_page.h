@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/routing/page_factory.h"
+#include "app/routing/app_route.h"
+#include "app/routing/routed_page.h"
 
 namespace zavro {
 
@@ -14,6 +15,6 @@ constexpr bool isSettingsRoute =
 
 /// The page of a settings-area route over its containers, built from the App's services when
 /// the page opens; `route` holds one of the `isSettingsRoute` types.
-RoutedPage settingsRoutePage(const PageFactory::Inputs &inputs, const AppRoute &route);
+RoutedPage settingsRoutePage(const PageInputs &inputs, const AppRoute &route);
 
 } // namespace zavro

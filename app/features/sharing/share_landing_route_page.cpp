@@ -8,7 +8,7 @@
 
 namespace zavro {
 
-RoutedPage shareLandingRoutePage(const PageFactory::Inputs &inputs, const ShareLandingRoute &,
+RoutedPage shareLandingRoutePage(const PageInputs &inputs, const ShareLandingRoute &,
                                  const std::string &location)
 {
     RoutedPage page;

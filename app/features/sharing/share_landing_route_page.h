@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routing/page_factory.h"
+#include "app/routing/routed_page.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ struct ShareLandingRoute;
 
 /// The landing page of a share link at `location`, with its controller built from the factory's
 /// services. Another link is another page, resolved anew.
-RoutedPage shareLandingRoutePage(const PageFactory::Inputs &inputs, const ShareLandingRoute &route,
+RoutedPage shareLandingRoutePage(const PageInputs &inputs, const ShareLandingRoute &route,
                                  const std::string &location);
 
 } // namespace zavro

@@ -97,7 +97,7 @@ class TagManagementCubit : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("built by the tag page")
+    QML_UNCREATABLE("built with the tag page by the page factory")
     Q_PROPERTY(zavro::TagManagementCubit::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool isPrivatePage READ isPrivatePage CONSTANT)

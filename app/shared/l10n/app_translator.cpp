@@ -7,12 +7,21 @@
 #include <QTranslator>
 
 #include <utility>
+#include <vector>
 
 namespace zavro {
 
 namespace {
 
 constexpr const char *translatorProperty = "_zavroTranslator";
+
+/// The live translators, the one that installed its catalogue last at the back: Qt's translators
+/// are process-wide, and the one installed last speaks. Main thread.
+std::vector<const AppTranslator *> &installOrder()
+{
+    static std::vector<const AppTranslator *> translators;
+    return translators;
+}
 
 } // namespace
 
@@ -36,6 +45,7 @@ AppTranslator::AppTranslator(QQmlEngine *engine, QObject *parent)
 
 AppTranslator::~AppTranslator()
 {
+    std::erase(installOrder(), this);
     QCoreApplication::removeTranslator(&m_current->translator());
 }
 
@@ -50,6 +60,12 @@ Result<void> AppTranslator::setLanguage(std::string_view locale)
     return {};
 }
 
+std::string AppTranslator::installedLanguage()
+{
+    const auto &translators = installOrder();
+    return translators.empty() ? std::string{"de"} : translators.back()->language();
+}
+
 std::string AppTranslator::language() const
 {
     return m_current->localeName();
@@ -62,6 +78,9 @@ void AppTranslator::install(std::unique_ptr<AppLocalizations> next)
     // whoever rereads its texts at that announcement reads them in the new language.
     auto previous = std::exchange(m_current, std::move(next));
     QCoreApplication::installTranslator(&m_current->translator());
+    auto &order = installOrder();
+    std::erase(order, this);
+    order.push_back(this);
     if (previous)
         QCoreApplication::removeTranslator(&previous->translator());
     if (m_engine)

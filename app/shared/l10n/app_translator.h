@@ -39,6 +39,10 @@ public:
     std::string language() const;
     const AppLocalizations &localizations() const { return *m_current; }
 
+    /// The language of the catalogue installed last in this process, "de" until one is: the one
+    /// that `qsTr()` and `tr()` speak, whichever engine installed it.
+    static std::string installedLanguage();
+
 Q_SIGNALS:
     /// After the new catalogue is installed and the engine retranslated.
     void languageChanged();

@@ -11,15 +11,18 @@ namespace zavro {
 
 class AppLocalizations;
 class AppTranslator;
+class LanguageChangeWatch;
 
 /// The catalogue of the QML engine that shows a C++-owned object, for the texts that object
-/// builds itself: the engine is known once QML has read the object, and until then the default
-/// catalogue answers. Tells its owner when that engine's language changes. Main thread; a member
+/// builds itself: the engine is known once QML has read the object; until then the catalogue of
+/// the language the application speaks answers. Tells its owner after every change of the
+/// application's language, whether or not a view has shown the owner yet. Main thread; a member
 /// of the object it serves.
 class ViewLocalizations
 {
 public:
-    /// `onChange` runs after each language change of the engine found.
+    /// `onChange` runs once per language change, when `get()` answers in the new language: right
+    /// after the switch once a view has shown the owner, from the event loop before that.
     ViewLocalizations(const QObject &owner, std::function<void()> onChange);
     ~ViewLocalizations();
     ViewLocalizations(const ViewLocalizations &) = delete;
@@ -28,8 +31,12 @@ public:
     const AppLocalizations &get() const;
 
 private:
+    void scheduleChange();
+
     const QObject &m_owner;
     std::function<void()> m_onChange;
+    std::unique_ptr<LanguageChangeWatch> m_watch;
+    bool m_changePending = false;
     mutable QPointer<AppTranslator> m_translator;
     mutable std::unique_ptr<AppLocalizations> m_fallback;
 };

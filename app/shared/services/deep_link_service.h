@@ -51,9 +51,9 @@ struct DeepLinkHosts
 };
 
 /// Sorts each incoming link into an invitation, a share or claim landing link or a short link
-/// (resolved at its service into the landing link it stands for) and hands it to the App shell.
-/// Every link it logs is redacted first: invitation, claim and share links carry bearer tokens.
-/// Main thread only; owned by the App shell between its root view's start and disposal.
+/// (resolved at its service into the landing link it stands for) and hands it to the App's link
+/// follower. Every link it logs is redacted first: invitation, claim and share links carry bearer
+/// tokens. Main thread only; owned by the App's link follower between its start and disposal.
 class DeepLinkService
 {
 public:

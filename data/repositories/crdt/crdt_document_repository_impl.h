@@ -1,17 +1,27 @@
 #pragma once
 
+#include "data/repositories/crdt/crdt_change_reader.h"
+#include "data/repositories/crdt/crdt_document_reader.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/crdt/crdt_ingress_runner.h"
+#include "data/repositories/crdt/crdt_local_writer.h"
 #include "data/repositories/crdt/shared_document_queries.h"
+#include "data/repositories/crdt/snapshot_baseline_installer.h"
+#include "data/repositories/crdt/store_lifetime.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
-
-#include "core/log/zavro_logger.h"
 
 namespace zavro {
 
 class LocalWriteGate;
 
+/// The document store over the CRDT tables. The work is done by its parts: the local writes
+/// (`CrdtLocalWriter`), the reads and live queries (`CrdtDocumentReader`), the ingress and its
+/// buffers (`CrdtIngressRunner`), the change log as change entries (`CrdtChangeReader`) and the
+/// snapshot baselines (`SnapshotBaselineInstaller`); the quarantine and the wipe are its own.
+/// Every part ends with the store, and a coroutine of one that waited past the store's end
+/// answers `StoreLifetime::closed()`.
 class CrdtDocumentRepositoryImpl : public CrdtDocumentRepository
 {
 public:
@@ -100,63 +110,29 @@ public:
     QCoro::Task<Result<void>> wipeLocalState() override;
     QCoro::Task<Result<void>> wipeLocalState(IngressContext &ingress) override;
 
-    /// A logged own change as a change entry: identity and placement from the stored document's
-    /// metadata when there is one, else from the change alone.
+    /// As `CrdtChangeReader::pendingChangeEntry`.
     static Result<ChangeEntry> pendingChangeEntry(const DbChangeLogEntry &row,
                                                   const CrdtDocument *document);
-
+    /// As `CrdtChangeReader::rowToChangeEntry`.
     static Result<ChangeEntry> rowToChangeEntry(const DbChangeLogEntry &row,
                                                 const DbDocument *document);
     /// Local writes between their start and their end (the ingress waits for zero).
-    int localWritesInFlight() const { return m_localWritesInFlight; }
+    int localWritesInFlight() const { return m_writer.localWritesInFlight(); }
     /// The shared runs behind the live queries.
-    const SharedDocumentQueries &liveQueries() const { return m_liveQueries; }
+    const SharedDocumentQueries &liveQueries() const { return m_reader.liveQueries(); }
 
 private:
-    QCoro::Task<Result<void>> writeLocal(DbExecutor &executor, IngressWriteBuffer *buffer,
-                                         std::string id, DocumentEdit edit);
-    bool isActive(const IngressWriteBuffer *buffer) const;
-    QCoro::Task<Result<void>> writeOut(DbExecutor &executor, IngressWriteBuffer &buffer);
-    QCoro::Task<Result<std::vector<ChangeEntry>>> toChanges(DbExecutor &executor,
-                                                            std::vector<DbChangeLogEntry> rows);
-    /// The rows as `toChange` makes them, in their order. A row it fails on (an older release
-    /// stored it past today's limits) is logged, quoting none of it, left out and marked
-    /// quarantined on the executor; a failed mark is logged, the row left out all the same.
-    QCoro::Task<Result<std::vector<ChangeEntry>>>
-    readableChanges(DbExecutor &executor, std::vector<DbChangeLogEntry> rows,
-                    std::function<Result<ChangeEntry>(const DbChangeLogEntry &)> toChange);
-    QCoro::Task<Result<void>> writeOutIfActive(IngressContext &ingress);
-    QCoro::Task<Result<std::vector<ChangeEntry>>>
-    localChangesBeyondSnapshot(DbExecutor &executor, std::optional<Hlc> frontier,
-                               std::string localNodeId, std::string orgId);
-    QCoro::Task<Result<void>> replayLocalChange(DbExecutor &executor, ChangeEntry change,
-                                                std::string orgId);
-    IngressWriteBuffer::Loader loaderFor(DbExecutor &executor, std::string id);
-    /// The document an ingress write works from when its stored state failed to decode with
-    /// `unreadable`: recovered on the executor as a local write recovers it (see
-    /// `recoverUnreadableState`), which is logged; none when the write starts from nothing.
-    QCoro::Task<Result<std::optional<CrdtDocument>>>
-    recoverUnreadable(DbExecutor &executor, std::string id, Failure unreadable);
-    /// The stored document, none when absent. A state that does not decode fails the read, or
-    /// with `recover` (for the ingress, which writes what it reads) is recovered.
-    QCoro::Task<Result<std::optional<CrdtDocument>>> readStored(DbExecutor &executor,
-                                                                std::string id, bool recover);
-    /// What a coroutine of the store answers when the store went away while it waited.
-    static Failure storeClosed();
-
     CrdtDao &m_dao;
-    LocalWriteGate *m_gate = nullptr;
     CrdtQuarantineDao m_quarantine{m_dao};
     CrdtSnapshotDao m_snapshots{m_dao};
-    DispatchHook m_dispatch;
-    PersistHook m_persist;
-    int m_localWritesInFlight = 0;
-    SharedDocumentQueries m_liveQueries;
-    ZavroLogger m_log{"CrdtDocumentRepository"};
-    // Expires with the store. A chunk or a quarantine write can wait in the database's queue
-    // past the store's end (the App quitting, or signing out, during an ingress): each looks at
-    // this after every wait before it touches the store again.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    // The parts hold the lifetime by reference and take its token only when they run: it is
+    // declared last so that it ends first, before any part.
+    CrdtDocumentReader m_reader{m_dao, m_lifetime};
+    CrdtIngressRunner m_ingress{this, m_dao, m_reader, m_lifetime};
+    CrdtLocalWriter m_writer;
+    CrdtChangeReader m_changes{m_dao, m_quarantine, m_ingress, m_lifetime};
+    SnapshotBaselineInstaller m_baselines{m_dao, m_snapshots, m_reader, m_ingress, m_changes};
+    StoreLifetime m_lifetime;
 };
 
 } // namespace zavro

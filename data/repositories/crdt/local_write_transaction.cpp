@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/local_write_transaction.h"
 
+#include "core/log/zavro_logger.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 #include "data/services/zavro_db/db_connection.h"
@@ -7,6 +8,16 @@
 #include <utility>
 
 namespace zavro {
+
+void DocumentReads::logNotes(const ZavroLogger &log, const std::vector<Note> &notes)
+{
+    for (const auto &note : notes) {
+        if (note.warning)
+            log.warning(note.message);
+        else
+            log.info(note.message);
+    }
+}
 
 Result<std::optional<CrdtDocument>> ConnectionDocumentReads::document(const std::string &id)
 {

@@ -15,6 +15,7 @@
 namespace zavro {
 
 class DbConnection;
+class ZavroLogger;
 
 /// Synchronous reads of the stored documents, for work that runs on the database thread inside
 /// one job, and what the job has to say about them. Valid only during the call it is handed to.
@@ -41,6 +42,8 @@ public:
         std::string message;
     };
     std::vector<Note> takeNotes() { return std::exchange(m_notes, {}); }
+    /// Logs the notes a job took, warnings as warnings, in their order.
+    static void logNotes(const ZavroLogger &log, const std::vector<Note> &notes);
 
 private:
     std::vector<Note> m_notes;

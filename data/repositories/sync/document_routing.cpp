@@ -265,4 +265,19 @@ DocumentRouting::resolveEntityOrg(DocumentReads &reads, const std::string &entit
     return storedOrgOf(orgs.value(), entityId);
 }
 
+std::vector<ChangeEntry>
+DocumentRouting::changesRoutedTo(const std::vector<ChangeEntry> &changes,
+                                 const std::map<std::string, OutboundRoute> &routes,
+                                 const std::string &orgId)
+{
+    std::vector<ChangeEntry> kept;
+    for (const auto &change : changes) {
+        const auto it = routes.find(change.documentId);
+        if (it != routes.end() && it->second.routable && it->second.orgId &&
+            *it->second.orgId == orgId)
+            kept.push_back(change);
+    }
+    return kept;
+}
+
 } // namespace zavro

@@ -56,6 +56,10 @@ public:
     static Result<std::map<std::string, OutboundRoute>>
     outboundRoutes(DocumentReads &reads, const std::vector<ChangeEntry> &changes,
                    const std::optional<ServerAuthSession> &session);
+    /// The changes, in order, whose route is routable to exactly this organisation.
+    static std::vector<ChangeEntry>
+    changesRoutedTo(const std::vector<ChangeEntry> &changes,
+                    const std::map<std::string, OutboundRoute> &routes, const std::string &orgId);
     /// The persist of a local write: stores its changes in the change log under the document's
     /// organisation, moving the document (and its earlier change-log rows) when it lies
     /// elsewhere. Fails, rolling the whole write back, when a signed-in account writes a document

@@ -1,9 +1,10 @@
 #include "data/repositories/sync/local_dispatch.h"
 
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/repositories/sync/reoffer_queue.h"
-#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/repositories/sync/sync_summary.h"
 
 #include <iterator>
 #include <utility>
@@ -29,10 +30,10 @@ const char *flag(bool value)
 
 } // namespace
 
-LocalDispatch::LocalDispatch(SyncTransports &transports, ReofferQueue &reoffers, TaskSet &tasks,
-                             std::shared_ptr<bool> alive, std::function<void()> onQueueChanged)
-    : m_transports(transports), m_reoffers(reoffers), m_tasks(tasks), m_alive(std::move(alive)),
-      m_onQueueChanged(std::move(onQueueChanged))
+LocalDispatch::LocalDispatch(SyncTransports &transports, ReofferQueue &reoffers,
+                             SyncSummary &summary, TaskSet &tasks, std::shared_ptr<bool> alive)
+    : m_transports(transports), m_reoffers(reoffers), m_summary(summary), m_tasks(tasks),
+      m_alive(std::move(alive))
 {}
 
 QCoro::Task<Result<void>> LocalDispatch::dispatchLocalChanges(std::vector<ChangeEntry> changes)
@@ -51,7 +52,7 @@ QCoro::Task<Result<void>> LocalDispatch::dispatchLocalChanges(std::vector<Change
     }
     for (auto &change : changes)
         m_pending.push_back(std::move(change));
-    m_onQueueChanged();
+    m_summary.publish();
     co_return Result<void>{};
 }
 
@@ -93,8 +94,7 @@ QCoro::Task<> LocalDispatch::pushChangesInTurn(std::vector<ChangeEntry> changes)
     }
     // Connected now, after the routes were read.
     for (const auto &client : m_transports.connectedCloudClients()) {
-        auto subset = SyncManagerImpl::filterChangesForDizuvorareOrg(changes, routes.value(),
-                                                                     client->orgId());
+        auto subset = DocumentRouting::changesRoutedTo(changes, routes.value(), client->orgId());
         if (!subset.empty())
             m_tasks.start(pushToDizuvorare(client, std::move(subset)));
     }
@@ -135,7 +135,7 @@ QCoro::Task<> LocalDispatch::flushPendingQueue()
     if (m_pending.empty())
         co_return;
     auto queued = std::exchange(m_pending, {});
-    m_onQueueChanged();
+    m_summary.publish();
     co_await pushChangesInTurn(std::move(queued));
 }
 

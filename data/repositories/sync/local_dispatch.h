@@ -6,13 +6,13 @@
 #include "crdt/changes/change_entry.h"
 #include "data/repositories/sync/sync_transports.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace zavro {
 
 class ReofferQueue;
+class SyncSummary;
 
 /// Hands committed local changes to the connected transports, each client's share in the order
 /// the writes were dispatched, and queues them while no transport is connected. Main thread only;
@@ -20,9 +20,9 @@ class ReofferQueue;
 class LocalDispatch
 {
 public:
-    /// `onQueueChanged` is called whenever changes join or leave the queue.
-    LocalDispatch(SyncTransports &transports, ReofferQueue &reoffers, TaskSet &tasks,
-                  std::shared_ptr<bool> alive, std::function<void()> onQueueChanged);
+    /// `summary` is published whenever changes join or leave the queue.
+    LocalDispatch(SyncTransports &transports, ReofferQueue &reoffers, SyncSummary &summary,
+                  TaskSet &tasks, std::shared_ptr<bool> alive);
 
     /// After the commit, starts the push to every connected transport, or queues the changes
     /// while none is connected. Never fails because of a transport.
@@ -46,9 +46,9 @@ private:
 
     SyncTransports &m_transports;
     ReofferQueue &m_reoffers;
+    SyncSummary &m_summary;
     TaskSet &m_tasks;
     std::shared_ptr<bool> m_alive;
-    std::function<void()> m_onQueueChanged;
     std::vector<ChangeEntry> m_pending;
     /// Local writes hand their pushes to the clients in the order they were dispatched, whatever
     /// their routing reads cost.

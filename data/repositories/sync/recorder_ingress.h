@@ -26,6 +26,9 @@ using SkippedFrontier = std::map<std::string, Hlc>;
 /// and the frontier that tells the box what it need not offer again.
 namespace RecorderIngress {
 
+/// The peer id that stands for a box whose id may not form peer ids, or for no box.
+inline constexpr const char *unknownRecorderId = "recorder_unknown";
+
 /// Types the box relays only under the wider scope.
 bool isProOnlyType(std::string_view documentType);
 /// Types the box never relays to a device: a delivered one is skipped for good.

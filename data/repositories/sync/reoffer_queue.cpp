@@ -2,8 +2,8 @@
 
 #include "data/repositories/sync/dizuvorare_http_sync_client.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/recorder_sync_client.h"
-#include "data/repositories/sync/sync_manager_impl.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_authorization_refresh_notifier.h"
 #include "domain/features/sync/sync_permission_rejection.h"
@@ -323,8 +323,8 @@ QCoro::Task<Result<void>> ReofferQueue::offerRejectedAgain()
                 std::vector<std::shared_ptr<DizuvorareSyncClient>> pushedTo;
                 std::vector<QCoro::Task<Result<void>>> pushes;
                 for (const auto &client : connected) {
-                    auto subset = SyncManagerImpl::filterChangesForDizuvorareOrg(
-                        changes.value(), routes.value(), client->orgId());
+                    auto subset = DocumentRouting::changesRoutedTo(changes.value(), routes.value(),
+                                                                   client->orgId());
                     if (subset.empty())
                         continue;
                     pushedTo.push_back(client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result/result.h"
 #include "data/repositories/sync/permission_reoffer_schedule.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/permissions/permission_context.h"
@@ -67,6 +68,12 @@ template <typename T>
 std::shared_ptr<T> resolveDep(const std::function<std::shared_ptr<T>()> &getter)
 {
     return getter ? getter() : nullptr;
+}
+
+/// What a part of the engine answers once the engine is gone.
+inline Failure syncEngineClosed()
+{
+    return Failure::cancelled("SyncManager closed");
 }
 
 /// Who is signed in now; none without an auth state repository or signed out.

@@ -5,12 +5,8 @@
 #include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/account_local_state_store.h"
-#include "domain/features/account/auth_state_repository.h"
-#include "domain/features/box/recorder_discovery_feed.h"
-#include "domain/features/box/recorder_trust.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
-#include "domain/features/sync/recorder_pull_hint_notifier.h"
 
 #include <algorithm>
 
@@ -22,12 +18,6 @@ namespace {
 QCoro::Task<Result<void>> engineGone()
 {
     co_return Failure::notAvailable("SyncManager");
-}
-
-const RecorderTrust &noTrust()
-{
-    static const UntrustedRecorders untrusted;
-    return untrusted;
 }
 
 } // namespace
@@ -43,9 +33,10 @@ SyncManagerImpl::SyncManagerImpl(CrdtDocumentRepository &documents, SyncManagerD
                                  RecorderDiscoveryFactory recorderDiscovery, LocalWriteGate &gate,
                                  MissingDocumentReporter &missingDocuments,
                                  std::function<std::string()> nodeIdProvider)
-    : m_documents(documents), m_deps(std::move(deps)),
-      m_recorderDiscoveryFactory(std::move(recorderDiscovery)), m_gate(gate),
-      m_missingDocuments(missingDocuments), m_nodeIdProvider(std::move(nodeIdProvider))
+    : m_documents(documents), m_deps(std::move(deps)), m_gate(gate),
+      m_missingDocuments(missingDocuments), m_nodeIdProvider(std::move(nodeIdProvider)),
+      m_link(m_documents, m_deps, std::move(recorderDiscovery), m_nodeId, m_diagnosticScope, *this,
+             m_summary, m_dispatch, m_reoffers, m_recorderIngress, m_tasks, m_alive)
 {}
 
 SyncManagerImpl::~SyncManagerImpl()
@@ -53,25 +44,13 @@ SyncManagerImpl::~SyncManagerImpl()
     *m_alive = false;
     m_cloudOrganisations.reset();
     m_tasks.close();
-    m_authSubscription.cancel();
-    m_pullHintSubscription.cancel();
-    m_rosterSubscription.cancel();
-    m_repullTimer.reset();
+    m_deliveries.close();
+    m_recorderIngress.close();
     m_startRetryTimer.reset();
-    m_documentsReceived.close();
-    m_clockHoldSubscriptions.clear();
-    m_discoverySubscription.cancel();
-    m_discoveryRetryTimer.reset();
-    m_recorderLinkSubscription.cancel();
-    m_recorderStateSubscription.cancel();
-    m_recorderActivitySubscription.cancel();
-    m_recorderRejectionSubscription.cancel();
-    // A round still running must not reach back into the engine.
-    if (m_recorder)
-        m_recorder->dispose();
+    m_summary.stopWatching();
+    m_link.close();
     m_cloud.clear();
-    m_syncState.close();
-    m_recorderState.close();
+    m_summary.close();
     m_dizuvorareState.close();
 }
 
@@ -85,8 +64,7 @@ QCoro::Task<> SyncManagerImpl::initialize()
         if (!id.empty())
             m_nodeId = std::move(id);
     }
-    if (m_recorderDiscoveryFactory && !m_recorderDiscovery)
-        m_recorderDiscovery = m_recorderDiscoveryFactory();
+    m_link.prepareDiscovery();
     // Nothing may sync before every document lies under its entity's organisation: a change
     // routed to the wrong tenant cannot be taken back. A failed start is tried again later.
     std::weak_ptr<bool> alive = m_alive;
@@ -99,28 +77,28 @@ QCoro::Task<> SyncManagerImpl::initialize()
         co_return;
     }
     m_startAttempts = 0;
-    watchRosterSlots();
+    m_deliveries.watchRosterSlots();
     startCloudOrganisations();
-    // Whether the box relays the full set follows the signed-in account.
-    if (const auto auth = resolveDep(m_deps.authStates))
-        m_authSubscription = auth->watch().listen(
-            [this](const std::optional<AuthState> &) { onAuthChangedForRecorder(); });
-    if (const auto hints = resolveDep(m_deps.pullHints)) {
-        m_pullHintSubscription = hints->hints().listen([this](const RecorderPullHint &) {
-            if (m_recorder && recorderConnected() && relayScope() != RecorderRelayScope::Community)
-                m_tasks.start(helloOnPullHint(m_recorder));
-        });
-    }
-    connectRecorder();
+    m_link.start();
     co_return;
 }
 
-QCoro::Task<> SyncManagerImpl::helloOnPullHint(std::shared_ptr<RecorderSyncClient> client)
+void SyncManagerImpl::scheduleStartRetry()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    auto hello = co_await client->sendHello();
-    if (!hello && alive.lock() && *alive.lock())
-        m_log.failure("hello on a pull hint failed", hello.failure().isExpected(), hello.failure());
+    using namespace std::chrono_literals;
+    const auto attempt = ++m_startAttempts;
+    const auto delay = attempt == 1 ? 5s : attempt == 2 ? 30s : std::chrono::seconds{120};
+    m_log.warning("sync start: routing reconcile failed, retrying in " +
+                  std::to_string(delay.count()) + " s (attempt " + std::to_string(attempt) + ")");
+    if (!m_startRetryTimer) {
+        auto timers = m_deps.timers ? m_deps.timers : qtTimerSource();
+        std::weak_ptr<bool> alive = m_alive;
+        m_startRetryTimer = timers->createTimer([this, alive] {
+            if (alive.lock())
+                m_tasks.start(initialize());
+        });
+    }
+    m_startRetryTimer->start(delay);
 }
 
 void SyncManagerImpl::installLocalChangeHandlers()
@@ -205,21 +183,6 @@ SyncManagerImpl::outboundRoutes(std::vector<ChangeEntry> changes)
     co_return Routes(*routes);
 }
 
-std::vector<ChangeEntry>
-SyncManagerImpl::filterChangesForDizuvorareOrg(const std::vector<ChangeEntry> &changes,
-                                               const std::map<std::string, OutboundRoute> &routes,
-                                               const std::string &orgId)
-{
-    std::vector<ChangeEntry> kept;
-    for (const auto &change : changes) {
-        const auto it = routes.find(change.documentId);
-        if (it != routes.end() && it->second.routable && it->second.orgId &&
-            *it->second.orgId == orgId)
-            kept.push_back(change);
-    }
-    return kept;
-}
-
 QCoro::Task<Result<std::vector<ChangeEntry>>>
 SyncManagerImpl::filterChangesForDizuvorareOrg(std::vector<ChangeEntry> changes, std::string orgId)
 {
@@ -265,27 +228,6 @@ SyncManagerImpl::filterRecorderChanges(std::vector<ChangeEntry> changes)
     co_return kept;
 }
 
-RecorderRelayScope SyncManagerImpl::relayScope() const
-{
-    const auto session = signedInSession();
-    const auto trust = resolveDep(m_deps.recorderTrust);
-    return recorderRelayScope(m_recorderHealth ? &*m_recorderHealth : nullptr,
-                              session ? &*session : nullptr, trust ? *trust : noTrust());
-}
-
-bool SyncManagerImpl::boxAcceptsBearer() const
-{
-    const auto session = signedInSession();
-    const auto trust = resolveDep(m_deps.recorderTrust);
-    return zavro::boxAcceptsBearer(m_recorderHealth ? &*m_recorderHealth : nullptr,
-                                   session ? &*session : nullptr, trust ? *trust : noTrust());
-}
-
-bool SyncManagerImpl::recorderConnected() const
-{
-    return m_recorder && m_recorder->currentState() == SyncConnectionState::Connected;
-}
-
 std::vector<std::shared_ptr<DizuvorareSyncClient>> SyncManagerImpl::connectedCloudClients() const
 {
     std::vector<std::shared_ptr<DizuvorareSyncClient>> connected;
@@ -306,17 +248,15 @@ std::vector<std::shared_ptr<DizuvorareSyncClient>> SyncManagerImpl::cloudClients
 QCoro::Task<> SyncManagerImpl::syncNow()
 {
     std::weak_ptr<bool> alive = m_alive;
-    if (recorderConnected()) {
-        auto client = m_recorder;
+    if (m_link.connected()) {
+        auto client = m_link.client();
         auto hello = co_await client->sendHello();
         if (!alive.lock())
             co_return;
         if (!hello)
             m_log.failure("recorder hello failed", hello.failure().isExpected(), hello.failure());
     }
-    std::vector<std::shared_ptr<DizuvorareSyncClient>> clients;
-    for (const auto &link : m_cloud)
-        clients.push_back(link->client);
+    const auto clients = cloudClients();
     std::vector<QCoro::Task<Result<void>>> rounds;
     rounds.reserve(clients.size());
     for (const auto &client : clients)
@@ -337,37 +277,27 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_log.info("Wiping account-bound local state for shared-device isolation");
     // No round may build a box client while the stored state goes; discovery is followed again
     // once the wipe ended, whichever way.
-    m_discoverySubscription.cancel();
-    if (m_discoveryRetryTimer)
-        m_discoveryRetryTimer->stop();
+    m_link.pause();
     if (m_cloudOrganisations)
         m_cloudOrganisations->tearDownAll();
     for (const auto &link : std::exchange(m_cloud, {}))
         link->client->dispose();
-    cancelRecorderSubscriptions();
-    m_parkedSignedOutHealth.reset();
-    m_lastForeignRecorderId.reset();
-    m_clockHoldSubscriptions.clear();
-    m_clockHolds.clear();
-    m_firstRoundPeers.clear();
-    m_peersDone.clear();
+    m_link.tearDown();
+    m_summary.clear();
     m_dispatch.clear();
     // The attempt counts go with the wiped changes; the reported stuck holes stay reported.
     m_ingress.clearAttempts();
-    m_partitioner.clear();
-    m_pendingPulledEntities.clear();
-    m_pendingPulledSessions.clear();
+    m_deliveries.clear();
+    m_cloudIngress.clear();
     m_unconfirmed.clear();
     m_reoffers.clear();
-    m_baselineStalls.clear();
-    m_bootstrapProgress.clear();
     // The ids asked for belong to the account whose documents go: the next user's hello must
     // not name them.
     if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
         registry->clear();
-    m_recorderState.add(SyncConnectionState::Disconnected);
+    m_link.publishDisconnected();
     updateDizuvorareState();
-    updateSyncState();
+    m_summary.publish();
     std::weak_ptr<bool> alive = m_alive;
     Result<void> wiped;
     if (const auto store = resolveDep(m_deps.accountLocalState))
@@ -376,64 +306,8 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
         wiped = co_await m_documents.wipeLocalState();
     // A failed wipe is still reported, and the next discovery round still builds a fresh client.
     if (alive.lock() && m_started)
-        connectRecorder();
+        m_link.followDiscovery();
     co_return wiped;
-}
-
-void SyncManagerImpl::attachRecorderClient(std::shared_ptr<RecorderSyncClient> client,
-                                           RecorderHealth health)
-{
-    cancelRecorderSubscriptions();
-    m_recorder = client;
-    m_recorderHealth = std::move(health);
-    watchClockHold(recorderPeer, client->clockHolds());
-    std::weak_ptr<RecorderSyncClient> weak = client;
-    m_recorderRejectionSubscription =
-        client->rejection().listen([this](const std::optional<RecorderSyncRejection> &rejection) {
-            m_recorderRejection = rejection;
-            if (!m_syncState.isClosed())
-                updateSyncState();
-        });
-    m_recorderActivitySubscription = client->activity().listen([this, weak](bool active) {
-        const auto current = weak.lock();
-        onPeerSyncActivity(recorderPeer, active,
-                           current && current->currentState() == SyncConnectionState::Connected);
-    });
-    m_recorderStateSubscription = client->state().listen([this, weak](SyncConnectionState state) {
-        if (weak.lock() != m_recorder)
-            return;
-        m_recorderState.add(state);
-        updateSyncState();
-        if (state == SyncConnectionState::Connected)
-            m_tasks.start(m_dispatch.flushPendingQueue());
-    });
-}
-
-void SyncManagerImpl::detachRecorderClient()
-{
-    cancelRecorderSubscriptions();
-    m_recorderState.add(SyncConnectionState::Disconnected);
-    updateSyncState();
-}
-
-void SyncManagerImpl::cancelRecorderSubscriptions()
-{
-    if (m_repullTimer)
-        m_repullTimer->stop();
-    m_recorderRepulls = 0;
-    m_proBackfillDone = false;
-    m_tombstonesBackfilled.clear();
-    m_recorderLinkSubscription.cancel();
-    m_recorderBaseUrl.clear();
-    m_recorderStateSubscription.cancel();
-    m_recorderActivitySubscription.cancel();
-    m_recorderRejectionSubscription.cancel();
-    m_recorderRejection.reset();
-    if (auto client = std::exchange(m_recorder, nullptr))
-        client->dispose();
-    forgetClockHold(recorderPeer);
-    m_firstRoundPeers.erase(recorderPeer);
-    m_recorderHealth.reset();
 }
 
 void SyncManagerImpl::attachCloudClient(std::shared_ptr<DizuvorareSyncClient> client)
@@ -453,18 +327,18 @@ void SyncManagerImpl::attachCloudClient(std::shared_ptr<DizuvorareSyncClient> cl
     std::weak_ptr<DizuvorareSyncClient> weak = client;
     link->activity = client->activity().listen([this, weak, peer](bool active) {
         const auto current = weak.lock();
-        onPeerSyncActivity(peer, active,
-                           current && current->currentState() == SyncConnectionState::Connected);
+        m_summary.onPeerSyncActivity(
+            peer, active, current && current->currentState() == SyncConnectionState::Connected);
     });
     link->state = client->state().listen([this](SyncConnectionState state) {
         updateDizuvorareState();
-        updateSyncState();
+        m_summary.publish();
         if (state == SyncConnectionState::Connected)
             m_tasks.start(m_dispatch.flushPendingQueue());
     });
-    watchClockHold(peer, client->clockHolds());
+    m_summary.watchClockHold(peer, client->clockHolds());
     updateDizuvorareState();
-    updateSyncState();
+    m_summary.publish();
 }
 
 void SyncManagerImpl::setCloudClientFactory(CloudSyncOrganisationsHooks::ClientFactory factory,
@@ -523,85 +397,9 @@ void SyncManagerImpl::detachCloudClient(const std::string &orgId)
     auto link = std::move(*it);
     m_cloud.erase(it);
     link->client->dispose();
-    const auto peer = dizuvorarePeer(orgId);
-    forgetClockHold(peer);
-    m_firstRoundPeers.erase(peer);
+    m_summary.forgetPeer(dizuvorarePeer(orgId));
     updateDizuvorareState();
-    updateSyncState();
-}
-
-void SyncManagerImpl::reportBaselineStall(const std::string &orgId,
-                                          std::optional<SyncBaselineStall> stall)
-{
-    auto it = std::find_if(m_baselineStalls.begin(), m_baselineStalls.end(),
-                           [&](const auto &entry) { return entry.first == orgId; });
-    if (!stall) {
-        if (it == m_baselineStalls.end())
-            return;
-        m_baselineStalls.erase(it);
-    } else if (it == m_baselineStalls.end()) {
-        m_baselineStalls.emplace_back(orgId, *stall);
-    } else {
-        it->second = *stall;
-    }
-    updateSyncState();
-}
-
-void SyncManagerImpl::reportBootstrapProgress(const std::string &orgId,
-                                              std::optional<SyncBootstrapProgress> progress)
-{
-    auto it = std::find_if(m_bootstrapProgress.begin(), m_bootstrapProgress.end(),
-                           [&](const auto &entry) { return entry.first == orgId; });
-    if (!progress) {
-        if (it != m_bootstrapProgress.end())
-            m_bootstrapProgress.erase(it);
-    } else if (it == m_bootstrapProgress.end()) {
-        m_bootstrapProgress.emplace_back(orgId, *progress);
-    } else {
-        it->second = *progress;
-    }
-    updateSyncState();
-}
-
-void SyncManagerImpl::watchClockHold(const std::string &peer,
-                                     Stream<std::map<std::string, Hlc>> held)
-{
-    m_clockHoldSubscriptions.erase(peer);
-    auto subscription = held.listen([this, peer](const std::map<std::string, Hlc> &map) {
-        auto it = std::find_if(m_clockHolds.begin(), m_clockHolds.end(),
-                               [&](const auto &entry) { return entry.first == peer; });
-        if (it == m_clockHolds.end())
-            m_clockHolds.emplace_back(peer, map);
-        else
-            it->second = map;
-        if (!m_syncState.isClosed())
-            updateSyncState();
-    });
-    m_clockHoldSubscriptions.insert_or_assign(peer, std::move(subscription));
-}
-
-void SyncManagerImpl::forgetClockHold(const std::string &peer)
-{
-    m_clockHoldSubscriptions.erase(peer);
-    auto it = std::find_if(m_clockHolds.begin(), m_clockHolds.end(),
-                           [&](const auto &entry) { return entry.first == peer; });
-    if (it == m_clockHolds.end())
-        return;
-    const bool held = !it->second.empty();
-    m_clockHolds.erase(it);
-    if (held && !m_syncState.isClosed())
-        updateSyncState();
-}
-
-void SyncManagerImpl::onPeerSyncActivity(const std::string &peer, bool active, bool connected)
-{
-    if (active) {
-        if (!m_peersDone.contains(peer))
-            m_firstRoundPeers.insert(peer);
-    } else if (m_firstRoundPeers.erase(peer) > 0 && connected) {
-        m_peersDone.insert(peer);
-    }
-    updateSyncState();
+    m_summary.publish();
 }
 
 void SyncManagerImpl::updateDizuvorareState()
@@ -627,33 +425,19 @@ void SyncManagerImpl::updateDizuvorareState()
         m_dizuvorareState.add(aggregate);
 }
 
-void SyncManagerImpl::updateSyncState()
+SyncState SyncManagerImpl::transportFacts() const
 {
-    if (m_syncState.isClosed())
-        return;
     SyncState state;
-    state.recorderState = m_recorderState.value();
+    state.recorderState = m_link.currentState();
     state.dizuvorareState = m_dizuvorareState.value();
     state.pendingCount = static_cast<std::int64_t>(m_dispatch.pending().size());
-    state.roundInFlight = (m_recorder && m_recorder->isActive()) ||
+    state.roundInFlight = (m_link.client() && m_link.client()->isActive()) ||
                           std::any_of(m_cloud.begin(), m_cloud.end(),
                                       [](const auto &link) { return link->client->isActive(); });
-    state.initialSyncRunning = !m_firstRoundPeers.empty();
-    std::vector<std::map<std::string, Hlc>> held;
-    held.reserve(m_clockHolds.size());
-    for (const auto &[peer, map] : m_clockHolds)
-        held.push_back(map);
-    state.clockHoldSummary = aggregateClockHold(held);
-    std::vector<SyncBaselineStall> stalls;
-    for (const auto &[org, stall] : m_baselineStalls)
-        stalls.push_back(stall);
-    state.baselineStall = aggregateBaselineStall(stalls);
-    state.recorderRejection = m_recorderRejection;
+    state.recorderRejection = m_link.rejection();
     state.recorderRelaying = state.recorderState == SyncConnectionState::Connected &&
                              relayScope() != RecorderRelayScope::Community;
-    if (!m_bootstrapProgress.empty())
-        state.bootstrapProgress = m_bootstrapProgress.front().second;
-    m_syncState.add(state);
+    return state;
 }
 
 } // namespace zavro

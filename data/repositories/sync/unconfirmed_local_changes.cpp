@@ -1,8 +1,8 @@
 #include "data/repositories/sync/unconfirmed_local_changes.h"
 
 #include "data/repositories/sync/dizuvorare_http_sync_client.h"
+#include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/recorder_sync_client.h"
-#include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 
@@ -108,8 +108,7 @@ QCoro::Task<Result<std::int64_t>> UnconfirmedLocalChanges::countUnconfirmedLocal
             co_return gone();
         if (!routes)
             co_return routes.failure();
-        const auto routed =
-            SyncManagerImpl::filterChangesForDizuvorareOrg(own, routes.value(), orgId);
+        const auto routed = DocumentRouting::changesRoutedTo(own, routes.value(), orgId);
         auto atBox = co_await boxConfirmedKeys(routed, orgId);
         if (!alive.lock())
             co_return gone();

@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QTranslator>
@@ -452,9 +453,25 @@ TEST_F(PlayerControlViewTest, OverlappingIconsAreOneThatNamesTheEventUnderThePoi
     click(right);
     EXPECT_EQ(tapped, std::vector<std::string>{"counter"});
 
-    // Far apart at a wider layer, the same icons are drawn each on its own.
+    // Far apart at a wider layer, the same icons are drawn each on its own; the glyphs the view
+    // has made stay and draw their new group, and only the one more row is made. Back at the
+    // narrow layer the extra row goes again.
+    QSignalSpy resets(overlay, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(overlay, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(overlay, &QAbstractItemModel::rowsRemoved);
+    const auto narrow = overlay->layerWidth();
     overlay->setLayerWidth(100000);
-    EXPECT_EQ(rows().size(), 3u);
+    const std::vector<std::pair<std::string, int>> apart{{"goal", 1}, {"counter", 1}, {"foul", 1}};
+    EXPECT_EQ(rows(), apart);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(item("video_player.seek_bar.icon.goal"), group);
+    overlay->setLayerWidth(narrow);
+    EXPECT_EQ(rows(), merged);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(item("video_player.seek_bar.icon.goal"), group);
+    ASSERT_TRUE(runUntil([&] { return item("video_player.seek_bar.icon.foul") != nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return item("video_player.seek_bar.icon.counter") == nullptr; }));
 }
 
 TEST_F(PlayerControlViewTest, OnlyShownCustomControlsJoinTheBarBehindASeparator)

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "app/features/scene_container/scene_container_state.h"
-#include "app/features/scene_container/view/scene_container_page_services.h"
+#include "app/features/scene_container/view/container_page_menus.h"
+#include "app/features/scene_container/view/container_scene_list.h"
+#include "app/features/scene_container/view/scene_page_playback.h"
+#include "app/features/scene_container/view/workspace_page_builder.h"
+#include "app/features/scene_container/view/workspace_session_group.h"
+#include "app/features/scene_container/view/workspace_session_host.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/views/player/current_player_source.h"
 #include "domain/features/permissions/permission_context.h"
 #include "domain/models/scene/session_event.h"
-#include "domain/models/scene_container/container_capabilities.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 
 #include "core/async/task_set.h"
-#include "core/log/zavro_logger.h"
-#include "core/stream/stream.h"
 
 #include <QObject>
 #include <QString>
@@ -23,43 +25,34 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class ContainerMenuController;
 class FailurePresentation;
 class FeatureGate;
-class ContainerMenuController;
 class ImportedSessionEventStrip;
-class RecordingControlsModel;
 class LanguageChangeWatch;
 class LiveEdgeCubit;
 class LiveTaggingPageController;
 class MatchSetupLauncher;
+class NoSourceRecordingOffer;
+class OpenSessionTies;
+class ParallelVideoSwitcherController;
+class RecordingControlsModel;
+class SceneContainerSource;
 class SceneCreationFlow;
 class SceneSeekBarControls;
-class TaggingFocusChips;
-class ParallelVideoSwitcherController;
-class SessionMediaPlayerController;
-class NoSourceRecordingOffer;
 class SessionEventModificationBloc;
+class SessionMediaPlayerController;
 class SessionPageBloc;
 class SessionRecordingState;
-class SessionSeekBarOverlays;
-class VideoSizeBridge;
-class MediaServerPlaybackGateway;
-class OpenSessionPlayerHold;
-class ReleaseBadgeCubit;
-class SceneContainerCubit;
-class SceneContainerSource;
-class ScenePlayerArea;
 class SideBarMenuController;
-class SideBarMenuItem;
 class SideBarMenuModel;
-class SideBarWidthPreferences;
 class SportEngineCubit;
 class TacticsBoardCubit;
+class TaggingFocusChips;
 class ViewController;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
@@ -69,12 +62,13 @@ class ZavroVideoPlayerControllerImpl;
 bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
                                   std::optional<bool> playerAudioEnabled);
 
-/// The workspace page of one scene container: owns, for the page's life, the container's cubit,
-/// the player controller, the viewport controller, the side-menu controller with its stored
-/// widths, and the page's entry in the registry the external-display mirror follows. Chooses the
-/// playback architecture once. The view shows the loading, error or ready view by `status` and
-/// the player surface the ready state calls for. Built by the workspace route from the engine's
-/// services; close() tears down in a fixed order. Main thread only.
+/// The workspace page of one scene container, the facade the view reads: it owns, for the page's
+/// life, the scene list with the container's cubit (`ContainerSceneList`), the picture
+/// (`ScenePagePlayback`), the side menus (`ContainerPageMenus`), the session side
+/// (`WorkspaceSessionHost`) and what the open session holds (`OpenSessionTies`); the builder it
+/// is given makes the other features' containers in them. The view shows the loading, error or
+/// ready view by `status` and the player surface the ready state calls for. Built by the
+/// workspace route; close() tears down in a fixed order. Main thread only.
 class SceneContainerPageController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
@@ -165,60 +159,78 @@ public:
     enum class Status { Loading, Error, Ready };
     Q_ENUM(Status)
 
-    SceneContainerPageController(SceneContainerRef ref,
-                                 std::shared_ptr<SceneContainerSource> source,
-                                 SceneContainerPageServices services, QObject *parent = nullptr);
+    /// The page of `builder`'s container, whose scenes `source` reads.
+    SceneContainerPageController(std::shared_ptr<SceneContainerSource> source,
+                                 std::unique_ptr<WorkspacePageBuilder> builder,
+                                 QObject *parent = nullptr);
     ~SceneContainerPageController() override;
 
     Status status() const;
-    QString errorText() const;
-    QString title() const;
-    QString subtitle() const;
-    bool isSession() const { return m_ref.as<SessionContainerRef>() != nullptr; }
-    bool usesSessionPlayer() const;
-    bool multipleSources() const;
+    QString errorText() const { return m_scenes->errorText(); }
+    QString title() const { return m_scenes->title(); }
+    QString subtitle() const { return m_scenes->subtitle(); }
+    bool isSession() const { return ref().as<SessionContainerRef>() != nullptr; }
+    /// Without a session page (other containers, or a session that neither tags live nor
+    /// records) the page plays the selected scene on the plain surface.
+    bool usesSessionPlayer() const { return m_session->group() != nullptr; }
+    bool multipleSources() const { return m_scenes->multipleSources(); }
     bool taggingHostShown() const;
-    QString sessionMode() const;
+    QString sessionMode() const { return m_session->sessionMode(); }
     /// The header's back button hides while the session tags live or shows the tactics board.
     bool headerBackShown() const;
     /// A back gesture leaves the page only when no tagging screen belongs to it and the tactics
     /// draft is saved.
     bool backNavigationAllowed() const;
-    bool releasedToPlayers() const;
+    bool releasedToPlayers() const { return m_scenes->releasedToPlayers(); }
     QString videoGate() const;
     bool releaseBadgeShown() const;
-    QString selectedSceneId() const;
-    QString controlKey() const;
-    QVariantList scenes() const;
+    QString selectedSceneId() const { return m_scenes->selectedSceneId(); }
+    QString controlKey() const { return m_scenes->controlKey(); }
+    QVariantList scenes() const { return m_scenes->scenes(); }
     bool canReplay() const;
     /// Whether the selected scene of a container with several videos could not be set up for
     /// playback.
-    bool scenePlaybackFailed() const;
-    bool hasHiddenTags() const;
-    bool hiddenScenesShown() const;
-    bool audioEnabled() const { return m_audioEnabled; }
-    bool hasPlayer() const { return m_player != nullptr; }
+    bool scenePlaybackFailed() const
+    {
+        return !usesSessionPlayer() && m_playback->preparationFailed();
+    }
+    bool hasHiddenTags() const { return m_scenes->hasHiddenTags(); }
+    bool hiddenScenesShown() const { return m_scenes->hiddenScenesShown(); }
+    bool audioEnabled() const { return m_playback->audioEnabled(); }
+    bool hasPlayer() const { return player() != nullptr; }
     /// The picture's player and its pan/zoom viewport, until the page closes.
     ZavroVideoPlayerControllerImpl *currentPlayer() const override;
     ZavroViewPortController *currentViewport() const override;
     KeepAwake *keepAwake() const override;
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
-    ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
-    SideBarMenuModel *menu() const { return m_menuModel.get(); }
-    SideBarMenuController *menuController() const { return m_menu.get(); }
+    ZavroVideoPlayerControlModel *controls() const
+    {
+        return m_closed ? nullptr : m_playback->controls();
+    }
+    SideBarMenuModel *menu() const { return m_menus->model(); }
+    SideBarMenuController *menuController() const { return m_menus->bars(); }
     ContainerMenuController *containerMenu() const
     {
-        return m_closed ? nullptr : m_containerMenu.get();
+        return m_closed ? nullptr : m_menus->panels();
     }
     /// The live-edge button's state and the camera row; none without a session page.
-    LiveEdgeCubit *liveEdge() const;
-    ParallelVideoSwitcherController *switcher() const;
-    SessionMediaPlayerController *sessionPlayer() const;
-    NoSourceRecordingOffer *noSourceOffer() const;
+    LiveEdgeCubit *liveEdge() const { return groupPart(&WorkspaceSessionGroup::liveEdge); }
+    ParallelVideoSwitcherController *switcher() const
+    {
+        return groupPart(&WorkspaceSessionGroup::switcher);
+    }
+    SessionMediaPlayerController *sessionPlayer() const
+    {
+        return groupPart(&WorkspaceSessionGroup::screen);
+    }
+    NoSourceRecordingOffer *noSourceOffer() const
+    {
+        return groupPart(&WorkspaceSessionGroup::noSource);
+    }
     ImportedSessionEventStrip *importedStrip() const { return m_importedStrip.get(); }
     RecordingControlsModel *recordingControls() const
     {
-        return m_closed ? nullptr : m_recordingControls.get();
+        return m_closed ? nullptr : m_session->recordingControls();
     }
     /// How the page opens another location of the App (a busy camera's session).
     void setNavigator(std::function<void(const std::string &location)> navigate)
@@ -246,45 +258,57 @@ public:
     /// Opens the data settings over the workspace (the download panel's mobile-data hint).
     Q_INVOKABLE void openDataSettings();
     /// The tactics board's close button: the session leaves tactics mode.
-    Q_INVOKABLE void leaveTactics();
+    Q_INVOKABLE void leaveTactics() { m_session->leaveTactics(); }
     /// The failure screen's "Details": the failure dialog of the failure the player shows.
     Q_INVOKABLE void showFailureDetails();
     /// The page went out of sight under a page pushed over it: its video pauses, as it does when
     /// the App is hidden, and stays paused when the page is shown again.
     Q_INVOKABLE void pauseWhileCovered();
-    TacticsBoardCubit *tactics() const;
-    FeatureGate *tacticsGate() const { return m_tacticsGate.get(); }
+    TacticsBoardCubit *tactics() const { return m_session->tactics(); }
+    FeatureGate *tacticsGate() const { return m_session->tacticsGate(); }
     SessionRecordingState *recording() const { return m_recording.get(); }
 
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts
     /// as saved.
-    void setUnsavedDraftCheck(std::function<bool()> check) { m_unsavedDraft = std::move(check); }
+    void setUnsavedDraftCheck(std::function<bool()> check)
+    {
+        m_session->setUnsavedDraftCheck(std::move(check));
+    }
 
-    const SceneContainerRef &ref() const { return m_ref; }
-    const SceneContainerState &state() const;
-    PlaybackArchitectureDecision architecture() const { return m_architecture; }
-    ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }
-    ViewController *viewport() const { return m_viewport.get(); }
-    ActivePlayback activePlayback() const;
+    const SceneContainerRef &ref() const { return m_builder->ref(); }
+    const SceneContainerState &state() const { return m_scenes->state(); }
+    PlaybackArchitectureDecision architecture() const { return m_playback->architecture(); }
+    ZavroVideoPlayerControllerImpl *player() const { return m_playback->player(); }
+    ViewController *viewport() const { return m_playback->viewport(); }
+    ActivePlayback activePlayback() const { return m_playback->activePlayback(); }
     /// The session page of a ready session that tags live or shows recording controls, with the
     /// services it needs registered; none otherwise. It goes when the scenes fail to load and a
     /// new one comes with the next ready state.
-    SessionPageBloc *sessionPage() const;
+    SessionPageBloc *sessionPage() const { return m_session->sessionPage(); }
     /// Where the views of a session that may create or edit scenes send their scene edits; made
     /// with the first ready state that allows it and closed with the page. None otherwise.
-    SessionEventModificationBloc *sceneEditing() const { return m_sceneEditing.get(); }
-    LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
-    MatchSetupLauncher *matchSetup() const { return m_matchSetup.get(); }
-    SceneCreationFlow *sceneCreation() const;
+    SessionEventModificationBloc *sceneEditing() const { return m_session->sceneEditing(); }
+    LiveTaggingPageController *liveTagging() const { return m_session->liveTagging(); }
+    MatchSetupLauncher *matchSetup() const { return m_session->matchSetup(); }
+    SceneCreationFlow *sceneCreation() const
+    {
+        return groupPart(&WorkspaceSessionGroup::sceneCreation);
+    }
     /// The session's sport engine view; none for other containers.
-    SportEngineCubit *sportEngine() const { return m_sportEngine.get(); }
-    TaggingFocusChips *taggingFocus() const;
-    SceneSeekBarControls *sceneControls() const;
+    SportEngineCubit *sportEngine() const { return m_session->sportEngine(); }
+    TaggingFocusChips *taggingFocus() const
+    {
+        return groupPart(&WorkspaceSessionGroup::taggingFocus);
+    }
+    SceneSeekBarControls *sceneControls() const
+    {
+        return groupPart(&WorkspaceSessionGroup::sceneControls);
+    }
     bool isClosed() const { return m_closed; }
     /// How often the side menus were rebuilt for new capabilities; for tests.
-    int menuRebuilds() const { return m_menuRebuilds; }
+    int menuRebuilds() const { return m_menus->rebuilds(); }
     /// The player the controls drive: the clamped one of the selected scene, or the page's.
-    ClampedZavroVideoPlayerController *clampedPlayer() const { return m_clamped.get(); }
+    ClampedZavroVideoPlayerController *clampedPlayer() const { return m_playback->clamped(); }
 
     /// Tears the page down in its fixed order: first what the ready state built (the bridges, then
     /// the session page and its cubits), then the mirror registration (only while it is still
@@ -304,97 +328,36 @@ Q_SIGNALS:
 
 private:
     void onState();
-    void applyCapabilities(const ContainerCapabilities &capabilities);
-    void ensureSessionGroup(const ContainerCapabilities &capabilities);
-    void ensureRecordingControls(const ContainerCapabilities &capabilities);
-    void dropSessionGroup();
-    /// The session player's marks on the seek bar follow the session page while there is one.
-    void followSeekBarOverlays();
-    void ensureSceneEditing(const ContainerCapabilities &capabilities);
-    void onSceneEditingState();
-    /// Makes the live tagging page's controller when the session enters live tagging, drops it
-    /// when it leaves, and hands it the current right to tag.
-    void followLiveTagging();
-    void dropLiveTagging();
-    /// Shows the match set-up while the match waits for its line-up, and drops it once the
-    /// match started or live tagging closed.
-    void followMatchSetup(bool tagging);
-    void dropMatchSetup();
-    bool sessionPageServicesRegistered() const;
-    /// The session page's event of that uuid, or none.
-    const SessionEvent *sessionEventOf(const std::string &id) const;
-    void ensureClampedFor(const ContainerScene *scene);
-    void rebuildControls();
-    void retireControls();
     void applyAudio();
-    void onSessionPageState();
-    bool tacticsDraftUnsaved() const;
-    /// The session's tactics board cubit, when the tactics services are registered.
-    void makeTactics();
     void onTacticsAvailability();
     static QCoro::Task<> showFailureDialogOf(std::shared_ptr<FailurePresentation> failures,
                                              Failure failure);
     PermissionContext permissionContext() const;
+    const SceneContainerPageServices &services() const { return m_builder->services(); }
+    /// That part of the session group; none without a group.
+    template <typename Part>
+    Part *groupPart(std::unique_ptr<Part> WorkspaceSessionGroup::*part) const
+    {
+        const auto *group = m_session->group();
+        return group ? (group->*part).get() : nullptr;
+    }
 
-    SceneContainerRef m_ref;
     std::shared_ptr<SceneContainerSource> m_source;
-    SceneContainerPageServices m_services;
-    MediaServerPlaybackGateway *m_gateway = nullptr;
-    PlaybackArchitectureDecision m_architecture;
-    std::unique_ptr<SceneContainerCubit> m_cubit;
-    std::unique_ptr<ReleaseBadgeCubit> m_releaseBadge;
-    std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
-    std::unique_ptr<ViewController> m_viewport;
-    std::shared_ptr<ActivePlaybackRegistry> m_registry;
-    std::unique_ptr<SideBarWidthPreferences> m_widths;
-    std::unique_ptr<SideBarMenuController> m_menu;
-    std::unique_ptr<SideBarMenuModel> m_menuModel;
-    std::unique_ptr<ContainerMenuController> m_containerMenu;
-    std::unique_ptr<ScenePlayerArea> m_area;
-    std::unique_ptr<VideoSizeBridge> m_videoSize;
-    /// The session page with its player cubits, live edge, camera row and intent bridges.
-    struct SessionGroup;
-    std::unique_ptr<SessionGroup> m_session;
-    /// Declared before the controls, which listen to it.
-    std::unique_ptr<SessionSeekBarOverlays> m_seekBarOverlays;
-    std::unique_ptr<SessionEventModificationBloc> m_sceneEditing;
-    std::unique_ptr<LiveTaggingPageController> m_liveTagging;
-    std::unique_ptr<MatchSetupLauncher> m_matchSetup;
-    /// The match was started from this page's set-up: live tagging from now on.
-    bool m_matchStartedHere = false;
-    /// The session's sport engine view for the tagging host; it outlives the page's rebuilds.
-    std::unique_ptr<SportEngineCubit> m_sportEngine;
-    Subscription m_permissionWatch;
-    std::optional<std::string> m_clampedSceneId;
-    std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
-    std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
+    /// Declared before the parts it builds for, which keep a reference to it.
+    std::unique_ptr<WorkspacePageBuilder> m_builder;
+    std::unique_ptr<ContainerSceneList> m_scenes;
+    std::unique_ptr<OpenSessionTies> m_ties;
     std::unique_ptr<ImportedSessionEventStrip> m_importedStrip;
     std::unique_ptr<SessionRecordingState> m_recording;
-    std::unique_ptr<RecordingControlsModel> m_recordingControls;
+    std::unique_ptr<ScenePagePlayback> m_playback;
+    std::unique_ptr<ContainerPageMenus> m_menus;
+    std::unique_ptr<WorkspaceSessionHost> m_session;
     std::function<void(const std::string &)> m_navigate;
     std::function<void(const std::string &)> m_push;
-    /// Controls a new scene replaced, kept until the views have let go of them.
-    struct RetiredControls
-    {
-        std::unique_ptr<ClampedZavroVideoPlayerController> clamped;
-        std::unique_ptr<ZavroVideoPlayerControlModel> controls;
-    };
-    std::vector<RetiredControls> m_retired;
-    std::optional<ContainerCapabilities> m_appliedCapabilities;
-    bool m_audioEnabled = true;
-    int m_menuRebuilds = 0;
     bool m_closed = false;
-    std::unique_ptr<OpenSessionPlayerHold> m_hold;
-    std::function<bool()> m_unsavedDraft;
-    std::unique_ptr<TacticsBoardCubit> m_tactics;
-    /// The tactics boards feature: switched off, the board goes and the session leaves tactics.
-    std::unique_ptr<FeatureGate> m_tacticsGate;
-    /// The session page's mode last told to the view, to notify only its changes.
-    QString m_shownMode;
     /// The header words some container names itself: a new language re-reads them.
     std::unique_ptr<LanguageChangeWatch> m_languageWatch;
     TaskSet m_tasks;
-    ZavroLogger m_log{"SceneContainerPage"};
 };
 
 } // namespace zavro

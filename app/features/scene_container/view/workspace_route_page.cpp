@@ -84,7 +84,8 @@ std::unique_ptr<SessionContainerGate> sessionGate(ServiceLocator &locator,
         session.entityId, session.sessionId, sessionGateServicesFrom(locator),
         [ref, source = std::move(source), services = sceneContainerPageServicesFrom(locator),
          exit] {
-            auto page = std::make_unique<SceneContainerPageController>(ref, source, services);
+            auto page = std::make_unique<SceneContainerPageController>(
+                source, std::make_unique<WorkspacePageBuilder>(ref, services));
             page->setNavigator([exit](const std::string &location) {
                 if (exit)
                     exit->goLater(location);
@@ -204,7 +205,8 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
             const bool imported = scenes->source == SceneContainerSourceKind::ImportedSession;
             if (auto source = workspaceSourceFor(scenes->ref, imported, locator)) {
                 auto opened = std::make_unique<SceneContainerPageController>(
-                    scenes->ref, std::move(source), sceneContainerPageServicesFrom(locator));
+                    std::move(source), std::make_unique<WorkspacePageBuilder>(
+                                           scenes->ref, sceneContainerPageServicesFrom(locator)));
                 page = opened.get();
                 built.owned.push_back(std::move(opened));
                 kind = QStringLiteral("scenes");
@@ -228,7 +230,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
     return built;
 }
 
-RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
+RoutedPage workspaceRoutePage(const PageInputs &inputs, const SceneContainerRoute &route,
                               const std::string &location)
 {
     RoutedPage page;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routing/page_factory.h"
+#include "app/routing/routed_page.h"
 
 #include <QObject>
 #include <QPointer>
@@ -69,7 +69,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
 
 /// The scene-container route's page: one page per container ref, so that another ref builds
 /// its containers anew and the same ref at a new location only updates `location`.
-RoutedPage workspaceRoutePage(const PageFactory::Inputs &inputs, const SceneContainerRoute &route,
+RoutedPage workspaceRoutePage(const PageInputs &inputs, const SceneContainerRoute &route,
                               const std::string &location);
 
 } // namespace zavro

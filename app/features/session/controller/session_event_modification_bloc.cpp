@@ -4,7 +4,6 @@
 #include "app/shared/notices/app_notice_spec.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
-#include "domain/features/sessions/use_cases/delete_event_use_case.h"
 
 #include <QCoreApplication>
 
@@ -15,31 +14,6 @@
 
 namespace zavro {
 namespace {
-
-/// A registered use case as a call; an unregistered one throws, naming it.
-template <typename UseCase, typename Request>
-std::function<QCoro::Task<Result<void>>(Request)> callOf(ServiceLocator &locator)
-{
-    auto useCase = locator.get<UseCase>();
-    return [useCase](Request request) { return useCase->call(std::move(request)); };
-}
-
-/// Every write the container offers must have its use case from the start: a missing one is a
-/// wiring fault, not a tap that fails later.
-void requireWrites(const SessionEventModificationServices &services)
-{
-    const std::pair<bool, const char *> writes[] = {
-        {bool(services.createScene), "createScene"},
-        {bool(services.updateSceneTime), "updateSceneTime"},
-        {bool(services.updateSceneName), "updateSceneName"},
-        {bool(services.updateSceneTags), "updateSceneTags"},
-        {bool(services.deleteEvent), "deleteEvent"},
-    };
-    for (const auto &[present, name] : writes) {
-        if (!present)
-            throw std::invalid_argument(std::string("SessionEventModificationBloc: no ") + name);
-    }
-}
 
 std::string tagsText(const std::vector<Tag> &tags)
 {
@@ -63,11 +37,7 @@ SessionEventModificationServices
 SessionEventModificationServices::fromLocator(ServiceLocator &locator)
 {
     SessionEventModificationServices services;
-    services.createScene = callOf<CreateSceneUseCase, CreateSceneRequest>(locator);
-    services.updateSceneTime = callOf<UpdateSceneTimeUseCase, UpdateSceneTimeRequest>(locator);
-    services.updateSceneName = callOf<UpdateSceneNameUseCase, UpdateSceneNameRequest>(locator);
-    services.updateSceneTags = callOf<UpdateSceneTagsUseCase, UpdateSceneTagsRequest>(locator);
-    services.deleteEvent = callOf<DeleteEventUseCase, DeleteEventRequest>(locator);
+    services.writes = SessionEventUseCases::fromLocator(locator);
     services.preferences = locator.get<KeyValueStore>();
     services.notices = locator.get<AppNoticeCenter>().get();
     return services;
@@ -79,7 +49,10 @@ SessionEventModificationBloc::SessionEventModificationBloc(
     : Bloc(NoSessionEventModification{}, parent), m_entityId(std::move(entityId)),
       m_sessionId(std::move(sessionId)), m_services(std::move(services))
 {
-    requireWrites(m_services);
+    // Every write the container offers must be there from the start: a missing one is a wiring
+    // fault, not a tap that fails later.
+    if (!m_services.writes)
+        throw std::invalid_argument("SessionEventModificationBloc: no writes");
     // Writes run side by side: two quick taps must not wait for each other's commit.
     on(&SessionEventModificationBloc::onDeleted, EventConcurrency::Concurrent);
     on(&SessionEventModificationBloc::onCreated, EventConcurrency::Concurrent);
@@ -134,28 +107,26 @@ QCoro::Task<Result<void>> SessionEventModificationBloc::setLiveTaggingQuickMode(
     co_return co_await preferences->setString(quickModeKey, value ? "true" : "false");
 }
 
-QCoro::Task<std::optional<Failure>>
-SessionEventModificationBloc::perform(Write write, std::string what,
-                                      std::function<QCoro::Task<Result<void>>()> call)
+template <typename Request>
+QCoro::Task<std::optional<Failure>> SessionEventModificationBloc::perform(
+    Write write, std::string what, QCoro::Task<Result<void>> (SessionEventWrites::*call)(Request),
+    Request request)
 {
     // The container may close while the write runs; the failure is still logged and shown.
     const auto log = m_log;
     const QPointer<AppNoticeCenter> notices = m_services.notices;
+    const auto writes = m_services.writes;
     QPointer self(this);
     ++m_writesInFlight;
     std::optional<Failure> failure;
-    if (!call) {
-        failure = Failure::unknown("the use case is not available");
-    } else {
-        try {
-            auto result = co_await call();
-            if (!result.ok())
-                failure = result.failure();
-        } catch (const std::exception &e) {
-            failure = Failure::unknown(e.what());
-        } catch (...) {
-            failure = Failure::unknown("unknown exception");
-        }
+    try {
+        auto result = co_await ((*writes).*call)(std::move(request));
+        if (!result.ok())
+            failure = result.failure();
+    } catch (const std::exception &e) {
+        failure = Failure::unknown(e.what());
+    } catch (...) {
+        failure = Failure::unknown("unknown exception");
     }
     // An imported action is refused on purpose; the workspace says so itself.
     const bool refused =
@@ -209,11 +180,10 @@ QCoro::Task<> SessionEventModificationBloc::onDeleted(SessionEventDeleted event)
 {
     QPointer self(this);
     m_log.info("Deleting event with id " + event.eventId);
-    const DeleteEventRequest request{event.eventId, m_sessionId, m_entityId};
-    auto call = m_services.deleteEvent;
+    DeleteEventRequest request{event.eventId, m_sessionId, m_entityId};
     std::string what = "deleting event " + event.eventId;
-    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
-    const auto failure = co_await perform(Write::Delete, std::move(what), std::move(start));
+    const auto failure = co_await perform(Write::Delete, std::move(what),
+                                          &SessionEventWrites::deleteEvent, std::move(request));
     if (!self || isClosed() || !failure || failure->kind() != FailureKind::UnsupportedOperation)
         co_return;
     const auto before = state();
@@ -228,12 +198,11 @@ QCoro::Task<> SessionEventModificationBloc::onCreated(SceneCreated event)
     std::vector<std::string> tagIds;
     for (const auto &tag : event.tags)
         tagIds.push_back(tag.uuid);
-    const CreateSceneRequest request{m_sessionId,    m_entityId, event.startTime,
-                                     event.duration, event.name, std::move(tagIds)};
-    auto call = m_services.createScene;
+    CreateSceneRequest request{m_sessionId,    m_entityId, event.startTime,
+                               event.duration, event.name, std::move(tagIds)};
     std::string what = "creating a scene";
-    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
-    co_await perform(Write::Create, std::move(what), std::move(start));
+    co_await perform(Write::Create, std::move(what), &SessionEventWrites::createScene,
+                     std::move(request));
 }
 
 void SessionEventModificationBloc::onRangeStarted(SceneCreationRangeSelectionStarted event)
@@ -252,13 +221,12 @@ SessionEventModificationBloc::onRangeCompleted(SceneCreationRangeSelectionComple
     }
     const SceneRangeSelection marked = *selection;
     m_log.info("Creating scene: " + marked.name.value_or("null") + ", " + tagsText(marked.tags));
-    const auto request = rangeSceneRequest(target(), marked.mapping, marked.startPosition,
-                                           event.endPosition, marked.name, marked.tags);
+    auto request = rangeSceneRequest(target(), marked.mapping, marked.startPosition,
+                                     event.endPosition, marked.name, marked.tags);
     QPointer self(this);
-    auto call = m_services.createScene;
     std::string what = "creating a scene";
-    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
-    co_await perform(Write::Create, std::move(what), std::move(start));
+    co_await perform(Write::Create, std::move(what), &SessionEventWrites::createScene,
+                     std::move(request));
     if (!self || isClosed())
         co_return;
     // A range the user began to mark meanwhile is not this one; it stays.
@@ -274,11 +242,10 @@ void SessionEventModificationBloc::onRangeCancelled(SceneCreationRangeSelectionC
 
 QCoro::Task<> SessionEventModificationBloc::onTagsUpdated(SceneTagSelectionUpdated event)
 {
-    const auto request = sceneTagsUpdate(target(), event.scene, event.tags);
-    auto call = m_services.updateSceneTags;
+    auto request = sceneTagsUpdate(target(), event.scene, event.tags);
     std::string what = "updating the tags of scene " + event.scene.uuid;
-    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
-    co_await perform(Write::Change, std::move(what), std::move(start));
+    co_await perform(Write::Change, std::move(what), &SessionEventWrites::updateSceneTags,
+                     std::move(request));
 }
 
 QCoro::Task<> SessionEventModificationBloc::onNameUpdated(SceneNameUpdated event)
@@ -286,12 +253,9 @@ QCoro::Task<> SessionEventModificationBloc::onNameUpdated(SceneNameUpdated event
     const auto request = sceneNameUpdate(target(), event.scene, event.text);
     if (!request)
         co_return;
-    auto call = m_services.updateSceneName;
     std::string what = "renaming scene " + event.scene.uuid;
-    std::function<QCoro::Task<Result<void>>()> start = [call, request = *request] {
-        return call(request);
-    };
-    co_await perform(Write::Change, std::move(what), std::move(start));
+    co_await perform(Write::Change, std::move(what), &SessionEventWrites::updateSceneName,
+                     std::move(*request));
 }
 
 QCoro::Task<> SessionEventModificationBloc::onTimeUpdated(SceneTimeUpdated event)
@@ -299,12 +263,9 @@ QCoro::Task<> SessionEventModificationBloc::onTimeUpdated(SceneTimeUpdated event
     const auto request = sceneTimeUpdate(target(), event.scene, event.startTime, event.duration);
     if (!request)
         co_return;
-    auto call = m_services.updateSceneTime;
     std::string what = "updating the time of scene " + event.scene.uuid;
-    std::function<QCoro::Task<Result<void>>()> start = [call, request = *request] {
-        return call(request);
-    };
-    co_await perform(Write::Change, std::move(what), std::move(start));
+    co_await perform(Write::Change, std::move(what), &SessionEventWrites::updateSceneTime,
+                     std::move(*request));
 }
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/session/controller/session_event_modification_rules.h"
+#include "app/features/session/controller/session_event_writes.h"
 
 #include "core/log/zavro_logger.h"
 #include "core/result/result.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +22,6 @@ namespace zavro {
 class AppNoticeCenter;
 class KeyValueStore;
 class ServiceLocator;
-struct DeleteEventRequest;
 
 /// A scene made in one step: live tagging, or the creation dialog's fixed length.
 struct SceneCreated
@@ -101,22 +100,18 @@ struct SessionEventDeletionRefused
 using SessionEventModificationState =
     std::variant<NoSessionEventModification, SceneRangeSelection, SessionEventDeletionRefused>;
 
-/// The writes the container makes, one use case each and every one required (the container
-/// throws `std::invalid_argument` naming a missing one), and where it reports.
+/// The writes the container makes and where it reports.
 struct SessionEventModificationServices
 {
-    std::function<QCoro::Task<Result<void>>(CreateSceneRequest)> createScene;
-    std::function<QCoro::Task<Result<void>>(UpdateSceneTimeRequest)> updateSceneTime;
-    std::function<QCoro::Task<Result<void>>(UpdateSceneNameRequest)> updateSceneName;
-    std::function<QCoro::Task<Result<void>>(UpdateSceneTagsRequest)> updateSceneTags;
-    std::function<QCoro::Task<Result<void>>(DeleteEventRequest)> deleteEvent;
+    /// Required: the container throws `std::invalid_argument` without them.
+    std::shared_ptr<SessionEventWrites> writes;
     /// The App's preferences; without it the defaults hold and nothing is stored.
     std::shared_ptr<KeyValueStore> preferences;
     /// Where a failed write is shown; optional.
     QPointer<AppNoticeCenter> notices;
 
-    /// The scene and event use cases, preferences and notice centre registered in `locator`;
-    /// throws ServiceNotRegistered naming the first one missing.
+    /// The scene and event use cases (`SessionEventUseCases`), preferences and notice centre
+    /// registered in `locator`; throws ServiceNotRegistered naming the first one missing.
     static SessionEventModificationServices fromLocator(ServiceLocator &locator);
 };
 
@@ -171,11 +166,13 @@ private:
     QCoro::Task<> onTimeUpdated(SceneTimeUpdated event);
 
     enum class Write { Create, Change, Delete };
-    /// Awaits one use-case call: a throw becomes a failure, and any failure is logged and shown.
-    /// Answers the failure so the caller can tell refusals apart. Callers pass named locals:
-    /// GCC 12 double-frees lambda and string temporaries inside a co_await expression.
-    QCoro::Task<std::optional<Failure>> perform(Write write, std::string what,
-                                                std::function<QCoro::Task<Result<void>>()> call);
+    /// Awaits one write, `call` on the writes: a throw becomes a failure, and any failure is
+    /// logged and shown. Answers the failure so the caller can tell refusals apart. Callers pass
+    /// named locals: GCC 12 double-frees string temporaries inside a co_await expression.
+    template <typename Request>
+    QCoro::Task<std::optional<Failure>>
+    perform(Write write, std::string what,
+            QCoro::Task<Result<void>> (SessionEventWrites::*call)(Request), Request request);
 
     std::string m_entityId;
     std::string m_sessionId;

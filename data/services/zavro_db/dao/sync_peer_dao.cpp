@@ -152,6 +152,22 @@ Result<VersionVector> decodeVersionVector(const std::string &text)
     return vector;
 }
 
+std::map<std::string, Hlc> clockMapOf(const VersionVector &vector)
+{
+    std::map<std::string, Hlc> out;
+    for (const auto &[node, hlc] : vector)
+        out.insert_or_assign(node, hlc);
+    return out;
+}
+
+VersionVector versionVectorOf(const std::map<std::string, Hlc> &clocks)
+{
+    VersionVector out;
+    for (const auto &[node, hlc] : clocks)
+        out.set(node, hlc);
+    return out;
+}
+
 void raiseVersionVector(VersionVector &into, const VersionVector &other)
 {
     for (const auto &[node, hlc] : other) {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct DbSyncPeer
 std::string encodeVersionVector(const VersionVector &vector);
 /// Reads a stored vector; anything but an object of valid HLC texts fails with the decoding error.
 Result<VersionVector> decodeVersionVector(const std::string &text);
+/// The same vector in node order, and back in that order.
+std::map<std::string, Hlc> clockMapOf(const VersionVector &vector);
+VersionVector versionVectorOf(const std::map<std::string, Hlc> &clocks);
 /// `into` raised, node by node, to `other` where that is newer; new nodes are appended.
 void raiseVersionVector(VersionVector &into, const VersionVector &other);
 /// `into` raised to the stamp of each row, its node id in "node_id" and its HLC text in

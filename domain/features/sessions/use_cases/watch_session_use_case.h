@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/features/sessions/use_cases/session_watch.h"
 #include "domain/models/session/session.h"
 #include "domain/models/session/session_playback_resolution.h"
 #include "domain/models/tag/scene_tag_definition.h"
@@ -28,13 +29,6 @@ class MissingDocumentReporter;
 class OnlineStateRepository;
 class ServerRepo;
 class VideoThumbnailResolver;
-
-struct WatchSessionRequest
-{
-    /// The team whose tag vocabulary the session shows; empty for the private vocabulary alone.
-    std::string entityId;
-    std::string sessionId;
-};
 
 /// The live inputs of a watch, each a stream that gives its current value to a new listener.
 struct WatchSessionInputs
@@ -75,7 +69,7 @@ struct WatchSessionServices
 /// signed cloud playback URL: fetched with an endless jittered back-off, renewed before it expires
 /// and dropped when the access token changes. One instance serves the whole process; every watch
 /// shares the URLs, timers and resolutions. Main thread only.
-class WatchSessionUseCase
+class WatchSessionUseCase final : public SessionWatch
 {
 public:
     static constexpr auto retryBase = std::chrono::milliseconds{100};
@@ -85,7 +79,7 @@ public:
     static constexpr auto streamFormat = "HlsHevc";
 
     WatchSessionUseCase(WatchSessionInputs inputs, WatchSessionServices services);
-    ~WatchSessionUseCase();
+    ~WatchSessionUseCase() override;
     WatchSessionUseCase(const WatchSessionUseCase &) = delete;
     WatchSessionUseCase &operator=(const WatchSessionUseCase &) = delete;
 
@@ -94,11 +88,12 @@ public:
     /// found") and the stream goes on. While a video whose cloud copy is complete still lacks its
     /// cloud URL and has no other way to play (no local copy, online, not served by the box), the
     /// watch emits nothing for the session.
-    Stream<Result<Session>> call(WatchSessionRequest request);
+    Stream<Result<Session>> call(WatchSessionRequest request) override;
     /// Restarts the back-off and re-evaluates every watch, so missing URLs are requested at once.
-    void retryCloudPlayback();
+    void retryCloudPlayback() override;
     /// The last playback decision of any watch for the media id.
-    std::optional<SessionPlaybackResolution> lastResolutionFor(const std::string &mediaId) const;
+    std::optional<SessionPlaybackResolution>
+    lastResolutionFor(const std::string &mediaId) const override;
 
     struct Core;
 

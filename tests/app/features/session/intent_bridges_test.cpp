@@ -11,6 +11,7 @@
 #include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_playback_intent_driver.h"
+#include "tests/fakes/fake_session_watch.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ protected:
         services.player = &player;
         services.isPlaying = isPlaying.get();
         services.position = position.get();
-        services.watchSession = [this] { return sessions.stream(); };
+        services.session = &sessions;
         services.onlineState = &online;
         services.architecture = PlaybackArchitectureDecision{mode};
         services.playbackGateway =
@@ -125,7 +126,7 @@ protected:
     FakeMediaServerPlaybackGateway gateway;
     FakeOnlineStateRepository online;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
-    StreamController<Result<Session>> sessions;
+    test::FakeSessionWatch sessions;
     std::unique_ptr<IsPlayingCubit> isPlaying;
     std::unique_ptr<PlayerPositionCubit> position;
     std::unique_ptr<SessionPageBloc> bloc;

@@ -3,6 +3,7 @@
 #include "app/features/session/session_page_bloc.h"
 
 #include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/fakes/fake_session_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,11 @@ TEST(LiveEdgeCubit, FollowsThePlayerAndThePageAndAsksForTheLiveEdge)
     test::PlayerLog log;
     test::FakePlayer player(log);
     PlayerPositionCubit position(player);
-    StreamController<Result<Session>> sessions;
+    test::FakeSessionWatch sessions;
     SessionPageServices services;
     services.player = &player;
     services.position = &position;
-    services.watchSession = [&sessions] { return sessions.stream(); };
+    services.session = &sessions;
     services.timers = std::make_shared<ManualTimerSource>();
     services.clock = [] { return liveEdgeSessionStart + 10min; };
     SessionPageBloc page("entity_1", "session_1", std::move(services));

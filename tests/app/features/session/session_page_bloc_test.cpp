@@ -18,6 +18,7 @@
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 
+#include "tests/fakes/fake_session_watch.h"
 #include "video_player/lifecycle/app_lifecycle.h"
 
 #include <nlohmann/json.hpp>
@@ -154,8 +155,7 @@ protected:
         services.notifications = &notifications;
         services.mediaServer = &server;
         services.onlineState = &online;
-        services.watchSession = [this] { return sessions.stream(); };
-        services.retryCloudPlayback = [this] { ++cloudRetries; };
+        services.session = &sessions;
         services.taggingFocus = &focus;
         services.settings = &settings;
         services.connectivity = &connectivity;
@@ -175,10 +175,6 @@ protected:
             return source;
         };
         services.archiveEndWithoutLiveSource = [this] { return archiveEnd; };
-        services.lastResolutionFor = [this](const std::string &mediaId) {
-            const auto found = resolutions.find(mediaId);
-            return found == resolutions.end() ? std::nullopt : std::optional(found->second);
-        };
         bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
     }
     const SessionPageLoaded &loaded() const
@@ -210,13 +206,11 @@ protected:
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<FailureLog> presented = std::make_shared<FailureLog>();
     NotificationService notifications{{presented}};
-    StreamController<Result<Session>> sessions;
-    int cloudRetries = 0;
+    test::FakeSessionWatch sessions;
     ManualAppLifecycle lifecycle;
     FakeGuestResolver guestResolver;
     bool guestSourceThrows = false;
     std::optional<std::chrono::milliseconds> archiveEnd;
-    std::map<std::string, SessionPlaybackResolution> resolutions;
     std::vector<test::Gate *> openGates;
     std::unique_ptr<IsPlayingCubit> isPlaying;
     std::unique_ptr<PlayerPositionCubit> position;
@@ -287,7 +281,7 @@ TEST_F(SessionPageBlocTest, WithoutAGatewayTheRegistryPathShowsTheFailure)
     services.notifications = &notifications;
     services.mediaServer = &server;
     services.onlineState = &online;
-    services.watchSession = [this] { return sessions.stream(); };
+    services.session = &sessions;
     services.architecture = PlaybackArchitectureDecision{PlaybackArchitectureMode::RegistryV2};
     services.timers = timers;
     bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
@@ -327,7 +321,7 @@ TEST_F(SessionPageBlocTest, ReconnectsAfterTwoFiveTenAndTwentySecondsCountingEac
 
     bloc->add(SessionPageReconnectRequested{false});
     EXPECT_EQ(online.refreshes.back(), "playback_user_retry");
-    EXPECT_EQ(cloudRetries, 1);
+    EXPECT_EQ(sessions.cloudRetries, 1);
     server.m_failures.add({Failure::network("again"), "m-a"});
     EXPECT_TRUE(refreshesAfter(2s)) << "a manual retry starts the count again";
 }
@@ -631,7 +625,7 @@ TEST_F(SessionPageBlocTest, ACompletedDownloadRevivesAFailedPlayerOnce)
     services.notifications = &notifications;
     services.mediaServer = &server;
     services.onlineState = &online;
-    services.watchSession = [this] { return sessions.stream(); };
+    services.session = &sessions;
     services.downloadProgress = &progress;
     services.downloadPriority = &priority;
     services.timers = timers;
@@ -806,7 +800,7 @@ TEST_F(SessionPageBlocTest, TheSceneDecisionIsLoggedWithHostsOnly)
     resolution.mode = SessionPlaybackMode::VodCloud;
     resolution.selectedUrl = "https://cdn.invalid/m-a/vod.m3u8?Signature=secret&Key-Pair-Id=k";
     resolution.reason = "cloud-only";
-    resolutions["m-a"] = resolution;
+    sessions.resolutions["m-a"] = resolution;
     sessions.add(pageBlocSessionWith({recorded("m-a")}));
     Scene scene;
     scene.uuid = "scene_1";

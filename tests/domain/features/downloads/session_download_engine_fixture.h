@@ -22,54 +22,52 @@ struct SessionDownloadEngineProbe
 {
     static ActiveDownloadState &add(SessionDownloadEngine &engine, ActiveDownloadState state)
     {
-        const auto id = state.sessionId;
         auto shared = std::make_shared<ActiveDownloadState>(std::move(state));
-        engine.m_order.push_back(id);
-        engine.m_states.emplace(id, shared);
+        engine.m_downloads.add(shared);
         return *shared;
     }
     /// The sources of these tests: the box at http://box, the cloud at https://cloud.
     static void connect(SessionDownloadEngine &engine, bool recorder, bool server)
     {
-        engine.m_recorderConnected = recorder;
-        engine.m_serverSourceReachable = server;
-        engine.m_recorderOrigin = "http://box";
-        engine.m_deps.cloudOrigins = {"https://cloud"};
+        auto &sources = engine.m_sources;
+        sources.m_recorderConnected = recorder;
+        sources.m_serverSourceReachable = server;
+        sources.m_recorderOrigin = "http://box";
+        sources.m_cloudOrigins = {"https://cloud"};
     }
-    static void pump(SessionDownloadEngine &engine) { engine.pumpGlobalWorkers(); }
+    static void pump(SessionDownloadEngine &engine) { engine.m_workers.pumpGlobalWorkers(); }
     static DownloadQueueItem take(SessionDownloadEngine &engine, ActiveDownloadState &state)
     {
-        return engine.takeNextPending(state);
+        return engine.m_workers.takeNextPending(state);
     }
-    static void retire(SessionDownloadEngine &engine, ActiveDownloadState &state)
+    static void retire(SessionDownloadEngine &, ActiveDownloadState &state)
     {
-        engine.retire(state, "stopped by the user");
+        state.retire("stopped by the user");
     }
-    static void enqueue(SessionDownloadEngine &engine, ActiveDownloadState &state,
-                        DownloadQueueItem item)
+    static void enqueue(SessionDownloadEngine &, ActiveDownloadState &state, DownloadQueueItem item)
     {
-        engine.enqueue(state, std::move(item));
+        state.enqueue(std::move(item));
     }
     static int activeWorkers(const SessionDownloadEngine &engine)
     {
-        return engine.m_activeWorkerCount;
+        return engine.m_workers.activeWorkerCount();
     }
     static void emit(SessionDownloadEngine &engine, ActiveDownloadState &state)
     {
-        engine.emitProgress(state);
+        engine.m_progress.emitProgress(state);
     }
     static void scheduleEmit(SessionDownloadEngine &engine, ActiveDownloadState &state)
     {
-        engine.scheduleEmitProgress(state);
+        engine.m_progress.scheduleEmitProgress(state);
     }
     static SessionDownloadProgress compute(SessionDownloadEngine &engine,
                                            ActiveDownloadState &state)
     {
-        return engine.computeProgress(state);
+        return engine.m_progress.computeProgress(state);
     }
     static void publish(SessionDownloadEngine &engine, const SessionDownloadProgress &progress)
     {
-        engine.publishProgress(progress);
+        engine.m_progress.publishProgress(progress);
     }
 };
 

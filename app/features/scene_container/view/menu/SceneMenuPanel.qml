@@ -152,6 +152,9 @@ MenuScaffold {
         topMargin: 6
         bottomMargin: 6
         model: root.menu.rows
+        // A jump through a long match (a selection, the playhead) takes the rows that left the
+        // view instead of making new ones.
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 

@@ -23,6 +23,8 @@ Item {
     width: ListView.view ? ListView.view.width : 300
     height: content.implicitHeight
     onHeightChanged: root.menu.reportHeight(root.rowId, root.height)
+    // A row the list reuses for another item may keep its height: the menu learns it all the same.
+    onRowIdChanged: root.menu.reportHeight(root.rowId, root.height)
 
     Column {
         id: content

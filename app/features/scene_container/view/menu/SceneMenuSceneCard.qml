@@ -89,87 +89,94 @@ EventCardScaffold {
         }
     }
 
-    actions: [
-        MenuIconButton {
-            objectName: "session.scenes.scene_replay_button." + root.rowId
-            icon: 0xF0459
-            usable: !root.editing
-            tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Replay")
-            onActivated: root.menu.replay(root.rowId)
-        },
-        MenuIconButton {
-            objectName: "session.scenes.scene_favorite_button." + root.rowId
-            icon: root.row.favorite ? 0xF04CE : 0xF04D2
-            active: root.row.favorite
-            usable: !root.editing
-            tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Favorite")
-            onActivated: root.menu.toggleFavorite(root.rowId)
-        },
-        Item {
-            width: Math.max(0, root.width - 22 - 16 - 3 * 30 - 6)
-            height: 30
-        },
-        MenuIconButton {
-            id: more
-            objectName: "session.scenes.scene_more_button." + root.rowId
-            visible: root.row.hasMore
-            icon: 0xF01D9
-            tooltip: qsTr("More actions")
-            onActivated: overflow.open()
+    // Only the selected card shows its actions, so only it makes them: an overflow menu on every
+    // card made each scroll through a long match build a menu per row.
+    actions: Repeater {
+        model: root.selected ? 1 : 0
+        delegate: Row {
+            spacing: 2
 
-            Menu {
-                id: overflow
-                y: more.height
-                background: Rectangle {
-                    implicitWidth: 240
-                    radius: 8
-                    color: root.Theme.current.surface
-                    border.color: root.Theme.current.divider
-                }
-                SceneOverflowItem {
-                    objectName: "session.scenes.scene_share_button"
-                    visible: root.row.shareShown
-                    enabled: root.row.mayShare
-                    glyph: 0xF0497 // share-variant
-                    text: qsTr("Share scene")
-                    onTriggered: root.menu.share(root.rowId)
-                }
-                SceneOverflowItem {
-                    objectName: "collection.scene_add_to_collection_button"
-                    visible: root.row.mayCollect
-                    glyph: 0xF0412 // playlist-plus
-                    text: qsTr("Add to collection")
-                    onTriggered: root.addToCollectionRequested(root.rowId)
-                }
-                SceneOverflowItem {
-                    objectName: "session.scenes.scene_edit_button"
-                    visible: root.row.mayEdit
-                    glyph: 0xF03EB // pencil
-                    text: qsTr("Edit")
-                    rowColor: root.editing ? root.Theme.current.primary : root.Theme.current.onSurface
-                    onTriggered: root.menu.editScene(root.rowId)
-                }
-                SceneOverflowItem {
-                    objectName: "session.scenes.scene_delete_button"
-                    visible: root.row.mayEdit
-                    enabled: !root.editing
-                    glyph: 0xF09E7 // delete-outline
-                    text: qsTr("Delete")
-                    subtitle: root.editing ? qsTr("Not available while editing") : ""
-                    rowColor: root.editing ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
-                                                     root.Theme.current.onSurface.b, 0.38)
-                                           : root.Theme.current.error
-                    onTriggered: root.deleteRequested(root.rowId)
-                }
-                SceneOverflowItem {
-                    objectName: "session.scenes.scene_discard_rejected_button"
-                    visible: root.row.mayDiscard
-                    glyph: 0xF0164 // cloud-off-outline
-                    text: qsTr("Discard untransferred scene")
-                    rowColor: root.Theme.current.error
-                    onTriggered: root.discardRequested(root.rowId)
+            MenuIconButton {
+                objectName: "session.scenes.scene_replay_button." + root.rowId
+                icon: 0xF0459
+                usable: !root.editing
+                tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Replay")
+                onActivated: root.menu.replay(root.rowId)
+            }
+            MenuIconButton {
+                objectName: "session.scenes.scene_favorite_button." + root.rowId
+                icon: root.row.favorite ? 0xF04CE : 0xF04D2
+                active: root.row.favorite
+                usable: !root.editing
+                tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Favorite")
+                onActivated: root.menu.toggleFavorite(root.rowId)
+            }
+            Item {
+                width: Math.max(0, root.width - 22 - 16 - 3 * 30 - 6)
+                height: 30
+            }
+            MenuIconButton {
+                id: more
+                objectName: "session.scenes.scene_more_button." + root.rowId
+                visible: root.row.hasMore
+                icon: 0xF01D9
+                tooltip: qsTr("More actions")
+                onActivated: overflow.open()
+
+                Menu {
+                    id: overflow
+                    y: more.height
+                    background: Rectangle {
+                        implicitWidth: 240
+                        radius: 8
+                        color: root.Theme.current.surface
+                        border.color: root.Theme.current.divider
+                    }
+                    SceneOverflowItem {
+                        objectName: "session.scenes.scene_share_button"
+                        visible: root.row.shareShown
+                        enabled: root.row.mayShare
+                        glyph: 0xF0497 // share-variant
+                        text: qsTr("Share scene")
+                        onTriggered: root.menu.share(root.rowId)
+                    }
+                    SceneOverflowItem {
+                        objectName: "collection.scene_add_to_collection_button"
+                        visible: root.row.mayCollect
+                        glyph: 0xF0412 // playlist-plus
+                        text: qsTr("Add to collection")
+                        onTriggered: root.addToCollectionRequested(root.rowId)
+                    }
+                    SceneOverflowItem {
+                        objectName: "session.scenes.scene_edit_button"
+                        visible: root.row.mayEdit
+                        glyph: 0xF03EB // pencil
+                        text: qsTr("Edit")
+                        rowColor: root.editing ? root.Theme.current.primary : root.Theme.current.onSurface
+                        onTriggered: root.menu.editScene(root.rowId)
+                    }
+                    SceneOverflowItem {
+                        objectName: "session.scenes.scene_delete_button"
+                        visible: root.row.mayEdit
+                        enabled: !root.editing
+                        glyph: 0xF09E7 // delete-outline
+                        text: qsTr("Delete")
+                        subtitle: root.editing ? qsTr("Not available while editing") : ""
+                        rowColor: root.editing ? Qt.rgba(root.Theme.current.onSurface.r, root.Theme.current.onSurface.g,
+                                                         root.Theme.current.onSurface.b, 0.38)
+                                               : root.Theme.current.error
+                        onTriggered: root.deleteRequested(root.rowId)
+                    }
+                    SceneOverflowItem {
+                        objectName: "session.scenes.scene_discard_rejected_button"
+                        visible: root.row.mayDiscard
+                        glyph: 0xF0164 // cloud-off-outline
+                        text: qsTr("Discard untransferred scene")
+                        rowColor: root.Theme.current.error
+                        onTriggered: root.discardRequested(root.rowId)
+                    }
                 }
             }
         }
-    ]
+    }
 }

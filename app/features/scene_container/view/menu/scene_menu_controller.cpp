@@ -15,7 +15,6 @@
 #include "app/shared/format/session_action_labels.h"
 #include "app/shared/format/text_color.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/l10n/language_change_watch.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -87,16 +86,6 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
     m_l10n = std::make_unique<ViewLocalizations>(*this, [this] {
         rebuildRows();
         Q_EMIT changed();
-    });
-    // Queued: the translator has its new texts once the change's event has been handled.
-    m_languageWatch = std::make_unique<LanguageChangeWatch>([this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                rebuildRows();
-                Q_EMIT changed();
-            },
-            Qt::QueuedConnection);
     });
     if (m_services.page)
         connect(m_services.page, &SessionPageBloc::stateChanged, this,

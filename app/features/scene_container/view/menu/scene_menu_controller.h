@@ -37,7 +37,6 @@ class CreateShareLinkUseCase;
 class CollectionListCubit;
 class ShareCubit;
 class KeyedRowsModel;
-class LanguageChangeWatch;
 class PlayerPositionCubit;
 class SessionEventModificationBloc;
 class SessionPageBloc;
@@ -262,10 +261,6 @@ private:
     std::unique_ptr<SceneMenuAutoFollow> m_follow;
     std::unique_ptr<PlayheadThrottle> m_throttle;
     std::unique_ptr<ViewLocalizations> m_l10n;
-    // The rows are built rarely now (not on every playhead tick), so the localizations' own hook,
-    // which comes only once a view has shown the controller, may never be made: the language
-    // change of the application rebuilds them too.
-    std::unique_ptr<LanguageChangeWatch> m_languageWatch;
     std::optional<std::chrono::system_clock::time_point> m_currentTime;
     std::vector<std::string> m_itemIds;
     /// Where the rows last put the current-time card.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/scene_container/view/scene_container_page_lookup.h"
+#include "app/features/scene_container/view/workspace_page_builder.h"
 #include "core/locator/service_locator.h"
 
 #include <memory>
@@ -21,6 +22,13 @@ inline SceneContainerPageServices pageServicesOf(ServiceLocator &locator)
 {
     RegisteredOrEmpty lookup{locator};
     return sceneContainerPageServicesWith(locator, lookup);
+}
+
+/// The workspace page's builder for `ref` with the services the test registered.
+inline std::unique_ptr<WorkspacePageBuilder> pageBuilderOf(SceneContainerRef ref,
+                                                           ServiceLocator &locator)
+{
+    return std::make_unique<WorkspacePageBuilder>(std::move(ref), pageServicesOf(locator));
 }
 
 } // namespace zavro::test

@@ -174,8 +174,8 @@ class SceneContainerPageControllerTest : public testing::Test
 protected:
     std::unique_ptr<SceneContainerPageController> openPage(SceneContainerRef ref)
     {
-        return std::make_unique<SceneContainerPageController>(std::move(ref), m_source,
-                                                              pageServicesOf(m_locator));
+        return std::make_unique<SceneContainerPageController>(
+            m_source, pageBuilderOf(std::move(ref), m_locator));
     }
 
     ServiceLocator m_locator;
@@ -236,8 +236,8 @@ TEST_F(SceneContainerPageControllerTest, TakesTheSecondArchitectureOnlyWithTheGa
                 locator, std::make_shared<UnusedPlaybackGateway>());
         if (c.feature)
             ServiceReplacements::replace<FeatureAvailabilityService>(locator, features);
-        SceneContainerPageController page(SessionContainerRef{"e1", "s1"}, m_source,
-                                          pageServicesOf(locator));
+        SceneContainerPageController page(m_source,
+                                          pageBuilderOf(SessionContainerRef{"e1", "s1"}, locator));
         EXPECT_EQ(page.architecture().mode, c.mode);
     }
 }
@@ -649,8 +649,8 @@ protected:
     std::unique_ptr<SceneContainerPageController> openWorkspace(std::string id = sessionId)
     {
         return std::make_unique<SceneContainerPageController>(
-            SessionContainerRef{team, std::move(id)}, m_locator.get<SessionContainerSourceImpl>(),
-            pageServicesOf(m_locator));
+            m_locator.get<SessionContainerSourceImpl>(),
+            pageBuilderOf(SessionContainerRef{team, std::move(id)}, m_locator));
     }
 
     std::shared_ptr<ManualAppLifecycle> m_lifecycle = std::make_shared<ManualAppLifecycle>();

@@ -135,7 +135,7 @@ protected:
     {
         if (!m_page)
             m_page = std::make_unique<SceneContainerPageController>(
-                CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
+                m_source, pageBuilderOf(CollectionContainerRef{"e1", "c1"}, m_locator));
         show("SceneContainerPage { anchors.fill: parent; page: host.page; "
              " onLeaveRequested: host.left = true }",
              dark, {{"page", QVariant::fromValue(m_page.get())}}, "SceneContainerPageController");
@@ -236,8 +236,8 @@ TEST_F(SceneContainerPageViewTest, ASceneTapPlaysItsVideoAndTheBackButtonLeaves)
 {
     if (!withPlayer())
         GTEST_SKIP() << "libmpv cannot play here";
-    m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
-                                                            m_source, pageServicesOf(m_locator));
+    m_page = std::make_unique<SceneContainerPageController>(
+        m_source, pageBuilderOf(CollectionContainerRef{"e1", "c1"}, m_locator));
     sendHeader();
     m_source->scenes.add(fixtureScenes());
     ASSERT_TRUE(runUntil([&] { return m_page->player()->duration() > 0ms; }, 20s));
@@ -406,8 +406,8 @@ TEST_F(SceneContainerPageViewTest, TheIntercomButtonShowsTheJoinedChannelAndTalk
         std::make_shared<FixedPermissionContextSource>(context));
     m_source->capabilities =
         ContainerCapabilities::forSession().copyWith({.hasMultipleVideoSources = true});
-    m_page = std::make_unique<SceneContainerPageController>(SessionContainerRef{"e1", "s1"},
-                                                            m_source, pageServicesOf(m_locator));
+    m_page = std::make_unique<SceneContainerPageController>(
+        m_source, pageBuilderOf(SessionContainerRef{"e1", "s1"}, m_locator));
     m_source->scenes.add(std::vector<ContainerScene>{});
     showPage(false);
     const QString button = QStringLiteral("scene_container.menu.voice_button");
@@ -451,8 +451,8 @@ TEST_F(SceneContainerPageViewTest, ReleasingACollectionWritesTheFlagAndWaitsForI
 {
     auto visibility = std::make_shared<RecordingCollectionVisibility>();
     m_locator.registerSingleton<SetCollectionVisibilityUseCase>(visibility);
-    m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
-                                                            m_source, pageServicesOf(m_locator));
+    m_page = std::make_unique<SceneContainerPageController>(
+        m_source, pageBuilderOf(CollectionContainerRef{"e1", "c1"}, m_locator));
     sendHeader();
     m_source->scenes.add(fixtureScenes());
     for (const char *language : {"de", "en"}) {
@@ -495,7 +495,7 @@ TEST_F(SceneContainerPageViewTest, AContainerWithoutASessionPageListsItsOwnScene
         m_source->capabilities.hasMultipleVideoSources = true;
         m_source->capabilities.canEditScene = canEditScene;
         m_page = std::make_unique<SceneContainerPageController>(
-            CollectionContainerRef{"e1", "c1"}, m_source, pageServicesOf(m_locator));
+            m_source, pageBuilderOf(CollectionContainerRef{"e1", "c1"}, m_locator));
         sendHeader();
         m_source->scenes.add(fixtureScenes());
         showPage(false);

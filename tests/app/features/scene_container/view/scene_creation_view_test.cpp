@@ -3,6 +3,7 @@
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
 #include "tests/fakes/fake_session_event_writes.h"
+#include "tests/fakes/fake_session_watch.h"
 #include "tests/fakes/fake_sharing_services.h"
 #include "tests/fakes/fake_sport_engine_cubit.h"
 
@@ -309,7 +310,7 @@ TEST_F(SceneCreationViewTest, ATagTheFocusSheetHidesLeavesTheSceneAndCountsAgain
 TEST_F(SceneCreationViewTest, WithoutASelectedVideoTheFlowSaysSoAndLeavesThePlayer)
 {
     // A page whose session has not arrived: no selected video.
-    StreamController<Result<Session>> never;
+    test::FakeSessionWatch never;
     m_log.playing = true;
     SessionPageServices services;
     services.player = &m_player;
@@ -318,7 +319,7 @@ TEST_F(SceneCreationViewTest, WithoutASelectedVideoTheFlowSaysSoAndLeavesThePlay
     services.notifications = &m_notifications;
     services.mediaServer = &m_server;
     services.onlineState = &m_online;
-    services.watchSession = [&never] { return never.stream(); };
+    services.session = &never;
     SessionPageBloc unloaded("team_1", "session_1", std::move(services));
     SceneCreationFlowServices flowServices;
     flowServices.page = &unloaded;
@@ -380,12 +381,12 @@ TEST_F(SceneCreationViewTest, SetStartAndSetEndMoveOneBoundToThePlayheadOnTheirS
 
     std::vector<UpdateSceneTimeRequest> moves;
     m_edits->close();
-    auto services = unexpectedSessionEventWrites();
-    services.updateSceneTime = [&](UpdateSceneTimeRequest r) -> QCoro::Task<Result<void>> {
+    auto writes = std::make_shared<ScriptedSessionEventWrites>();
+    writes->onUpdateSceneTime = [&](UpdateSceneTimeRequest r) -> QCoro::Task<Result<void>> {
         moves.push_back(r);
         co_return Result<void>{};
     };
-    SessionEventModificationBloc edits("team_1", "session_1", std::move(services));
+    SessionEventModificationBloc edits("team_1", "session_1", sessionEventServicesOver(writes));
     SceneSeekBarControlServices controls;
     controls.page = m_page.get();
     controls.edits = &edits;

@@ -85,6 +85,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QQmlEngine>
@@ -1540,7 +1541,10 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
                                 .toStdString());
         return kinds;
     };
-    // One bookmark per listed scene; no marker while nothing is edited.
+    // The icons are placed once the layer has its width: shown, there is one bookmark per listed
+    // scene, and no marker while nothing is edited.
+    showWorkspace("de", true);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 2; }, 10s));
     const auto unedited = overlayKinds();
     EXPECT_EQ(std::count(unedited.begin(), unedited.end(), "marker"), 0);
@@ -1550,8 +1554,6 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     page->containerMenu()->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
     ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 3; }, 5s));
     EXPECT_EQ(overlayKinds().back(), "marker");
-    showWorkspace("de", true);
-    ASSERT_FALSE(HasFatalFailure());
     const QString endKey = QString::fromLatin1(videoPlayerKeys::markerEndHandle);
     const auto handleShown = [&] {
         auto *handle = item(endKey);
@@ -2865,6 +2867,20 @@ TEST_F(WorkspaceSceneListTest, TheListHoldsStillUnderThePointerAndFollowsThePlay
     runTask(page->player()->pause());
     page->menuController()->select(std::string("scene"));
     showWithNotices("de", false);
+    // The playhead is driven by hand below: the paused player's last position report, which a
+    // loaded machine may deliver late, must not move the card after that.
+    auto last = page->player()->position();
+    QElapsedTimer still;
+    still.start();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (const auto now = page->player()->position(); now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 1000;
+        },
+        10s));
     auto &menu = *page->containerMenu()->sceneMenu();
     auto *list = shownItem(QStringLiteral("scene_container.menu.scene_menu.list"));
     ASSERT_NE(list, nullptr);

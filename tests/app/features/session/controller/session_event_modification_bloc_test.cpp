@@ -1,12 +1,14 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 
 #include "app/shared/notices/app_notice_center.h"
+#include "crdt/clock/hlc_clock.h"
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
 
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "tests/fakes/fake_session_event_writes.h"
+#include "tests/fakes/fake_session_list_store.h"
 #include "tests/support/run_task.h"
 
 #include <gmock/gmock.h>
@@ -20,8 +22,8 @@
 #include <vector>
 
 using namespace zavro;
+using zavro::test::FakeSessionListStore;
 using zavro::test::runTask;
-using zavro::test::unexpectedSessionEventWrites;
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,7 +47,7 @@ Scene modificationScene()
 }
 
 /// Records every use-case call and answers with `answer`, or throws while `throws` is set.
-class FakeWrites
+class FakeWrites final : public SessionEventWrites
 {
 public:
     std::vector<CreateSceneRequest> creates;
@@ -59,11 +61,26 @@ public:
     bool deferred = false;
     bool settled = true;
 
-    QCoro::Task<Result<void>> create(CreateSceneRequest r) { return record(creates, r); }
-    QCoro::Task<Result<void>> time(UpdateSceneTimeRequest r) { return record(times, r); }
-    QCoro::Task<Result<void>> name(UpdateSceneNameRequest r) { return record(names, r); }
-    QCoro::Task<Result<void>> tags(UpdateSceneTagsRequest r) { return record(tagUpdates, r); }
-    QCoro::Task<Result<void>> remove(DeleteEventRequest r) { return record(deletes, r); }
+    QCoro::Task<Result<void>> createScene(CreateSceneRequest r) override
+    {
+        return record(creates, r);
+    }
+    QCoro::Task<Result<void>> updateSceneTime(UpdateSceneTimeRequest r) override
+    {
+        return record(times, r);
+    }
+    QCoro::Task<Result<void>> updateSceneName(UpdateSceneNameRequest r) override
+    {
+        return record(names, r);
+    }
+    QCoro::Task<Result<void>> updateSceneTags(UpdateSceneTagsRequest r) override
+    {
+        return record(tagUpdates, r);
+    }
+    QCoro::Task<Result<void>> deleteEvent(DeleteEventRequest r) override
+    {
+        return record(deletes, r);
+    }
 
     std::size_t writes() const
     {
@@ -97,13 +114,9 @@ class SessionEventModificationBlocTest : public testing::Test
 protected:
     SessionEventModificationBlocTest()
     {
-        auto *w = &m_writes;
         SessionEventModificationServices services;
-        services.createScene = [w](CreateSceneRequest r) { return w->create(std::move(r)); };
-        services.updateSceneTime = [w](UpdateSceneTimeRequest r) { return w->time(std::move(r)); };
-        services.updateSceneName = [w](UpdateSceneNameRequest r) { return w->name(std::move(r)); };
-        services.updateSceneTags = [w](UpdateSceneTagsRequest r) { return w->tags(std::move(r)); };
-        services.deleteEvent = [w](DeleteEventRequest r) { return w->remove(std::move(r)); };
+        // The fixture owns the writes; the container only borrows them.
+        services.writes = std::shared_ptr<SessionEventWrites>(std::shared_ptr<void>{}, &m_writes);
         services.preferences = m_preferences;
         services.notices = m_notices.get();
         m_bloc = std::make_unique<SessionEventModificationBloc>("team-1", "session-1",
@@ -319,24 +332,36 @@ TEST_F(SessionEventModificationBlocTest, ARangeStartedWhileTheLastOneIsSavedStay
 // tap that fails later; from the locator, a missing use case is named the same way.
 TEST(SessionEventModificationServicesTest, AMissingWriteStopsTheContainerAtItsStartWithItsName)
 {
-    using Clear = void (*)(SessionEventModificationServices &);
-    const std::pair<const char *, Clear> cases[] = {
-        {"createScene", [](SessionEventModificationServices &s) { s.createScene = {}; }},
-        {"updateSceneTime", [](SessionEventModificationServices &s) { s.updateSceneTime = {}; }},
-        {"updateSceneName", [](SessionEventModificationServices &s) { s.updateSceneName = {}; }},
-        {"updateSceneTags", [](SessionEventModificationServices &s) { s.updateSceneTags = {}; }},
-        {"deleteEvent", [](SessionEventModificationServices &s) { s.deleteEvent = {}; }},
+    FakeSessionListStore documents;
+    HlcClock clock = HlcClock::create("node-a").value();
+    const auto me = [] { return std::optional<std::string>("u1"); };
+    const auto create = std::make_shared<CreateSceneUseCase>(documents, clock, me);
+    const auto time = std::make_shared<UpdateSceneTimeUseCase>(documents, clock);
+    const auto name = std::make_shared<UpdateSceneNameUseCase>(documents, clock);
+    const auto tags = std::make_shared<UpdateSceneTagsUseCase>(documents, clock);
+    const auto remove = std::make_shared<DeleteEventUseCase>(documents, clock);
+    using Make = std::function<void()>;
+    const std::pair<const char *, Make> cases[] = {
+        {"createScene", [&] { SessionEventUseCases(nullptr, time, name, tags, remove); }},
+        {"updateSceneTime", [&] { SessionEventUseCases(create, nullptr, name, tags, remove); }},
+        {"updateSceneName", [&] { SessionEventUseCases(create, time, nullptr, tags, remove); }},
+        {"updateSceneTags", [&] { SessionEventUseCases(create, time, name, nullptr, remove); }},
+        {"deleteEvent", [&] { SessionEventUseCases(create, time, name, tags, nullptr); }},
+        {"writes",
+         [] {
+             SessionEventModificationBloc("team-1", "session-1",
+                                          SessionEventModificationServices{});
+         }},
     };
-    for (const auto &[name, clear] : cases) {
-        auto services = unexpectedSessionEventWrites();
-        clear(services);
+    for (const auto &[missing, make] : cases) {
         try {
-            SessionEventModificationBloc bloc("team-1", "session-1", std::move(services));
-            ADD_FAILURE() << "started without " << name;
+            make();
+            ADD_FAILURE() << "started without " << missing;
         } catch (const std::invalid_argument &e) {
-            EXPECT_THAT(e.what(), testing::HasSubstr(name));
+            EXPECT_THAT(e.what(), testing::HasSubstr(missing));
         }
     }
+    EXPECT_NO_THROW(SessionEventUseCases(create, time, name, tags, remove));
 
     ServiceLocator locator;
     try {

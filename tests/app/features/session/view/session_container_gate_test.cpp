@@ -77,7 +77,7 @@ protected:
             [this] {
                 ++m_pagesMade;
                 return std::make_unique<SceneContainerPageController>(
-                    SessionContainerRef{"e1", "s1"}, m_source, pageServicesOf(m_locator));
+                    m_source, pageBuilderOf(SessionContainerRef{"e1", "s1"}, m_locator));
             },
             [this](const std::string &entityId) { m_left.push_back(entityId); });
     }
@@ -133,8 +133,8 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
         SessionContainerGate gate("e1", "s1", std::move(services),
                                   [&] {
                                       return std::make_unique<SceneContainerPageController>(
-                                          SessionContainerRef{"e1", "s1"}, source,
-                                          pageServicesOf(locator));
+                                          source,
+                                          pageBuilderOf(SessionContainerRef{"e1", "s1"}, locator));
                                   },
                                   {});
         EXPECT_EQ(gate.view().toStdString(), c.view);

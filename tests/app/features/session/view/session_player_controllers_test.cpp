@@ -6,6 +6,7 @@
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/core/async/gate.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_session_watch.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -81,7 +82,7 @@ protected:
         SessionPageServices services;
         services.player = &m_player;
         services.position = &m_position;
-        services.watchSession = [this] { return m_sessions.stream(); };
+        services.session = &m_sessions;
         services.timers = std::make_shared<ManualTimerSource>();
         services.clock = [] { return controllersSessionStart + 10min; };
         m_page = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
@@ -95,7 +96,7 @@ protected:
     test::PlayerLog m_log;
     test::FakePlayer m_player{m_log};
     PlayerPositionCubit m_position{m_player};
-    StreamController<Result<Session>> m_sessions;
+    test::FakeSessionWatch m_sessions;
     StreamController<std::optional<ProbeProgress>> m_probes;
     std::unique_ptr<SessionPageBloc> m_page;
 };

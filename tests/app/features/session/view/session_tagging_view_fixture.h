@@ -20,6 +20,7 @@
 
 #include "core/async/timer_source.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "tests/fakes/fake_session_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ protected:
         services.notifications = &m_notifications;
         services.mediaServer = &m_server;
         services.onlineState = &m_online;
-        services.watchSession = [this] { return m_sessions.stream(); };
+        services.session = &m_sessions;
         services.taggingFocus = &m_focus;
         services.timers = m_timers;
         services.clock = [this] { return now(); };
@@ -126,11 +127,12 @@ protected:
         m_page->add(SessionPageLiveTaggingToggled{true});
         QCoreApplication::processEvents();
 
-        auto edits = unexpectedSessionEventWrites();
-        edits.createScene = [this](CreateSceneRequest request) -> QCoro::Task<Result<void>> {
+        auto writes = std::make_shared<ScriptedSessionEventWrites>();
+        writes->onCreateScene = [this](CreateSceneRequest request) -> QCoro::Task<Result<void>> {
             m_scenes.push_back(std::move(request));
             co_return m_createAnswer;
         };
+        auto edits = sessionEventServicesOver(writes);
         edits.preferences = m_preferences;
         m_edits =
             std::make_unique<SessionEventModificationBloc>("team_1", "session_1", std::move(edits));
@@ -303,7 +305,7 @@ protected:
     StoredFocus m_focus;
     std::shared_ptr<FailureMessages> m_failures = std::make_shared<FailureMessages>();
     NotificationService m_notifications{{m_failures}};
-    StreamController<Result<Session>> m_sessions;
+    test::FakeSessionWatch m_sessions;
     std::unique_ptr<IsPlayingCubit> m_isPlaying;
     std::unique_ptr<PlayerPositionCubit> m_position;
     std::unique_ptr<SessionPageBloc> m_page;

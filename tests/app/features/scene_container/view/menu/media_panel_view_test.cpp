@@ -13,6 +13,7 @@
 #include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_session_watch.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/stop_recording_dialog_steps.h"
@@ -64,7 +65,7 @@ protected:
         services.notifications = &m_notifications;
         services.mediaServer = &m_server;
         services.onlineState = &m_online;
-        services.watchSession = [this] { return m_sessions.stream(); };
+        services.session = &m_sessions;
         services.timers = m_timers;
         m_bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
         m_position = std::make_unique<PlayerPositionCubit>(m_player);
@@ -162,7 +163,7 @@ protected:
     FakeOnlineStateRepository m_online;
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     NotificationService m_notifications{{}};
-    StreamController<Result<Session>> m_sessions;
+    test::FakeSessionWatch m_sessions;
     std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
     std::shared_ptr<FakeRecordingControl> m_control = std::make_shared<FakeRecordingControl>();
     std::shared_ptr<FailureNotices> m_notices = std::make_shared<FailureNotices>();
