@@ -2,6 +2,7 @@
 
 #include "video_player/controls/speed_and_colour_band.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -22,6 +23,25 @@ QString readablePath(const QString &source)
     return source;
 }
 
+// The glyph of `source`, rasterised once per source: a seek bar over a match makes dozens of
+// icons of the same two glyphs, and reading an SVG costs more than the rest of an icon. The
+// images are implicitly shared. Main thread only, like the items that ask.
+QImage glyphOf(const QString &source)
+{
+    static QHash<QString, QImage> glyphs;
+    if (const auto found = glyphs.constFind(source); found != glyphs.constEnd())
+        return *found;
+    QImageReader reader(readablePath(source));
+    // Drawn at twice its size, so it stays sharp while the playhead passes and it grows.
+    reader.setScaledSize(QSize(iconSize * 4, iconSize * 4));
+    QImage glyph = reader.read();
+    // A handful of glyphs are in use; a source that changes without end is not kept for ever.
+    if (glyphs.size() >= 64)
+        glyphs.clear();
+    glyphs.insert(source, glyph);
+    return glyph;
+}
+
 } // namespace
 
 ColorBandIcon::ColorBandIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -35,10 +55,7 @@ void ColorBandIcon::setSource(const QString &source)
     if (source == m_source)
         return;
     m_source = source;
-    QImageReader reader(readablePath(source));
-    // Drawn at twice its size, so it stays sharp while the playhead passes and it grows.
-    reader.setScaledSize(QSize(iconSize * 4, iconSize * 4));
-    m_glyph = reader.read();
+    m_glyph = glyphOf(source);
     Q_EMIT changed();
     update();
 }

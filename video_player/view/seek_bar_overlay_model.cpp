@@ -122,9 +122,10 @@ void SeekBarOverlayModel::regroup()
             continue;
         } else if (groupOf[i]) {
             rows.push_back({groupOf[i]->members, groupOf[i]->fraction});
-        } else if (!m_fractions[i]) {
-            rows.push_back({{i}, std::nullopt});
         }
+        // An icon outside the video, or before the video has its duration, is drawn nowhere and
+        // gets no row: a match opens before its length is known, and a hidden glyph for each of
+        // its events would be made only to be dropped again a moment later.
     }
     // Rows are drawn from their roles alone, so a row the view has already made may show another
     // group: only the rows past the old count are made or dropped, and the others are told what

@@ -21,7 +21,8 @@ class ZavroVideoPlayerController;
 /// pointer over one tells which of them lies under it. A marker keeps its dragged handles by its
 /// id when a new list arrives; an icon's size follows the playhead, and a position update touches
 /// only the icons near it. Rows change in place, so a regrouping makes and drops only the rows
-/// past the old count; icons wait for the layer's width.
+/// past the old count; icons wait for the layer's width, and an icon that is not on the track
+/// (outside the video, or before its duration is known) has no row.
 /// Main thread; the control overlay's model owns it.
 class SeekBarOverlayModel : public QAbstractListModel
 {
@@ -87,11 +88,11 @@ private:
         SeekBarOverlayItem item;
         std::optional<SeekBarMarkerEdit> edit;
     };
-    /// One row: a marker, an icon that is not shown, or a group of icons, by list index.
+    /// One row: a marker or a group of icons that are shown, by list index.
     struct Row
     {
         std::vector<std::size_t> items;
-        /// Icons only: where the group's glyph stands; none when it is not shown.
+        /// Icons only: where the group's glyph stands.
         std::optional<double> fraction;
     };
 

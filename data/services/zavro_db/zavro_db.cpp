@@ -375,6 +375,17 @@ void rerunWatch(const std::shared_ptr<DbWatch> &watch)
     auto promise = std::make_shared<QPromise<Result<std::vector<SqlRow>>>>();
     auto future = promise->future();
     promise->start();
+    // The continuation goes on before the job is queued: attached to a future that the database
+    // thread finishes at that very moment, Qt can run it twice, the second time with a promise
+    // already moved away, which crashes on the main thread.
+    future.then(&engine->context, [watch](const Result<std::vector<SqlRow>> &rows) {
+        watch->running = false;
+        if (!watch->active)
+            return;
+        watch->deliver(rows);
+        if (watch->dirty && watch->active)
+            rerunWatch(watch);
+    });
     engine->submit({.tag = 0,
                     .run = [promise, sql = watch->sql, args = watch->args](DbConnection *connection,
                                                                            const Failure *failure) {
@@ -391,14 +402,6 @@ void rerunWatch(const std::shared_ptr<DbWatch> &watch)
                         }
                         promise->finish();
                     }});
-    future.then(&engine->context, [watch](const Result<std::vector<SqlRow>> &rows) {
-        watch->running = false;
-        if (!watch->active)
-            return;
-        watch->deliver(rows);
-        if (watch->dirty && watch->active)
-            rerunWatch(watch);
-    });
 }
 
 } // namespace

@@ -409,10 +409,11 @@ TEST_F(PlayerControlViewTest, OverlappingIconsAreOneThatNamesTheEventUnderThePoi
                                   [&tapped, id] { tapped.emplace_back(id); },
                                   [label] { return std::string(label); }};
     };
-    // In the 3 s fixture over about 940 px, 30 ms are 9 px: the first two overlap.
+    // In the 3 s fixture over about 940 px, 30 ms are 9 px: the first two overlap. An event after
+    // the video's end is on no place of the track and has no row.
     BehaviorSubject<std::vector<SeekBarOverlayItem>> items{std::vector<SeekBarOverlayItem>{
         icon("goal", 1000ms, "Tor Lia"), icon("counter", 1030ms, "Konter links"),
-        icon("foul", 2500ms, "Foul")}};
+        icon("foul", 2500ms, "Foul"), icon("after", 9000ms, "Abpfiff")}};
     VideoInfo video{"fixture", {160, 90}};
     video.vodUrl = m_server.url("/vod/playlist.m3u8");
     video.startTime = t0;
