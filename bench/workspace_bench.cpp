@@ -18,6 +18,7 @@
 
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_row.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/session_container_gate.h"
@@ -192,9 +193,9 @@ private:
     {
         const auto &rows = menu.rows()->rows();
         for (auto i = rows.size() / 2; i < rows.size(); ++i) {
-            const auto row = rows.at(i).toMap();
-            if (row.value(QStringLiteral("kind")).toString() == QStringLiteral("scene"))
-                return row.value(QStringLiteral("id")).toString();
+            const auto row = rows.at(i).value<SceneMenuRow>();
+            if (row.kind == SceneMenuRowKind::Scene)
+                return row.id;
         }
         return {};
     }

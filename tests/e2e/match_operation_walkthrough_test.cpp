@@ -1,5 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/scene_container/view/menu/scene_menu_row.h"
 #include "app/features/sport_engine/view/tracking/handball_cockpit_data.h"
 #include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
 #include "app/shared/services/sport_engine_projector_runner.h"
@@ -92,10 +93,10 @@ protected:
         auto *menu = page->containerMenu() ? page->containerMenu()->sceneMenu() : nullptr;
         if (!menu)
             return labels;
-        for (const auto &row : menu->rows()->rows()) {
-            const auto map = row.toMap();
-            if (map.value(QStringLiteral("kind")).toString() == QStringLiteral("action"))
-                labels.push_back(map.value(QStringLiteral("label")).toString());
+        for (const auto &value : menu->rows()->rows()) {
+            const auto row = value.value<SceneMenuRow>();
+            if (row.kind == SceneMenuRowKind::Action)
+                labels.push_back(row.label);
         }
         return labels;
     }

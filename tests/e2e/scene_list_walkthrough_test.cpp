@@ -1,5 +1,6 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
+#include "app/features/scene_container/view/menu/scene_menu_row.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "video_player/view/player_control_model.h"
 #include "video_player/view/seek_bar_overlay_model.h"
@@ -16,20 +17,20 @@ namespace {
 class SceneListWalkthroughTest : public DemoWalkthroughTest
 {
 protected:
-    /// The ids of the rows of `kind` ("scene" or "action") the list shows, in its order.
-    static std::vector<std::string> rowIds(const SceneMenuController &menu, const QString &kind)
+    /// The ids of the rows of `kind` the list shows, in its order.
+    static std::vector<std::string> rowIds(const SceneMenuController &menu, SceneMenuRowKind kind)
     {
         std::vector<std::string> ids;
-        for (const auto &row : menu.rows()->rows()) {
-            const auto map = row.toMap();
-            if (map.value(QStringLiteral("kind")).toString() == kind)
-                ids.push_back(map.value(QStringLiteral("id")).toString().toStdString());
+        for (const auto &value : menu.rows()->rows()) {
+            const auto row = value.value<SceneMenuRow>();
+            if (row.kind == kind)
+                ids.push_back(row.id.toStdString());
         }
         return ids;
     }
     static std::set<std::string> sceneRows(const SceneMenuController &menu)
     {
-        const auto ids = rowIds(menu, QStringLiteral("scene"));
+        const auto ids = rowIds(menu, SceneMenuRowKind::Scene);
         return {ids.begin(), ids.end()};
     }
     /// The derby's scenes that pass `keep`, by the session the page loaded.
@@ -73,7 +74,7 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
     const auto all = scenesWhere(page, [](const Scene &) { return true; });
     ASSERT_GE(all.size(), 60u);
     ASSERT_TRUE(runUntil([&] { return sceneRows(menu) == all; }, 10s)) << sceneRows(menu).size();
-    const auto actions = rowIds(menu, QStringLiteral("action")).size();
+    const auto actions = rowIds(menu, SceneMenuRowKind::Action).size();
     EXPECT_GT(actions, 0u) << "the match events are listed";
 
     // A tag: only the goals remain.
@@ -115,7 +116,7 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
         [&] { return !shows(QStringLiteral("scene_container.menu.scene_filter")); }, 5000));
 
     // A tap on a scene's card selects it and plays the video from its start.
-    const auto listed = rowIds(menu, QStringLiteral("scene"));
+    const auto listed = rowIds(menu, SceneMenuRowKind::Scene);
     ASSERT_GE(listed.size(), 6u);
     const auto chosen = listed[5];
     const Scene *scene = nullptr;
@@ -162,11 +163,11 @@ TEST_F(SceneListWalkthroughTest, TheCoachFiltersTheDerbysScenesByTagCategoryAndF
 
     // The clock button takes the match events out of the list and back.
     tapWhenShown(*m_window, QStringLiteral("session.scenes.clock_filter_button"), 5s);
-    EXPECT_TRUE(runUntil([&] { return rowIds(menu, QStringLiteral("action")).empty(); }, 5s));
+    EXPECT_TRUE(runUntil([&] { return rowIds(menu, SceneMenuRowKind::Action).empty(); }, 5s));
     EXPECT_EQ(sceneRows(menu), all);
     tapWhenShown(*m_window, QStringLiteral("session.scenes.clock_filter_button"), 5s);
     EXPECT_TRUE(
-        runUntil([&] { return rowIds(menu, QStringLiteral("action")).size() == actions; }, 5s));
+        runUntil([&] { return rowIds(menu, SceneMenuRowKind::Action).size() == actions; }, 5s));
 }
 
 namespace {

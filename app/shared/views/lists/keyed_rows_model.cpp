@@ -41,18 +41,28 @@ int KeyedRowsModel::indexOf(const QString &id) const
 
 void KeyedRowsModel::setRows(const QVariantList &incoming)
 {
+    QStringList ids;
+    ids.reserve(incoming.size());
+    for (const auto &row : incoming)
+        ids.push_back(idOf(row));
+    setRows(incoming, ids);
+}
+
+void KeyedRowsModel::setRows(const QVariantList &incoming, const QStringList &incomingIds)
+{
+    Q_ASSERT(incoming.size() == incomingIds.size());
     QVariantList next;
     QStringList nextIds;
     QSet<QString> wanted;
     next.reserve(incoming.size());
     nextIds.reserve(incoming.size());
-    for (const auto &row : incoming) {
-        auto id = idOf(row);
+    for (qsizetype i = 0; i < incoming.size() && i < incomingIds.size(); ++i) {
+        const auto &id = incomingIds.at(i);
         if (wanted.contains(id))
             continue;
         wanted.insert(id);
-        nextIds.push_back(std::move(id));
-        next.push_back(row);
+        nextIds.push_back(id);
+        next.push_back(incoming.at(i));
     }
     const int before = count();
     // A list of a thousand rows is applied in one pass: the rows that went leave in runs, the

@@ -7,7 +7,8 @@
 
 namespace zavro {
 
-/// Rows of plain maps for a list view, each with a unique "id". A new list is applied by id:
+/// Rows of plain maps for a list view, each with a unique "id", or rows of a typed record with
+/// their ids beside them. A new list is applied by id:
 /// rows that went are removed, new ones inserted, kept ones moved and changed in place, so
 /// delegates and the scroll position survive; a list of a thousand rows costs one pass, with the
 /// removals and insertions in runs. Roles: "rowId" and "row" (the whole map). Main
@@ -29,6 +30,9 @@ public:
 
     /// Rows whose id repeats an earlier one are dropped.
     void setRows(const QVariantList &rows);
+    /// The same for rows of any type, each with the id at its index in `ids` (as long as `rows`);
+    /// a row counts as changed when its value compares unequal.
+    void setRows(const QVariantList &rows, const QStringList &ids);
     const QVariantList &rows() const { return m_rows; }
     int count() const { return static_cast<int>(m_rows.size()); }
     /// The index of the row with that id; -1 when absent.

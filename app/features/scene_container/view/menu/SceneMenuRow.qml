@@ -10,11 +10,11 @@ Item {
     id: root
 
     required property SceneMenuController menu
-    required property var row
+    required property sceneMenuRow row
     required property string rowId
     readonly property real highlight: root.menu.highlights[root.rowId] ?? 0
     readonly property bool editing: root.menu.editing
-    readonly property string kind: root.row.kind
+    readonly property int kind: root.row.kind
 
     signal deleteRequested(string id)
     signal discardRequested(string id)
@@ -31,13 +31,13 @@ Item {
         width: parent.width
 
         Repeater {
-            model: root.kind === "currentTime" ? 1 : 0
+            model: root.kind === SceneMenuRowKind.CurrentTime ? 1 : 0
             CurrentTimeCard {
                 width: content.width
             }
         }
         Repeater {
-            model: root.kind === "scene" ? 1 : 0
+            model: root.kind === SceneMenuRowKind.Scene ? 1 : 0
             SceneMenuSceneCard {
                 width: content.width
                 menu: root.menu
@@ -51,7 +51,7 @@ Item {
             }
         }
         Repeater {
-            model: root.kind !== "currentTime" && root.kind !== "scene" ? 1 : 0
+            model: root.kind === SceneMenuRowKind.Action ? 1 : 0
             SceneMenuActionCard {
                 width: content.width
                 menu: root.menu

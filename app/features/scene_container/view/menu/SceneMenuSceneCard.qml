@@ -11,7 +11,7 @@ EventCardScaffold {
     id: root
 
     required property SceneMenuController menu
-    required property var row
+    required property sceneMenuRow row
     required property string rowId
 
     signal deleteRequested(string id)

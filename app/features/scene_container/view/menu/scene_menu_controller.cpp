@@ -3,6 +3,7 @@
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 #include "app/features/scene_container/view/menu/event_card_texts.h"
+#include "app/features/scene_container/view/menu/scene_menu_row.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/workspace_time_info.h"
@@ -57,11 +58,11 @@ QVariantList tagChips(std::vector<Tag> tags)
     std::sort(tags.begin(), tags.end(),
               [](const Tag &a, const Tag &b) { return compareTags(a, b) < 0; });
     QVariantList chips;
+    chips.reserve(qsizetype(tags.size()));
     for (const auto &tag : tags) {
         const QColor color = QColor::fromRgba(tag.category.color);
-        chips.push_back(QVariantMap{{QStringLiteral("name"), menuQs(tag.name)},
-                                    {QStringLiteral("color"), color},
-                                    {QStringLiteral("dark"), isDarkColor(color)}});
+        chips.push_back(
+            QVariant::fromValue(SceneMenuTagChip{menuQs(tag.name), color, isDarkColor(color)}));
     }
     return chips;
 }
@@ -236,7 +237,7 @@ void SceneMenuController::rebuildRows()
         m_itemIds.clear();
         m_selectedRow = -1;
         m_shownSelection.reset();
-        m_rows->setRows({});
+        m_rows->setRows({}, {});
         return;
     }
     const auto &l10n = this->l10n();
@@ -249,67 +250,65 @@ void SceneMenuController::rebuildRows()
     const bool mayEditActions =
         m_services.edits && m_services.mayEditSessionActions && m_services.mayEditSessionActions();
     QVariantList rows;
+    QStringList rowIds;
+    rows.reserve(qsizetype(items.ids.size()));
+    rowIds.reserve(qsizetype(items.ids.size()));
+    const auto add = [&](SceneMenuRow row) {
+        rowIds.push_back(row.id);
+        rows.push_back(QVariant::fromValue(std::move(row)));
+    };
     std::size_t eventIndex = 0;
     for (std::size_t i = 0; i < items.ids.size(); ++i) {
         if (items.currentTimeIndex == i) {
-            rows.push_back(QVariantMap{{QStringLiteral("id"), QString(currentTimeItemId)},
-                                       {QStringLiteral("kind"), QStringLiteral("currentTime")}});
+            add({.id = QString(currentTimeItemId), .kind = SceneMenuRowKind::CurrentTime});
             continue;
         }
         const auto &event = events[eventIndex++];
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), menuQs(sessionEventUuid(event)));
-        row.insert(QStringLiteral("selected"), loaded->selectedEvent == sessionEventUuid(event));
+        SceneMenuRow row;
+        row.id = menuQs(sessionEventUuid(event));
+        row.selected = loaded->selectedEvent == sessionEventUuid(event);
         if (const auto *scene = std::get_if<Scene>(&event)) {
             const bool mayEdit =
                 m_services.edits && m_services.mayEditScene && m_services.mayEditScene(*scene);
-            row.insert(QStringLiteral("kind"), QStringLiteral("scene"));
-            row.insert(QStringLiteral("name"), menuQs(scene->name.value_or("")));
-            row.insert(
-                QStringLiteral("timeText"),
+            row.kind = SceneMenuRowKind::Scene;
+            row.name = menuQs(scene->name.value_or(""));
+            row.timeText =
                 menuQs(eventTimeInfo(scene->startTime, duration_cast<microseconds>(scene->duration),
-                                     m_services.page->state(), l10n)));
-            row.insert(QStringLiteral("tags"), tagChips(scene->tags));
-            row.insert(QStringLiteral("favorite"), scene->favorite);
+                                     m_services.page->state(), l10n));
+            row.tags = tagChips(scene->tags);
+            row.favorite = scene->favorite;
             // The server refused this device's changes of the scene: it stays here only.
-            const bool rejected = m_rejectedIds.count(scene->uuid) > 0;
-            const bool mayDiscard = rejected && !editingNow && bool(m_services.discardRejected);
-            row.insert(QStringLiteral("mayEdit"), mayEdit);
-            row.insert(QStringLiteral("mayShare"), bool(mayShare));
+            row.rejected = m_rejectedIds.count(scene->uuid) > 0;
+            row.mayDiscard = row.rejected && !editingNow && bool(m_services.discardRejected);
+            row.mayEdit = mayEdit;
+            row.mayShare = bool(mayShare);
             // Share keeps its place at the top of the menu while no video is selected, disabled,
             // so that the items below it do not move with the video.
-            row.insert(QStringLiteral("shareShown"), !editingNow && bool(m_services.share));
-            row.insert(QStringLiteral("rejected"), rejected);
-            row.insert(QStringLiteral("mayDiscard"), mayDiscard);
-            const bool mayCollect = !editingNow && m_services.collections &&
-                                    m_services.mayUseCollections && m_services.mayUseCollections();
-            row.insert(QStringLiteral("mayCollect"), mayCollect);
-            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare || mayCollect || mayDiscard);
+            row.shareShown = !editingNow && bool(m_services.share);
+            row.mayCollect = !editingNow && m_services.collections &&
+                             m_services.mayUseCollections && m_services.mayUseCollections();
+            row.hasMore = mayEdit || mayShare || row.mayCollect || row.mayDiscard;
         } else {
             const auto &action = std::get<SessionAction>(event);
             const auto texts = actionTexts(action, *loaded);
-            row.insert(QStringLiteral("kind"), QStringLiteral("action"));
-            row.insert(QStringLiteral("label"), menuQs(texts.label));
+            row.kind = SceneMenuRowKind::Action;
+            row.label = menuQs(texts.label);
             // The athlete button needs the field, a party and somewhere to write the choice.
-            const bool athleteButton = mayEditActions && !action.isSourceManaged() &&
-                                       texts.athleteField && texts.partyId && m_services.setField;
-            row.insert(QStringLiteral("athleteButton"), athleteButton);
-            row.insert(QStringLiteral("athleteAssigned"), texts.athleteId.has_value());
-            row.insert(
-                QStringLiteral("athleteTooltip"),
-                menuQs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType)));
-            row.insert(QStringLiteral("timeText"),
-                       action.eventType == "ADDITIONAL_TIME"
-                           ? menuQs(eventTimeInfo(action.startTime, microseconds{0},
-                                                  m_services.page->state(), l10n))
-                           : QString());
-            row.insert(QStringLiteral("periodStart"), action.isPeriodStart());
-            row.insert(QStringLiteral("imported"), action.isSourceManaged());
-            row.insert(QStringLiteral("mayDelete"), mayEditActions && !action.isSourceManaged());
+            row.athleteButton = mayEditActions && !action.isSourceManaged() && texts.athleteField &&
+                                texts.partyId && m_services.setField;
+            row.athleteAssigned = texts.athleteId.has_value();
+            row.athleteTooltip =
+                menuQs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType));
+            if (action.eventType == "ADDITIONAL_TIME")
+                row.timeText = menuQs(eventTimeInfo(action.startTime, microseconds{0},
+                                                    m_services.page->state(), l10n));
+            row.periodStart = action.isPeriodStart();
+            row.imported = action.isSourceManaged();
+            row.mayDelete = mayEditActions && !action.isSourceManaged();
         }
-        rows.push_back(row);
+        add(std::move(row));
     }
-    m_rows->setRows(rows);
+    m_rows->setRows(rows, rowIds);
 
     // The selected event keeps its place in view when its start moved and the list re-sorted;
     // the current-time card passing it by is no move of its own.

@@ -2,6 +2,7 @@
 
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_row.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
@@ -480,11 +481,11 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
             return menu && menu->loaded();
         },
         10s));
-    const auto cautionRow = [&]() -> QVariantMap {
-        for (const auto &row : menu->rows()->rows()) {
-            const auto map = row.toMap();
-            if (map.value("kind") == "action" && map.value("label").toString().contains("Lia"))
-                return map;
+    const auto cautionRow = [&]() -> SceneMenuRow {
+        for (const auto &value : menu->rows()->rows()) {
+            const auto row = value.value<SceneMenuRow>();
+            if (row.kind == SceneMenuRowKind::Action && row.label.contains("Lia"))
+                return row;
         }
         return {};
     };
@@ -496,13 +497,13 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
         ASSERT_TRUE(runUntil(
             [&] {
                 const auto row = cautionRow();
-                return row.value("label").toString().startsWith(expected) &&
-                       row.value("label").toString().endsWith(QStringLiteral(" · #7 Lia Sommer"));
+                return row.label.startsWith(expected) &&
+                       row.label.endsWith(QStringLiteral(" · #7 Lia Sommer"));
             },
             10s))
-            << cautionRow().value("label").toString().toStdString();
-        EXPECT_TRUE(cautionRow().value("athleteButton").toBool());
-        EXPECT_TRUE(cautionRow().value("athleteAssigned").toBool());
+            << cautionRow().label.toStdString();
+        EXPECT_TRUE(cautionRow().athleteButton);
+        EXPECT_TRUE(cautionRow().athleteAssigned);
         const auto entries = page->containerMenu()->entries();
         const auto scenes = std::find_if(entries.begin(), entries.end(),
                                          [](const auto &entry) { return entry.id == "scene"; });
@@ -510,7 +511,7 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
         auto *panel = item(QStringLiteral("scene_container.menu.scene_menu"));
         if (!panel || !panel->isVisible())
             click(QString::fromStdString(scenes->key));
-        const auto id = cautionRow().value("id").toString();
+        const auto id = cautionRow().id;
         ASSERT_TRUE(runUntil(
             [&] {
                 auto *card = item(QStringLiteral("session.scenes.action_card.") + id);
@@ -522,7 +523,7 @@ TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromT
         screenshot(QStringLiteral("scene_menu_session_action_athlete_%1").arg(language));
     }
     // The athlete button opens the picker of the action's player.
-    menu->assignAthlete(cautionRow().value("id").toString());
+    menu->assignAthlete(cautionRow().id);
     EXPECT_TRUE(runUntil([&] { return menu->athletePicker()->isOpen(); }, 5s));
     QTest::qWait(300);
     screenshot(QStringLiteral("scene_menu_session_action_picker_en"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QPoint>
 #include <QSignalSpy>
 
 namespace zavro {
@@ -59,6 +60,33 @@ TEST(KeyedRowsModel, AppliesEachListByIdWithoutEverResetting)
     EXPECT_GE(moves.count(), 1);
     EXPECT_GE(changes.count(), 1);
     EXPECT_EQ(model.indexOf(QStringLiteral("missing")), -1);
+}
+
+TEST(KeyedRowsModel, TypedRowsKeepTheirIdsBesideThemAndChangeOnlyWhereTheyDiffer)
+{
+    KeyedRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto points = [](std::initializer_list<int> xs) {
+        QVariantList list;
+        for (const int x : xs)
+            list.push_back(QVariant::fromValue(QPoint(x, 0)));
+        return list;
+    };
+    model.setRows(points({1, 2, 3}), {"a", "b", "c"});
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    // Only b's value differs: one row is told, by the id it had.
+    model.setRows(points({1, 7, 3}), {"a", "b", "c"});
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), model.indexOf("b"));
+    EXPECT_EQ(model.data(model.index(1), KeyedRowsModel::IdRole).toString(), "b");
+    EXPECT_EQ(model.data(model.index(1), KeyedRowsModel::RowRole).value<QPoint>(), QPoint(7, 0));
+    // The same values again change nothing; a repeated id is dropped as for maps.
+    model.setRows(points({1, 7, 3, 9}), {"a", "b", "c", "a"});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 } // namespace
