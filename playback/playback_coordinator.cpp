@@ -136,7 +136,9 @@ QCoro::Task<> PlaybackCoordinator::runStep(std::shared_ptr<Settled> previous,
         std::optional<Failure> failure;
         try {
             auto running = step();
-            co_await std::move(running);
+            auto ran = co_await std::move(running);
+            if (!ran.ok())
+                failure = ran.failure();
         } catch (...) {
             failure = failureFromException(std::current_exception());
         }
@@ -170,11 +172,11 @@ QCoro::Task<Result<void>> PlaybackCoordinator::openTrack(PlaybackTarget target,
     co_return Result<void>{};
 }
 
-QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
+QCoro::Task<Result<void>> PlaybackCoordinator::openActive(std::int64_t generation)
 {
     const auto alive = m_alive;
     if (!m_handleId || !m_track || !isCurrent(generation))
-        co_return;
+        co_return Result<void>{};
     const auto handleId = *m_handleId;
     const auto track = *m_track;
     const auto target = m_snapshot.target;
@@ -187,16 +189,22 @@ QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
 
     auto opening =
         m_gateway.open(generation, handleId, purpose, track, targetPosition, m_selection);
-    auto endpoint = co_await std::move(opening);
+    const auto opened = co_await std::move(opening);
     if (!*alive || !isCurrent(generation))
-        co_return;
+        co_return Result<void>{};
+    if (!opened.ok())
+        co_return opened.failure();
+    auto endpoint = opened.value();
 
     record(PlaybackEventKind::ProbeStarted, generation);
     while (isCurrent(generation)) {
         auto probing = m_gateway.preflight(generation, endpoint);
-        const auto result = co_await std::move(probing);
+        const auto probed = co_await std::move(probing);
         if (!*alive || !isCurrent(generation))
-            co_return;
+            co_return Result<void>{};
+        if (!probed.ok())
+            co_return probed.failure();
+        const auto &result = probed.value();
         if (result.outcome == PlaybackProbeOutcome::Ready) {
             endpoint = endpoint.withViewOrigin(result.viewOrigin);
             record(PlaybackEventKind::ProbeReady, generation);
@@ -206,15 +214,15 @@ QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
         record(blocked ? PlaybackEventKind::PolicyBlocked : PlaybackEventKind::SegmentWaiting,
                generation);
         if (archive && blocked)
-            co_return;
+            co_return Result<void>{};
         auto waiting = waitForRetry();
         co_await std::move(waiting);
         if (!*alive || !isCurrent(generation))
-            co_return;
+            co_return Result<void>{};
         record(PlaybackEventKind::ProbeStarted, generation);
     }
     if (!isCurrent(generation))
-        co_return;
+        co_return Result<void>{};
     if (!archive)
         record(PlaybackEventKind::CommandStarted, generation,
                withInterruption(PlaybackInterruption::SwitchingTrack));
@@ -224,7 +232,7 @@ QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
         m_engine.open(generation, target.intent, endpoint.uri, endpoint.viewOrigin);
     co_await std::move(engineOpening);
     if (!*alive || !isCurrent(generation))
-        co_return;
+        co_return Result<void>{};
 
     if (archive) {
         const auto position =
@@ -238,15 +246,15 @@ QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
                     auto releasing = releaseRetiredHandles();
                     co_await std::move(releasing);
                 }
-                co_return;
+                co_return Result<void>{};
             }
             record(PlaybackEventKind::SegmentWaiting, generation);
-            co_return;
+            co_return Result<void>{};
         }
         auto seeking = m_engine.seek(*position, generation);
         co_await std::move(seeking);
         if (!*alive || !isCurrent(generation))
-            co_return;
+            co_return Result<void>{};
     }
 
     record(PlaybackEventKind::EngineReady, generation);
@@ -254,12 +262,13 @@ QCoro::Task<> PlaybackCoordinator::openActive(std::int64_t generation)
         auto playing = m_engine.play(generation);
         co_await std::move(playing);
         if (!*alive)
-            co_return;
+            co_return Result<void>{};
     }
     if (isCurrent(generation)) {
         auto releasing = releaseRetiredHandles();
         co_await std::move(releasing);
     }
+    co_return Result<void>{};
 }
 
 QCoro::Task<> PlaybackCoordinator::releaseRetiredHandles()
@@ -310,8 +319,12 @@ QCoro::Task<Result<void>> PlaybackCoordinator::updateTrack(VideoTrack track)
         co_return trackIdentityFailure();
     const auto seen = *m_track;
     auto updating = m_gateway.updateTrack(*m_handleId, track);
-    co_await std::move(updating);
-    if (!*alive || m_disposed || !m_track || !(*m_track == seen))
+    const auto updated = co_await std::move(updating);
+    if (!*alive)
+        co_return Result<void>{};
+    if (!updated.ok())
+        co_return updated;
+    if (m_disposed || !m_track || !(*m_track == seen))
         co_return Result<void>{};
     m_track = track;
     const auto generation = m_snapshot.commandGeneration;
@@ -360,40 +373,46 @@ QCoro::Task<Result<void>> PlaybackCoordinator::seekToSessionTime(SessionInstant 
     co_return Result<void>{};
 }
 
-QCoro::Task<> PlaybackCoordinator::seekInPlace(std::int64_t generation, SessionInstant time)
+QCoro::Task<Result<void>> PlaybackCoordinator::seekInPlace(std::int64_t generation,
+                                                           SessionInstant time)
 {
     const auto alive = m_alive;
     if (!m_track)
-        co_return;
+        co_return Result<void>{};
     const auto mapping = m_track->timelineMapping();
     const auto position = m_endpoint && m_endpoint->viewOrigin
                               ? m_endpoint->viewOrigin->enginePositionForSessionTime(mapping, time)
                               : std::optional<microseconds>(mapping.positionForSessionTime(time));
     if (!position || *position < microseconds{0}) {
         record(PlaybackEventKind::SegmentWaiting, generation);
-        co_return;
+        co_return Result<void>{};
     }
     auto seeking = m_engine.seek(*position, generation);
     co_await std::move(seeking);
     if (!*alive || !isCurrent(generation))
-        co_return;
+        co_return Result<void>{};
     if (m_snapshot.desiredAction == PlaybackDesiredAction::Playing) {
         auto playing = m_engine.play(generation);
         co_await std::move(playing);
         if (!*alive || !isCurrent(generation))
-            co_return;
+            co_return Result<void>{};
     }
     record(PlaybackEventKind::EngineReady, generation);
+    co_return Result<void>{};
 }
 
-QCoro::Task<> PlaybackCoordinator::enginePlay(std::int64_t generation)
+QCoro::Task<Result<void>> PlaybackCoordinator::enginePlay(std::int64_t generation)
 {
-    return m_engine.play(generation);
+    auto playing = m_engine.play(generation);
+    co_await std::move(playing);
+    co_return Result<void>{};
 }
 
-QCoro::Task<> PlaybackCoordinator::enginePause(std::int64_t generation)
+QCoro::Task<Result<void>> PlaybackCoordinator::enginePause(std::int64_t generation)
 {
-    return m_engine.pause(generation);
+    auto pausing = m_engine.pause(generation);
+    co_await std::move(pausing);
+    co_return Result<void>{};
 }
 
 QCoro::Task<Result<void>> PlaybackCoordinator::play()

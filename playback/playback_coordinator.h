@@ -2,7 +2,7 @@
 
 #include "playback/playback_engine_port.h"
 
-#include "domain/features/media/playback_gateway.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 
 #include "domain/models/playback/playback_snapshot.h"
 
@@ -53,7 +53,8 @@ public:
     /// after `dispose`; those that queue work complete when that step has run or was skipped.
     QCoro::Task<Result<void>> openTrack(PlaybackTarget target, std::string handleId,
                                         VideoTrack track, ArchiveIslandSelection selection);
-    /// "Track identity cannot change in place" for another track id.
+    /// "Track identity cannot change in place" for another track id; the gateway's failure when
+    /// the handle no longer holds the track.
     QCoro::Task<Result<void>> updateTrack(VideoTrack track);
     QCoro::Task<Result<void>> seekToSessionTime(SessionInstant time, PlaybackIntent intent);
     QCoro::Task<Result<void>> play();
@@ -74,7 +75,9 @@ public:
     bool isDisposed() const { return m_disposed; }
 
 private:
-    using Step = std::function<QCoro::Task<>()>;
+    /// A queued step answers its failure; the renderer's port throws its own, which the queue
+    /// catches the same way.
+    using Step = std::function<QCoro::Task<Result<void>>()>;
     using Settled = SharedOutcome<bool>;
 
     void record(PlaybackEventKind kind, std::int64_t generation, PlaybackEvent event = {});
@@ -82,10 +85,10 @@ private:
     QCoro::Task<> enqueue(std::string reason, std::int64_t generation, Step step);
     QCoro::Task<> runStep(std::shared_ptr<Settled> previous, std::shared_ptr<Settled> mine,
                           std::string reason, std::int64_t generation, Step step);
-    QCoro::Task<> openActive(std::int64_t generation);
-    QCoro::Task<> seekInPlace(std::int64_t generation, SessionInstant time);
-    QCoro::Task<> enginePlay(std::int64_t generation);
-    QCoro::Task<> enginePause(std::int64_t generation);
+    QCoro::Task<Result<void>> openActive(std::int64_t generation);
+    QCoro::Task<Result<void>> seekInPlace(std::int64_t generation, SessionInstant time);
+    QCoro::Task<Result<void>> enginePlay(std::int64_t generation);
+    QCoro::Task<Result<void>> enginePause(std::int64_t generation);
     QCoro::Task<> releaseRetiredHandles();
     QCoro::Task<> waitForRetry();
     void cancelRetry();

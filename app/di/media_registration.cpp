@@ -95,16 +95,13 @@ void registerMediaServer(ServiceLocator &locator)
         return std::make_shared<PlaybackArchitectureSelector>(
             locator.getIfRegistered<FeatureAvailabilityService>());
     });
-    locator.registerLazySingletonAs<MediaServerPlaybackGateway, MediaServerPlaybackGatewayImpl>(
-        [&locator] {
+    // `PlaybackGateway` names the same interface, so this one registration answers both.
+    locator.registerLazySingleton<MediaServerPlaybackGateway>(
+        [&locator]() -> std::shared_ptr<MediaServerPlaybackGateway> {
             auto handles = locator.get<PlaybackHandleRegistry>();
             auto server = locator.get<MediaServerImpl>();
-            return keepingAlive(new MediaServerPlaybackGatewayImpl(*handles, *server), handles,
-                                server);
-        });
-    locator.registerLazySingleton<PlaybackGateway>(
-        [&locator]() -> std::shared_ptr<PlaybackGateway> {
-            return locator.get<MediaServerPlaybackGatewayImpl>();
+            return keepingAlive<MediaServerPlaybackGateway>(
+                new MediaServerPlaybackGatewayImpl(*handles, *server), handles, server);
         });
     locator.registerLazySingletonAs<MediaServer, MediaServerImpl>([&locator] {
         auto handles = locator.get<PlaybackHandleRegistry>();

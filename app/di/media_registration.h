@@ -10,9 +10,8 @@ class ServiceLocator;
 /// credentials, the cloud grants (the playback grant from the cloud API when it is registered)
 /// and the server over the media download directory, registered as `MediaServer`. Lazy; a
 /// `MediaServer` registered before (a test's fake) is left in place. With the real server comes
-/// its playback gateway, one instance under `MediaServerPlaybackGatewayImpl`,
-/// `MediaServerPlaybackGateway` and `PlaybackGateway`, and the `PlaybackArchitectureSelector`
-/// over the feature availability service.
+/// its playback gateway, one instance under `MediaServerPlaybackGateway` (also `PlaybackGateway`),
+/// and the `PlaybackArchitectureSelector` over the feature availability service.
 void registerMediaServer(ServiceLocator &locator);
 
 } // namespace zavro

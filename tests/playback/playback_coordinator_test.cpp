@@ -1,5 +1,6 @@
 #include "playback/playback_coordinator.h"
 
+#include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/support/run_task.h"
 
 #include "core/async/shared_outcome.h"
@@ -35,20 +36,24 @@ struct PortLog
     }
 };
 
-class FakeGateway final : public PlaybackGateway
+/// The coordinator's side of the gateway, logged; the registration side is the shared fake's.
+class FakeGateway final : public FakeMediaServerPlaybackGateway
 {
 public:
     explicit FakeGateway(std::shared_ptr<PortLog> log) : m_log(std::move(log)) {}
 
-    QCoro::Task<LocalPlaybackEndpoint> open(std::int64_t generation, std::string handleId,
-                                            PlaybackManifestPurpose purpose, VideoTrack track,
-                                            microseconds, ArchiveIslandSelection) override
+    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t generation, std::string handleId,
+                                                    PlaybackManifestPurpose purpose,
+                                                    VideoTrack track, microseconds,
+                                                    ArchiveIslandSelection) override
     {
         const auto log = m_log;
         log->calls.push_back("gateway.open " + handleId);
         const auto gate = openGate;
         if (gate)
             co_await SharedOutcome<bool>::wait(gate);
+        if (openFailure)
+            co_return *openFailure;
         LocalPlaybackEndpoint endpoint;
         endpoint.handleId = handleId;
         endpoint.trackId = track.trackId;
@@ -57,11 +62,13 @@ public:
                        "?g=" + std::to_string(generation);
         co_return endpoint;
     }
-    QCoro::Task<PlaybackPreflightResult> preflight(std::int64_t,
-                                                   LocalPlaybackEndpoint endpoint) override
+    QCoro::Task<Result<PlaybackPreflightResult>> preflight(std::int64_t,
+                                                           LocalPlaybackEndpoint endpoint) override
     {
         m_log->calls.push_back("gateway.preflight " + endpoint.handleId);
         ++preflights;
+        if (preflightFailure)
+            co_return *preflightFailure;
         PlaybackPreflightResult result{PlaybackProbeOutcome::Ready, std::nullopt, std::nullopt};
         if (!preflightAnswers.empty()) {
             result = preflightAnswers.front();
@@ -70,11 +77,10 @@ public:
         }
         co_return result;
     }
-    void supersede(std::int64_t generation) override { superseded = generation; }
-    QCoro::Task<> updateTrack(std::string handleId, VideoTrack) override
+    QCoro::Task<Result<void>> updateTrack(std::string handleId, VideoTrack) override
     {
         m_log->calls.push_back("gateway.update " + handleId);
-        co_return;
+        co_return Result<void>{};
     }
     QCoro::Task<> close(std::string handleId) override
     {
@@ -83,10 +89,12 @@ public:
     }
 
     Gate openGate;
+    /// Answered instead of an endpoint or a preflight result while set.
+    std::optional<Failure> openFailure;
+    std::optional<Failure> preflightFailure;
     /// Used up in order; the last one repeats.
     std::deque<PlaybackPreflightResult> preflightAnswers;
     int preflights = 0;
-    std::int64_t superseded = 0;
 
 private:
     std::shared_ptr<PortLog> m_log;
@@ -271,6 +279,33 @@ TEST_F(PlaybackCoordinatorTest, AFailedOpenIsReportedAndLeavesTheEngineRecoverin
     EXPECT_TRUE(runTask(coordinator.recoverEngine()).ok());
     EXPECT_EQ(coordinator.snapshot().engine, PlaybackEngineState::Ready);
     EXPECT_EQ(failures.size(), 1u);
+}
+
+TEST_F(PlaybackCoordinatorTest, AGatewayFailureIsReportedLikeTheRenderersAndRecoveryOpensAgain)
+{
+    gateway.openFailure = Failure::unsupportedOperation("Playback handle is not active");
+    open("h1", "t1", PlaybackIntent::Review);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], (std::pair<std::string, std::string>{"open-track-failed",
+                                                                "Playback handle is not active"}));
+    EXPECT_FALSE(log->contains("gateway.preflight h1"));
+    EXPECT_EQ(coordinator.snapshot().interruption, PlaybackInterruption::RecoveringEngine);
+
+    gateway.openFailure.reset();
+    gateway.preflightFailure =
+        Failure::unsupportedOperation("Preflight accepts active localhost handles only");
+    EXPECT_TRUE(runTask(coordinator.recoverEngine()).ok());
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1],
+              (std::pair<std::string, std::string>{
+                  "engine-recovery-failed", "Preflight accepts active localhost handles only"}));
+    EXPECT_FALSE(log->contains("engine.open h1/t1?g=2"));
+    EXPECT_EQ(coordinator.snapshot().engine, PlaybackEngineState::Idle);
+
+    gateway.preflightFailure.reset();
+    EXPECT_TRUE(runTask(coordinator.recoverEngine()).ok());
+    EXPECT_EQ(coordinator.snapshot().engine, PlaybackEngineState::Ready);
+    EXPECT_EQ(failures.size(), 2u);
 }
 
 TEST_F(PlaybackCoordinatorTest, SeeksInsideTheViewInPlaceAndOutsideByReopening)

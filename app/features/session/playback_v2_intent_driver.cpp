@@ -2,7 +2,7 @@
 
 #include "app/features/session/session_v2_playback_driver.h"
 
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/models/playback/video_track.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
@@ -36,7 +36,7 @@ class PlaybackV2IntentDriver final : public PlaybackIntentDriver
 {
 public:
     PlaybackV2IntentDriver(ZavroVideoPlayerControllerImpl &controller,
-                           MediaServerPlaybackGatewayImpl &gateway, PlaybackIntentDriverHooks hooks)
+                           MediaServerPlaybackGateway &gateway, PlaybackIntentDriverHooks hooks)
         : m_parts(std::make_shared<V2Parts>(controller))
     {
         PlaybackV2DriverOptions options;
@@ -94,10 +94,9 @@ PlaybackIntentDriverFactory playbackV2IntentDrivers()
     return [](ZavroVideoPlayerController &controller, MediaServerPlaybackGateway &gateway,
               PlaybackIntentDriverHooks hooks) -> std::shared_ptr<PlaybackIntentDriver> {
         auto *player = dynamic_cast<ZavroVideoPlayerControllerImpl *>(&controller);
-        auto *registered = dynamic_cast<MediaServerPlaybackGatewayImpl *>(&gateway);
-        if (!player || !registered)
+        if (!player)
             return nullptr;
-        return std::make_shared<PlaybackV2IntentDriver>(*player, *registered, std::move(hooks));
+        return std::make_shared<PlaybackV2IntentDriver>(*player, gateway, std::move(hooks));
     };
 }
 

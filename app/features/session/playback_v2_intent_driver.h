@@ -5,9 +5,8 @@
 namespace zavro {
 
 /// The drivers the intent bridge makes on the registry playback path: each binds the page's
-/// libmpv controller to a playback coordinator of the registered gateway. None (the bridge then
-/// drives the player directly) when the player is not the App's controller or the gateway not
-/// the media server's.
+/// libmpv controller to a playback coordinator of the page's gateway. None (the bridge then
+/// drives the player directly) when the player is not the App's controller.
 PlaybackIntentDriverFactory playbackV2IntentDrivers();
 
 } // namespace zavro

@@ -1,6 +1,5 @@
 #include "app/features/session/session_v2_playback_driver.h"
 
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
 #include "core/async/shared_outcome.h"
@@ -216,8 +215,7 @@ microseconds ZavroPlaybackEnginePort::sourcePositionForEnginePosition(microsecon
 
 // ---- the driver ----
 
-PlaybackV2Driver::PlaybackV2Driver(PlaybackV2Player &player,
-                                   MediaServerPlaybackGatewayImpl &gateway,
+PlaybackV2Driver::PlaybackV2Driver(PlaybackV2Player &player, MediaServerPlaybackGateway &gateway,
                                    PlaybackV2DriverOptions options)
     : m_player(player), m_gateway(gateway), m_commandGateway(gateway.commandScope()),
       m_options(std::move(options)), m_port(player)

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "data/services/media_server/playback_handle_registry.h"
 #include "playback/playback_coordinator.h"
 #include "playback/playback_engine_port.h"
 #include "playback/recording_chains.h"
 #include "video_player/controller/playback_coordinator_bindings.h"
 #include "video_player/models/video_info.h"
+
+#include "domain/features/media/media_server_playback_gateway.h"
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
@@ -24,7 +25,6 @@
 
 namespace zavro {
 
-class MediaServerPlaybackGatewayImpl;
 class ZavroVideoPlayerControllerImpl;
 
 /// The player controller as the coordinated playback drives it: its coordinator hooks, its source
@@ -149,7 +149,7 @@ public:
     static constexpr auto archiveTailWait = std::chrono::seconds{5};
 
     /// Installs the coordinator hooks on the player, replacing earlier ones.
-    PlaybackV2Driver(PlaybackV2Player &player, MediaServerPlaybackGatewayImpl &gateway,
+    PlaybackV2Driver(PlaybackV2Player &player, MediaServerPlaybackGateway &gateway,
                      PlaybackV2DriverOptions options = PlaybackV2DriverOptions{});
     ~PlaybackV2Driver();
     PlaybackV2Driver(const PlaybackV2Driver &) = delete;
@@ -213,8 +213,8 @@ private:
     bool isPlayingDesired() const;
 
     PlaybackV2Player &m_player;
-    MediaServerPlaybackGatewayImpl &m_gateway;
-    std::unique_ptr<MediaServerPlaybackGatewayImpl> m_commandGateway;
+    MediaServerPlaybackGateway &m_gateway;
+    std::unique_ptr<MediaServerPlaybackGateway> m_commandGateway;
     PlaybackV2DriverOptions m_options;
     ZavroPlaybackEnginePort m_port;
     std::unique_ptr<PlaybackCoordinator> m_coordinator;

@@ -3,10 +3,10 @@
 #include "app/features/sharing/scene_preview_cubit.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "core/locator/service_locator.h"
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/inbox/hls_mode_probe.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -52,7 +52,7 @@ PublicScenePreviewServices PublicScenePreviewServices::from(ServiceLocator &loca
     services.probe = locator.get<HlsModeProbe>();
     services.mediaServer = locator.get<MediaServer>();
     services.architecture = locator.get<PlaybackArchitectureSelector>();
-    services.gateway = locator.get<MediaServerPlaybackGatewayImpl>();
+    services.gateway = locator.get<MediaServerPlaybackGateway>();
     services.keepAwake = locator.get<KeepAwake>();
     return services;
 }

@@ -18,7 +18,7 @@ class ClampedZavroVideoPlayerController;
 class HlsModeProbe;
 class KeepAwake;
 class MediaServer;
-class MediaServerPlaybackGatewayImpl;
+class MediaServerPlaybackGateway;
 class PlaybackArchitectureSelector;
 class ScenePreviewCubit;
 class ServerRepo;
@@ -41,7 +41,7 @@ struct PublicScenePreviewServices
     /// Decides, when the preview opens, whether it plays through the playback registry's gateway;
     /// none: the media server's legacy proxy.
     std::shared_ptr<PlaybackArchitectureSelector> architecture;
-    std::shared_ptr<MediaServerPlaybackGatewayImpl> gateway;
+    std::shared_ptr<MediaServerPlaybackGateway> gateway;
     /// What keeps the display awake while the scene plays; none lets it sleep.
     std::shared_ptr<KeepAwake> keepAwake;
 

@@ -2,10 +2,10 @@
 
 #include "app/features/session/session_v2_playback_driver.h"
 #include "core/async/timer_source.h"
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "domain/features/inbox/hls_mode_probe.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
 #include <QUrl>

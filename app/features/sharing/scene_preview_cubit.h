@@ -24,7 +24,7 @@ namespace zavro {
 
 class HlsModeProbe;
 class MediaServer;
-class MediaServerPlaybackGatewayImpl;
+class MediaServerPlaybackGateway;
 class OneShotTimer;
 class PlaybackV2Driver;
 class TimerSource;
@@ -127,7 +127,7 @@ public:
         std::shared_ptr<MediaServer> mediaServer;
         PlaybackArchitectureMode architecture = PlaybackArchitectureMode::Legacy;
         /// The registry road; none takes the media server's proxy.
-        std::shared_ptr<MediaServerPlaybackGatewayImpl> gateway;
+        std::shared_ptr<MediaServerPlaybackGateway> gateway;
         /// The live settle wait and the countdown; Qt timers unless given.
         std::shared_ptr<TimerSource> timers;
     };

@@ -57,7 +57,7 @@ MediaServerPlaybackGatewayImpl::~MediaServerPlaybackGatewayImpl()
         cancellation->cancel();
 }
 
-std::unique_ptr<MediaServerPlaybackGatewayImpl> MediaServerPlaybackGatewayImpl::commandScope() const
+std::unique_ptr<MediaServerPlaybackGateway> MediaServerPlaybackGatewayImpl::commandScope() const
 {
     return std::make_unique<MediaServerPlaybackGatewayImpl>(m_registry, m_server, m_timers,
                                                             m_client);
@@ -100,27 +100,13 @@ bool MediaServerPlaybackGatewayImpl::isPrimaryRegistrationActive(
     return found != m_registrations.end() && m_registry.isLeaseActive(found->second.primaryLease);
 }
 
-QCoro::Task<Result<LocalPlaybackEndpoint>>
-MediaServerPlaybackGatewayImpl::open(std::int64_t commandGeneration, std::string handleId,
-                                     PlaybackManifestPurpose purpose, VideoTrack track)
+Result<PlaybackLeasePtr> MediaServerPlaybackGatewayImpl::acquireMirror(const std::string &handleId)
 {
-    std::optional<Failure> failure;
-    std::optional<LocalPlaybackEndpoint> endpoint;
     try {
-        auto opening = open(commandGeneration, std::move(handleId), purpose, std::move(track),
-                            std::chrono::microseconds{0}, ArchiveIslandSelection::ContainingTarget);
-        endpoint = co_await std::move(opening);
+        return m_registry.acquire(handleId, PlaybackHandleConsumer::PresentationMirror);
     } catch (...) {
-        failure = failureFromException(std::current_exception());
+        return failureFromException(std::current_exception());
     }
-    if (failure)
-        co_return *failure;
-    co_return *endpoint;
-}
-
-PlaybackLeasePtr MediaServerPlaybackGatewayImpl::acquireMirror(const std::string &handleId)
-{
-    return m_registry.acquire(handleId, PlaybackHandleConsumer::PresentationMirror);
 }
 
 void MediaServerPlaybackGatewayImpl::release(const PlaybackLeasePtr &lease)
@@ -128,7 +114,7 @@ void MediaServerPlaybackGatewayImpl::release(const PlaybackLeasePtr &lease)
     m_registry.release(lease);
 }
 
-QCoro::Task<LocalPlaybackEndpoint>
+QCoro::Task<Result<LocalPlaybackEndpoint>>
 MediaServerPlaybackGatewayImpl::open(std::int64_t generation, std::string handleId,
                                      PlaybackManifestPurpose purpose, VideoTrack track,
                                      std::chrono::microseconds targetMediaPosition,
@@ -138,9 +124,10 @@ MediaServerPlaybackGatewayImpl::open(std::int64_t generation, std::string handle
     auto resuming = m_server.resume();
     const auto resumed = co_await std::move(resuming);
     if (!resumed.ok())
-        throw FailureException(resumed.failure());
+        co_return resumed.failure();
+    // Resolved just above, so neither registry call below can refuse the track.
     if (!*alive || !m_registry.resolve(handleId, track.trackId))
-        throw FailureException(Failure::unsupportedOperation("Playback handle is not active"));
+        co_return Failure::unsupportedOperation("Playback handle is not active");
     m_registry.updateTrack(handleId, track);
     auto uri =
         m_registry.uriFor(mediaServerBaseUrl(m_server.port()), handleId, purpose, track.trackId);
@@ -159,12 +146,11 @@ MediaServerPlaybackGatewayImpl::open(std::int64_t generation, std::string handle
     co_return endpoint;
 }
 
-QCoro::Task<PlaybackPreflightResult>
+QCoro::Task<Result<PlaybackPreflightResult>>
 MediaServerPlaybackGatewayImpl::preflight(std::int64_t generation, LocalPlaybackEndpoint endpoint)
 {
     if (!identityForUrl(endpoint.uri))
-        throw FailureException(
-            Failure::unsupportedOperation("Preflight accepts active localhost handles only"));
+        co_return Failure::unsupportedOperation("Preflight accepts active localhost handles only");
     const std::chrono::milliseconds budget = endpoint.purpose == PlaybackManifestPurpose::Archive
                                                  ? archivePreflightBudget
                                                  : std::chrono::milliseconds(livePreflightBudget);
@@ -237,10 +223,18 @@ void MediaServerPlaybackGatewayImpl::supersede(std::int64_t generation)
         cancellation->cancel();
 }
 
-QCoro::Task<> MediaServerPlaybackGatewayImpl::updateTrack(std::string handleId, VideoTrack track)
+QCoro::Task<Result<void>> MediaServerPlaybackGatewayImpl::updateTrack(std::string handleId,
+                                                                      VideoTrack track)
 {
-    m_registry.updateTrack(handleId, track);
-    co_return;
+    std::optional<Failure> failure;
+    try {
+        m_registry.updateTrack(handleId, track);
+    } catch (...) {
+        failure = failureFromException(std::current_exception());
+    }
+    if (failure)
+        co_return *failure;
+    co_return Result<void>{};
 }
 
 QCoro::Task<> MediaServerPlaybackGatewayImpl::close(std::string handleId)

@@ -4,7 +4,6 @@
 #include "data/services/media_server/playback_handle_registry.h"
 
 #include "domain/features/media/media_server_playback_gateway.h"
-#include "domain/features/media/playback_gateway.h"
 
 #include "core/async/timer_source.h"
 
@@ -33,13 +32,12 @@ struct PlaybackEndpointIdentity
     bool operator==(const PlaybackEndpointIdentity &) const = default;
 };
 
-/// The app's doorway into the registry-backed playback of the media server: registers tracks
+/// The media server's playback gateway over the process's handle registry: registers tracks
 /// under playback handles, turns a handle, track and purpose into the loopback playlist URL the
 /// player opens, checks that the server can answer it before the player opens it, stops checks
 /// a newer command made pointless, and hands out and takes back leases. Each gateway has its own
 /// command scope, so two players' commands never supersede each other. Main thread only.
-class MediaServerPlaybackGatewayImpl final : public MediaServerPlaybackGateway,
-                                             public PlaybackGateway
+class MediaServerPlaybackGatewayImpl final : public MediaServerPlaybackGateway
 {
 public:
     static constexpr auto archivePreflightBudget = std::chrono::milliseconds{500};
@@ -54,8 +52,8 @@ public:
     MediaServerPlaybackGatewayImpl &operator=(const MediaServerPlaybackGatewayImpl &) = delete;
 
     std::int64_t scope() const { return m_scope; }
-    /// A new gateway over the same registry and server, with the next scope number.
-    std::unique_ptr<MediaServerPlaybackGatewayImpl> commandScope() const;
+    /// Over the same registry and server, with the next scope number.
+    std::unique_ptr<MediaServerPlaybackGateway> commandScope() const override;
 
     /// A failure "Playback account epoch is not initialized" without an active account.
     QCoro::Task<Result<PlaybackHandleRef>> registerTracks(std::vector<VideoTrack> tracks) override;
@@ -63,34 +61,29 @@ public:
     QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
                                                         std::vector<VideoTrack> tracks) override;
     bool isPrimaryRegistrationActive(const PlaybackHandleRef &registration) const override;
-    /// The page's form of `open`: the archive view containing the start, and a failure instead
-    /// of a throw.
-    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t commandGeneration,
-                                                    std::string handleId,
-                                                    PlaybackManifestPurpose purpose,
-                                                    VideoTrack track) override;
-    PlaybackLeasePtr acquireMirror(const std::string &handleId);
+    /// The registry's failure "Playback handle is not active" for a handle that is gone.
+    Result<PlaybackLeasePtr> acquireMirror(const std::string &handleId);
     void release(const PlaybackLeasePtr &lease);
 
-    /// Throws a FailureException "Playback handle is not active" for a handle or track the
-    /// registry no longer resolves, or the server's failure when it cannot be bound.
-    QCoro::Task<LocalPlaybackEndpoint> open(std::int64_t generation, std::string handleId,
-                                            PlaybackManifestPurpose purpose, VideoTrack track,
-                                            std::chrono::microseconds targetMediaPosition,
-                                            ArchiveIslandSelection selection) override;
-    /// Never fails for network reasons (those wait for a segment); throws "Preflight accepts
-    /// active localhost handles only" for a URL that is no active endpoint of this server.
-    QCoro::Task<PlaybackPreflightResult> preflight(std::int64_t generation,
-                                                   LocalPlaybackEndpoint endpoint) override;
-    /// Ends every running preflight of an older generation at once.
-    void supersede(std::int64_t generation) override;
-    QCoro::Task<> updateTrack(std::string handleId, VideoTrack track) override;
+    /// A failure "Playback handle is not active" for a handle or track the registry no longer
+    /// resolves, or the server's failure when it cannot be bound.
+    QCoro::Task<Result<LocalPlaybackEndpoint>>
+    open(std::int64_t commandGeneration, std::string handleId, PlaybackManifestPurpose purpose,
+         VideoTrack track, std::chrono::microseconds targetMediaPosition,
+         ArchiveIslandSelection selection) override;
+    /// A failure "Preflight accepts active localhost handles only" for a URL that is no active
+    /// endpoint of this server.
+    QCoro::Task<Result<PlaybackPreflightResult>> preflight(std::int64_t commandGeneration,
+                                                           LocalPlaybackEndpoint endpoint) override;
+    void supersede(std::int64_t commandGeneration) override;
+    /// The registry's failure "Playback track is not active" when the handle no longer holds it.
+    QCoro::Task<Result<void>> updateTrack(std::string handleId, VideoTrack track) override;
     QCoro::Task<> close(std::string handleId) override;
 
     /// The registered track behind a loopback URL of this server's current port; none for
     /// another scheme, host, port or path shape, or a handle that no longer resolves.
     std::optional<RegisteredPlaybackTrack>
-    registeredTrackForUrl(const std::optional<std::string> &url) const;
+    registeredTrackForUrl(const std::optional<std::string> &url) const override;
     std::optional<PlaybackEndpointIdentity>
     identityForUrl(const std::optional<std::string> &url) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/playback/playback_enums.h"
+#include "domain/models/playback/registered_playback_track.h"
 #include "domain/models/playback/video_track.h"
 
 #include "core/stream/stream.h"
@@ -38,16 +39,6 @@ struct PlaybackAccountContext
     std::int64_t accountEpoch = 0;
 
     bool operator==(const PlaybackAccountContext &) const = default;
-};
-
-/// What a lookup of an active track answers.
-struct RegisteredPlaybackTrack
-{
-    std::string handleId;
-    std::string ownerUserId;
-    std::int64_t accountEpoch = 0;
-    std::int64_t endpointGeneration = 0;
-    VideoTrack track;
 };
 
 /// What the registering caller holds: the handle, its account and its primary lease.

@@ -75,10 +75,9 @@ TEST_F(PlaybackGatewayRegistrationTest, OneGatewayOverTheServerAndTheFeatureChoo
     switchFeature(locator, false);
     EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::Legacy);
 
-    const auto gateway = locator.get<MediaServerPlaybackGatewayImpl>();
-    EXPECT_EQ(locator.get<MediaServerPlaybackGateway>().get(),
-              static_cast<MediaServerPlaybackGateway *>(gateway.get()));
-    EXPECT_EQ(locator.get<PlaybackGateway>().get(), static_cast<PlaybackGateway *>(gateway.get()));
+    const auto gateway = locator.get<MediaServerPlaybackGateway>();
+    EXPECT_NE(dynamic_cast<MediaServerPlaybackGatewayImpl *>(gateway.get()), nullptr);
+    EXPECT_EQ(locator.get<PlaybackGateway>().get(), gateway.get());
 
     // Its endpoints are the registered server's, under the signed-in user's account.
     const auto server = locator.get<MediaServerImpl>();

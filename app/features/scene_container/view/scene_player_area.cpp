@@ -1,7 +1,6 @@
 #include "app/features/scene_container/view/scene_player_area.h"
 
 #include "app/features/session/session_v2_playback_driver.h"
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
@@ -76,10 +75,9 @@ std::optional<QUrl> httpSceneUrl(std::string_view text)
 ScenePlayerArea::ScenePlayerArea(ScenePlayerAreaInputs inputs) : m_inputs(std::move(inputs))
 {
     if (m_inputs.architecture.mode == PlaybackArchitectureMode::RegistryV2 && m_inputs.gateway) {
-        // The driver needs the App's own player and gateway; a stand-in for either fails each
-        // scene's preparation instead of taking the proxy road behind the user's back.
+        // The driver needs the App's own player; a stand-in fails each scene's preparation
+        // instead of taking the proxy road behind the user's back.
         m_v2Controller = dynamic_cast<ZavroVideoPlayerControllerImpl *>(m_inputs.player);
-        m_v2Gateway = dynamic_cast<MediaServerPlaybackGatewayImpl *>(m_inputs.gateway);
     }
     if (m_inputs.multipleSources && m_inputs.player) {
         m_positions = m_inputs.player->positionStream().listen(
@@ -213,7 +211,7 @@ QCoro::Task<bool> ScenePlayerArea::applySceneV2(ContainerScene scene, std::strin
     const auto trackId = sceneTrackId(scene.videoSource);
     if (!url || !trackId)
         co_return false;
-    if (!m_v2Controller || !m_v2Gateway || !m_inputs.mediaServer) {
+    if (!m_v2Controller || !m_inputs.gateway || !m_inputs.mediaServer) {
         failPreparation("no player, playback gateway or media server for registered tracks",
                         generation);
         co_return false;
@@ -233,21 +231,16 @@ QCoro::Task<bool> ScenePlayerArea::applySceneV2(ContainerScene scene, std::strin
 
     auto alive = m_alive;
     auto *gateway = m_inputs.gateway;
-    std::optional<Result<PlaybackHandleRef>> registered;
-    try {
-        auto registering = gateway->registerTracks({track});
-        registered = co_await std::move(registering);
-    } catch (const std::exception &error) {
-        registered = Failure::unknown(error.what());
-    }
+    auto registering = gateway->registerTracks({track});
+    const auto registered = co_await std::move(registering);
     if (!*alive)
         co_return false;
-    if (!registered->ok()) {
-        failPreparation("registering the track failed: " + registered->failure().toString(),
+    if (!registered.ok()) {
+        failPreparation("registering the track failed: " + registered.failure().toString(),
                         generation);
         co_return false;
     }
-    std::optional<std::string> handleId = registered->value().handleId;
+    std::optional<std::string> handleId = registered.value().handleId;
     if (!isCurrent(generation)) {
         releaseHandle(handleId);
         co_return false;
@@ -257,7 +250,7 @@ QCoro::Task<bool> ScenePlayerArea::applySceneV2(ContainerScene scene, std::strin
     try {
         if (!m_driver) {
             m_v2Player = std::make_unique<ControllerPlaybackV2Player>(*m_v2Controller);
-            m_driver = std::make_unique<PlaybackV2Driver>(*m_v2Player, *m_v2Gateway);
+            m_driver = std::make_unique<PlaybackV2Driver>(*m_v2Player, *gateway);
         }
         VideoInfo video{track.trackId, sceneVideoSize};
         video.vodUrl =

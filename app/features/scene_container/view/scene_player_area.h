@@ -23,7 +23,6 @@ namespace zavro {
 class ControllerPlaybackV2Player;
 class MediaServer;
 class MediaServerPlaybackGateway;
-class MediaServerPlaybackGatewayImpl;
 class PlaybackV2Driver;
 class ZavroVideoPlayerController;
 class ZavroVideoPlayerControllerImpl;
@@ -127,7 +126,6 @@ private:
     Subscription m_positions;
     /// The registry-backed playback of this area: made on its first scene, kept for its life.
     ZavroVideoPlayerControllerImpl *m_v2Controller = nullptr;
-    MediaServerPlaybackGatewayImpl *m_v2Gateway = nullptr;
     std::unique_ptr<ControllerPlaybackV2Player> m_v2Player;
     std::unique_ptr<PlaybackV2Driver> m_driver;
     /// The handle of the scene the driver plays; the one before it goes once the next is open.

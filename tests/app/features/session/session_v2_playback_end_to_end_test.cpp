@@ -7,8 +7,8 @@
 #include "tests/fakes/fake_online_state_repository.h"
 
 #include "data/services/media_server/media_server_impl.h"
-#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -91,7 +91,7 @@ TEST_F(V2PlaybackEndToEnd, TheRealPlayerOpensTheLoopbackManifestOfATrackTheBoxSe
     ASSERT_TRUE(runTask(server->start()).ok());
     const auto registry = m_locator.get<PlaybackHandleRegistry>();
     ASSERT_TRUE(runUntil([&] { return registry->activeAccount().has_value(); }));
-    const auto gateway = m_locator.get<MediaServerPlaybackGatewayImpl>();
+    const auto gateway = m_locator.get<MediaServerPlaybackGateway>();
     VideoTrack track;
     track.trackId = "t1";
     track.duration = seconds{3};

@@ -33,7 +33,11 @@ QCoro::Task<> preflightInto(MediaServerPlaybackGatewayImpl *gateway, std::int64_
                             std::optional<PlaybackPreflightResult> *out)
 {
     auto running = gateway->preflight(generation, std::move(endpoint));
-    out->emplace(co_await std::move(running));
+    const auto result = co_await std::move(running);
+    if (result.ok())
+        out->emplace(result.value());
+    else
+        ADD_FAILURE() << result.failure().toString();
 }
 
 class PlaybackGatewayTest : public MediaServerFixture
@@ -65,8 +69,10 @@ public:
     open(const std::string &handle, PlaybackManifestPurpose purpose, std::int64_t generation = 1,
          ArchiveIslandSelection selection = ArchiveIslandSelection::ContainingTarget)
     {
-        return runTask(
+        const auto opened = runTask(
             gateway->open(generation, handle, purpose, track(), microseconds{1500000}, selection));
+        EXPECT_TRUE(opened.ok()) << opened.failure().toString();
+        return opened.ok() ? opened.value() : LocalPlaybackEndpoint{};
     }
 
     std::unique_ptr<MediaServerPlaybackGatewayImpl> gateway;
@@ -92,15 +98,19 @@ TEST_F(PlaybackGatewayTest, OpensEndpointsWithTheQueryInOrderOnlyForActiveHandle
               base + "live/manifest.m3u8?command_scope=" + scope + "&command_generation=6");
 
     const auto other = gateway->commandScope();
-    EXPECT_NE(other->scope(), gateway->scope());
+    EXPECT_NE(dynamic_cast<const MediaServerPlaybackGatewayImpl &>(*other).scope(),
+              gateway->scope());
 
     runTask(gateway->close(registration.handleId));
     EXPECT_FALSE(gateway->isPrimaryRegistrationActive(registration));
-    const auto refused = runForOutcome(
-        gateway->open(7, registration.handleId, PlaybackManifestPurpose::Live, track(),
-                      microseconds{0}, ArchiveIslandSelection::ContainingTarget));
-    ASSERT_TRUE(refused.error);
-    EXPECT_EQ(failureFromException(refused.error).message(), "Playback handle is not active");
+    const auto refused =
+        runTask(gateway->open(7, registration.handleId, PlaybackManifestPurpose::Live, track(),
+                              microseconds{0}, ArchiveIslandSelection::ContainingTarget));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().message(), "Playback handle is not active");
+    const auto stale = runTask(gateway->updateTrack(registration.handleId, track()));
+    ASSERT_FALSE(stale.ok());
+    EXPECT_EQ(stale.failure().message(), "Playback track is not active");
 }
 
 TEST_F(PlaybackGatewayTest, RecognisesOnlyItsOwnLoopbackEndpoints)
@@ -142,21 +152,21 @@ TEST_F(PlaybackGatewayTest, PreflightReadsReadinessWaitsAndTheirReasons)
     box.script("/t1/live.m3u8", FakeReply{.body = QByteArray::fromStdString(playlistOf(3))});
     const auto live = open(registration.handleId, PlaybackManifestPurpose::Live);
     const auto ready = runTask(gateway->preflight(1, live));
-    EXPECT_EQ(ready,
+    EXPECT_EQ(ready.valueOrNull(),
               (PlaybackPreflightResult{PlaybackProbeOutcome::Ready, std::nullopt, std::nullopt}));
 
     box.script("/t1/live.m3u8", FakeReply{.status = 500});
     EXPECT_EQ(runTask(gateway->preflight(
-                  2, open(registration.handleId, PlaybackManifestPurpose::Live, 2))),
+                          2, open(registration.handleId, PlaybackManifestPurpose::Live, 2)))
+                  .valueOrNull(),
               (PlaybackPreflightResult{PlaybackProbeOutcome::WaitingForSegment, std::nullopt,
                                        PlaybackWaitReason::SegmentUnavailable}));
 
     LocalPlaybackEndpoint foreign = live;
     foreign.uri = box.baseUrl() + "/t1/live.m3u8";
-    const auto refused = runForOutcome(gateway->preflight(3, foreign));
-    ASSERT_TRUE(refused.error);
-    EXPECT_EQ(failureFromException(refused.error).message(),
-              "Preflight accepts active localhost handles only");
+    const auto refused = runTask(gateway->preflight(3, foreign));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().message(), "Preflight accepts active localhost handles only");
 
     // The origin headers: all three valid, or no origin at all.
     EXPECT_EQ(MediaServerPlaybackGatewayImpl::viewOriginOf(

@@ -64,10 +64,31 @@ public:
         co_return Result<PlaybackHandleRef>(Failure::unsupportedOperation("unused"));
     }
     bool isPrimaryRegistrationActive(const PlaybackHandleRef &) const override { return false; }
+    std::unique_ptr<MediaServerPlaybackGateway> commandScope() const override
+    {
+        return std::make_unique<UnusedPlaybackGateway>();
+    }
+    std::optional<RegisteredPlaybackTrack>
+    registeredTrackForUrl(const std::optional<std::string> &) const override
+    {
+        return std::nullopt;
+    }
     QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t, std::string,
-                                                    PlaybackManifestPurpose, VideoTrack) override
+                                                    PlaybackManifestPurpose, VideoTrack,
+                                                    std::chrono::microseconds,
+                                                    ArchiveIslandSelection) override
     {
         co_return Result<LocalPlaybackEndpoint>(Failure::unsupportedOperation("unused"));
+    }
+    QCoro::Task<Result<PlaybackPreflightResult>> preflight(std::int64_t,
+                                                           LocalPlaybackEndpoint) override
+    {
+        co_return Result<PlaybackPreflightResult>(Failure::unsupportedOperation("unused"));
+    }
+    void supersede(std::int64_t) override {}
+    QCoro::Task<Result<void>> updateTrack(std::string, VideoTrack) override
+    {
+        co_return Result<void>(Failure::unsupportedOperation("unused"));
     }
     QCoro::Task<> close(std::string) override { co_return; }
 };
