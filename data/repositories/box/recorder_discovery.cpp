@@ -190,8 +190,6 @@ std::chrono::milliseconds RecorderDiscovery::now() const
     return m_options.clock();
 }
 
-// ---- health probe, preference and demotion --------------------------------------------------
-
 QCoro::Task<std::optional<RecorderHealth>>
 RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
                                std::optional<std::chrono::milliseconds> timeout)
@@ -285,8 +283,6 @@ void RecorderDiscovery::rejectRecorder(const std::string &recorderId, const std:
     m_rejections.add(recorderId);
     kick();
 }
-
-// ---- the loop ---------------------------------------------------------------------------------
 
 Stream<DiscoveryRoundResult> RecorderDiscovery::watch()
 {
@@ -612,8 +608,6 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
     co_return DiscoveryRoundResult{found, outcome};
 }
 
-// ---- races ------------------------------------------------------------------------------------
-
 QCoro::Task<> RecorderDiscovery::runRacer(std::shared_ptr<Race> race, ColdProbe probe)
 {
     auto self = shared_from_this();
@@ -864,8 +858,6 @@ QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaSubnetS
     }
     co_return fallback;
 }
-
-// ---- known-good memory ------------------------------------------------------------------------
 
 std::vector<std::string> RecorderDiscovery::knownGoodUrls() const
 {

@@ -72,8 +72,6 @@ const char *lifecycleName(PushLifecycle state)
 
 } // namespace
 
-// ---- ZavroPusher
-
 ZavroPusher::ZavroPusher(PushChannelConfig base, PushChannelSeams seams)
 {
     base.channelName = recorderChannel;
@@ -106,8 +104,6 @@ QCoro::Task<> ZavroPusher::dispose()
     auto socket = m_socket;
     co_await socket->disconnect();
 }
-
-// ---- ZavroBoxConnection
 
 struct ZavroBoxConnection::InFlight
 {
