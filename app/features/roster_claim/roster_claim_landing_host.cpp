@@ -45,23 +45,6 @@ QCoro::Task<> landingRefreshMembershipOf(std::shared_ptr<MembershipRefreshCoordi
     co_await std::move(refreshing);
 }
 
-QCoro::Task<> landingRefreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
-{
-    if (!roster)
-        co_return;
-    auto refreshing = roster->refresh();
-    co_await std::move(refreshing);
-}
-
-QCoro::Task<bool> landingSignUpThrough(std::shared_ptr<AccountSheetOpener> opener)
-{
-    if (!opener)
-        co_return false;
-    auto showing = opener->show(AccountMode::signUp);
-    const bool signedIn = co_await std::move(showing);
-    co_return signedIn;
-}
-
 } // namespace
 
 RosterClaimLandingHost::RosterClaimLandingHost(RosterClaimLandingServices services,
@@ -103,11 +86,11 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
     };
     services.refreshRosterSlots = [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
                                        locator.get<MyRosterSlotsRepository>())] {
-        return landingRefreshRosterOf(roster);
+        return refreshRosterSlotsOf(roster);
     };
     // The App's sheets, registered while it runs; the page lives only then.
     services.promptSignIn = [opener = locator.get<AccountSheetOpener>()] {
-        return landingSignUpThrough(opener);
+        return signUpThrough(opener);
     };
     const QPointer<AppRouterController> routes(router);
     services.go = [routes](QString location) {

@@ -3,6 +3,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "core/time/whole_milliseconds.h"
 
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/models/playback/video_track.h"

@@ -4,6 +4,7 @@
 #include "core/async/timer_source.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/box/numeric_url.h"
+#include "data/repositories/box/recorder_discovery_log.h"
 #include "data/repositories/box/recorder_health_probe.h"
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
@@ -23,12 +24,6 @@ namespace zavro {
 namespace {
 
 using namespace std::chrono_literals;
-
-const ZavroLogger &recorderDiscoveryLog()
-{
-    static const ZavroLogger logger("RecorderDiscovery");
-    return logger;
-}
 
 constexpr int cachedGrace = 3;
 constexpr int alertAfterFailedRounds = 5;
