@@ -33,6 +33,7 @@
 #include "app/shared/notices/app_notice_stack_model.h"
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
+#include "app/shared/services/app_log.h"
 #include "app/shared/services/qml_remote_load_guard.h"
 #include "app/shared/views/window_items.h"
 #include "core/async/task_set.h"
@@ -74,12 +75,6 @@ namespace zavro {
 namespace {
 
 constexpr const char *appProperty = "_zavroApp";
-
-const ZavroLogger &appLog()
-{
-    static const ZavroLogger log{"App"};
-    return log;
-}
 
 RedirectAppState redirectStateOf(const AppState &state)
 {

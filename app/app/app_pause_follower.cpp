@@ -2,6 +2,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/desktop_lifecycle.h"
+#include "app/shared/services/app_log.h"
 #include "app/shared/services/desktop_diagnostics.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
@@ -21,12 +22,6 @@
 namespace zavro {
 
 namespace {
-
-const ZavroLogger &pauseLog()
-{
-    static const ZavroLogger log{"App"};
-    return log;
-}
 
 /// Ends once no session deletion is scheduled or being written.
 QCoro::Task<> noDeletionPending(std::shared_ptr<PendingSessionDeletions> pending)
@@ -70,8 +65,8 @@ QCoro::Task<> commitDeletionsBeforeExit(std::shared_ptr<CommitSessionDeletionsUs
     auto committing = commit->call(std::nullopt);
     const auto committed = co_await std::move(committing);
     if (!committed)
-        pauseLog().warning("Scheduled session deletions were not committed at exit",
-                           committed.failure());
+        appLog().warning("Scheduled session deletions were not committed at exit",
+                         committed.failure());
     // Deletions the window's hiding started are still being written.
     co_await noDeletionPending(std::move(pending));
 }

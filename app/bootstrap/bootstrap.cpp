@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/app_init.h"
 #include "app/di/init_environment.h"
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/services/desktop_diagnostics.h"
 #include "core/async/uncaught_error.h"
 #include "core/config/base_globals.h"
@@ -15,7 +16,6 @@
 #include "core/platform/platform_name.h"
 #include "core/result/failure.h"
 #include "data/services/error_report/http_error_reporter.h"
-#include "data/services/zavro_db/db_failure.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,12 +61,6 @@ QCoro::Task<Result<void>> initInSupportDirectory(ServiceLocator &locator,
             writer->log("debug", "Bootstrap", message);
     };
     co_return co_await initDependencies(locator, std::move(environment));
-}
-
-/// A failure carried as a value that is a full disk or a full database.
-bool isDiskFullFailure(const Failure &failure)
-{
-    return isDiskFull(failure) || failure.kind() == FailureKind::DiskNearFull;
 }
 
 void logThroughHub(LogLevel level, std::string message)
@@ -139,8 +133,7 @@ bool Bootstrap::isDiskFullError(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const FailureException &e) {
-        return isDiskFull(e.failure()) || e.failure().kind() == FailureKind::DiskNearFull ||
-               DiskProbe::isDiskFull(e);
+        return isStorageFull(e.failure()) || DiskProbe::isDiskFull(e);
     } catch (const std::exception &e) {
         return DiskProbe::isDiskFull(e);
     } catch (...) {
@@ -290,8 +283,8 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
         initFailure = Failure::make(FailureKind::DiskNearFull, describeError(error).text);
     }
     if (initFailure) {
-        if (!isDiskFullFailure(*initFailure) || !m_bundle) {
-            if (isDiskFullFailure(*initFailure))
+        if (!isStorageFull(*initFailure) || !m_bundle) {
+            if (isStorageFull(*initFailure))
                 write("error", "Initialization failed: disk full", nullptr,
                       ErrorInfo(*initFailure).text);
             co_return failed(*initFailure);

@@ -102,14 +102,6 @@ Result<void> deleteAllMediaOf(const std::shared_ptr<SegmentDownloadService> &dow
     return downloader->deleteAllMedia();
 }
 
-QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
-{
-    if (!roster)
-        co_return;
-    auto refreshing = roster->refresh();
-    co_await std::move(refreshing);
-}
-
 } // namespace
 
 void registerAccount(ServiceLocator &locator)
@@ -261,7 +253,7 @@ void startAccountUpkeep(ServiceLocator &locator)
         return deleteAllMediaOf(upkeepService<SegmentDownloadService>(anchor));
     };
     operations.refreshRosterSlots = [anchor = upkeepAnchorOf(locator)] {
-        return refreshRosterOf(std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+        return refreshRosterSlotsOf(std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
             upkeepService<MyRosterSlotsRepository>(anchor)));
     };
     locator.registerSingleton(

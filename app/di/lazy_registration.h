@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/di/shared_ownership.h"
 #include "core/locator/service_locator.h"
 
 #include <type_traits>
@@ -16,6 +17,16 @@ void registerLazy(ServiceLocator &locator, Factory factory)
         locator.registerLazySingleton<Interface>(std::move(factory));
     else
         locator.registerLazySingletonAs<Interface, Impl>(std::move(factory));
+}
+
+/// A lazy registration of `UseCase`, made over the registered `Service` that it holds by
+/// reference; the instance keeps that service alive.
+template <typename UseCase, typename Service> void registerOver(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<UseCase>([&locator] {
+        auto service = locator.get<Service>();
+        return keepingAlive(new UseCase(*service), service);
+    });
 }
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "app/di/session_registration.h"
 
+#include "app/di/lazy_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/features/session/session_page_factory.h"
 #include "core/locator/service_locator.h"
@@ -75,14 +76,6 @@ template <typename UseCase> void registerDocumentReader(ServiceLocator &locator)
         auto documents = locator.get<DocumentRepository>();
         auto materializer = std::make_shared<CrdtMaterializer>();
         return keepingAlive(new UseCase(*documents, *materializer), documents, materializer);
-    });
-}
-
-template <typename UseCase, typename Service> void registerOver(ServiceLocator &locator)
-{
-    locator.registerLazySingleton<UseCase>([&locator] {
-        auto service = locator.get<Service>();
-        return keepingAlive(new UseCase(*service), service);
     });
 }
 

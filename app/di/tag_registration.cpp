@@ -1,5 +1,6 @@
 #include "app/di/tag_registration.h"
 
+#include "app/di/lazy_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
@@ -22,14 +23,6 @@
 namespace zavro {
 
 namespace {
-
-template <typename UseCase, typename Service> void tagRegisterOver(ServiceLocator &locator)
-{
-    locator.registerLazySingleton<UseCase>([&locator] {
-        auto service = locator.get<Service>();
-        return keepingAlive(new UseCase(*service), service);
-    });
-}
 
 template <typename UseCase, typename Repository> void registerTagWriter(ServiceLocator &locator)
 {
@@ -74,19 +67,19 @@ void registerTagRepositories(ServiceLocator &locator)
 QCoro::Task<> initTags(ServiceLocator &locator)
 {
     registerTagRepositories(locator);
-    tagRegisterOver<WatchTagCategoriesUseCase, TagCategoryRepository>(locator);
+    registerOver<WatchTagCategoriesUseCase, TagCategoryRepository>(locator);
     registerTagWriter<CreateTagCategoryUseCase, TagCategoryRepository>(locator);
-    tagRegisterOver<UpdateTagCategoryUseCase, TagCategoryRepository>(locator);
+    registerOver<UpdateTagCategoryUseCase, TagCategoryRepository>(locator);
     locator.registerLazySingleton<DeleteTagCategoryUseCase>([&locator] {
         auto categories = locator.get<TagCategoryRepository>();
         auto definitions = locator.get<SceneTagDefinitionRepository>();
         return keepingAlive(new DeleteTagCategoryUseCase(*categories, *definitions), categories,
                             definitions);
     });
-    tagRegisterOver<WatchSceneTagDefinitionsUseCase, SceneTagDefinitionRepository>(locator);
+    registerOver<WatchSceneTagDefinitionsUseCase, SceneTagDefinitionRepository>(locator);
     registerTagWriter<CreateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    tagRegisterOver<UpdateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    tagRegisterOver<DeleteSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
+    registerOver<UpdateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
+    registerOver<DeleteSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
     co_return;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zavro {
 
@@ -9,6 +14,23 @@ namespace zavro {
 constexpr bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+/// Whether `text` is one or more ASCII digits and nothing else (no sign, no blank).
+inline bool isAsciiDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+/// The number a run of ASCII digits writes, leading zeros allowed; none for an empty text, any
+/// other byte (also a sign) or a number past 64 bits.
+inline std::optional<std::uint64_t> asciiDigitsValue(std::string_view digits)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
 }
 
 /// `text` with the ASCII letters 'A' to 'Z' made lower case and every other byte kept (unlike

@@ -7,7 +7,13 @@
 
 namespace zavro {
 
-const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, const char *key)
+const nlohmann::ordered_json &nullJson()
+{
+    static const nlohmann::ordered_json value;
+    return value;
+}
+
+const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, std::string_view key)
 {
     if (!object.is_object())
         return nullptr;
@@ -15,6 +21,22 @@ const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, c
     if (it == object.end() || it->is_null())
         return nullptr;
     return &*it;
+}
+
+const nlohmann::ordered_json *jsonMemberKeepingNull(const nlohmann::ordered_json &object,
+                                                    std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> jsonNonEmptyText(const nlohmann::ordered_json *value)
+{
+    if (!value || !value->is_string() || value->get_ref<const std::string &>().empty())
+        return std::nullopt;
+    return value->get<std::string>();
 }
 
 Result<std::optional<std::string>> jsonOptionalText(const nlohmann::ordered_json &object,
@@ -73,6 +95,16 @@ std::optional<std::int64_t> jsonNaturalInteger(const nlohmann::ordered_json &obj
     }
     const auto whole = value->get<std::int64_t>();
     return whole >= 0 ? std::optional(whole) : std::nullopt;
+}
+
+std::string jsonTextForm(const nlohmann::ordered_json &value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+nlohmann::ordered_json jsonTextOrNull(const std::optional<std::string> &text)
+{
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
 }
 
 } // namespace zavro

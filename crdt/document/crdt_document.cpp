@@ -96,7 +96,7 @@ Failure differentIdentitiesFailure()
     return Failure::validation({}, "Cannot merge CRDT documents with different identities.");
 }
 
-// ---- AddRemoveMap (its children are documents, so it lives beside them)
+// AddRemoveMap lives beside CrdtDocument because its children are documents.
 
 Result<void> AddRemoveMap::put(std::string_view key, CrdtDocument document, const Hlc &hlc)
 {
@@ -206,8 +206,6 @@ Result<AddRemoveMap> AddRemoveMap::fromJson(const nlohmann::ordered_json &json)
     }
     return map;
 }
-
-// ---- CrdtDocument
 
 Result<CrdtDocument> CrdtDocument::merge(const CrdtDocument &own, const CrdtDocument &other)
 {

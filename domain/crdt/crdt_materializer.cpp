@@ -46,8 +46,6 @@ std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &docum
     return models;
 }
 
-// ---- sessions and videos
-
 Result<SessionV2> CrdtMaterializer::materializeSession(const CrdtDocument &document) const
 {
     ZAVRO_READ(session, SessionDocument::read(document, m_log));
@@ -204,8 +202,6 @@ CrdtMaterializer::sessionScheduledStartUtcMigration(const CrdtDocument &document
     return formatIsoTimeUtc(*start);
 }
 
-// ---- scenes, session actions, container scenes
-
 Result<SceneV2> CrdtMaterializer::materializeScene(const CrdtDocument &document) const
 {
     return SceneDocument::read(document);
@@ -253,8 +249,6 @@ bool CrdtMaterializer::isDeleted(const CrdtDocument &document) const
 {
     return isDocumentDeleted(document);
 }
-
-// ---- tag vocabulary, collections, tactics boards, entities
 
 Result<std::optional<SceneTagDefinition>>
 CrdtMaterializer::materializeSceneTagDefinition(const CrdtDocument &document) const

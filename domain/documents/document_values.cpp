@@ -38,21 +38,6 @@ std::optional<std::string> trimmedNonBlank(const std::optional<std::string> &tex
     return std::string(begin, end);
 }
 
-std::optional<std::string> nonEmptyText(const Json *value)
-{
-    if (!value || !value->is_string() || value->get_ref<const std::string &>().empty())
-        return std::nullopt;
-    return value->get<std::string>();
-}
-
-const Json *jsonMember(const Json &object, std::string_view key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 std::int64_t sortIndexOf(const Json *value)
 {
     if (!value)

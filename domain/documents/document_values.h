@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_members.h"
 #include "crdt/document/crdt_document.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,11 +33,6 @@ void sortByCreation(std::vector<CrdtDocument> &documents);
 
 /// Trimmed; none when blank or absent.
 std::optional<std::string> trimmedNonBlank(const std::optional<std::string> &text);
-/// The text of a present, non-empty JSON text; none for anything else.
-std::optional<std::string> nonEmptyText(const nlohmann::ordered_json *value);
-/// The member `key` of a JSON object; none when `object` is no object or holds null or nothing.
-const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object,
-                                         std::string_view key);
 /// A number truncated towards zero, else 0.
 std::int64_t sortIndexOf(const nlohmann::ordered_json *value);
 /// Absent is true; a boolean is itself; a number is true unless zero; "false" and "0" (any case)

@@ -14,14 +14,9 @@ namespace {
 // margins are capped rather than grow without bound.
 constexpr double smallestCosine = 1e-3;
 
-double sideOf(double value)
-{
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
-
 ViewSize sizeOf(ViewSize size)
 {
-    return {sideOf(size.width), sideOf(size.height)};
+    return {viewSide(size.width), viewSide(size.height)};
 }
 
 // A limit is a scale; one that is not a finite non-negative number imposes nothing.

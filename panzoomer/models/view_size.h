@@ -17,6 +17,13 @@ struct ViewSize
     std::string toString() const;
 };
 
+/// A side length as the view arithmetic takes it: a value that is not a positive real number
+/// (NaN, an infinity, zero or less) is no side at all, 0.
+inline double viewSide(double value)
+{
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
 /// A movement or a point relative to an origin, in logical pixels.
 struct ViewOffset
 {

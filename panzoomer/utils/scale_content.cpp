@@ -7,30 +7,24 @@ namespace zavro {
 
 namespace {
 
-// A side that is not a positive real number is no side at all.
-double side(double value)
-{
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
-
 bool widerInProportion(ViewSize content, ViewSize viewPort)
 {
-    return side(content.width) * side(viewPort.height) >=
-           side(viewPort.width) * side(content.height);
+    return viewSide(content.width) * viewSide(viewPort.height) >=
+           viewSide(viewPort.width) * viewSide(content.height);
 }
 
 } // namespace
 
 double scaleToHorizontalFit(ViewSize content, ViewSize viewPort)
 {
-    const double width = side(content.width);
-    return width == 0 ? 1.0 : side(viewPort.width) / width;
+    const double width = viewSide(content.width);
+    return width == 0 ? 1.0 : viewSide(viewPort.width) / width;
 }
 
 double scaleToVerticalFit(ViewSize content, ViewSize viewPort)
 {
-    const double height = side(content.height);
-    return height == 0 ? 1.0 : side(viewPort.height) / height;
+    const double height = viewSide(content.height);
+    return height == 0 ? 1.0 : viewSide(viewPort.height) / height;
 }
 
 double scaleToFit(ViewSize content, ViewSize viewPort)

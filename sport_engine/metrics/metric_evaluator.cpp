@@ -4,6 +4,8 @@
 #include "sport_engine/predicates/evaluation_context.h"
 #include "sport_engine/predicates/work_budget.h"
 
+#include "core/format/replace_all.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -45,13 +47,6 @@ Json varRule(const std::string &path)
     Json rule = Json::object();
     rule["var"] = path;
     return rule;
-}
-
-void evaluatorReplaceAll(std::string &text, const std::string &from, const std::string &to)
-{
-    for (auto pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
 }
 
 } // namespace
@@ -235,13 +230,13 @@ Json MetricEvaluator::constant(const Json &operand, const MetricContext &context
     const Json &position = jsonMemberOrNull(context.subject, "position");
     if (path.find("$position") != std::string::npos && isNonEmptyJsonText(position)) {
         std::string specific = path;
-        evaluatorReplaceAll(specific, "$position", position.get<std::string>());
+        replaceAll(specific, "$position", position.get<std::string>());
         Json value = m_engine.evaluate(varRule(specific), constants);
         if (!value.is_null())
             return value;
     }
     std::string fallback = path;
-    evaluatorReplaceAll(fallback, "$position", "_default");
+    replaceAll(fallback, "$position", "_default");
     return m_engine.evaluate(varRule(fallback), constants);
 }
 

@@ -6,6 +6,7 @@
 #include "sport_engine/predicates/utf16_text.h"
 #include "sport_engine/predicates/work_budget.h"
 
+#include "core/format/ascii.h"
 #include "crdt/json/json_read.h"
 #include "crdt/text/utf16_order.h"
 
@@ -391,41 +392,24 @@ std::string realPathText(double x)
     return formatReal(x);
 }
 
-bool isDigits(std::string_view s)
-{
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The integer a digit segment denotes; nothing for more digits than a 64-bit integer holds.
-std::optional<std::uint64_t> digitValue(std::string_view segment)
-{
-    std::uint64_t value = 0;
-    const auto [end, error] =
-        std::from_chars(segment.data(), segment.data() + segment.size(), value);
-    if (error != std::errc() || end != segment.data() + segment.size())
-        return std::nullopt;
-    return value;
-}
-
 const Json *stepInto(const Json &current, std::string_view segment)
 {
     if (current.is_object()) {
         const auto it = current.find(segment);
         if (it != current.end())
             return &*it;
-        if (!isDigits(segment))
+        if (!isAsciiDigits(segment))
             return nullptr;
-        const auto number = digitValue(segment);
+        const auto number = asciiDigitsValue(segment);
         if (!number)
             return nullptr;
         const auto byNumber = current.find(std::to_string(*number));
         return byNumber == current.end() ? nullptr : &*byNumber;
     }
     if (current.is_array()) {
-        if (!isDigits(segment))
+        if (!isAsciiDigits(segment))
             return nullptr;
-        const auto index = digitValue(segment);
+        const auto index = asciiDigitsValue(segment);
         if (!index || *index >= current.size())
             return nullptr;
         return &current[static_cast<std::size_t>(*index)];

@@ -49,12 +49,6 @@ const nlohmann::ordered_json &emptyJsonMap()
     return value;
 }
 
-const nlohmann::ordered_json &nullJson()
-{
-    static const nlohmann::ordered_json value;
-    return value;
-}
-
 const nlohmann::ordered_json &jsonMemberOrNull(const nlohmann::ordered_json &map,
                                                std::string_view key)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <string_view>
@@ -46,7 +48,6 @@ private:
 /// Shared immutable empty values for contexts that have no actions or read models.
 const nlohmann::ordered_json &emptyJsonList();
 const nlohmann::ordered_json &emptyJsonMap();
-const nlohmann::ordered_json &nullJson();
 /// The member `key` of an object by reference, for rules that read on through nulls: null when
 /// `map` is no object or has no such member (core's `jsonMember` gives a pointer instead).
 const nlohmann::ordered_json &jsonMemberOrNull(const nlohmann::ordered_json &map,

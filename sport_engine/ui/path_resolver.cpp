@@ -1,32 +1,14 @@
 #include "sport_engine/ui/path_resolver.h"
 
-#include <nlohmann/json.hpp>
+#include "core/format/ascii.h"
 
-#include <algorithm>
-#include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool isPathDigits(std::string_view s)
-{
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The integer of a digit segment; nothing when it has more digits than 64 bits hold.
-std::optional<std::uint64_t> pathDigitValue(std::string_view segment)
-{
-    std::uint64_t value = 0;
-    const auto [end, error] =
-        std::from_chars(segment.data(), segment.data() + segment.size(), value);
-    if (error != std::errc() || end != segment.data() + segment.size())
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -45,7 +27,8 @@ Json PathResolver::resolve(const std::string &path, const Json &root,
         if (current->is_object()) {
             auto it = current->find(segment);
             if (it == current->end()) {
-                const auto number = isPathDigits(segment) ? pathDigitValue(segment) : std::nullopt;
+                const auto number =
+                    isAsciiDigits(segment) ? asciiDigitsValue(segment) : std::nullopt;
                 if (!number)
                     return nullptr;
                 it = current->find(std::to_string(*number));
@@ -54,7 +37,7 @@ Json PathResolver::resolve(const std::string &path, const Json &root,
             }
             current = &*it;
         } else if (current->is_array()) {
-            const auto index = isPathDigits(segment) ? pathDigitValue(segment) : std::nullopt;
+            const auto index = isAsciiDigits(segment) ? asciiDigitsValue(segment) : std::nullopt;
             if (!index || *index >= current->size())
                 return nullptr;
             current = &(*current)[static_cast<std::size_t>(*index)];

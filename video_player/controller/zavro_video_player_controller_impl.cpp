@@ -268,8 +268,6 @@ Stream<bool> ZavroVideoPlayerControllerImpl::showsLivestreamStream() const
     return m_showsLivestream.stream();
 }
 
-// --- load ---------------------------------------------------------------------------------
-
 QCoro::Task<Result<void>> ZavroVideoPlayerControllerImpl::load(VideoInfo video,
                                                                std::optional<milliseconds> seek,
                                                                bool autoplay)
@@ -379,8 +377,6 @@ void ZavroVideoPlayerControllerImpl::onProbeProgress(const ProbeProgress &progre
     else
         m_probe.add(std::nullopt);
 }
-
-// --- play, pause, seek ------------------------------------------------------------------------
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::play()
 {
@@ -655,8 +651,6 @@ QCoro::Task<> ZavroVideoPlayerControllerImpl::fallBackFromUnreachableArchive()
         co_await showLivestream();
 }
 
-// --- live edge and visible player --------------------------------------------------------------
-
 QCoro::Task<> ZavroVideoPlayerControllerImpl::showLivestream()
 {
     if (m_bindings) {
@@ -730,8 +724,6 @@ void ZavroVideoPlayerControllerImpl::setVisiblePlayer(const std::shared_ptr<Stat
     if (m_showsLivestream.value() != live)
         m_showsLivestream.add(live);
 }
-
-// --- speed, muting -------------------------------------------------------------------------------
 
 double ZavroVideoPlayerControllerImpl::playbackSpeed() const
 {
@@ -807,8 +799,6 @@ milliseconds ZavroVideoPlayerControllerImpl::position() const
     return m_position.value();
 }
 
-// --- duration and size -------------------------------------------------------------------------
-
 void ZavroVideoPlayerControllerImpl::startDurationTimer()
 {
     if (m_disposed || m_durationTimerRunning)
@@ -875,9 +865,6 @@ void ZavroVideoPlayerControllerImpl::updateSize(const std::shared_ptr<StatefulPl
         setValue({value().status, video, value().failure});
     }
 }
-
-// --- failures and silent reloads
-// ------------------------------------------------------------------
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::pauseBoth()
 {
@@ -1049,8 +1036,6 @@ QCoro::Task<> ZavroVideoPlayerControllerImpl::reloadVodSilently(std::shared_ptr<
     co_await m_vod->reload(m_playing.value(), true);
 }
 
-// --- end of the archive ----------------------------------------------------------------------
-
 void ZavroVideoPlayerControllerImpl::onVodCompleted(bool completed)
 {
     if (!completed || m_disposed)
@@ -1166,9 +1151,6 @@ ZavroVideoPlayerControllerImpl::reloadVodPlaylistAfterCompletion(int generation,
                         : VodPlaylistCompletionOutcome::stale;
 }
 
-// --- live source
-// -----------------------------------------------------------------------------------
-
 void ZavroVideoPlayerControllerImpl::setLiveSourceAvailable(bool available)
 {
     if (m_disposed || available == m_liveSourceAvailable)
@@ -1191,8 +1173,6 @@ std::optional<milliseconds> ZavroVideoPlayerControllerImpl::archiveEndWithoutLiv
     return m_vod->duration();
 }
 
-// --- renderer lifecycle ------------------------------------------------------------------------
-
 QCoro::Task<> ZavroVideoPlayerControllerImpl::replaceSeveredRenderers()
 {
     if (m_disposed)
@@ -1204,8 +1184,6 @@ QCoro::Task<> ZavroVideoPlayerControllerImpl::replaceSeveredRenderers()
     co_await std::move(first);
     co_await std::move(second);
 }
-
-// --- publication -------------------------------------------------------------------------------
 
 void ZavroVideoPlayerControllerImpl::setValue(ZavroVideoPlayerValue next)
 {
@@ -1235,8 +1213,6 @@ void ZavroVideoPlayerControllerImpl::publishPosition(milliseconds position)
     if (!m_position.isClosed() && m_position.value() != position)
         m_position.add(position);
 }
-
-// --- coordinator hooks --------------------------------------------------------------------------
 
 QCoro::Task<> ZavroVideoPlayerControllerImpl::prepareOpenFromCoordinator(VideoInfo video)
 {
@@ -1347,8 +1323,6 @@ void ZavroVideoPlayerControllerImpl::detachPlaybackCoordinator()
 {
     m_bindings.reset();
 }
-
-// --- dispose -------------------------------------------------------------------------------------
 
 void ZavroVideoPlayerControllerImpl::dispose()
 {

@@ -35,11 +35,6 @@ constexpr const char *configurationProperties[] = {
     "hr-seek-demuxer-offset",
 };
 
-std::exception_ptr asError(const Failure &failure)
-{
-    return std::make_exception_ptr(FailureException(failure));
-}
-
 QCoro::Task<> logProperty(NativePlayer &player, std::string name, ZavroLogger log,
                           std::shared_ptr<bool> alive)
 {
@@ -113,7 +108,7 @@ StatefulPlayer::StatefulPlayer(VideoPlayerFacility &facility, PlayerClock clock,
 StatefulPlayer::~StatefulPlayer()
 {
     // A waiter of a load that never settles would never be resumed.
-    m_loadPromise.fail(asError(Failure::cancelled("Native player disposed.")));
+    m_loadPromise.fail(failureError(Failure::cancelled("Native player disposed.")));
 }
 
 void StatefulPlayer::start()
@@ -240,7 +235,7 @@ QCoro::Task<> StatefulPlayer::load(bool autoplay, PlayerMedia media, bool comple
     const int generation = ++m_loadGeneration;
     auto renderer = m_renderers->current();
     if (m_status == PlayerStatus::kLoading) {
-        m_loadPromise.fail(asError(Failure::cancelled("Native player load replaced.")));
+        m_loadPromise.fail(failureError(Failure::cancelled("Native player load replaced.")));
         m_status = PlayerStatus::kNoSource;
     }
     m_loadPromise = Completer<>();
@@ -299,7 +294,7 @@ QCoro::Task<> StatefulPlayer::load(bool autoplay, PlayerMedia media, bool comple
                     "': " + openable.failure().kindName());
         m_status = PlayerStatus::kFailure;
         m_readiness.cancel();
-        promise.fail(asError(openable.failure()));
+        promise.fail(failureError(openable.failure()));
     } else {
         runOpen(generation, media, autoplay, completeOnOpen);
     }
@@ -393,7 +388,7 @@ void StatefulPlayer::reportFailure(const Failure &failure)
             m_onFailure(m_currentMedia ? m_currentMedia->videoId : std::string("none"), failure);
     } else {
         m_log.debug("Failed to open video '" + currentId() + "': " + failure.kindName());
-        m_loadPromise.fail(asError(failure));
+        m_loadPromise.fail(failureError(failure));
     }
 }
 
@@ -552,7 +547,7 @@ void StatefulPlayer::supersedeLoad()
     ++m_loadGeneration;
     m_readiness.cancel();
     if (m_status == PlayerStatus::kLoading) {
-        m_loadPromise.fail(asError(Failure::cancelled("Native player load superseded.")));
+        m_loadPromise.fail(failureError(Failure::cancelled("Native player load superseded.")));
         m_status = PlayerStatus::kNoSource;
     }
 }
@@ -598,7 +593,7 @@ QCoro::Task<> StatefulPlayer::dispose()
     ++m_loadGeneration;
     m_readiness.cancel();
     m_firstProgress.cancel();
-    m_loadPromise.fail(asError(Failure::cancelled("Native player disposed.")));
+    m_loadPromise.fail(failureError(Failure::cancelled("Native player disposed.")));
     m_followRenderers.cancel();
     std::exception_ptr error;
     try {

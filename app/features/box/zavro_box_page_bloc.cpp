@@ -1,6 +1,7 @@
 #include "app/features/box/zavro_box_page_bloc.h"
 
 #include "app/shared/settings/rtsp_preview_url.h"
+#include "core/format/non_empty.h"
 #include "domain/features/media/media_server.h"
 #include "domain/models/playback/video_track.h"
 #include "panzoomer/controller/zavro_view_port_controller.h"
@@ -24,11 +25,6 @@ const BoxCamera *firstReady(const std::vector<BoxCamera> &cameras)
         if (camera.status == BoxCameraStatus::Ready)
             return &camera;
     return nullptr;
-}
-
-std::optional<std::string> nonEmpty(const std::string &text)
-{
-    return text.empty() ? std::nullopt : std::optional(text);
 }
 
 bool hasPlaylist(const BoxRecording &recording)

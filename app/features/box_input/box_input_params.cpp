@@ -1,5 +1,7 @@
 #include "app/features/box_input/box_input_params.h"
 
+#include "core/json/json_members.h"
+
 #include <algorithm>
 
 namespace zavro {
@@ -7,11 +9,6 @@ namespace zavro {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string textForm(const Json &value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
 
 bool contains(const std::vector<std::string> &list, const std::string &value)
 {
@@ -66,7 +63,7 @@ std::vector<std::string> teamParamSelection(const Json &values, const std::strin
     if (team == stored->end() || !team->is_array())
         return selection;
     for (const auto &element : *team)
-        selection.push_back(textForm(element));
+        selection.push_back(jsonTextForm(element));
     return selection;
 }
 
@@ -104,7 +101,7 @@ Json toggledMultiParam(const RecorderInputActionParam &param, const Json &stored
     std::vector<std::string> current;
     if (stored.is_array())
         for (const auto &element : stored)
-            current.push_back(textForm(element));
+            current.push_back(jsonTextForm(element));
     else if (stored.is_string())
         current.push_back(stored.get<std::string>());
     if (selected && !contains(current, value))

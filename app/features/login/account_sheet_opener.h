@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace zavro {
 
 /// The tab the account sheet opens on.
@@ -19,5 +21,16 @@ public:
     /// false when the sheet was closed otherwise.
     virtual QCoro::Task<bool> show(AccountMode initialMode) = 0;
 };
+
+/// Shows the sheet on sign-up through `opener`, which it holds for the wait: true once the user
+/// is signed in, false when the sheet was closed otherwise or there is no opener.
+inline QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
+{
+    if (!opener)
+        co_return false;
+    auto showing = opener->show(AccountMode::signUp);
+    const bool signedIn = co_await std::move(showing);
+    co_return signedIn;
+}
 
 } // namespace zavro

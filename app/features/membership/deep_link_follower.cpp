@@ -9,6 +9,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/notices/root_view_localizations.h"
+#include "app/shared/services/app_log.h"
 #include "app/shared/services/deep_link_service.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
@@ -22,12 +23,6 @@
 namespace zavro {
 
 namespace {
-
-const ZavroLogger &linkLog()
-{
-    static const ZavroLogger log{"App"};
-    return log;
-}
 
 // A new token carries the memberships the cloud knows now.
 QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator)
@@ -47,7 +42,7 @@ DeepLinkFollower::DeepLinkFollower(ServiceLocator &locator, std::shared_ptr<AppL
         return;
     auto http = HttpClient::create(HttpClientOptions{});
     if (!http) {
-        linkLog().warning("Links that open the App are not followed", http.failure());
+        appLog().warning("Links that open the App are not followed", http.failure());
         return;
     }
     const auto config = locator.get<AppConfig>();
@@ -89,7 +84,7 @@ void DeepLinkFollower::startInvitations(ServiceLocator &locator)
     options.timeouts.receive = ZavroServerConnection::receiveTimeout;
     auto http = HttpClient::create(options);
     if (!http) {
-        linkLog().warning("Invitation links are not followed", http.failure());
+        appLog().warning("Invitation links are not followed", http.failure());
         return;
     }
     InvitationDeepLinkServices services;

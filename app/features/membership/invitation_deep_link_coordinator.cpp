@@ -94,15 +94,6 @@ private:
     std::string m_token;
 };
 
-QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
-{
-    if (!opener)
-        co_return false;
-    auto showing = opener->show(AccountMode::signUp);
-    const bool signedIn = co_await std::move(showing);
-    co_return signedIn;
-}
-
 } // namespace
 
 std::function<QCoro::Task<bool>()>

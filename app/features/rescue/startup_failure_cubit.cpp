@@ -1,22 +1,10 @@
 #include "app/features/rescue/startup_failure_cubit.h"
 
 #include "app/features/rescue/database_move_aside.h"
+#include "app/shared/services/system_clipboard.h"
 #include "core/log/zavro_logger.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace zavro {
-
-namespace {
-
-void copyToSystemClipboard(const QString &text)
-{
-    if (auto *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
-}
-
-} // namespace
 
 StartupFailureCubit::StartupFailureCubit(StartupFailure failure, Seams seams, QObject *parent)
     : Cubit<StartupFailureState>(StartupFailureState{}, parent), m_failure(std::move(failure)),

@@ -1,6 +1,7 @@
 #include "app/features/roster_claim/invite_code_sheet.h"
 
 #include "app/routing/app_route.h"
+#include "app/shared/services/deep_link_service.h"
 #include "core/config/app_config.h"
 #include "core/json/bounded_json.h"
 #include "core/locator/service_locator.h"
@@ -27,12 +28,6 @@ const ZavroLogger &inviteSheetLog()
 const QRegularExpression &inviteShortCodePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{8}$"));
-    return pattern;
-}
-
-const QRegularExpression &claimPathPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^/claim/([A-Za-z0-9]{32,128})$"));
     return pattern;
 }
 
@@ -64,7 +59,7 @@ std::optional<std::string> InviteCodeSheet::claimTokenFromUrl(const std::string 
         landing.chop(1);
     if (origin != landing)
         return std::nullopt;
-    const auto match = claimPathPattern().match(url.path());
+    const auto match = claimLinkPathPattern().match(url.path());
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toStdString();

@@ -3,14 +3,11 @@
 #include "app/features/login/account_sheet_opener.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/routing/app_router_controller.h"
-#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
-#include "data/services/remote/http_client.h"
 #include "data/services/roster/my_profile_api.h"
 #include "data/services/roster/roster_claim_api.h"
 #include "domain/features/account/auth_state_repository.h"
-#include "domain/features/account/server_repo.h"
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
 
 #include <QPointer>
@@ -18,6 +15,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 
 namespace zavro {
 
@@ -47,23 +45,6 @@ QCoro::Task<> landingRefreshMembershipOf(std::shared_ptr<MembershipRefreshCoordi
     co_await std::move(refreshing);
 }
 
-QCoro::Task<> landingRefreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
-{
-    if (!roster)
-        co_return;
-    auto refreshing = roster->refresh();
-    co_await std::move(refreshing);
-}
-
-QCoro::Task<bool> landingSignUpThrough(std::shared_ptr<AccountSheetOpener> opener)
-{
-    if (!opener)
-        co_return false;
-    auto showing = opener->show(AccountMode::signUp);
-    const bool signedIn = co_await std::move(showing);
-    co_return signedIn;
-}
-
 } // namespace
 
 RosterClaimLandingHost::RosterClaimLandingHost(RosterClaimLandingServices services,
@@ -85,16 +66,18 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
                                                                 AppRouterController *router)
 {
     RosterClaimLandingServices services;
-    const auto server = locator.get<ServerRepo>();
     const auto auth = locator.get<AuthStateRepository>();
-    auto http = rosterApiHttpClient(locator.get<AppConfig>()->apiBaseUrl);
-    if (!http) {
-        hostLog().warning("The roster claim has no client for the cloud", http.failure());
+    std::shared_ptr<MyProfileApi> profile;
+    try {
+        services.api = locator.get<RosterClaimApi>();
+        profile = locator.get<MyProfileApi>();
+    } catch (const std::runtime_error &e) {
+        // The clients' factories throw when the cloud's address makes no client; the page then
+        // shows nothing rather than failing the App.
+        hostLog().warning("The roster claim has no client for the cloud", ErrorInfo(e));
+        services.api = nullptr;
         return services;
     }
-    const auto tokens = storedAccessTokenOf(server);
-    services.api = std::make_shared<RosterClaimApi>(http.value(), tokens);
-    auto profile = std::make_shared<MyProfileApi>(tokens, http.value());
     services.collaborators.isAuthenticated = [auth] { return auth->current().has_value(); };
     services.collaborators.loadClaimedEntityIds = [profile] { return claimedEntityIdsOf(profile); };
     services.collaborators.onApprovedClaim = [coordinator =
@@ -103,11 +86,11 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
     };
     services.refreshRosterSlots = [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
                                        locator.get<MyRosterSlotsRepository>())] {
-        return landingRefreshRosterOf(roster);
+        return refreshRosterSlotsOf(roster);
     };
     // The App's sheets, registered while it runs; the page lives only then.
     services.promptSignIn = [opener = locator.get<AccountSheetOpener>()] {
-        return landingSignUpThrough(opener);
+        return signUpThrough(opener);
     };
     const QPointer<AppRouterController> routes(router);
     services.go = [routes](QString location) {

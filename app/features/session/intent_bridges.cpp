@@ -3,6 +3,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "core/time/whole_milliseconds.h"
 
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/models/playback/video_track.h"
@@ -65,9 +66,6 @@ public:
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// The libmpv controller's commands
-
 ZavroVideoPlayerController &ControllerSessionPlayerCommands::controller()
 {
     return m_controller;
@@ -102,9 +100,6 @@ Stream<bool> ControllerSessionPlayerCommands::seekingStream() const
 {
     return m_controller.seekingStream();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Playback intents
 
 /// What the bridge's running commands read after each wait: whether the bridge still lives, the
 /// load counter, the player and the driver of the moment.
@@ -353,9 +348,6 @@ void PlaybackIntentBridge::apply(const SessionPlaybackIntent &intent)
         intent);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Live source
-
 LiveSourceAvailabilityBridge::LiveSourceAvailabilityBridge(SessionPageBloc &bloc,
                                                            SessionPlayerCommands *player)
     : m_bloc(&bloc), m_player(player)
@@ -389,9 +381,6 @@ void LiveSourceAvailabilityBridge::tellCurrent()
         m_player->setLiveSourceAvailable(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Viewport
-
 ViewportIntentBridge::ViewportIntentBridge(SessionPageBloc &bloc, ZavroViewPortController &view,
                                            BridgeStart start)
     : m_view(view)
@@ -419,9 +408,6 @@ void ViewportIntentBridge::onIntent(const std::optional<ViewportApply> &intent)
                          intent->scaling);
     m_view.setMode(intent->mode);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Side menu
 
 MenuStateBridge::MenuStateBridge(SessionPageBloc &bloc, SideBarMenuController *menu,
                                  BridgeStart start)
@@ -477,9 +463,6 @@ void MenuStateBridge::onMenuChanged()
     m_bloc->add(SessionPageEventEditingToggled{false, *event});
 }
 
-// ---------------------------------------------------------------------------------------------
-// Archive notice
-
 ArchiveUpdatingNoticeBridge::ArchiveUpdatingNoticeBridge(
     SessionPageBloc &bloc, std::function<std::shared_ptr<AppNoticeCenter>()> centre,
     std::function<std::string()> message, BridgeStart start)
@@ -528,9 +511,6 @@ void ArchiveUpdatingNoticeBridge::onNotice(const std::optional<ArchiveUpdatingNo
     spec.source = AppNoticeSource::State;
     m_centre->upsert(std::move(spec));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Video size
 
 VideoSizeBridge::VideoSizeBridge(ZavroVideoPlayerController &player, ZavroViewPortController &view)
     : m_view(view)

@@ -68,9 +68,4 @@ std::string playbackIntentText(const SessionPlaybackIntent &intent)
     return std::visit(Text{}, intent);
 }
 
-std::chrono::milliseconds wholeMs(std::chrono::microseconds value)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(value);
-}
-
 } // namespace zavro

@@ -116,7 +116,4 @@ struct ArchiveUpdatingNotice
 /// Whether the user follows the live edge or reviews recorded time.
 enum class PlaybackViewIntent { Edge, Review };
 
-/// A position in whole milliseconds, cut toward zero, as the player seeks and the logs count.
-std::chrono::milliseconds wholeMs(std::chrono::microseconds value);
-
 } // namespace zavro

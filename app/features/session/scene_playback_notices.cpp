@@ -13,6 +13,7 @@
 #include "video_player/controller/archive_rules.h"
 
 #include "core/time/iso_time.h"
+#include "core/time/whole_milliseconds.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,6 @@
 #include "app/features/session/session_media_selection.h"
 
+#include "core/format/non_empty.h"
 #include "core/format/trim.h"
 #include "domain/features/box/box_recording_format.h"
 #include "domain/features/media/media_server.h"
@@ -22,11 +23,6 @@ std::vector<Media> sortedByUuid(std::vector<Media> media)
     std::sort(media.begin(), media.end(),
               [](const Media &a, const Media &b) { return a.uuid < b.uuid; });
     return media;
-}
-
-std::optional<std::string> selectionNonEmpty(const std::string &text)
-{
-    return text.empty() ? std::nullopt : std::optional(text);
 }
 
 template <typename T>
@@ -152,11 +148,11 @@ std::vector<Media> selectBoxLiveMedia(const std::vector<BoxRecording> &recording
                 url = rebaseRecorderUrl(*url, connected->baseUrl);
             return url;
         };
-        auto vodUrl = rebase(selectionNonEmpty(recording.urlVod));
-        const auto liveUrl = live ? rebase(selectionNonEmpty(recording.url)) : std::nullopt;
+        auto vodUrl = rebase(nonEmpty(recording.urlVod));
+        const auto liveUrl = live ? rebase(nonEmpty(recording.url)) : std::nullopt;
         const auto sourceUrl = vodUrl    ? vodUrl
                                : liveUrl ? liveUrl
-                                         : rebase(selectionNonEmpty(recording.url));
+                                         : rebase(nonEmpty(recording.url));
 
         SessionPlaybackInputs inputs;
         inputs.sessionId = sessionId;

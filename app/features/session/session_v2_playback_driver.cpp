@@ -40,8 +40,6 @@ milliseconds ceilMillis(microseconds value)
 
 } // namespace
 
-// ---- the player controller ----
-
 QCoro::Task<> ControllerPlaybackV2Player::prepareOpenFromCoordinator(VideoInfo video)
 {
     return m_controller.prepareOpenFromCoordinator(std::move(video));
@@ -123,8 +121,6 @@ Stream<milliseconds> ControllerPlaybackV2Player::durationStream() const
 {
     return m_controller.durationStream();
 }
-
-// ---- the engine port ----
 
 bool ZavroPlaybackEnginePort::acceptsEndpoint(const std::string &uri)
 {
@@ -212,8 +208,6 @@ microseconds ZavroPlaybackEnginePort::sourcePositionForEnginePosition(microsecon
 {
     return position + (m_origin ? m_origin->mediaOffset : microseconds{0});
 }
-
-// ---- the driver ----
 
 PlaybackV2Driver::PlaybackV2Driver(PlaybackV2Player &player, MediaServerPlaybackGateway &gateway,
                                    PlaybackV2DriverOptions options)

@@ -1,6 +1,7 @@
 #include "app/features/session/workspace_time_info.h"
 
 #include "app/shared/format/time_format.h"
+#include "core/time/whole_milliseconds.h"
 
 #include "domain/features/permissions/permission_context.h"
 #include "domain/features/permissions/permission_service.h"
@@ -22,11 +23,6 @@ periodOf(const SessionPageState &state, std::chrono::system_clock::time_point mo
     return loaded ? loaded->periodInfo(moment) : std::nullopt;
 }
 
-milliseconds timeInfoWholeMs(std::chrono::system_clock::duration value)
-{
-    return std::chrono::duration_cast<milliseconds>(value);
-}
-
 } // namespace
 
 SeekBarTimeInfo seekBarTimeInfo(milliseconds position,
@@ -36,7 +32,7 @@ SeekBarTimeInfo seekBarTimeInfo(milliseconds position,
     if (startTime) {
         const auto moment = *startTime + position;
         if (const auto period = periodOf(state, moment))
-            return {period->first, toMMSS(timeInfoWholeMs(moment - period->second))};
+            return {period->first, toMMSS(wholeMs(moment - period->second))};
     }
     return {std::nullopt, toMMSS(position)};
 }
@@ -55,8 +51,8 @@ std::string eventTimeInfo(std::chrono::system_clock::time_point moment, microsec
 {
     std::string text;
     if (const auto period = periodOf(state, moment))
-        text = "[" + std::to_string(period->first) + "] " +
-               toMMSS(timeInfoWholeMs(moment - period->second));
+        text =
+            "[" + std::to_string(period->first) + "] " + toMMSS(wholeMs(moment - period->second));
     else
         text = formatStartTime(l10n, moment);
     if (duration >= microseconds{1}) {

@@ -6,6 +6,7 @@
 #include "app/features/sharing/session_share_management_cubit.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/services/system_clipboard.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "domain/crdt/crdt_materializer.h"
@@ -21,9 +22,7 @@
 #include "domain/features/sharing/session_share_outbox.h"
 #include "domain/features/sharing/session_share_repo.h"
 
-#include <QClipboard>
 #include <QCoro/QCoroSignal>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,14 +34,6 @@ namespace zavro {
 namespace {
 
 using namespace std::chrono_literals;
-
-void shareContentCopyToClipboard(const QString &text)
-{
-    // Under a plain QCoreApplication there is no clipboard to reach.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        if (auto *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-}
 
 /// Turns the popup's `closed()`, whose class is private to Qt Quick, into a signal to await.
 class SheetClosedRelay : public QObject
@@ -128,7 +119,7 @@ void GuestJoinSheetModel::follow()
 
 void GuestJoinSheetModel::copy(const QString &text)
 {
-    shareContentCopyToClipboard(text);
+    copyToSystemClipboard(text);
 }
 
 void GuestJoinSheetModel::dismiss()
@@ -182,7 +173,7 @@ void SessionShareContentModel::copyLink(const QString &url)
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(url);
     else
-        shareContentCopyToClipboard(url);
+        copyToSystemClipboard(url);
     AppNoticeMessenger(m_services.notices.get()).showSnackBar(copiedText().toStdString(), 2s);
 }
 

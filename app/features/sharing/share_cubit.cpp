@@ -2,24 +2,11 @@
 
 #include "app/shared/failures/failure_texts.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/services/system_clipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace zavro {
-
-namespace {
-
-void shareCopyToClipboard(const QString &text)
-{
-    // Under a plain QCoreApplication (a headless run) there is no clipboard to reach.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        if (auto *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-}
-
-} // namespace
 
 ShareCubit::ShareCubit(std::shared_ptr<CreateShareLinkUseCase> createLink, QObject *parent)
     : Cubit<ShareState>(ShareIdle{}, parent), m_createLink(std::move(createLink))
@@ -82,7 +69,7 @@ void handleShareState(const ShareFeedbackContext &context, const ShareState &sta
         if (context.copyToClipboard)
             context.copyToClipboard(url);
         else
-            shareCopyToClipboard(url);
+            copyToSystemClipboard(url);
         AppNoticeMessenger(context.notices.get())
             .showSnackBar(ShareCubit::copiedText().toStdString(), shareCopiedNoticeDuration);
     } else if (const auto *failed = std::get_if<ShareFailed>(&state)) {

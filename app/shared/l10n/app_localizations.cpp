@@ -13,12 +13,6 @@ namespace zavro {
 
 namespace {
 
-/// A count as Qt's numerus forms take it; counts past the int range read as the largest one.
-int numerusCount(std::int64_t count)
-{
-    return int(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
-}
-
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -168,6 +162,11 @@ Result<std::unique_ptr<AppLocalizations>> loadAppLocalizations(std::string_view 
     return std::unique_ptr<AppLocalizations>(new AppLocalizations(code, std::move(translator)));
 }
 
+int numerusCount(std::int64_t count)
+{
+    return int(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
+}
+
 std::unique_ptr<AppLocalizations> defaultAppLocalizations()
 {
     auto german = loadAppLocalizations("de");
@@ -178,6 +177,12 @@ std::unique_ptr<AppLocalizations> defaultAppLocalizations()
         return std::unique_ptr<AppLocalizations>(
             new AppLocalizations("de", std::make_unique<QTranslator>()));
     return std::move(german).value();
+}
+
+const AppLocalizations &fallbackAppLocalizations()
+{
+    static const auto texts = defaultAppLocalizations();
+    return *texts;
 }
 
 } // namespace zavro

@@ -54,6 +54,10 @@ private:
     std::unique_ptr<QTranslator> m_translator;
 };
 
+/// A count as Qt's numerus forms take it, the `n` of `translate`: below zero reads as 0 (so it
+/// never means "no count"), past the int range as the largest int.
+int numerusCount(std::int64_t count);
+
 /// Whether a locale ("de", "de-AT", "en_GB") has a catalogue: its language code, after the
 /// standard replacement of deprecated subtags, is "de" or "en".
 bool isSupportedLocale(std::string_view locale);
@@ -62,5 +66,8 @@ bool isSupportedLocale(std::string_view locale);
 Result<std::unique_ptr<AppLocalizations>> loadAppLocalizations(std::string_view locale);
 /// German, the default until the user chooses otherwise.
 std::unique_ptr<AppLocalizations> defaultAppLocalizations();
+/// The default catalogue loaded once for the process, for a view handed no catalogue of its
+/// engine; it lives until the process ends.
+const AppLocalizations &fallbackAppLocalizations();
 
 } // namespace zavro

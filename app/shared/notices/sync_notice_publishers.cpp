@@ -43,11 +43,6 @@ constexpr const char *refusedChangesMessage =
     QT_TRANSLATE_N_NOOP("SyncNotices", "%n change(s) were not transferred and are only stored on "
                                        "this device. They are lost when you sign out.");
 
-int countArgument(std::int64_t count)
-{
-    return int(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
-}
-
 /// A sticky notice of a state publisher whose close button calls `onDismiss`.
 AppNoticeSpec stateNotice(std::string id, AppNoticeVariant variant, AppNoticeIcon icon,
                           std::optional<std::string> title, std::string message,
@@ -173,7 +168,7 @@ void SyncClockHoldNoticePublisher::publish(const AppLocalizations &l10n)
     if (m_publishedKey == key)
         return;
     m_publishedKey = key;
-    const int held = countArgument(m_hold->count);
+    const int held = numerusCount(m_hold->count);
     const QString message =
         minutes < 1 ? l10n.translate("SyncNotices", heldSoonMessage, nullptr, held)
                     : l10n.translate("SyncNotices", heldMinutesMessage, nullptr, held).arg(minutes);
@@ -224,7 +219,7 @@ void SyncPermissionRejectedNoticePublisher::publish(const AppLocalizations &l10n
     if (onlyScenes) {
         title = l10n.translate("SyncNotices", refusedScenesTitle).toStdString();
         message = l10n.translate("SyncNotices", refusedScenesMessage, nullptr,
-                                 countArgument(std::int64_t(m_documents.size())));
+                                 numerusCount(std::int64_t(m_documents.size())));
     } else {
         std::int64_t refused = 0;
         constexpr auto most = std::numeric_limits<std::int64_t>::max();
@@ -234,7 +229,7 @@ void SyncPermissionRejectedNoticePublisher::publish(const AppLocalizations &l10n
         }
         title = l10n.translate("SyncNotices", refusedChangesTitle).toStdString();
         message =
-            l10n.translate("SyncNotices", refusedChangesMessage, nullptr, countArgument(refused));
+            l10n.translate("SyncNotices", refusedChangesMessage, nullptr, numerusCount(refused));
     }
     centre().upsert(
         stateNotice(noticeId, AppNoticeVariant::Warning, AppNoticeIcon::CloudOff, std::move(title),

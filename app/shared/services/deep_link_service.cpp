@@ -27,11 +27,6 @@ const QRegularExpression &shortCodePattern()
     static const QRegularExpression pattern(QStringLiteral("^/[A-Za-z0-9]{8}$"));
     return pattern;
 }
-const QRegularExpression &claimLongPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^/claim/([A-Za-z0-9]{32,128})$"));
-    return pattern;
-}
 const QRegularExpression &tokenPathPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^(/(?:claim|inv)/)[A-Za-z0-9_-]{6,}$"));
@@ -70,6 +65,12 @@ QUrl defaultEndpoint(const QUrl &link, const std::string &code)
 }
 
 } // namespace
+
+const QRegularExpression &claimLinkPathPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^/claim/([A-Za-z0-9]{32,128})$"));
+    return pattern;
+}
 
 std::optional<QUrl> appLinkFromArgument(const QString &argument)
 {
@@ -147,7 +148,8 @@ bool DeepLinkService::isLandingLink(const QUrl &link) const
     if (link.scheme() != QLatin1String("https") || !isLandingHost(link))
         return false;
     const auto path = link.path();
-    return path.startsWith(QLatin1String("/share/")) || claimLongPattern().match(path).hasMatch();
+    return path.startsWith(QLatin1String("/share/")) ||
+           claimLinkPathPattern().match(path).hasMatch();
 }
 
 QCoro::Task<> DeepLinkService::process(QUrl link)
@@ -177,7 +179,7 @@ QCoro::Task<> DeepLinkService::process(QUrl link)
                 m_onShareLanding(link);
             co_return;
         }
-        if (const auto claim = claimLongPattern().match(path); claim.hasMatch()) {
+        if (const auto claim = claimLinkPathPattern().match(path); claim.hasMatch()) {
             m_logger.info("claim long deep-link: token=" + shortened(claim.captured(1)));
             if (m_onShareLanding)
                 m_onShareLanding(link);

@@ -5,6 +5,7 @@
 #include "core/stream/stream.h"
 
 #include <QCoro/QCoroTask>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <chrono>
@@ -32,6 +33,10 @@ public:
 
 /// The scheme the desktop registers for links that open the App.
 inline constexpr const char *appLinkScheme = "zavro";
+
+/// The path of a roster claim landing link, "/claim/<token>", with the token as its first
+/// capture.
+const QRegularExpression &claimLinkPathPattern();
 
 /// The link a start of the App carries on its command line: "zavro://<host>/<path>?<query>"
 /// stands for the https link of that host, path and query; an https link is taken as it is;

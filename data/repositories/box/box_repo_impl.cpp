@@ -123,8 +123,6 @@ struct BoxRepoImpl::PendingConnect
     }
 };
 
-// ---- construction and the inputs
-
 std::shared_ptr<BoxRepoImpl> BoxRepoImpl::create(BoxRepoDeps deps)
 {
     auto repo = std::shared_ptr<BoxRepoImpl>(new BoxRepoImpl(std::move(deps)));
@@ -467,8 +465,6 @@ void BoxRepoImpl::onAuthChange(const std::optional<std::string> &,
         startConnect(*cached, ConnectReason::AuthChanged);
 }
 
-// ---- control operations
-
 QCoro::Task<Result<void>> BoxRepoImpl::connectWithToken(std::string adminToken, std::string nodeId,
                                                         std::string recorderBaseUrl)
 {
@@ -552,8 +548,6 @@ QCoro::Task<> BoxRepoImpl::reconnect()
     auto connecting = connectWithHealth(*cached, ConnectReason::AppResumed);
     co_await std::move(connecting);
 }
-
-// ---- the connect queue
 
 void BoxRepoImpl::startConnect(RecorderHealth health, ConnectReason reason)
 {
@@ -874,8 +868,6 @@ QCoro::Task<> BoxRepoImpl::disposeBestEffort(std::shared_ptr<ZavroBoxConnection>
     }
 }
 
-// ---- the live connection's follow-up work
-
 bool BoxRepoImpl::isLive(const std::shared_ptr<ZavroBoxConnection> &connection) const
 {
     return connection && connection == liveConnection();
@@ -1051,8 +1043,6 @@ QCoro::Task<> BoxRepoImpl::hydrateRecordings()
         m_recordings.add(cached.value());
 }
 
-// ---- the shared bearer refresh
-
 QCoro::Task<std::optional<std::string>> BoxRepoImpl::refreshRecorderBearer()
 {
     auto self = shared_from_this();
@@ -1090,8 +1080,6 @@ BoxRepoImpl::runBearerRefresh(std::shared_ptr<SharedOutcome<std::optional<std::s
         m_bearerRefresh.reset();
     out->complete(token);
 }
-
-// ---- recordings and the box
 
 QCoro::Task<Result<void>> BoxRepoImpl::startRecording(std::int64_t cameraId, std::string entityId,
                                                       std::string sessionId)
@@ -1224,8 +1212,6 @@ QCoro::Task<Result<BoxInfo>> BoxRepoImpl::getBoxInfo()
         co_return info.failure();
     co_return toBoxInfo(info.value());
 }
-
-// ---- the announced teams
 
 Entity BoxRepoImpl::teamStub(const RecorderEntityInfo &team)
 {

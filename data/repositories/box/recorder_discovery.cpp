@@ -4,6 +4,7 @@
 #include "core/async/timer_source.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/box/numeric_url.h"
+#include "data/repositories/box/recorder_discovery_log.h"
 #include "data/repositories/box/recorder_health_probe.h"
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
@@ -23,12 +24,6 @@ namespace zavro {
 namespace {
 
 using namespace std::chrono_literals;
-
-const ZavroLogger &recorderDiscoveryLog()
-{
-    static const ZavroLogger logger("RecorderDiscovery");
-    return logger;
-}
 
 constexpr int cachedGrace = 3;
 constexpr int alertAfterFailedRounds = 5;
@@ -190,8 +185,6 @@ std::chrono::milliseconds RecorderDiscovery::now() const
     return m_options.clock();
 }
 
-// ---- health probe, preference and demotion --------------------------------------------------
-
 QCoro::Task<std::optional<RecorderHealth>>
 RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
                                std::optional<std::chrono::milliseconds> timeout)
@@ -285,8 +278,6 @@ void RecorderDiscovery::rejectRecorder(const std::string &recorderId, const std:
     m_rejections.add(recorderId);
     kick();
 }
-
-// ---- the loop ---------------------------------------------------------------------------------
 
 Stream<DiscoveryRoundResult> RecorderDiscovery::watch()
 {
@@ -612,8 +603,6 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
     co_return DiscoveryRoundResult{found, outcome};
 }
 
-// ---- races ------------------------------------------------------------------------------------
-
 QCoro::Task<> RecorderDiscovery::runRacer(std::shared_ptr<Race> race, ColdProbe probe)
 {
     auto self = shared_from_this();
@@ -864,8 +853,6 @@ QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaSubnetS
     }
     co_return fallback;
 }
-
-// ---- known-good memory ------------------------------------------------------------------------
 
 std::vector<std::string> RecorderDiscovery::knownGoodUrls() const
 {

@@ -1,18 +1,13 @@
 #include "data/repositories/box/recorder_mdns_search.h"
 
 #include "core/log/zavro_logger.h"
+#include "data/repositories/box/recorder_discovery_log.h"
 #include "data/services/dns_sd/mdns_client.h"
 #include "domain/features/box/recorder_id.h"
 
 namespace zavro {
 
 namespace {
-
-const ZavroLogger &recorderMdnsSearchLog()
-{
-    static const ZavroLogger logger("RecorderDiscovery");
-    return logger;
-}
 
 std::string serviceName()
 {
@@ -52,13 +47,13 @@ MdnsRecorderSearch::discover(HealthCheck check, PreferenceCheck preferred, Failu
     MdnsClient client(m_transports(), m_timers);
     if (auto started = client.start(); !started) {
         stage("mdns-start-failed");
-        recorderMdnsSearchLog().warning("mdns client.start failed", ErrorInfo(started.failure()));
+        recorderDiscoveryLog().warning("mdns client.start failed", ErrorInfo(started.failure()));
         co_return std::nullopt;
     }
     const auto pointers = co_await client.lookup(serviceName(), DnsRecordType::Ptr, m_windows.ptr);
     if (pointers.empty()) {
         stage("mdns-ptr-timeout");
-        recorderMdnsSearchLog().debug("mdns PTR lookup timed out");
+        recorderDiscoveryLog().debug("mdns PTR lookup timed out");
     }
     std::optional<RecorderHealth> fallback;
     for (const auto &pointer : pointers) {
@@ -66,13 +61,13 @@ MdnsRecorderSearch::discover(HealthCheck check, PreferenceCheck preferred, Failu
         const auto services =
             co_await client.lookup(instance, DnsRecordType::Srv, m_windows.srv, true);
         if (services.empty())
-            recorderMdnsSearchLog().debug("mdns SRV lookup timed out");
+            recorderDiscoveryLog().debug("mdns SRV lookup timed out");
         for (const auto &service : services) {
             const auto &srv = std::get<DnsSrvData>(service.data);
             const auto addresses =
                 co_await client.lookup(srv.target, DnsRecordType::A, m_windows.a, true);
             if (addresses.empty())
-                recorderMdnsSearchLog().debug("mdns A lookup timed out");
+                recorderDiscoveryLog().debug("mdns A lookup timed out");
             const std::optional<std::string> address =
                 addresses.empty() ? std::nullopt
                                   : std::optional(std::get<std::string>(addresses.front().data));
@@ -105,18 +100,18 @@ MdnsRecorderSearch::discoverViaTxtRecord(std::string address, FailureStageSink s
     MdnsClient client(m_transports(), m_timers);
     if (auto started = client.start(); !started) {
         stage("mdns-start-failed");
-        recorderMdnsSearchLog().warning("mdns client.start failed", ErrorInfo(started.failure()));
+        recorderDiscoveryLog().warning("mdns client.start failed", ErrorInfo(started.failure()));
         co_return std::nullopt;
     }
     const auto pointers = co_await client.lookup(serviceName(), DnsRecordType::Ptr, m_windows.ptr);
     if (pointers.empty())
-        recorderMdnsSearchLog().debug("mdns PTR lookup (txt) timed out");
+        recorderDiscoveryLog().debug("mdns PTR lookup (txt) timed out");
     for (const auto &pointer : pointers) {
         const auto &instance = std::get<std::string>(pointer.data);
         const auto records =
             co_await client.lookup(instance, DnsRecordType::Txt, m_windows.txt, true);
         if (records.empty())
-            recorderMdnsSearchLog().debug("mdns TXT lookup timed out");
+            recorderDiscoveryLog().debug("mdns TXT lookup timed out");
         for (const auto &record : records) {
             const auto entries = parseTxtRecord(std::get<DnsTxtData>(record.data).strings);
             const auto recorderId = valueOf(entries, "recorderId", "node_id");

@@ -10,15 +10,6 @@
 
 namespace zavro {
 
-namespace {
-
-Failure collectionNotFound()
-{
-    return Failure::notFound("Collection not found");
-}
-
-} // namespace
-
 CollectionRepositoryImpl::CollectionRepositoryImpl(std::shared_ptr<DocumentRepository> documents,
                                                    std::shared_ptr<HlcClock> clock)
     : m_documents(std::move(documents)), m_clock(std::move(clock))

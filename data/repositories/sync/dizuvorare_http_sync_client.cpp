@@ -300,8 +300,6 @@ bool DizuvorareHttpSyncClient::helloRetryPending() const
     return m_retryTimer && m_retryTimer->isActive();
 }
 
-// ---- lifecycle -------------------------------------------------------------------------------
-
 void DizuvorareHttpSyncClient::connect()
 {
     if (m_disposed || m_state.value() == SyncConnectionState::WireOutdated)
@@ -379,8 +377,6 @@ void DizuvorareHttpSyncClient::quarantineKeys(const std::vector<std::string> &ke
 {
     m_quarantined.insert(keys.begin(), keys.end());
 }
-
-// ---- state -----------------------------------------------------------------------------------
 
 void DizuvorareHttpSyncClient::setState(SyncConnectionState state)
 {
@@ -469,8 +465,6 @@ void DizuvorareHttpSyncClient::scheduleHelloRetry()
     }
     m_retryTimer->start(helloBackoff[index]);
 }
-
-// ---- requests --------------------------------------------------------------------------------
 
 QCoro::Task<DizuvorareHttpSyncClient::Vectors> DizuvorareHttpSyncClient::readVectors()
 {
@@ -617,8 +611,6 @@ QCoro::Task<> DizuvorareHttpSyncClient::callOnUnauthorized()
     m_unauthorizedInFlight = false;
 }
 
-// ---- hello -----------------------------------------------------------------------------------
-
 QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
 {
     if (m_disposed || m_bootstrapRetry.waiting() ||
@@ -698,8 +690,6 @@ QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
     if (m_requireHello)
         scheduleHelloRetry();
 }
-
-// ---- delta -----------------------------------------------------------------------------------
 
 QCoro::Task<Result<void>> DizuvorareHttpSyncClient::sendDelta()
 {
@@ -1085,8 +1075,6 @@ DizuvorareHttpSyncClient::sendBatch(std::vector<ChangeEntry> batch)
                          SyncPushPayloadTooLarge::forDizuvorare(item).toFailure()};
 }
 
-// ---- refusals and clock holds ----------------------------------------------------------------
-
 void DizuvorareHttpSyncClient::quarantineDurable(const std::vector<std::string> &keys,
                                                  std::optional<std::string> code,
                                                  std::optional<int> status)
@@ -1125,8 +1113,6 @@ void DizuvorareHttpSyncClient::releaseClockHolds(const std::vector<ChangeEntry> 
     if (!changes.empty() && !m_disposed)
         m_holds.release(changeKeys(changes));
 }
-
-// ---- pages and acknowledgement ---------------------------------------------------------------
 
 QCoro::Task<Result<DizuvorareHttpSyncClient::PageResult>>
 DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
@@ -1268,8 +1254,6 @@ QCoro::Task<> DizuvorareHttpSyncClient::pushLocalChangesMissingOnServer(SyncVers
     if (!pushed)
         m_log.warning("post-delta push-missing failed", pushed.failure());
 }
-
-// ---- snapshot bootstrap ----------------------------------------------------------------------
 
 QCoro::Task<DizuvorareHttpSyncClient::Step>
 DizuvorareHttpSyncClient::rebootstrapOrStall(ordered_json body)

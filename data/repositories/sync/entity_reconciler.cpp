@@ -39,6 +39,19 @@ EntityReconciler::EntityReconciler(CrdtDocumentRepository &documents, const Sync
       m_missingDocuments(missingDocuments), m_tasks(tasks), m_alive(std::move(alive))
 {}
 
+template <typename T>
+QCoro::Task<std::optional<Result<T>>> EntityReconciler::awaitLogged(QCoro::Task<Result<T>> step,
+                                                                    std::string what)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    auto result = co_await std::move(step);
+    if (!alive.lock())
+        co_return std::nullopt;
+    if (!result)
+        m_log.failure(what, false, result.failure());
+    co_return std::optional<Result<T>>{std::move(result)};
+}
+
 std::vector<std::string>
 EntityReconciler::entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
                                              const std::optional<std::string> &orgId,
@@ -70,25 +83,17 @@ EntityReconciler::autoMarkDizuvorareEntitiesVisible(std::vector<std::string> ent
     const auto visibility = resolveDep(m_deps.entityVisibility);
     if (!visibility)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     for (const auto &id : entityIdsAllowedToAutoMark(entityIds, orgId, signedInSessionOf(m_deps))) {
-        auto document = co_await m_documents.getDocument(id);
-        if (!alive.lock())
+        const auto failed = "auto-mark entity visible failed (entityId=" + id + ")";
+        auto document = co_await awaitLogged(m_documents.getDocument(id), failed);
+        if (!document)
             co_return;
-        if (!document) {
-            m_log.failure("auto-mark entity visible failed (entityId=" + id + ")", false,
-                          document.failure());
+        if (!*document || !document->value() || isDocumentDeleted(*document->value()))
             continue;
-        }
-        if (!document.value() || isDocumentDeleted(*document.value()))
-            continue;
-        auto name = nameOf(*document.value());
-        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
-        if (!alive.lock())
+        auto name = nameOf(*document->value());
+        if (!co_await awaitLogged(visibility->markVisibleFromDizuvorare(std::move(name), id),
+                                  failed))
             co_return;
-        if (!marked)
-            m_log.failure("auto-mark entity visible failed (entityId=" + id + ")", false,
-                          marked.failure());
     }
 }
 
@@ -98,16 +103,12 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
     const auto session = signedInSessionOf(m_deps);
     if (!visibility || !session)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    auto all = co_await m_documents.getAllDocuments();
-    if (!alive.lock())
+    constexpr auto failed = "C3 reconcile sweep failed";
+    auto all = co_await awaitLogged(m_documents.getAllDocuments(), failed);
+    if (!all || !*all)
         co_return;
-    if (!all) {
-        m_log.failure("C3 reconcile sweep failed", false, all.failure());
-        co_return;
-    }
     std::vector<CrdtDocument> entities;
-    for (auto &document : all.value())
+    for (auto &document : all->value())
         if (document.type == "entity")
             entities.push_back(std::move(document));
     if (entities.empty())
@@ -115,13 +116,10 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
     std::vector<std::string> ids;
     for (const auto &entity : entities)
         ids.push_back(entity.id);
-    auto orgs = co_await m_documents.getOrgIdsForDocuments(ids);
-    if (!alive.lock())
+    auto orgs = co_await awaitLogged(m_documents.getOrgIdsForDocuments(ids), failed);
+    if (!orgs || !*orgs)
         co_return;
-    if (!orgs) {
-        m_log.failure("C3 reconcile sweep failed", false, orgs.failure());
-        co_return;
-    }
+    const auto &orgOf = orgs->value();
     std::map<std::string, const CrdtDocument *> byId;
     for (const auto &entity : entities)
         byId.emplace(entity.id, &entity);
@@ -130,8 +128,7 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
         if (document != byId.end() && isDocumentDeleted(*document->second))
             return false;
         std::optional<std::string> org;
-        if (const auto it = orgs.value().find(id);
-            it != orgs.value().end() && it->second && !it->second->empty())
+        if (const auto it = orgOf.find(id); it != orgOf.end() && it->second && !it->second->empty())
             org = it->second;
         return !entityIdsAllowedToAutoMark({id}, org, session).empty();
     };
@@ -146,23 +143,15 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
             stale.push_back(id);
     if (!stale.empty()) {
         m_log.info("C3 prune: removing " + std::to_string(stale.size()) + " stale visibility rows");
-        auto removed = co_await visibility->removeEntries(stale);
-        if (!alive.lock())
+        auto removed = co_await awaitLogged(visibility->removeEntries(stale), failed);
+        if (!removed || !*removed)
             co_return;
-        if (!removed) {
-            m_log.failure("C3 reconcile sweep failed", false, removed.failure());
-            co_return;
-        }
     }
-    auto undecided = co_await visibility->filterUndecided(ids);
-    if (!alive.lock())
+    auto undecided = co_await awaitLogged(visibility->filterUndecided(ids), failed);
+    if (!undecided || !*undecided)
         co_return;
-    if (!undecided) {
-        m_log.failure("C3 reconcile sweep failed", false, undecided.failure());
-        co_return;
-    }
     std::vector<std::string> backfill;
-    for (const auto &id : undecided.value())
+    for (const auto &id : undecided->value())
         if (allowed(id))
             backfill.push_back(id);
     if (backfill.empty())
@@ -170,13 +159,10 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
     m_log.info("C3 backfill: marking " + std::to_string(backfill.size()) + " entities visible");
     for (const auto &id : backfill) {
         auto name = nameOf(*byId.at(id));
-        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
-        if (!alive.lock())
+        auto marked = co_await awaitLogged(
+            visibility->markVisibleFromDizuvorare(std::move(name), id), failed);
+        if (!marked || !*marked)
             co_return;
-        if (!marked) {
-            m_log.failure("C3 reconcile sweep failed", false, marked.failure());
-            co_return;
-        }
     }
 }
 
@@ -206,16 +192,12 @@ QCoro::Task<> EntityReconciler::repairAuthenticatedEntityProjection(bool recover
         accountEntities.insert(*session->personalEntityId);
     if (accountEntities.empty())
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    auto all = co_await m_documents.getAllDocuments();
-    if (!alive.lock())
+    constexpr auto failed = "authenticated entity visibility repair failed";
+    auto all = co_await awaitLogged(m_documents.getAllDocuments(), failed);
+    if (!all || !*all)
         co_return;
-    if (!all) {
-        m_log.failure("authenticated entity visibility repair failed", false, all.failure());
-        co_return;
-    }
     std::map<std::string, CrdtDocument> found;
-    for (auto &document : all.value())
+    for (auto &document : all->value())
         if (document.type == "entity" && accountEntities.contains(document.id))
             found.emplace(document.id, std::move(document));
     std::vector<std::string> missing;
@@ -248,55 +230,43 @@ QCoro::Task<> EntityReconciler::repairAuthenticatedEntityProjection(bool recover
     std::vector<std::string> ids;
     for (const auto &[id, document] : found)
         ids.push_back(id);
-    auto orgs = co_await m_documents.getOrgIdsForDocuments(ids);
-    if (!alive.lock())
+    auto orgs = co_await awaitLogged(m_documents.getOrgIdsForDocuments(ids), failed);
+    if (!orgs || !*orgs)
         co_return;
-    if (!orgs) {
-        m_log.failure("authenticated entity visibility repair failed", false, orgs.failure());
+    const auto &orgOf = orgs->value();
+    auto undecided = co_await awaitLogged(visibility->filterUndecided(ids), failed);
+    if (!undecided || !*undecided)
         co_return;
-    }
-    auto undecided = co_await visibility->filterUndecided(ids);
-    if (!alive.lock())
-        co_return;
-    if (!undecided) {
-        m_log.failure("authenticated entity visibility repair failed", false, undecided.failure());
-        co_return;
-    }
-    for (const auto &id : undecided.value()) {
+    for (const auto &id : undecided->value()) {
         const auto &document = found.at(id);
         if (isDocumentDeleted(document))
             continue;
         std::optional<std::string> org;
-        if (const auto it = orgs.value().find(id);
-            it != orgs.value().end() && it->second && !it->second->empty())
+        if (const auto it = orgOf.find(id); it != orgOf.end() && it->second && !it->second->empty())
             org = it->second;
         if (entityIdsAllowedToAutoMark({id}, org, session).empty())
             continue;
         auto name = nameOf(document);
-        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
-        if (!alive.lock())
+        auto marked = co_await awaitLogged(
+            visibility->markVisibleFromDizuvorare(std::move(name), id), failed);
+        if (!marked || !*marked)
             co_return;
-        if (!marked) {
-            m_log.failure("authenticated entity visibility repair failed", false, marked.failure());
-            co_return;
-        }
     }
 }
 
 QCoro::Task<Result<void>> EntityReconciler::reconcileDocumentOrgRouting(bool failClosed)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    auto moved = co_await moveDocumentsToEntityOrgs();
-    if (!alive.lock())
+    auto moved =
+        co_await awaitLogged(moveDocumentsToEntityOrgs(), "document org routing reconcile failed");
+    if (!moved)
         co_return Result<void>{};
-    if (!moved) {
-        m_log.failure("document org routing reconcile failed", false, moved.failure());
+    if (!*moved) {
         if (failClosed)
-            co_return moved.failure();
+            co_return moved->failure();
         co_return Result<void>{};
     }
-    if (moved.value() > 0)
-        m_log.info("reconciled org routing for " + std::to_string(moved.value()) + " document(s)");
+    if (moved->value() > 0)
+        m_log.info("reconciled org routing for " + std::to_string(moved->value()) + " document(s)");
     co_return Result<void>{};
 }
 

@@ -49,6 +49,12 @@ public:
 
 private:
     QCoro::Task<Result<std::int64_t>> moveDocumentsToEntityOrgs();
+    /// `step` awaited: none when the engine went away meanwhile (the caller then returns at once,
+    /// touching nothing of the reconciler), else its result, a failure of which is logged as
+    /// `what`.
+    template <typename T>
+    QCoro::Task<std::optional<Result<T>>> awaitLogged(QCoro::Task<Result<T>> step,
+                                                      std::string what);
 
     CrdtDocumentRepository &m_documents;
     const SyncManagerDeps &m_deps;

@@ -219,8 +219,6 @@ RecorderHttpSyncClient::~RecorderHttpSyncClient()
     m_tasks.close();
 }
 
-// ---- lifecycle -------------------------------------------------------------------------------
-
 void RecorderHttpSyncClient::replaceGeneration(const std::string &reason)
 {
     (void)reason;
@@ -279,8 +277,6 @@ RecorderHttpSyncClient::lastPeerVersionVector(const std::optional<std::string> &
     return it->second;
 }
 
-// ---- state -----------------------------------------------------------------------------------
-
 void RecorderHttpSyncClient::setState(SyncConnectionState state)
 {
     if (!m_state.isClosed() && m_state.value() != state)
@@ -334,8 +330,6 @@ void RecorderHttpSyncClient::lowerActivity()
         m_activity.add(false);
 }
 
-// ---- transport -------------------------------------------------------------------------------
-
 QCoro::Task<RecorderHttpSyncClient::Reply> RecorderHttpSyncClient::post(std::string path, int wire,
                                                                         ordered_json body)
 {
@@ -387,8 +381,6 @@ bool RecorderHttpSyncClient::isUnsupportedCurrentWire(const Reply &reply) const
     return m_wireVersion > 4 && reply.hasAnswer() && reply.status == 400 &&
            firstString(reply.body, {"code"}) == std::optional<std::string>("CRDT_WIRE_UNSUPPORTED");
 }
-
-// ---- hello -----------------------------------------------------------------------------------
 
 QCoro::Task<Result<void>> RecorderHttpSyncClient::sendHello()
 {
@@ -649,8 +641,6 @@ QCoro::Task<> RecorderHttpSyncClient::reportUplinkRejections(ordered_json value)
         co_await std::move(handling);
     }
 }
-
-// ---- push ------------------------------------------------------------------------------------
 
 QCoro::Task<Result<void>> RecorderHttpSyncClient::pushChanges(std::vector<ChangeEntry> changes)
 {

@@ -354,8 +354,6 @@ void SegmentDownloader::markChanged(const std::string &reason, std::optional<std
         m_options.cacheRevision->markChanged(reason, std::move(mediaId));
 }
 
-// --- capabilities -------------------------------------------------------------------------
-
 std::optional<std::string> SegmentDownloader::cachedCapability(const std::string &mediaId) const
 {
     return m_options.grants->peek(mediaId);
@@ -467,8 +465,6 @@ SegmentDownloader::resolveCloudPlaylistUrl(std::string mediaId)
     auto capability = co_await std::move(renewing);
     co_return capability;
 }
-
-// --- segments -----------------------------------------------------------------------------
 
 std::int64_t SegmentDownloader::segmentByteBound(std::chrono::microseconds duration,
                                                  std::int64_t ceiling)
@@ -790,8 +786,6 @@ SegmentDownloader::authorizedSegmentUrl(std::shared_ptr<bool> alive, MediaSource
         co_return std::nullopt;
     co_return url;
 }
-
-// --- playlists ----------------------------------------------------------------------------
 
 QCoro::Task<std::variant<QByteArray, HttpError>>
 SegmentDownloader::fetchPlaylistBody(std::string url, HttpHeaders headers)

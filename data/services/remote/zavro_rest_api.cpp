@@ -1,6 +1,7 @@
 #include "data/services/remote/zavro_rest_api.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/log/log_sanitizer.h"
 #include "core/log/secret_redactor.h"
 
@@ -24,13 +25,6 @@ HttpMethod httpMethodOf(RequestMethod method)
     case RequestMethod::DELETE: return HttpMethod::Delete;
     }
     return HttpMethod::Get;
-}
-
-std::optional<std::string> nonEmptyText(const nlohmann::ordered_json &value)
-{
-    if (value.is_string() && !value.get_ref<const std::string &>().empty())
-        return value.get<std::string>();
-    return std::nullopt;
 }
 
 } // namespace
@@ -141,12 +135,12 @@ ZavroRestApi::serverMessage(const std::optional<nlohmann::ordered_json> &body)
     if (!body)
         return std::nullopt;
     if (body->is_string())
-        return nonEmptyText(*body);
+        return jsonNonEmptyText(&*body);
     if (body->is_object()) {
         for (const char *key : {"error", "message"}) {
             const auto it = body->find(key);
             if (it != body->end()) {
-                if (auto text = nonEmptyText(*it))
+                if (auto text = jsonNonEmptyText(&*it))
                     return text;
             }
         }
@@ -167,7 +161,7 @@ Failure ZavroRestApi::failureFromErrorAnswer(const HttpError &error,
         std::optional<std::string> code;
         if (body && body->is_object()) {
             if (const auto it = body->find("code"); it != body->end())
-                code = nonEmptyText(*it);
+                code = jsonNonEmptyText(&*it);
         }
         return Failure::conflict(code, message);
     }

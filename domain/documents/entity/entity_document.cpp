@@ -32,7 +32,7 @@ std::optional<std::string> EntityDocument::sportSlugOf(const CrdtDocument &docum
     const auto *slug = fields.value(EntityKeys::sportSlug);
     if (!slug)
         slug = fields.value(EntityKeys::legacySportSlug);
-    return nonEmptyText(slug);
+    return jsonNonEmptyText(slug);
 }
 
 std::vector<SportTemplateOption> EntityDocument::enabledSportModesOf(const CrdtDocument &document)
@@ -42,7 +42,7 @@ std::vector<SportTemplateOption> EntityDocument::enabledSportModesOf(const CrdtD
     if (!list || !list->is_array())
         return options;
     for (const auto &element : *list) {
-        auto id = nonEmptyText(jsonMember(element, EntityKeys::modeId));
+        auto id = jsonNonEmptyText(jsonMember(element, EntityKeys::modeId));
         if (!id)
             continue;
         SportTemplateOption option;
@@ -70,7 +70,7 @@ std::vector<TacticsBoardDefault> EntityDocument::tacticsDefaultsOf(const CrdtDoc
     if (!list || !list->is_array())
         return defaults;
     for (const auto &element : *list) {
-        auto slug = nonEmptyText(jsonMember(element, EntityKeys::boardSlug));
+        auto slug = jsonNonEmptyText(jsonMember(element, EntityKeys::boardSlug));
         if (!slug)
             continue;
         TacticsBoardDefault board;
@@ -80,7 +80,7 @@ std::vector<TacticsBoardDefault> EntityDocument::tacticsDefaultsOf(const CrdtDoc
             board.title = title->get<std::string>();
         board.figures =
             TacticsBoardDocument::layoutFigures(jsonMember(element, EntityKeys::boardLayout));
-        board.backgroundRef = nonEmptyText(jsonMember(element, EntityKeys::boardBackgroundRef));
+        board.backgroundRef = jsonNonEmptyText(jsonMember(element, EntityKeys::boardBackgroundRef));
         board.sortIndex = sortIndexOf(jsonMember(element, EntityKeys::boardSortIndex));
         defaults.push_back(std::move(board));
     }
@@ -96,7 +96,7 @@ std::vector<TacticsBackground> EntityDocument::tacticsBackgroundsOf(const CrdtDo
     if (!list || !list->is_array())
         return backgrounds;
     for (const auto &element : *list) {
-        auto id = nonEmptyText(jsonMember(element, EntityKeys::backgroundId));
+        auto id = jsonNonEmptyText(jsonMember(element, EntityKeys::backgroundId));
         if (!id)
             continue;
         TacticsBackground background;

@@ -65,7 +65,7 @@ Result<SessionV2> SessionDocument::read(const CrdtDocument &document, const Zavr
     if (venue.displayLabel() || venue.address)
         session.venue = std::move(venue);
     if (const auto *pitch = fields.value(SessionKeys::pitch);
-        pitch && pitch->is_object() && nonEmptyText(jsonMember(*pitch, SessionKeys::pitchId)))
+        pitch && pitch->is_object() && jsonNonEmptyText(jsonMember(*pitch, SessionKeys::pitchId)))
         session.pitch = SessionPitch{DocumentFieldReader(*pitch, std::string{SessionKeys::pitch})
                                          .lenientText(SessionKeys::pitchName)};
 

@@ -40,8 +40,8 @@ Result<std::optional<TacticsBoard>> TacticsBoardDocument::read(const CrdtDocumen
     ZAVRO_READ(title, fields.strictText(TacticsBoardKeys::title));
     board.title = title.value_or("");
     board.figures = layoutFigures(fields.value(TacticsBoardKeys::layout));
-    board.backgroundRef = nonEmptyText(fields.value(TacticsBoardKeys::backgroundRef));
-    board.sceneId = nonEmptyText(fields.value(TacticsBoardKeys::sceneId));
+    board.backgroundRef = jsonNonEmptyText(fields.value(TacticsBoardKeys::backgroundRef));
+    board.sceneId = jsonNonEmptyText(fields.value(TacticsBoardKeys::sceneId));
     board.sortIndex = sortIndexOf(fields.value(TacticsBoardKeys::sortIndex));
     board.isDeleted = isDocumentDeleted(document);
     return std::optional<TacticsBoard>{std::move(board)};

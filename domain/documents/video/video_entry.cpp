@@ -166,7 +166,7 @@ std::set<std::string> VideoEntry::purgedIdsOf(const CrdtDocument &session)
     for (const auto &entry : entriesOf(session)) {
         if (!isPurged(entry.get()))
             continue;
-        if (auto id = nonEmptyText(jsonMember(entry.get(), VideoKeys::id)))
+        if (auto id = jsonNonEmptyText(jsonMember(entry.get(), VideoKeys::id)))
             ids.insert(std::move(*id));
     }
     return ids;

@@ -1,6 +1,7 @@
 #include "domain/features/account/json_record_fields.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 
 #include "core/time/iso_time.h"
 
@@ -66,12 +67,6 @@ std::optional<double> numberOf(const nlohmann::ordered_json &value)
             return number;
     }
     return std::nullopt;
-}
-
-const nlohmann::ordered_json &nullJson()
-{
-    static const nlohmann::ordered_json value;
-    return value;
 }
 
 } // namespace

@@ -11,11 +11,6 @@ namespace zavro {
 
 namespace {
 
-nlohmann::ordered_json optionalJson(const std::optional<std::string> &text)
-{
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
-}
-
 std::int64_t truncatedCount(const nlohmann::ordered_json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -52,8 +47,8 @@ nlohmann::ordered_json MembershipHint::toJson() const
         nlohmann::ordered_json json = nlohmann::ordered_json::object();
         json["id"] = org.id;
         json["name"] = org.name;
-        json["slug"] = optionalJson(org.slug);
-        json["organizationTypeSlug"] = optionalJson(org.organizationTypeSlug);
+        json["slug"] = jsonTextOrNull(org.slug);
+        json["organizationTypeSlug"] = jsonTextOrNull(org.organizationTypeSlug);
         json["isAdmin"] = org.isAdmin;
         json["entities"] = std::move(entities);
         orgs.push_back(std::move(json));

@@ -1,5 +1,6 @@
 #include "domain/features/account/server_auth_session.h"
 
+#include "core/json/json_members.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 
@@ -10,11 +11,6 @@
 namespace zavro {
 
 namespace {
-
-nlohmann::ordered_json sessionOptionalJson(const std::optional<std::string> &text)
-{
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
-}
 
 /// The record form with the given texts in place of the tokens.
 nlohmann::ordered_json sessionJson(const ServerAuthSession &session, const std::string &token,
@@ -32,13 +28,13 @@ nlohmann::ordered_json sessionJson(const ServerAuthSession &session, const std::
     json["user_id"] = session.userId;
     json["name"] = session.name;
     json["email"] = session.email;
-    json["org_id"] = sessionOptionalJson(session.orgId);
-    json["org_name"] = sessionOptionalJson(session.orgName);
+    json["org_id"] = jsonTextOrNull(session.orgId);
+    json["org_name"] = jsonTextOrNull(session.orgName);
     json["is_super_admin"] = session.isSuperAdmin;
     json["entity_memberships"] = std::move(memberships);
     json["orgs"] = std::move(orgs);
-    json["sammel_org_id"] = sessionOptionalJson(session.sammelOrgId);
-    json["personal_entity_id"] = sessionOptionalJson(session.personalEntityId);
+    json["sammel_org_id"] = jsonTextOrNull(session.sammelOrgId);
+    json["personal_entity_id"] = jsonTextOrNull(session.personalEntityId);
     return json;
 }
 

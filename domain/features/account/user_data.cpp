@@ -1,6 +1,7 @@
 #include "domain/features/account/user_data.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 
@@ -13,11 +14,6 @@ namespace zavro {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json optionalJson(const std::optional<std::string> &text)
-{
-    return text ? Json(*text) : Json();
-}
 
 /// A list the record may leave out: empty then.
 template <typename T> Result<std::vector<T>> optionalListOf(const Json &json, const char *key)
@@ -45,12 +41,12 @@ Json UserData::toJsonValue() const
     json["name"] = name;
     json["email"] = email;
     json["memberships"] = arrayOf(memberships);
-    json["org_name"] = optionalJson(orgName);
+    json["org_name"] = jsonTextOrNull(orgName);
     json["is_super_admin"] = isSuperAdmin;
     json["entity_memberships"] = arrayOf(entityMemberships);
     json["orgs"] = arrayOf(orgs);
-    json["sammel_org_id"] = optionalJson(sammelOrgId);
-    json["personal_entity_id"] = optionalJson(personalEntityId);
+    json["sammel_org_id"] = jsonTextOrNull(sammelOrgId);
+    json["personal_entity_id"] = jsonTextOrNull(personalEntityId);
     return json;
 }
 

@@ -12,6 +12,12 @@
 
 namespace zavro {
 
+/// The failure of a write to a collection that is not there, the store's and the use cases'.
+inline Failure collectionNotFound()
+{
+    return Failure::notFound("Collection not found");
+}
+
 /// The "collection" documents of the document store. Main thread only.
 class CollectionRepository
 {

@@ -11,11 +11,6 @@ namespace zavro {
 
 namespace {
 
-Failure collectionNotFound()
-{
-    return Failure::notFound("Collection not found");
-}
-
 /// The collection, NotFound when there is none, PermissionDenied when the user may not change
 /// it.
 QCoro::Task<Result<Collection>> writableCollection(std::shared_ptr<CollectionRepository> repository,

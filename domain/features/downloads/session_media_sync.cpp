@@ -1,6 +1,7 @@
 #include "domain/features/downloads/session_media_sync.h"
 
 #include "core/async/shared_outcome.h"
+#include "core/format/non_empty.h"
 #include "core/format/utf8.h"
 #include "core/path/safe_path.h"
 #include "core/stream/first_value.h"
@@ -15,16 +16,7 @@
 
 namespace zavro {
 
-namespace {
-
-std::optional<std::string> nonEmpty(const std::string &text)
-{
-    if (text.empty())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool isHlsDownloadMedia(const Media &media)
 {

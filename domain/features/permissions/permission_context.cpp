@@ -1,6 +1,7 @@
 #include "domain/features/permissions/permission_context.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 
@@ -9,11 +10,6 @@
 namespace zavro {
 
 namespace {
-
-nlohmann::ordered_json optionalJson(const std::optional<std::string> &text)
-{
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
-}
 
 nlohmann::ordered_json setJson(const std::set<std::string> &ids)
 {
@@ -81,7 +77,7 @@ nlohmann::ordered_json PermissionContext::toJson() const
     for (const auto &membership : memberships)
         membershipsJson.push_back(membership.toJson());
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["user_id"] = optionalJson(userId);
+    json["user_id"] = jsonTextOrNull(userId);
     json["memberships"] = std::move(membershipsJson);
     json["box_admin_for"] = setJson(boxAdminFor);
     json["box_admin_entities"] = setJson(boxAdminEntities);
@@ -93,7 +89,7 @@ nlohmann::ordered_json PermissionContext::toJson() const
         serverMembershipHint ? serverMembershipHint->toJson() : nlohmann::ordered_json();
     json["own_roster_slot_ids"] =
         ownRosterSlotIds ? setJson(*ownRosterSlotIds) : nlohmann::ordered_json();
-    json["personal_entity_id"] = optionalJson(personalEntityId);
+    json["personal_entity_id"] = jsonTextOrNull(personalEntityId);
     return json;
 }
 

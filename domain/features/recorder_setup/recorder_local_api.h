@@ -192,7 +192,7 @@ public:
     /// The one network call without the admin token: any device on the box's network may ask.
     virtual QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) = 0;
     virtual QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) = 0;
-    // ---- Remote controls (the box's admin input API) ----
+    // The remote controls, over the box's admin input API.
     // Reads give none on any failure; writes answer `ok` with the box's "error" code of a
     // refusal; a strict key of the wrong type fails the whole read.
 

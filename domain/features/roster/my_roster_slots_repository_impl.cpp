@@ -97,4 +97,12 @@ QCoro::Task<> MyRosterSlotsRepositoryImpl::drain()
         m_running = false;
 }
 
+QCoro::Task<> refreshRosterSlotsOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
+{
+    if (!roster)
+        co_return;
+    auto refreshing = roster->refresh();
+    co_await std::move(refreshing);
+}
+
 } // namespace zavro

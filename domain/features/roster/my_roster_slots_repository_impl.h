@@ -62,4 +62,7 @@ private:
     TaskSet m_tasks;
 };
 
+/// `roster`'s refresh, holding it for the wait; done at once when there is none.
+QCoro::Task<> refreshRosterSlotsOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster);
+
 } // namespace zavro

@@ -2,6 +2,8 @@
 
 #include "domain/models/value_text.h"
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -26,13 +28,6 @@ const Json *memberByEitherKey(const Json &object, const char *camel, const char 
             return &*it;
     }
     return nullptr;
-}
-
-std::optional<std::string> nonEmptyText(const Json *value)
-{
-    if (!value || !value->is_string() || value->get_ref<const std::string &>().empty())
-        return std::nullopt;
-    return value->get<std::string>();
 }
 
 // A count or size from a peer: a number that truncates to 1 or more and fits 32 bits. A fraction
@@ -68,13 +63,13 @@ std::optional<VideoPreviewTimeline> readTimeline(const Json &value, VideoPreview
         return snakeOnly ? memberByEitherKey(value, snake, nullptr)
                          : memberByEitherKey(value, camel, snake);
     };
-    auto version = nonEmptyText(key("version", "version"));
+    auto version = jsonNonEmptyText(key("version", "version"));
     auto interval = positiveCount(key("intervalMs", "interval_ms"));
     auto frames = positiveCount(key("frameCount", "frame_count"));
     auto width = positiveCount(key("width", "width"));
     auto height = positiveCount(key("height", "height"));
-    auto pattern = nonEmptyText(key("filePattern", "file_pattern"));
-    auto base = nonEmptyText(key("baseUrl", "base_url"));
+    auto pattern = jsonNonEmptyText(key("filePattern", "file_pattern"));
+    auto base = jsonNonEmptyText(key("baseUrl", "base_url"));
     if (!version || !interval || !frames || !width || !height || !pattern || !base)
         return std::nullopt;
     return VideoPreviewTimeline{source,  std::move(*version), *interval,       *frames, *width,

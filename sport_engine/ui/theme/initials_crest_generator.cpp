@@ -2,6 +2,8 @@
 
 #include "sport_engine/predicates/utf16_text.h"
 
+#include "core/format/replace_all.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -11,13 +13,6 @@
 namespace zavro {
 
 namespace {
-
-void replaceAll(std::string &text, const std::string &from, const std::string &to)
-{
-    for (auto pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-}
 
 bool isWhiteSpace(char32_t cp)
 {

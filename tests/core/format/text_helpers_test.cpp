@@ -1,6 +1,7 @@
 #include "core/format/ascii.h"
 #include "core/format/hls_extinf.h"
 #include "core/format/percent_encoding.h"
+#include "core/format/replace_all.h"
 #include "core/format/text_lines.h"
 #include "core/format/trim.h"
 
@@ -8,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -183,5 +185,57 @@ TEST(TextLines, GivesOneLineMoreThanTheTextHasBreaksAndKeepsCarriageReturns)
         for (const auto line : TextLines(c.text))
             lines.push_back(line);
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(AsciiDigits, ReadOnlyARunOfDigitsThatFitsSixtyFourBits)
+{
+    struct Case
+    {
+        std::string_view text;
+        bool digits;
+        std::optional<std::uint64_t> value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"007", true, 7},
+        {"18446744073709551615", true, 18446744073709551615ULL},
+        {"18446744073709551616", true, std::nullopt},
+        {"", false, std::nullopt},
+        {"-1", false, std::nullopt},
+        {"+1", false, std::nullopt},
+        {" 1", false, std::nullopt},
+        {"1a", false, std::nullopt},
+        {"\xD9\xA1", false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(isAsciiDigits(c.text), c.digits);
+        EXPECT_EQ(asciiDigitsValue(c.text), c.value);
+    }
+}
+
+TEST(ReplaceAll, ReplacesLeftToRightAndNeverSearchesWhatItBroughtIn)
+{
+    struct Case
+    {
+        std::string text;
+        std::string from;
+        std::string to;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a&b&", "&", "&amp;", "a&amp;b&amp;"},
+        {"$position.$position", "$position", "_default", "_default._default"},
+        {"aaa", "aa", "b", "ba"},
+        {"none here", "x", "y", "none here"},
+        {"", "x", "y", ""},
+        {"abc", "b", "", "ac"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.from);
+        auto text = c.text;
+        replaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.expected);
     }
 }

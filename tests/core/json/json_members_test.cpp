@@ -48,3 +48,31 @@ TEST(JsonMembers, ANaturalIntegerIsAWholeNumberFromZeroWithinSixtyFourBits)
     }
     EXPECT_EQ(jsonNaturalInteger(Json::object(), "k"), std::nullopt);
 }
+
+TEST(JsonMembers, NullIsKeptOnlyWhereTheReaderAsksForIt)
+{
+    const auto object = Json::parse(R"({"t":"x","e":"","n":5,"z":null})");
+    EXPECT_EQ(jsonMember(object, "z"), nullptr);
+    ASSERT_NE(jsonMemberKeepingNull(object, "z"), nullptr);
+    EXPECT_TRUE(jsonMemberKeepingNull(object, "z")->is_null());
+    EXPECT_EQ(jsonMemberKeepingNull(object, "missing"), nullptr);
+    EXPECT_EQ(jsonMemberKeepingNull(Json::array({1}), "t"), nullptr);
+    EXPECT_TRUE(nullJson().is_null());
+
+    EXPECT_EQ(jsonNonEmptyText(jsonMember(object, "t")), "x");
+    EXPECT_EQ(jsonNonEmptyText(jsonMember(object, "e")), std::nullopt);
+    EXPECT_EQ(jsonNonEmptyText(jsonMember(object, "n")), std::nullopt);
+    EXPECT_EQ(jsonNonEmptyText(nullptr), std::nullopt);
+}
+
+TEST(JsonMembers, AValueShowsAsItsTextOrItsCompactJson)
+{
+    EXPECT_EQ(jsonTextForm(Json("x y")), "x y");
+    EXPECT_EQ(jsonTextForm(Json(5)), "5");
+    EXPECT_EQ(jsonTextForm(Json(true)), "true");
+    EXPECT_EQ(jsonTextForm(Json()), "null");
+    EXPECT_EQ(jsonTextForm(Json::array({1, "a"})), R"([1,"a"])");
+    EXPECT_EQ(jsonTextOrNull(std::string("x")), Json("x"));
+    EXPECT_EQ(jsonTextOrNull(std::string()), Json(""));
+    EXPECT_TRUE(jsonTextOrNull(std::nullopt).is_null());
+}

@@ -24,10 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace zavro::test {
@@ -72,16 +70,6 @@ std::string isoTime(std::chrono::system_clock::time_point at)
     return QDateTime::fromMSecsSinceEpoch(millis - millis % 1000, Qt::UTC)
         .toString(Qt::ISODate)
         .toStdString();
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("the demo world cannot read its fixture " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 FakeReply jsonReply(int status, const ordered_json &body)

@@ -9,10 +9,9 @@
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 
 #include "core/format/time_text.h"
+#include "core/time/whole_milliseconds.h"
 
 #include <QCoreApplication>
-
-#include <cmath>
 
 using namespace std::chrono;
 
@@ -20,12 +19,8 @@ namespace zavro {
 
 namespace {
 
-milliseconds secondsAsMs(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return milliseconds{0};
-    return milliseconds{std::llround(std::min(seconds, 1e9) * 1000.0)};
-}
+// A start or length past this many seconds is bad data; the row shows this many instead.
+constexpr double listedSecondsLimit = 1e9;
 
 } // namespace
 
@@ -142,10 +137,11 @@ QVariantList ContainerSceneList::scenes() const
                 QCoreApplication::translate("zavro::ContainerSceneList", "Scenes").toStdString())));
         row.insert(QStringLiteral("subtitle"),
                    QString::fromStdString(containerSceneTileSubtitle(scene)));
-        row.insert(QStringLiteral("startText"),
-                   QString::fromStdString(toMMSS(secondsAsMs(scene.startSeconds))));
+        row.insert(QStringLiteral("startText"), QString::fromStdString(toMMSS(secondsAsWholeMs(
+                                                    scene.startSeconds, listedSecondsLimit))));
         row.insert(QStringLiteral("durationText"),
-                   QString::fromStdString(toMMSS(secondsAsMs(scene.durationSeconds))));
+                   QString::fromStdString(
+                       toMMSS(secondsAsWholeMs(scene.durationSeconds, listedSecondsLimit))));
         row.insert(QStringLiteral("selected"), scene.id == selected);
         rows.push_back(row);
     }

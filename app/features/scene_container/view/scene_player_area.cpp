@@ -1,6 +1,7 @@
 #include "app/features/scene_container/view/scene_player_area.h"
 
 #include "app/features/session/session_v2_playback_driver.h"
+#include "core/time/whole_milliseconds.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
@@ -12,23 +13,14 @@
 #include <QCryptographicHash>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-
 using namespace std::chrono;
 
 namespace zavro {
 
 namespace {
 
-/// Seconds from a document as whole milliseconds; bad values count as 0.
-milliseconds secondsToMs(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return milliseconds{0};
-    // A scene longer than a day of video is bad data; keep the arithmetic in range.
-    constexpr double limit = 24.0 * 3600.0 * 365.0;
-    return milliseconds{std::llround(std::min(seconds, limit) * 1000.0)};
-}
+// A scene longer than a year of video is bad data; this keeps the clip arithmetic in range.
+constexpr double sceneSecondsLimit = 24.0 * 3600.0 * 365.0;
 
 constexpr VideoSize sceneVideoSize{1920, 1080};
 
@@ -36,8 +28,8 @@ constexpr VideoSize sceneVideoSize{1920, 1080};
 
 SceneClipWindow sceneClipWindow(const ContainerScene &scene)
 {
-    const auto start = secondsToMs(scene.startSeconds);
-    const auto duration = secondsToMs(scene.durationSeconds);
+    const auto start = secondsAsWholeMs(scene.startSeconds, sceneSecondsLimit);
+    const auto duration = secondsAsWholeMs(scene.durationSeconds, sceneSecondsLimit);
     if (duration <= milliseconds{0})
         return {start, duration};
     const auto padded = ClipWindow::padded(duration_cast<microseconds>(start),
@@ -110,7 +102,8 @@ void ScenePlayerArea::showScene(const ContainerScene *scene)
         return;
     if (!m_inputs.multipleSources) {
         // One source plays already: only the playhead moves, without padding or clamping.
-        m_tasks.start(m_inputs.player->seekTo(secondsToMs(scene->startSeconds)));
+        m_tasks.start(
+            m_inputs.player->seekTo(secondsAsWholeMs(scene->startSeconds, sceneSecondsLimit)));
         return;
     }
     m_tasks.start(applyScene(*scene, m_generation));

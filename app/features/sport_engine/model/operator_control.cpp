@@ -1,5 +1,7 @@
 #include "app/features/sport_engine/model/operator_control.h"
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zavro {
@@ -8,17 +10,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *controlMember(const Json &object, std::string_view key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 bool isAthletePicker(const Json &schema)
 {
-    const auto *input = controlMember(schema, "x-input");
+    const auto *input = jsonMemberKeepingNull(schema, "x-input");
     return input && input->is_string() && *input == "athlete-picker";
 }
 
@@ -26,16 +20,16 @@ bool isAthletePicker(const Json &schema)
 
 bool OperatorControl::isQuickTapControl(const Json &control)
 {
-    const auto *kind = controlMember(control, "kind");
+    const auto *kind = jsonMemberKeepingNull(control, "kind");
     if (kind && !(kind->is_string() && *kind == "emit_action"))
         return false;
-    const auto *schema = controlMember(control, "input_schema");
+    const auto *schema = jsonMemberKeepingNull(control, "input_schema");
     if (!schema)
         return true;
-    if (const auto *required = controlMember(*schema, "required");
+    if (const auto *required = jsonMemberKeepingNull(*schema, "required");
         required && required->is_array() && !required->empty())
         return false;
-    const auto *properties = controlMember(*schema, "properties");
+    const auto *properties = jsonMemberKeepingNull(*schema, "properties");
     if (!properties || !properties->is_object())
         return true;
     for (const auto &[key, field] : properties->items()) {
@@ -47,8 +41,8 @@ bool OperatorControl::isQuickTapControl(const Json &control)
 
 std::optional<std::string> OperatorControl::athleteFieldOf(const Json &control)
 {
-    const auto *schema = controlMember(control, "input_schema");
-    const auto *properties = schema ? controlMember(*schema, "properties") : nullptr;
+    const auto *schema = jsonMemberKeepingNull(control, "input_schema");
+    const auto *properties = schema ? jsonMemberKeepingNull(*schema, "properties") : nullptr;
     if (!properties || !properties->is_object())
         return std::nullopt;
     for (const auto &[key, field] : properties->items()) {
@@ -64,16 +58,16 @@ std::optional<std::string> OperatorControl::athleteFieldForEventType(std::string
 {
     const Json *lists[2] = {nullptr, nullptr};
     if (sportDefinition) {
-        if (const auto *ui = controlMember(*sportDefinition, "ui"); ui && ui->is_object())
-            lists[0] = controlMember(*ui, "operator_controls");
+        if (const auto *ui = jsonMemberKeepingNull(*sportDefinition, "ui"); ui && ui->is_object())
+            lists[0] = jsonMemberKeepingNull(*ui, "operator_controls");
     }
     if (manifest)
-        lists[1] = controlMember(*manifest, "operator_controls");
+        lists[1] = jsonMemberKeepingNull(*manifest, "operator_controls");
     for (const auto *list : lists) {
         if (!list || !list->is_array())
             continue;
         for (const auto &control : *list) {
-            const auto *emits = controlMember(control, "emits");
+            const auto *emits = jsonMemberKeepingNull(control, "emits");
             if (!emits || !emits->is_string() || emits->get_ref<const std::string &>() != eventType)
                 continue;
             if (auto field = athleteFieldOf(control))
@@ -85,8 +79,8 @@ std::optional<std::string> OperatorControl::athleteFieldForEventType(std::string
 
 std::optional<std::string> OperatorControl::controlPartyId(const Json &control)
 {
-    const auto *fixed = controlMember(control, "fixed_metadata");
-    const auto *party = fixed ? controlMember(*fixed, "party_id") : nullptr;
+    const auto *fixed = jsonMemberKeepingNull(control, "fixed_metadata");
+    const auto *party = fixed ? jsonMemberKeepingNull(*fixed, "party_id") : nullptr;
     if (!party || !party->is_string() || party->get_ref<const std::string &>().empty())
         return std::nullopt;
     return party->get<std::string>();

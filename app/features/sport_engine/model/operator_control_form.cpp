@@ -1,5 +1,7 @@
 #include "app/features/sport_engine/model/operator_control_form.h"
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -13,17 +15,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *formMember(const Json &object, std::string_view key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 OperatorFieldEntry entryOf(const Json &schema)
 {
-    const auto *input = formMember(schema, "x-input");
+    const auto *input = jsonMemberKeepingNull(schema, "x-input");
     if (!input || !input->is_string())
         return OperatorFieldEntry::Text;
     const auto &kind = input->get_ref<const std::string &>();
@@ -49,7 +43,7 @@ OperatorFieldEntry entryOf(const Json &schema)
 std::vector<std::string> choicesOf(const Json &schema)
 {
     std::vector<std::string> choices;
-    const auto *values = formMember(schema, "enum");
+    const auto *values = jsonMemberKeepingNull(schema, "enum");
     if (!values || !values->is_array())
         return choices;
     for (const auto &value : *values) {
@@ -84,27 +78,28 @@ std::optional<std::string> formValueText(const Json &value)
 OperatorControlForm OperatorControlForm::of(const Json &control)
 {
     OperatorControlForm form;
-    const auto *id = formMember(control, "id");
+    const auto *id = jsonMemberKeepingNull(control, "id");
     form.controlId = id && id->is_string() ? id->get<std::string>() : "unknown";
-    const auto *kind = formMember(control, "kind");
+    const auto *kind = jsonMemberKeepingNull(control, "kind");
     form.kind = kind && kind->is_string() ? kind->get<std::string>() : "emit_action";
-    const auto *schema = formMember(control, "input_schema");
+    const auto *schema = jsonMemberKeepingNull(control, "input_schema");
     if (!schema || !schema->is_object())
         return form;
-    if (const auto *required = formMember(*schema, "required"); required && required->is_array()) {
+    if (const auto *required = jsonMemberKeepingNull(*schema, "required");
+        required && required->is_array()) {
         for (const auto &key : *required) {
             if (key.is_string())
                 form.required.push_back(key.get<std::string>());
         }
     }
-    const auto *properties = formMember(*schema, "properties");
+    const auto *properties = jsonMemberKeepingNull(*schema, "properties");
     if (!properties || !properties->is_object())
         return form;
     for (const auto &[key, fieldSchema] : properties->items()) {
         OperatorFormField field;
         field.key = key;
         field.entry = entryOf(fieldSchema);
-        if (const auto *title = formMember(fieldSchema, "title"))
+        if (const auto *title = jsonMemberKeepingNull(fieldSchema, "title"))
             field.title = JsonValue{*title};
         if (field.entry == OperatorFieldEntry::Select)
             field.choices = choicesOf(fieldSchema);

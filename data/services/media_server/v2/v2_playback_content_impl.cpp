@@ -113,8 +113,6 @@ V2PlaybackContentImpl::~V2PlaybackContentImpl()
         chain->complete(true);
 }
 
-// ---- manifests ----
-
 QCoro::Task<MediaResponse> V2PlaybackContentImpl::manifest(V2ManifestRequest request)
 {
     const auto alive = m_alive;
@@ -627,8 +625,6 @@ QCoro::Task<> V2PlaybackContentImpl::quiesce()
         co_await Settled::wait(chain);
 }
 
-// ---- segments ----
-
 QCoro::Task<MediaResponse> V2PlaybackContentImpl::segment(V2SegmentRequest request)
 {
     const auto alive = m_alive;
@@ -1133,8 +1129,6 @@ V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<HttpCancelToken> cance
                                     track.track.trackId, error);
     co_return adopted;
 }
-
-// ---- registry-backed downloads ----
 
 std::string V2PlaybackContentImpl::segmentIdentity(const std::string &reference)
 {

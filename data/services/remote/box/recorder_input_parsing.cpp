@@ -1,5 +1,7 @@
 #include "data/services/remote/box/recorder_input_parsing.h"
 
+#include "core/json/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -79,17 +81,12 @@ bool recorderInputParsingIsTrue(const Json &object, const char *key)
     return value && value->is_boolean() && value->get<bool>();
 }
 
-std::string textForm(const Json &value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
 std::vector<std::string> textForms(const Json &list)
 {
     std::vector<std::string> texts;
     texts.reserve(list.size());
     for (const auto &element : list)
-        texts.push_back(textForm(element));
+        texts.push_back(jsonTextForm(element));
     return texts;
 }
 
@@ -97,7 +94,7 @@ std::map<std::string, std::string> textMap(const Json &object)
 {
     std::map<std::string, std::string> texts;
     for (const auto &[key, value] : object.items())
-        texts.emplace(key, textForm(value));
+        texts.emplace(key, jsonTextForm(value));
     return texts;
 }
 

@@ -103,7 +103,7 @@ public:
     setUplinkEnabled(std::string token, std::string baseUrl, bool enabled) override;
     QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) override;
     QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) override;
-    // ---- Remote controls (recorder_local_api_http_input.cpp) ----
+    // The remote controls, defined in recorder_local_api_http_input.cpp.
     QCoro::Task<std::optional<std::vector<RecorderInputProfile>>>
     fetchInputProfiles(std::string token, std::string baseUrl) override;
     QCoro::Task<std::optional<std::vector<RecorderInputAction>>>

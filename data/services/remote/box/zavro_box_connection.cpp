@@ -19,7 +19,6 @@ constexpr const char *disposedReason = "box connection disposed";
 constexpr const char *expiredReason = "recorder request deadline expired";
 constexpr const char *expiredInRefreshReason = "recorder request deadline expired during refresh";
 constexpr const char *replacedReason = "box connection generation replaced";
-constexpr const char *recorderChannel = "sync";
 
 HttpError cancelled(HttpRequest request, const char *reason)
 {
@@ -71,43 +70,6 @@ const char *lifecycleName(PushLifecycle state)
 }
 
 } // namespace
-
-// ---- ZavroPusher
-
-ZavroPusher::ZavroPusher(PushChannelConfig base, PushChannelSeams seams)
-{
-    base.channelName = recorderChannel;
-    m_socket = ReverbPushChannel::create(std::move(base), std::move(seams));
-}
-
-ZavroPusher::~ZavroPusher() = default;
-
-QCoro::Task<> ZavroPusher::connect()
-{
-    if (m_disposed)
-        co_return;
-    auto socket = m_socket;
-    co_await socket->connect();
-}
-
-Stream<PushEvent> ZavroPusher::subscribeChannel(const std::string &name)
-{
-    m_logger.info("Subscribe to public channel " + name);
-    if (name == m_socket->channelName())
-        return m_socket->events();
-    return m_socket->addPublicChannel(name);
-}
-
-QCoro::Task<> ZavroPusher::dispose()
-{
-    if (m_disposed)
-        co_return;
-    m_disposed = true;
-    auto socket = m_socket;
-    co_await socket->disconnect();
-}
-
-// ---- ZavroBoxConnection
 
 struct ZavroBoxConnection::InFlight
 {
@@ -395,7 +357,7 @@ void ZavroBoxConnection::subscribeToRecorderChannel()
     std::weak_ptr<ZavroBoxConnection> weak = weak_from_this();
     m_recorderChannel.cancel();
     m_recorderChannel =
-        m_pusher->subscribeChannel(recorderChannel).listen([weak](const PushEvent &event) {
+        m_pusher->subscribeChannel(ZavroPusher::boxChannel).listen([weak](const PushEvent &event) {
             if (auto self = weak.lock())
                 self->dispatchEventByName(event.name);
         });

@@ -2,6 +2,7 @@
 
 #include "data/services/push/reverb_push_channel.h"
 #include "data/services/remote/box/zavro_box_api.h"
+#include "data/services/remote/box/zavro_pusher.h"
 #include "data/services/remote/http_client.h"
 
 #include "core/async/task_set.h"
@@ -63,29 +64,6 @@ struct ZavroBoxConnectionOptions
     std::shared_ptr<TimerSource> timers;
     std::function<std::chrono::system_clock::time_point()> now;
     bool loopbackIsLocalNetwork = false;
-};
-
-/// The public channels of the box's push server over ONE WebSocket: the box channel "sync" is
-/// the socket's own channel, every further channel (a session's voice channel) is subscribed on
-/// the same socket, and all of them again after every reconnection.
-class ZavroPusher
-{
-public:
-    ZavroPusher(PushChannelConfig base, PushChannelSeams seams);
-    ~ZavroPusher();
-
-    QCoro::Task<> connect();
-    /// Events of the channel; the subscription is made once per name, every call gives a new
-    /// stream over it.
-    Stream<PushEvent> subscribeChannel(const std::string &name);
-    /// The link's one WebSocket.
-    const std::shared_ptr<ReverbPushChannel> &primary() const { return m_socket; }
-    QCoro::Task<> dispose();
-
-private:
-    std::shared_ptr<ReverbPushChannel> m_socket;
-    bool m_disposed = false;
-    ZavroLogger m_logger{"ZavroPusher(Box)"};
 };
 
 /// One link to one recorder box: the REST client rooted at the box URL plus "/api" (fixed headers,

@@ -52,8 +52,6 @@ std::optional<CrdtDocument> baselineDocument(const DbDocument &row,
     return std::move(document).value();
 }
 
-// --- the connection form, for the upgrade step -------------------------------------------------
-
 void bindAll(SQLite::Statement &statement, const SqlArgs &args)
 {
     int index = 1;

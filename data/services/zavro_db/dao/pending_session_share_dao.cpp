@@ -20,16 +20,6 @@ const TypedTable &pendingSessionShareDaoTable()
 
 } // namespace
 
-std::string_view sessionShareAudienceWord(SessionShareAudience audience)
-{
-    return audience == SessionShareAudience::Opponent ? "opponent" : "viewer";
-}
-
-std::string_view sessionShareExpiresPresetWord(SessionShareExpiresPreset preset)
-{
-    return preset == SessionShareExpiresPreset::Unlimited ? "unlimited" : "default";
-}
-
 const TableDescription &pendingSessionShareDescription()
 {
     return pendingSessionShareDaoTable().description();
@@ -44,8 +34,9 @@ QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std
     record.token = std::move(token);
     record.shortCode = std::move(shortCode);
     record.sessionId = std::move(sessionId);
-    record.audience = std::string(sessionShareAudienceWord(audience));
-    record.expiresPreset = std::string(sessionShareExpiresPresetWord(expiresPreset));
+    // The outbox stores the wire words: "viewer" / "opponent" and "default" / "unlimited".
+    record.audience = std::string(sessionShareAudienceWire(audience));
+    record.expiresPreset = std::string(sessionShareExpiresPresetWire(expiresPreset));
     record.createdAt = dbUtcNow();
     return pendingSessionShareDaoTable().upsertOn(m_db, record.toColumns(), {"token"});
 }

@@ -20,10 +20,6 @@ namespace zavro {
 struct TableDescription;
 class ZavroDb;
 
-/// "viewer" / "opponent" and "default" / "unlimited", as the outbox stores them.
-std::string_view sessionShareAudienceWord(SessionShareAudience audience);
-std::string_view sessionShareExpiresPresetWord(SessionShareExpiresPreset preset);
-
 /// A session share the user created and the state of its registration at the cloud. The token
 /// opens the shared session, so every text form masks it.
 struct DbPendingSessionShare

@@ -20,12 +20,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds deletedNoticeDuration = 10s;
 constexpr std::chrono::milliseconds failureSnackBarDuration = 3s;
 
-const AppLocalizations &fallbackTexts()
-{
-    static const auto texts = defaultAppLocalizations();
-    return *texts;
-}
-
 void showFailure(AppNoticeCenter &centre, const std::string &id, const QString &message)
 {
     TransientNoticeOptions options;
@@ -146,7 +140,7 @@ bool SessionActionsModel::canDelete() const
 
 const AppLocalizations &SessionActionsModel::texts() const
 {
-    return m_services.localizations ? m_services.localizations() : fallbackTexts();
+    return m_services.localizations ? m_services.localizations() : fallbackAppLocalizations();
 }
 
 void SessionActionsModel::share(QQuickItem *host, bool dark)

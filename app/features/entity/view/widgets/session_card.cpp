@@ -23,12 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds badgeTick = 30s;
 
-const AppLocalizations &cardFallbackTexts()
-{
-    static const auto texts = defaultAppLocalizations();
-    return *texts;
-}
-
 QColor cardArgb(std::uint32_t value)
 {
     return QColor::fromRgba(value);
@@ -154,7 +148,7 @@ SessionCardModel::~SessionCardModel()
 
 const AppLocalizations &SessionCardModel::texts() const
 {
-    return m_services.localizations ? m_services.localizations() : cardFallbackTexts();
+    return m_services.localizations ? m_services.localizations() : fallbackAppLocalizations();
 }
 
 QUrl SessionCardModel::sportPicture() const

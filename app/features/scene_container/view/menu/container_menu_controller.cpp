@@ -14,6 +14,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/presentation/presentation_service.h"
+#include "app/shared/services/system_clipboard.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/views/downloads/session_download_dialog_model.h"
@@ -35,10 +36,8 @@
 #include "core/async/timer_source.h"
 #include "core/stream/stream_combinators.h"
 
-#include <QClipboard>
 #include <QColor>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace zavro {
@@ -432,8 +431,7 @@ void ContainerMenuController::onDiagnostics(const Result<std::string> &exported)
     }
     const auto &centre = m_services.notices;
     // A desktop has no share sheet: the text goes to the clipboard, ready to paste anywhere.
-    if (auto *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(QString::fromStdString(exported.value()));
+    copyToSystemClipboard(QString::fromStdString(exported.value()));
     if (centre)
         AppNoticeMessenger(centre.get())
             .showSnackBar(tr("Download diagnostics copied to the clipboard").toStdString());
