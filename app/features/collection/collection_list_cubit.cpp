@@ -2,7 +2,7 @@
 
 #include "app/routing/app_route.h"
 #include "app/shared/notices/app_notice_messenger.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/format/trim.h"
 #include "core/locator/service_locator.h"
 #include "domain/features/collections/collection_use_cases.h"
@@ -33,8 +33,9 @@ namespace {} // namespace
 CollectionListCubit::CollectionListCubit(std::string entityId, CollectionListServices services,
                                          QObject *parent)
     : Cubit<CollectionListState>(CollectionListState{}, parent), m_entityId(std::move(entityId)),
-      m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>()),
-      m_staticRows(std::make_unique<KeyedRowsModel>())
+      m_services(std::move(services)),
+      m_rows(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "dynamic", "released"})),
+      m_staticRows(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "dynamic", "released"}))
 {
     const auto decide = [this](const PermissionContext &context) {
         return m_services.permissions &&

@@ -17,7 +17,7 @@ namespace zavro {
 
 class AddSceneToCollectionUseCase;
 class CreateCollectionUseCase;
-class KeyedRowsModel;
+class NamedRowsModel;
 class PermissionContextSource;
 class PermissionService;
 class ServiceLocator;
@@ -61,9 +61,9 @@ class CollectionListCubit : public Cubit<CollectionListState>
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool mayCreate READ mayCreate NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(zavro::KeyedRowsModel *collections READ collections CONSTANT)
-    Q_PROPERTY(zavro::KeyedRowsModel *staticCollections READ staticCollections CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    Q_PROPERTY(zavro::NamedRowsModel *collections READ collections CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *staticCollections READ staticCollections CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     CollectionListCubit(std::string entityId, CollectionListServices services,
                         QObject *parent = nullptr);
@@ -73,10 +73,10 @@ public:
     QString errorText() const;
     bool mayCreate() const { return state().mayCreate; }
     bool busy() const { return state().busy; }
-    /// Rows "id", "title", "dynamic", "released", in the order received.
-    KeyedRowsModel *collections() const { return m_rows.get(); }
+    /// Rows "rowId" (the collection's id), "title", "dynamic", "released", in the order received.
+    NamedRowsModel *collections() const { return m_rows.get(); }
     /// The static ones only: what the add-to-collection sheet offers.
-    KeyedRowsModel *staticCollections() const { return m_staticRows.get(); }
+    NamedRowsModel *staticCollections() const { return m_staticRows.get(); }
 
     /// The workspace location of a collection of this team.
     Q_INVOKABLE QString openLocation(const QString &collectionId) const;
@@ -101,8 +101,8 @@ private:
 
     std::string m_entityId;
     CollectionListServices m_services;
-    std::unique_ptr<KeyedRowsModel> m_rows;
-    std::unique_ptr<KeyedRowsModel> m_staticRows;
+    std::unique_ptr<NamedRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_staticRows;
 };
 
 } // namespace zavro

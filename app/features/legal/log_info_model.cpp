@@ -1,5 +1,6 @@
 #include "app/features/legal/log_info_model.h"
 
+#include "app/features/legal/legal_kinds.h"
 #include "core/log/log_hub.h"
 
 #include <QDateTime>
@@ -40,6 +41,15 @@ int LogInfoModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : count();
 }
 
+namespace {
+LogSeverity severityOf(LogLevel level)
+{
+    if (level == LogLevel::Error || level == LogLevel::Critical)
+        return LogSeverity::ErrorRecord;
+    return level == LogLevel::Warning ? LogSeverity::WarningRecord : LogSeverity::QuietRecord;
+}
+} // namespace
+
 QVariant LogInfoModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
@@ -54,6 +64,7 @@ QVariant LogInfoModel::data(const QModelIndex &index, int role) const
             QStringLiteral("HH:mm:ss.zzz"));
     }
     case LevelRole: return QString::fromLatin1(logLevelName(record.level));
+    case SeverityRole: return static_cast<int>(severityOf(record.level));
     case SourceRole:
         return QString::fromStdString(record.title.empty() ? record.key : record.title);
     case MessageRole: {
@@ -73,8 +84,11 @@ QVariant LogInfoModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LogInfoModel::roleNames() const
 {
-    return {
-        {TimeRole, "time"}, {LevelRole, "level"}, {SourceRole, "source"}, {MessageRole, "message"}};
+    return {{TimeRole, "time"},
+            {LevelRole, "level"},
+            {SourceRole, "source"},
+            {MessageRole, "message"},
+            {SeverityRole, "severity"}};
 }
 
 } // namespace zavro

@@ -14,8 +14,8 @@ class LogHub;
 
 /// The log info page's rows: what the log hub holds for this run, newest last, and every record
 /// after it as it comes. The texts are the hub's, which are redacted. Roles "time" (local,
-/// "HH:mm:ss.zzz"), "level" (its name), "source" (the record's title, else its key), "message"
-/// (with the error and stack trace of an error record). Main thread only.
+/// "HH:mm:ss.zzz"), "level" (its name), "severity" (a LogSeverity), "source" (the record's title,
+/// else its key), "message" (with the error and stack trace of an error record). Main thread only.
 class LogInfoModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ class LogInfoModel : public QAbstractListModel
     QML_UNCREATABLE("built with the log info page by the page factory")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { TimeRole = Qt::UserRole + 1, LevelRole, SourceRole, MessageRole };
+    enum Role { TimeRole = Qt::UserRole + 1, LevelRole, SourceRole, MessageRole, SeverityRole };
 
     /// Over the process's hub.
     explicit LogInfoModel(QObject *parent = nullptr);

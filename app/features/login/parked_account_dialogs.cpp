@@ -19,11 +19,11 @@ ParkedAccountDialogs::~ParkedAccountDialogs()
         std::exchange(m_pending, nullptr)->complete(false);
 }
 
-QCoro::Task<bool> ParkedAccountDialogs::ask(QString kind, std::string label, QString body)
+QCoro::Task<bool> ParkedAccountDialogs::ask(ParkedDialogKind kind, std::string label, QString body)
 {
     if (m_pending)
         std::exchange(m_pending, nullptr)->complete(false);
-    m_kind = std::move(kind);
+    m_kind = kind;
     m_label = QString::fromStdString(label);
     m_body = std::move(body);
     auto pending = std::make_shared<SharedOutcome<bool>>();
@@ -41,7 +41,7 @@ QCoro::Task<bool> ParkedAccountDialogs::confirmAccountSwitch(std::string label,
         co_return false;
     const auto alive = m_alive;
     auto asking =
-        ask(QStringLiteral("switch"), label,
+        ask(ParkedDialogKind::SwitchAccount, label,
             QString::fromStdString(l10n->parkedAccountSwitchBody(unsyncedChanges, label)));
     const bool discard = co_await std::move(asking);
     if (!discard || !*alive)
@@ -58,7 +58,7 @@ QCoro::Task<bool> ParkedAccountDialogs::confirmDiscard(std::string label,
     if (!l10n)
         co_return false;
     auto asking =
-        ask(QStringLiteral("discard"), label,
+        ask(ParkedDialogKind::DiscardChanges, label,
             QString::fromStdString(l10n->parkedAccountDiscardConfirmBody(unsyncedChanges, label)));
     const bool confirmed = co_await std::move(asking);
     co_return confirmed;

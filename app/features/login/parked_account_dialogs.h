@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/login/login_kinds.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -26,8 +28,7 @@ class ParkedAccountDialogs : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("owned by the account sheets")
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
-    /// "switch" or "discard".
-    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    Q_PROPERTY(zavro::login_kinds::ParkedDialogKind kind READ kind NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString body READ body NOTIFY changed)
 public:
@@ -43,7 +44,7 @@ public:
     QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges);
 
     bool isOpen() const { return m_pending != nullptr; }
-    QString kind() const { return m_kind; }
+    ParkedDialogKind kind() const { return m_kind; }
     QString label() const { return m_label; }
     QString body() const { return m_body; }
 
@@ -56,13 +57,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<bool> ask(QString kind, std::string label, QString body);
+    QCoro::Task<bool> ask(ParkedDialogKind kind, std::string label, QString body);
     void settle(bool value);
 
     Catalogue m_catalogue;
     std::shared_ptr<SharedOutcome<bool>> m_pending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    QString m_kind;
+    ParkedDialogKind m_kind = ParkedDialogKind::SwitchAccount;
     QString m_label;
     QString m_body;
 };

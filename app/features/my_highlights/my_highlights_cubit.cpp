@@ -1,5 +1,6 @@
 #include "app/features/my_highlights/my_highlights_cubit.h"
 
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/stream/stream_combinators.h"
 #include "data/services/roster/my_profile_api.h"
 #include "domain/crdt/document_repository.h"
@@ -46,8 +47,13 @@ MyHighlightsCubit::MyHighlightsCubit(std::shared_ptr<MyProfileApi> profile,
                                      Stream<std::optional<std::string>> personalEntityIds,
                                      QObject *parent)
     : Cubit(MyHighlightsLoading{}, parent), m_profile(std::move(profile)),
-      m_documents(std::move(documents)), m_personalEntityIds(std::move(personalEntityIds))
-{}
+      m_documents(std::move(documents)), m_personalEntityIds(std::move(personalEntityIds)),
+      m_items(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"sceneId", "title", "entityName", "time", "number"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_items->setRows(itemRows()); });
+}
 
 MyHighlightsCubit::~MyHighlightsCubit()
 {
@@ -121,7 +127,8 @@ QVariantList MyHighlightsCubit::itemRows() const
         const auto number =
             item.matchingSlot && item.matchingSlot->number ? *item.matchingSlot->number : "";
         rows.append(
-            QVariantMap{{QStringLiteral("sceneId"), QString::fromStdString(item.sceneId)},
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(item.sceneId)},
+                        {QStringLiteral("sceneId"), QString::fromStdString(item.sceneId)},
                         {QStringLiteral("title"), QString::fromStdString(item.title)},
                         {QStringLiteral("entityName"), QString::fromStdString(item.entityName)},
                         {QStringLiteral("time"), QDateTime::fromMSecsSinceEpoch(ms)},

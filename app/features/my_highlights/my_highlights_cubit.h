@@ -21,6 +21,7 @@ namespace zavro {
 
 class DocumentRepository;
 class MyProfileApi;
+class NamedRowsModel;
 
 struct MyHighlightsLoading
 {
@@ -45,8 +46,9 @@ class MyHighlightsCubit : public Cubit<MyHighlightsState>
     QML_UNCREATABLE("built with the highlights page by the page factory")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(int count READ count NOTIFY stateChanged)
-    /// Maps of "sceneId", "title", "entityName", "time" (a date) and "number".
-    Q_PROPERTY(QVariantList items READ itemRows NOTIFY stateChanged)
+    /// Roles "sceneId", "title", "entityName", "time" (a date) and "number".
+    Q_PROPERTY(zavro::NamedRowsModel *items READ items CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     /// `personalEntityIds` replays the current value (none while unknown or signed out).
     MyHighlightsCubit(std::shared_ptr<MyProfileApi> profile,
@@ -61,7 +63,9 @@ public:
 
     bool loading() const { return std::holds_alternative<MyHighlightsLoading>(state()); }
     int count() const;
+    /// The highlights as maps; "id" and "sceneId" are both the scene's id.
     QVariantList itemRows() const;
+    NamedRowsModel *items() const { return m_items.get(); }
 
 private:
     void subscribe(MyRosterSnapshot snapshot);
@@ -70,6 +74,7 @@ private:
     std::shared_ptr<DocumentRepository> m_documents;
     Stream<std::optional<std::string>> m_personalEntityIds;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<NamedRowsModel> m_items;
 };
 
 /// The personal entity of the signed-in session as the highlights read it: the current value

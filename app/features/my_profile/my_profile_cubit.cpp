@@ -1,5 +1,6 @@
 #include "app/features/my_profile/my_profile_cubit.h"
 
+#include "app/shared/views/lists/named_rows_model.h"
 #include "data/services/roster/my_profile_api.h"
 #include "data/services/roster/roster_claim_api.h"
 
@@ -13,8 +14,13 @@ MyProfileCubit::MyProfileCubit(std::shared_ptr<MyProfileApi> profile,
                                std::shared_ptr<RosterClaimApi> claims,
                                RefreshRosterSlots refreshRosterSlots, QObject *parent)
     : Cubit(MyProfileLoading{}, parent), m_profile(std::move(profile)), m_claims(std::move(claims)),
-      m_refreshRosterSlots(std::move(refreshRosterSlots))
-{}
+      m_refreshRosterSlots(std::move(refreshRosterSlots)),
+      m_slotTiles(std::make_unique<NamedRowsModel>(QByteArrayList{
+          "slotId", "entityName", "orgName", "number", "position", "approvalState", "unlinking"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_slotTiles->setRows(slotRows()); });
+}
 
 MyProfileCubit::~MyProfileCubit()
 {
@@ -92,19 +98,38 @@ void MyProfileCubit::unlinkSlot(const QString &slotId)
     }
 }
 
-QString MyProfileCubit::kind() const
+ProfileView MyProfileCubit::kind() const
 {
     if (std::holds_alternative<MyProfileLoaded>(state()))
-        return QStringLiteral("loaded");
+        return ProfileView::ProfileLoaded;
     if (std::holds_alternative<MyProfileErrorState>(state()))
-        return QStringLiteral("error");
-    return QStringLiteral("loading");
+        return ProfileView::ProfileError;
+    return ProfileView::ProfileLoading;
 }
 
 QString MyProfileCubit::reason() const
 {
     const auto *error = std::get_if<MyProfileErrorState>(&state());
     return error ? QString::fromLatin1(rosterClaimErrorReasonName(error->reason)) : QString();
+}
+
+namespace {
+int approvalOf(RosterSlotApprovalState state)
+{
+    switch (state) {
+    case RosterSlotApprovalState::approved: return static_cast<int>(SlotApproval::Approved);
+    case RosterSlotApprovalState::pendingApproval:
+        return static_cast<int>(SlotApproval::PendingApproval);
+    case RosterSlotApprovalState::rejected: return static_cast<int>(SlotApproval::Rejected);
+    }
+    return static_cast<int>(SlotApproval::PendingApproval);
+}
+} // namespace
+
+bool MyProfileCubit::networkError() const
+{
+    const auto *error = std::get_if<MyProfileErrorState>(&state());
+    return error && error->reason == RosterClaimErrorReason::network;
 }
 
 QVariantList MyProfileCubit::slotRows() const
@@ -118,13 +143,13 @@ QVariantList MyProfileCubit::slotRows() const
     };
     for (const auto &slot : loaded->snapshot.slots)
         rows.append(
-            QVariantMap{{QStringLiteral("slotId"), QString::fromStdString(slot.id)},
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(slot.id)},
+                        {QStringLiteral("slotId"), QString::fromStdString(slot.id)},
                         {QStringLiteral("entityName"), text(slot.entityName)},
                         {QStringLiteral("orgName"), text(slot.orgName)},
                         {QStringLiteral("number"), text(slot.number)},
                         {QStringLiteral("position"), text(slot.position)},
-                        {QStringLiteral("approvalState"),
-                         QString::fromLatin1(rosterSlotApprovalStateName(slot.approvalState))},
+                        {QStringLiteral("approvalState"), approvalOf(slot.approvalState)},
                         {QStringLiteral("unlinking"), loaded->unlinkInFlightSlotId == slot.id}});
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/my_profile/my_profile_kinds.h"
 #include "core/state/cubit.h"
 #include "domain/features/roster/roster_claim.h"
 
@@ -18,6 +19,7 @@
 namespace zavro {
 
 class MyProfileApi;
+class NamedRowsModel;
 class RosterClaimApi;
 
 struct MyProfileLoading
@@ -47,12 +49,14 @@ class MyProfileCubit : public Cubit<MyProfileState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built with the profile page by the page factory")
-    /// "loading", "loaded" or "error".
-    Q_PROPERTY(QString kind READ kind NOTIFY stateChanged)
+    Q_PROPERTY(zavro::my_profile_kinds::ProfileView kind READ kind NOTIFY stateChanged)
     Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
-    /// Maps of "slotId", "entityName", "orgName", "number", "position", "approvalState"
-    /// ("approved", "pendingApproval", "rejected") and "unlinking".
-    Q_PROPERTY(QVariantList slotTiles READ slotRows NOTIFY stateChanged)
+    /// The error is the network's: the page offers to try again.
+    Q_PROPERTY(bool networkError READ networkError NOTIFY stateChanged)
+    /// Roles "slotId", "entityName", "orgName", "number", "position", "approvalState" (a
+    /// SlotApproval) and "unlinking".
+    Q_PROPERTY(zavro::NamedRowsModel *slotTiles READ slotTiles CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     /// Refreshes the App's roster slots after a link was undone; may be null.
     using RefreshRosterSlots = std::function<QCoro::Task<>()>;
@@ -69,15 +73,20 @@ public:
     /// Undoes the link of the shown slot `slotId`.
     Q_INVOKABLE void unlinkSlot(const QString &slotId);
 
-    QString kind() const;
+    ProfileView kind() const;
+    /// The error's reason as its enum word; empty without an error.
     QString reason() const;
+    bool networkError() const;
+    /// The linked slots as maps; "id" and "slotId" are both the slot's id.
     QVariantList slotRows() const;
+    NamedRowsModel *slotTiles() const { return m_slotTiles.get(); }
 
 private:
     std::shared_ptr<MyProfileApi> m_profile;
     std::shared_ptr<RosterClaimApi> m_claims;
     RefreshRosterSlots m_refreshRosterSlots;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<NamedRowsModel> m_slotTiles;
 };
 
 } // namespace zavro

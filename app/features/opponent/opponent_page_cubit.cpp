@@ -2,7 +2,7 @@
 
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 
 #include <QStringList>
@@ -13,7 +13,8 @@ OpponentPageCubit::OpponentPageCubit(std::string entityId, std::string opponentI
                                      std::shared_ptr<WatchListedSessionsUseCase> sessions,
                                      QObject *parent)
     : Cubit<OpponentPageState>(OpponentPageState{}, parent), m_entityId(std::move(entityId)),
-      m_opponentId(std::move(opponentId)), m_rows(std::make_unique<KeyedRowsModel>())
+      m_opponentId(std::move(opponentId)),
+      m_rows(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "subtitle", "chips"}))
 {
     m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { Q_EMIT stateChanged(); });
     if (!sessions)

@@ -13,7 +13,7 @@
 
 namespace zavro {
 
-class KeyedRowsModel;
+class NamedRowsModel;
 class ViewLocalizations;
 class WatchListedSessionsUseCase;
 
@@ -39,9 +39,10 @@ class OpponentPageCubit : public Cubit<OpponentPageState>
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     /// "3 scenes from 1 game" in the engine's language.
     Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
-    /// Rows "id", "title", "subtitle", "chips" (a list of texts), newest first.
-    Q_PROPERTY(zavro::KeyedRowsModel *scenes READ scenes CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    /// Rows "rowId" (the scene's id), "title", "subtitle", "chips" (a list of texts), newest
+    /// first.
+    Q_PROPERTY(zavro::NamedRowsModel *scenes READ scenes CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     enum class Status { Loading, Failed, NoGames, NoScenes, Scenes };
     Q_ENUM(Status)
@@ -56,14 +57,14 @@ public:
     Status status() const;
     QString errorText() const;
     QString summary() const;
-    KeyedRowsModel *scenes() const { return m_rows.get(); }
+    NamedRowsModel *scenes() const { return m_rows.get(); }
 
 private:
     void publishRows();
 
     std::string m_entityId;
     std::string m_opponentId;
-    std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_rows;
     std::unique_ptr<ViewLocalizations> m_l10n;
 };
 

@@ -4,6 +4,7 @@
 #include "app/shared/format/org_term.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -85,8 +86,11 @@ QCoro::Task<> pinPaired(std::shared_ptr<TrustedRecorderStore> trusted,
 
 RecorderOrgPairingCubit::RecorderOrgPairingCubit(std::shared_ptr<RecorderOrgPairingApi> api,
                                                  Pin pin, QObject *parent)
-    : Cubit(RecorderOrgPairingState{}, parent), m_api(std::move(api)), m_pin(std::move(pin))
-{}
+    : Cubit(RecorderOrgPairingState{}, parent), m_api(std::move(api)), m_pin(std::move(pin)),
+      m_orgs(std::make_unique<NamedRowsModel>(QByteArrayList{"orgId", "name"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this, [this] { m_orgs->setRows(orgs()); });
+}
 
 RecorderOrgPairingCubit::~RecorderOrgPairingCubit()
 {
@@ -107,7 +111,8 @@ QVariantList RecorderOrgPairingCubit::orgs() const
 {
     QVariantList list;
     for (const auto &org : state().orgs)
-        list.push_back(QVariantMap{{"orgId", QString::fromStdString(org.orgId)},
+        list.push_back(QVariantMap{{"id", QString::fromStdString(org.orgId)},
+                                   {"orgId", QString::fromStdString(org.orgId)},
                                    {"name", QString::fromStdString(org.name)}});
     return list;
 }

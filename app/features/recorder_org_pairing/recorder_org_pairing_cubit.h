@@ -20,6 +20,7 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class NamedRowsModel;
 class NetworkFingerprintWatcher;
 class RecorderAdminTokenStore;
 class ServiceLocator;
@@ -44,7 +45,9 @@ class RecorderOrgPairingCubit : public Cubit<RecorderOrgPairingState>
     QML_ELEMENT
     QML_UNCREATABLE("built by the organisations panel")
     Q_PROPERTY(zavro::RecorderOrgPairingCubit::Phase phase READ phase NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
+    /// Roles orgId and name.
+    Q_PROPERTY(zavro::NamedRowsModel *orgs READ orgRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     Q_PROPERTY(bool pairing READ pairing NOTIFY pairingChanged)
     Q_PROPERTY(QString pairError READ pairError NOTIFY pairingChanged)
 public:
@@ -63,7 +66,9 @@ public:
     QCoro::Task<bool> remove(std::string orgId);
 
     Phase phase() const;
+    /// One map per organisation: "id" and "orgId" (both its id) and "name".
     QVariantList orgs() const;
+    NamedRowsModel *orgRows() const { return m_orgs.get(); }
     bool pairing() const { return m_pairing; }
     QString pairError() const { return m_pairError; }
 
@@ -95,6 +100,7 @@ private:
     bool m_pairing = false;
     QString m_pairError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<NamedRowsModel> m_orgs;
 };
 
 /// What the organisations panel is built from.

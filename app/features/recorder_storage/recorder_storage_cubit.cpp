@@ -3,6 +3,7 @@
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "data/services/remote/http_client.h"
@@ -133,8 +134,12 @@ RecorderStorageCubit::RecorderStorageCubit(std::shared_ptr<RecorderStorageApi> a
                                            std::string recorderId,
                                            std::optional<std::string> recorderName, QObject *parent)
     : Cubit(RecorderStorageInitial{}, parent), m_api(std::move(api)),
-      m_recorderId(std::move(recorderId)), m_recorderName(std::move(recorderName))
-{}
+      m_recorderId(std::move(recorderId)), m_recorderName(std::move(recorderName)),
+      m_sources(std::make_unique<NamedRowsModel>(QByteArrayList{"initial", "name", "hoursText"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_sources->setRows(sources()); });
+}
 
 RecorderStorageCubit::~RecorderStorageCubit()
 {
@@ -205,7 +210,7 @@ void RecorderStorageCubit::redeem(const QString &code)
     if (m_submitting || !canSubmit(code))
         return;
     m_submitting = true;
-    m_pairFailure.clear();
+    m_pairFailure.reset();
     Q_EMIT dialogChanged();
     tasks().start(runRedeem(code.trimmed().toStdString()));
 }
@@ -219,7 +224,7 @@ QCoro::Task<> RecorderStorageCubit::runRedeem(std::string code)
         co_return;
     m_submitting = false;
     if (const auto *failed = std::get_if<RecorderPairingFailed>(&outcome))
-        m_pairFailure = QString::fromLatin1(reasonName(failed->reason));
+        m_pairFailure = failed->reason;
     Q_EMIT dialogChanged();
     if (std::holds_alternative<RecorderPairingSucceeded>(outcome))
         Q_EMIT redeemed();
@@ -235,7 +240,7 @@ void RecorderStorageCubit::resetDialog()
 {
     if (m_submitting)
         return;
-    m_pairFailure.clear();
+    m_pairFailure.reset();
     Q_EMIT dialogChanged();
 }
 
@@ -323,6 +328,35 @@ QString RecorderStorageCubit::accent() const
     return f ? QString::fromStdString(f->accent) : QStringLiteral("primary");
 }
 
+StorageAccent RecorderStorageCubit::accentKind() const
+{
+    const auto word = accent();
+    if (word == QLatin1String("error"))
+        return StorageAccent::AccentError;
+    return word == QLatin1String("amber") ? StorageAccent::AccentAmber
+                                          : StorageAccent::AccentPrimary;
+}
+
+QString RecorderStorageCubit::pairFailure() const
+{
+    return m_pairFailure ? QString::fromLatin1(reasonName(*m_pairFailure)) : QString();
+}
+
+PairFailure RecorderStorageCubit::pairFailureKind() const
+{
+    if (!m_pairFailure)
+        return PairFailure::NoPairFailure;
+    switch (*m_pairFailure) {
+    case RecorderPairingFailureReason::codeNotFound: return PairFailure::CodeNotFound;
+    case RecorderPairingFailureReason::codeExpired: return PairFailure::CodeExpired;
+    case RecorderPairingFailureReason::codeAlreadyUsed: return PairFailure::CodeAlreadyUsed;
+    case RecorderPairingFailureReason::unexpected: return PairFailure::UnexpectedDeviceError;
+    case RecorderPairingFailureReason::rateLimited: return PairFailure::RateLimited;
+    case RecorderPairingFailureReason::network: return PairFailure::PairNetworkFailure;
+    }
+    return PairFailure::PairNetworkFailure;
+}
+
 QString RecorderStorageCubit::graceEndsAt() const
 {
     const auto *loaded = std::get_if<RecorderStorageLoaded>(&state());
@@ -339,6 +373,7 @@ QVariantList RecorderStorageCubit::sources() const
     for (const auto &source : loaded->summary.sources) {
         const auto name = QString::fromStdString(source.userName);
         rows.push_back(QVariantMap{
+            {QStringLiteral("id"), QString::number(rows.size())},
             {QStringLiteral("initial"), storageSourceInitial(name)},
             {QStringLiteral("name"), name},
             {QStringLiteral("hoursText"), QString::number(source.hours) + QStringLiteral(" h")}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/recorder_storage/recorder_storage_kinds.h"
 #include "core/async/task_set.h"
 #include "core/state/cubit.h"
 #include "data/services/remote/recorder/recorder_storage_api.h"
@@ -18,6 +19,7 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class NamedRowsModel;
 class ServiceLocator;
 class ZavroBoxBloc;
 
@@ -99,14 +101,15 @@ class RecorderStorageCubit : public Cubit<RecorderStorageState>
     Q_PROPERTY(QString percentText READ percentText NOTIFY stateChanged)
     Q_PROPERTY(double barFill READ barFill NOTIFY stateChanged)
     Q_PROPERTY(bool overQuota READ overQuota NOTIFY stateChanged)
-    Q_PROPERTY(QString accent READ accent NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::recorder_storage_kinds::StorageAccent accent READ accentKind NOTIFY stateChanged)
     Q_PROPERTY(QString graceEndsAt READ graceEndsAt NOTIFY stateChanged)
-    /// {initial, name, hoursText} in the cloud's order.
-    Q_PROPERTY(QVariantList sources READ sources NOTIFY stateChanged)
+    /// Roles initial, name, hoursText, in the cloud's order.
+    Q_PROPERTY(zavro::NamedRowsModel *sources READ sourceRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     Q_PROPERTY(bool submitting READ submitting NOTIFY dialogChanged)
-    /// "", or the last refusal: "code_not_found", "code_expired", "code_already_used",
-    /// "unexpected", "rate_limited", "network".
-    Q_PROPERTY(QString pairFailure READ pairFailure NOTIFY dialogChanged)
+    Q_PROPERTY(zavro::recorder_storage_kinds::PairFailure pairFailure READ pairFailureKind NOTIFY
+                   dialogChanged)
 public:
     /// What the card shows: a spinner, no figures, the figures, or the failure (also a failed
     /// redemption).
@@ -141,11 +144,18 @@ public:
     QString percentText() const;
     double barFill() const;
     bool overQuota() const;
+    /// "primary", "amber" or "error".
     QString accent() const;
+    StorageAccent accentKind() const;
     QString graceEndsAt() const;
+    /// One map per source, its "id" its place in the cloud's order.
     QVariantList sources() const;
+    NamedRowsModel *sourceRows() const { return m_sources.get(); }
     bool submitting() const { return m_submitting; }
-    QString pairFailure() const { return m_pairFailure; }
+    /// "", or the last refusal: "code_not_found", "code_expired", "code_already_used",
+    /// "unexpected", "rate_limited", "network".
+    QString pairFailure() const;
+    PairFailure pairFailureKind() const;
 
     void close() override;
 
@@ -163,8 +173,9 @@ private:
     std::optional<std::string> m_recorderName;
     std::shared_ptr<AppNoticeCenter> m_notices;
     bool m_submitting = false;
-    QString m_pairFailure;
+    std::optional<RecorderPairingFailureReason> m_pairFailure;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<NamedRowsModel> m_sources;
 };
 
 /// What the storage panel is built from.

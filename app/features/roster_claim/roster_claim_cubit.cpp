@@ -1,5 +1,6 @@
 #include "app/features/roster_claim/roster_claim_cubit.h"
 
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/shared_outcome.h"
 #include "data/services/roster/roster_claim_api.h"
 
@@ -81,8 +82,13 @@ std::string describe(const RosterClaimState &state)
 RosterClaimCubit::RosterClaimCubit(std::shared_ptr<RosterClaimApi> api, std::string token,
                                    RosterClaimCollaborators collaborators, QObject *parent)
     : Cubit(RosterClaimLoading{}, parent), m_api(std::move(api)), m_token(std::move(token)),
-      m_collaborators(std::move(collaborators))
-{}
+      m_collaborators(std::move(collaborators)),
+      m_freeSlots(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"slotId", "name", "number", "position"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_freeSlots->setRows(slotRows()); });
+}
 
 RosterClaimCubit::~RosterClaimCubit()
 {
@@ -365,7 +371,8 @@ QVariantList RosterClaimCubit::slotRows() const
     if (!current)
         return rows;
     for (const auto &slot : current->unclaimedSlots)
-        rows.append(QVariantMap{{QStringLiteral("slotId"), qs(slot.id)},
+        rows.append(QVariantMap{{QStringLiteral("id"), qs(slot.id)},
+                                {QStringLiteral("slotId"), qs(slot.id)},
                                 {QStringLiteral("name"), qs(slot.name.value_or(""))},
                                 {QStringLiteral("number"), qs(slot.number.value_or(""))},
                                 {QStringLiteral("position"), qs(slot.position.value_or(""))}});
@@ -378,12 +385,13 @@ QString RosterClaimCubit::selectedSlotId() const
     return submitting ? qs(submitting->selectedSlotId) : QString();
 }
 
-QString RosterClaimCubit::slotPickLayout() const
+SlotPickLayout RosterClaimCubit::slotPickLayout() const
 {
     const auto *current = preview();
     if (!current || !current->unclaimedSlots.empty())
-        return QStringLiteral("list");
-    return selfRegistrationAllowed() ? QStringLiteral("invitation") : QStringLiteral("closed");
+        return SlotPickLayout::SlotList;
+    return selfRegistrationAllowed() ? SlotPickLayout::SelfRegisterInvitation
+                                     : SlotPickLayout::ClaimClosed;
 }
 
 bool RosterClaimCubit::selfRegistrationAllowed() const
@@ -392,18 +400,18 @@ bool RosterClaimCubit::selfRegistrationAllowed() const
     return current && current->selfRegistration != SelfRegistrationMode::off;
 }
 
-QString RosterClaimCubit::selfRegisterHint() const
+SelfRegisterHint RosterClaimCubit::selfRegisterHint() const
 {
     const auto *current = preview();
     if (!current || !current->unclaimedSlots.empty())
-        return QStringLiteral("notListed");
+        return SelfRegisterHint::NotListed;
     if (current->rosterSlotCount == 0)
-        return QStringLiteral("firstPlayer");
+        return SelfRegisterHint::FirstPlayer;
     if (!current->rosterSlotCount || *current->rosterSlotCount < 1)
-        return QStringLiteral("notListed");
+        return SelfRegisterHint::NotListed;
     return current->selfRegistration == SelfRegistrationMode::open
-               ? QStringLiteral("joinsAtOnce")
-               : QStringLiteral("coachApproves");
+               ? SelfRegisterHint::JoinsAtOnce
+               : SelfRegisterHint::CoachApproves;
 }
 
 QStringList RosterClaimCubit::takenNumbers() const
@@ -430,6 +438,32 @@ QString RosterClaimCubit::reason() const
     if (const auto *form = std::get_if<RosterClaimSelfRegister>(&state()); form && form->failure)
         return QString::fromLatin1(rosterClaimErrorReasonName(*form->failure));
     return {};
+}
+
+namespace {
+ClaimFailure failureOf(RosterClaimErrorReason reason)
+{
+    switch (reason) {
+    case RosterClaimErrorReason::tokenInvalid: return ClaimFailure::TokenInvalid;
+    case RosterClaimErrorReason::network: return ClaimFailure::ClaimNetworkFailure;
+    case RosterClaimErrorReason::unknown: return ClaimFailure::UnknownClaimFailure;
+    case RosterClaimErrorReason::notAuthenticated: return ClaimFailure::NotAuthenticated;
+    case RosterClaimErrorReason::slotNotFound: return ClaimFailure::SlotNotFound;
+    case RosterClaimErrorReason::slotAlreadyClaimed: return ClaimFailure::SlotAlreadyClaimed;
+    case RosterClaimErrorReason::selfRegistrationDisabled:
+        return ClaimFailure::SelfRegistrationDisabled;
+    }
+    return ClaimFailure::UnknownClaimFailure;
+}
+} // namespace
+
+ClaimFailure RosterClaimCubit::failure() const
+{
+    if (const auto *error = std::get_if<RosterClaimError>(&state()))
+        return failureOf(error->reason);
+    if (const auto *form = std::get_if<RosterClaimSelfRegister>(&state()); form && form->failure)
+        return failureOf(*form->failure);
+    return ClaimFailure::NoClaimFailure;
 }
 
 QString RosterClaimCubit::successNumber() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/roster_claim/roster_claim_kinds.h"
 #include "core/state/cubit.h"
 #include "domain/features/roster/roster_claim.h"
 
@@ -19,6 +20,7 @@
 
 namespace zavro {
 
+class NamedRowsModel;
 class RosterClaimApi;
 
 struct RosterClaimLoading
@@ -105,22 +107,24 @@ class RosterClaimCubit : public Cubit<RosterClaimState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the roster claim landing page")
-    Q_PROPERTY(QString kind READ kind NOTIFY stateChanged)
+    Q_PROPERTY(zavro::roster_claim_kinds::ClaimStep kind READ step NOTIFY stateChanged)
     Q_PROPERTY(QString teamName READ teamName NOTIFY stateChanged)
     Q_PROPERTY(QString orgName READ orgName NOTIFY stateChanged)
-    /// The free slots: maps of "slotId", "name", "number", "position".
-    Q_PROPERTY(QVariantList freeSlots READ slotRows NOTIFY stateChanged)
+    /// The free slots, with roles "slotId", "name", "number", "position".
+    Q_PROPERTY(zavro::NamedRowsModel *freeSlots READ freeSlots CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     Q_PROPERTY(QString selectedSlotId READ selectedSlotId NOTIFY stateChanged)
-    /// "list" (free slots), "invitation" (none, self registration allowed) or "closed".
-    Q_PROPERTY(QString slotPickLayout READ slotPickLayout NOTIFY stateChanged)
+    Q_PROPERTY(zavro::roster_claim_kinds::SlotPickLayout slotPickLayout READ slotPickLayout NOTIFY
+                   stateChanged)
     Q_PROPERTY(bool selfRegistrationAllowed READ selfRegistrationAllowed NOTIFY stateChanged)
-    /// "firstPlayer", "joinsAtOnce", "coachApproves" or "notListed": which hint and button text
-    /// the slot pick shows.
-    Q_PROPERTY(QString selfRegisterHint READ selfRegisterHint NOTIFY stateChanged)
+    Q_PROPERTY(zavro::roster_claim_kinds::SelfRegisterHint selfRegisterHint READ selfRegisterHint
+                   NOTIFY stateChanged)
     Q_PROPERTY(QStringList takenNumbers READ takenNumbers NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
-    /// The reason of an error or of the last failed self registration, as its enum word.
+    /// The reason of an error or of the last failed self registration, as its enum word (the
+    /// error view's key).
     Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
+    Q_PROPERTY(zavro::roster_claim_kinds::ClaimFailure failure READ failure NOTIFY stateChanged)
     Q_PROPERTY(QString successNumber READ successNumber NOTIFY stateChanged)
     Q_PROPERTY(bool successPending READ successPending NOTIFY stateChanged)
 public:
@@ -148,17 +152,23 @@ public:
     /// The trimmed number is not empty and equals one of the taken numbers exactly.
     Q_INVOKABLE bool isTakenNumber(const QString &number) const;
 
+    ClaimStep step() const { return static_cast<ClaimStep>(state().index()); }
+    /// The step's name for logs and tests, as rosterClaimStateKind gives it.
     QString kind() const;
     QString teamName() const;
     QString orgName() const;
+    /// The free slots as maps of "id" and "slotId" (both the slot's id), "name", "number",
+    /// "position".
     QVariantList slotRows() const;
+    NamedRowsModel *freeSlots() const { return m_freeSlots.get(); }
     QString selectedSlotId() const;
-    QString slotPickLayout() const;
+    SlotPickLayout slotPickLayout() const;
     bool selfRegistrationAllowed() const;
-    QString selfRegisterHint() const;
+    SelfRegisterHint selfRegisterHint() const;
     QStringList takenNumbers() const;
     bool submitting() const;
     QString reason() const;
+    ClaimFailure failure() const;
     QString successNumber() const;
     bool successPending() const;
 
@@ -171,6 +181,7 @@ private:
     std::string m_token;
     RosterClaimCollaborators m_collaborators;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<NamedRowsModel> m_freeSlots;
 };
 
 } // namespace zavro

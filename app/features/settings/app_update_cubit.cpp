@@ -76,6 +76,15 @@ bool AppUpdateCubit::checkFailed() const
     return data() && data()->status.noManifest;
 }
 
+UpdateCheckView AppUpdateCubit::checkView() const
+{
+    if (!loaded())
+        return UpdateCheckView::Checking;
+    if (available())
+        return UpdateCheckView::UpdateAvailable;
+    return checkFailed() ? UpdateCheckView::CheckFailed : UpdateCheckView::UpToDate;
+}
+
 QString AppUpdateCubit::releaseVersion() const
 {
     return data() && data()->status.release

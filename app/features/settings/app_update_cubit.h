@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/settings/settings_kinds.h"
 #include "core/state/cubit.h"
 #include "core/state/loadable_state.h"
 #include "domain/features/app_update/desktop_release_manifest.h"
@@ -40,6 +41,7 @@ class AppUpdateCubit : public Cubit<AppUpdateState>
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool available READ available NOTIFY stateChanged)
     Q_PROPERTY(bool checkFailed READ checkFailed NOTIFY stateChanged)
+    Q_PROPERTY(zavro::settings_kinds::UpdateCheckView checkView READ checkView NOTIFY stateChanged)
     /// The offered release's version, "" without one.
     Q_PROPERTY(QString releaseVersion READ releaseVersion NOTIFY stateChanged)
     /// The offered release's notes in the view's language, "" without any.
@@ -58,6 +60,8 @@ public:
     bool loaded() const;
     bool available() const;
     bool checkFailed() const;
+    /// Checking until loaded, then an offered release before a failed check before up to date.
+    UpdateCheckView checkView() const;
     QString releaseVersion() const;
     QString notes() const;
     bool updateChecksActive() const;

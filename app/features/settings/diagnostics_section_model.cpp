@@ -39,7 +39,7 @@ QCoro::Task<> DiagnosticsSectionModel::readStatus()
 {
     QPointer self(this);
     if (!m_diagnostics) {
-        m_statusKind = QStringLiteral("failed");
+        m_statusKind = LogStatus::LogsFailed;
         Q_EMIT changed();
         co_return;
     }
@@ -51,17 +51,17 @@ QCoro::Task<> DiagnosticsSectionModel::readStatus()
     m_from.clear();
     m_to.clear();
     if (!status.ok() || !status.value() || !status.value()->is_object()) {
-        m_statusKind = QStringLiteral("failed");
+        m_statusKind = LogStatus::LogsFailed;
     } else {
         const auto &map = *status.value();
         const auto writeError = map.find("writeError");
         const auto bytes = map.find("bytes");
         if (writeError != map.end() && !writeError->is_null()) {
-            m_statusKind = QStringLiteral("failed");
+            m_statusKind = LogStatus::LogsFailed;
         } else if (textMember(map, "from").isEmpty()) {
-            m_statusKind = QStringLiteral("empty");
+            m_statusKind = LogStatus::NoLogs;
         } else {
-            m_statusKind = QStringLiteral("ready");
+            m_statusKind = LogStatus::LogsReady;
             const double total =
                 bytes != map.end() && bytes->is_number() ? bytes->get<double>() : 0;
             m_megabytes = QString::number(total / 1000000.0, 'f', 1);
@@ -78,7 +78,7 @@ QCoro::Task<> DiagnosticsSectionModel::save()
         co_return;
     QPointer self(this);
     m_busy = true;
-    m_messageKind.clear();
+    m_messageKind = SaveMessage::NoSaveMessage;
     m_savedPath.clear();
     Q_EMIT changed();
     auto saving = m_diagnostics->save();
@@ -86,9 +86,9 @@ QCoro::Task<> DiagnosticsSectionModel::save()
     if (!self)
         co_return;
     if (!saved.ok()) {
-        m_messageKind = QStringLiteral("failed");
+        m_messageKind = SaveMessage::SaveFailed;
     } else if (saved.value()) {
-        m_messageKind = QStringLiteral("saved");
+        m_messageKind = SaveMessage::Saved;
         m_savedPath = QString::fromStdString(*saved.value());
     }
     m_busy = false;
@@ -101,7 +101,7 @@ QCoro::Task<> DiagnosticsSectionModel::openFolder()
 {
     const bool opened = m_diagnostics && m_diagnostics->openDirectory().ok();
     if (!opened) {
-        m_messageKind = QStringLiteral("failed");
+        m_messageKind = SaveMessage::SaveFailed;
         m_savedPath.clear();
         Q_EMIT changed();
     }

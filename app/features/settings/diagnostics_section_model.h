@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/settings/settings_kinds.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -22,16 +24,14 @@ class DiagnosticsSectionModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built with the about page by the page factory")
-    /// "pending" before the status is read, "failed" when it cannot be read or the writer met a
-    /// write error, "empty" without log files, else "ready".
-    Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
+    Q_PROPERTY(zavro::settings_kinds::LogStatus statusKind READ statusKind NOTIFY changed)
     /// The log's bytes in decimal megabytes with one decimal ("12.3").
     Q_PROPERTY(QString megabytes READ megabytes NOTIFY changed)
     Q_PROPERTY(QString fromDate READ fromDate NOTIFY changed)
     Q_PROPERTY(QString toDate READ toDate NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    /// "" without a message, "saved" (with `savedPath`) or "failed".
-    Q_PROPERTY(QString messageKind READ messageKind NOTIFY changed)
+    /// `Saved` comes with `savedPath`.
+    Q_PROPERTY(zavro::settings_kinds::SaveMessage messageKind READ messageKind NOTIFY changed)
     Q_PROPERTY(QString savedPath READ savedPath NOTIFY changed)
     Q_PROPERTY(QString directory READ directory CONSTANT)
 public:
@@ -39,12 +39,12 @@ public:
                                      QObject *parent = nullptr);
     ~DiagnosticsSectionModel() override;
 
-    QString statusKind() const { return m_statusKind; }
+    LogStatus statusKind() const { return m_statusKind; }
     QString megabytes() const { return m_megabytes; }
     QString fromDate() const { return m_from; }
     QString toDate() const { return m_to; }
     bool busy() const { return m_busy; }
-    QString messageKind() const { return m_messageKind; }
+    SaveMessage messageKind() const { return m_messageKind; }
     QString savedPath() const { return m_savedPath; }
     QString directory() const;
 
@@ -62,12 +62,12 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<DesktopDiagnostics> m_diagnostics;
-    QString m_statusKind = QStringLiteral("pending");
+    LogStatus m_statusKind = LogStatus::LogsPending;
     QString m_megabytes;
     QString m_from;
     QString m_to;
     bool m_busy = false;
-    QString m_messageKind;
+    SaveMessage m_messageKind = SaveMessage::NoSaveMessage;
     QString m_savedPath;
     std::unique_ptr<TaskSet> m_tasks;
 };

@@ -1,5 +1,7 @@
 #include "app/features/settings/settings_controller.h"
 
+#include "app/features/settings/settings_kinds.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "domain/features/downloads/auto_download_policy.h"
@@ -58,9 +60,14 @@ SettingsControllerServices SettingsControllerServices::from(ServiceLocator &loca
 }
 
 SettingsController::SettingsController(SettingsControllerServices services, QObject *parent)
-    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
+    : QObject(parent), m_tasks(std::make_unique<TaskSet>()),
+      m_featureRows(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"name", "feature", "category", "experimental", "switchedOn", "header"}))
 {
+    connect(this, &SettingsController::settingsChanged, this,
+            [this] { m_featureRows->setRows(featureRows()); });
     attach(std::move(services));
+    m_featureRows->setRows(featureRows());
 }
 
 SettingsController::~SettingsController()
@@ -149,6 +156,31 @@ QString SettingsController::storageFullPolicy() const
     return settingsText(storageFullPolicyName(settings.storageFullPolicy));
 }
 
+namespace {
+FeatureKind featureKindOf(AppFeature feature)
+{
+    switch (feature) {
+    case AppFeature::SessionStats: return FeatureKind::SessionStatsFeature;
+    case AppFeature::TacticsBoards: return FeatureKind::TacticsBoardsFeature;
+    case AppFeature::ExternalPresentation: return FeatureKind::ExternalPresentationFeature;
+    case AppFeature::VoiceChannels: return FeatureKind::VoiceChannelsFeature;
+    case AppFeature::PlaybackV2: return FeatureKind::PlaybackV2Feature;
+    }
+    return FeatureKind::SessionStatsFeature;
+}
+
+FeatureCategoryKind categoryKindOf(AppFeatureCategory category)
+{
+    switch (category) {
+    case AppFeatureCategory::Session: return FeatureCategoryKind::SessionFeatures;
+    case AppFeatureCategory::Team: return FeatureCategoryKind::TeamFeatures;
+    case AppFeatureCategory::Personal: return FeatureCategoryKind::PersonalFeatures;
+    case AppFeatureCategory::Diagnostics: return FeatureCategoryKind::DiagnosticsFeatures;
+    }
+    return FeatureCategoryKind::DiagnosticsFeatures;
+}
+} // namespace
+
 QVariantList SettingsController::featureRows() const
 {
     QVariantList rows;
@@ -157,11 +189,16 @@ QVariantList SettingsController::featureRows() const
     std::optional<AppFeatureCategory> previous;
     for (const auto &definition : m_services.features->toggleableFeatures()) {
         QVariantMap row;
-        row.insert(QStringLiteral("name"), settingsText(appFeatureName(definition.feature)));
-        row.insert(QStringLiteral("category"), static_cast<int>(definition.category));
+        const auto name = settingsText(appFeatureName(definition.feature));
+        row.insert(QStringLiteral("id"), name);
+        row.insert(QStringLiteral("name"), name);
+        row.insert(QStringLiteral("feature"), static_cast<int>(featureKindOf(definition.feature)));
+        row.insert(QStringLiteral("category"),
+                   static_cast<int>(categoryKindOf(definition.category)));
         row.insert(QStringLiteral("experimental"),
                    definition.stage == AppFeatureStage::Experimental);
-        row.insert(QStringLiteral("enabled"), m_services.features->isAvailable(definition.feature));
+        row.insert(QStringLiteral("switchedOn"),
+                   m_services.features->isAvailable(definition.feature));
         row.insert(QStringLiteral("header"), previous != definition.category);
         previous = definition.category;
         rows.push_back(row);

@@ -12,6 +12,7 @@
 namespace zavro {
 
 class AutoDownloadPolicy;
+class NamedRowsModel;
 class EntityVisibilityRepository;
 class FeatureAvailabilityService;
 class ServiceLocator;
@@ -53,10 +54,11 @@ class SettingsController : public QObject
     Q_PROPERTY(int storageBudgetGb READ storageBudgetGb NOTIFY settingsChanged)
     /// "askUser" or "evictOldest".
     Q_PROPERTY(QString storageFullPolicy READ storageFullPolicy NOTIFY settingsChanged)
-    /// The features page's rows in order: maps with "name", "category" (0 for the session
-    /// features), "experimental", "enabled" and "header" (whether a category header goes before
-    /// the row).
-    Q_PROPERTY(QVariantList featureRows READ featureRows NOTIFY settingsChanged)
+    /// The features page's rows in order, with roles "name" (the feature's key), "feature" (a
+    /// FeatureKind), "category" (a FeatureCategoryKind), "experimental", "switchedOn" and
+    /// "header" (whether a category header goes before the row).
+    Q_PROPERTY(zavro::NamedRowsModel *featureRows READ featureRowsModel CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     /// The teams this device hides.
     Q_PROPERTY(int hiddenTeams READ hiddenTeams NOTIFY hiddenTeamsChanged)
 public:
@@ -72,7 +74,9 @@ public:
     bool automaticUpdateChecks() const;
     int storageBudgetGb() const;
     QString storageFullPolicy() const;
+    /// The features page's rows as maps, each with its "name" as its "id".
     QVariantList featureRows() const;
+    NamedRowsModel *featureRowsModel() const { return m_featureRows.get(); }
     int hiddenTeams() const { return m_hiddenTeams; }
 
     /// Writes nothing when `mode` is the stored one or no mode.
@@ -105,6 +109,7 @@ private:
     Subscription m_autoDownloadSubscription;
     Subscription m_visibilitySubscription;
     std::unique_ptr<TaskSet> m_tasks;
+    std::unique_ptr<NamedRowsModel> m_featureRows;
 };
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "app/features/sharing/accept_opponent_share_cubit.h"
 
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/sharing/session_share_repo.h"
 #include "domain/models/session/session_v2.h"
 
@@ -38,8 +39,13 @@ AcceptOpponentShareCubit::AcceptOpponentShareCubit(std::vector<AcceptTargetEntit
                                                    std::string shareToken, QObject *parent)
     : Cubit(AcceptShareState{std::move(snapshot), std::move(entities)}, parent),
       m_repository(std::move(repository)), m_loader(std::move(loader)),
-      m_token(std::move(shareToken))
+      m_token(std::move(shareToken)),
+      m_entityRows(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "selected"})),
+      m_sessionRows(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"title", "suggested", "selected"}))
 {
+    connect(this, &StateContainerBase::stateChanged, this, &AcceptOpponentShareCubit::publishRows);
+    publishRows();
     if (state().entities.size() == 1)
         selectEntity(QString::fromStdString(state().entities.front().id));
 }
@@ -261,6 +267,12 @@ QVariantList AcceptOpponentShareCubit::sessions() const
                                 {QStringLiteral("selected"),
                                  !s.createNewSession && s.selectedSessionId == session.id}});
     return rows;
+}
+
+void AcceptOpponentShareCubit::publishRows()
+{
+    m_entityRows->setRows(entities());
+    m_sessionRows->setRows(sessions());
 }
 
 bool AcceptOpponentShareCubit::showsIncludeEvents() const

@@ -18,6 +18,7 @@
 
 namespace zavro {
 
+class NamedRowsModel;
 class SessionShareRepo;
 struct SessionV2;
 
@@ -88,11 +89,11 @@ class AcceptOpponentShareCubit : public Cubit<AcceptShareState>
     Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
     /// "Estimated storage: ≈ 2.5 h"; empty without a preview.
     Q_PROPERTY(QString storageEstimate READ storageEstimate NOTIFY stateChanged)
-    /// [{id, name, selected}]
-    Q_PROPERTY(QVariantList entities READ entities NOTIFY stateChanged)
+    /// Roles rowId, name, selected.
+    Q_PROPERTY(zavro::NamedRowsModel *entities READ entityRows CONSTANT)
     Q_PROPERTY(bool hasSelectedEntity READ hasSelectedEntity NOTIFY stateChanged)
-    /// [{id, title, suggested, selected}]
-    Q_PROPERTY(QVariantList sessions READ sessions NOTIFY stateChanged)
+    /// Roles rowId, title, suggested, selected.
+    Q_PROPERTY(zavro::NamedRowsModel *sessions READ sessionRows CONSTANT)
     Q_PROPERTY(bool loadingSessions READ loadingSessions NOTIFY stateChanged)
     Q_PROPERTY(bool createNewSession READ createNewSession NOTIFY stateChanged)
     Q_PROPERTY(bool includeEvents READ includeEvents NOTIFY stateChanged)
@@ -100,6 +101,7 @@ class AcceptOpponentShareCubit : public Cubit<AcceptShareState>
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(QString failureKeyId READ failureKeyId NOTIFY stateChanged)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 public:
     /// In the order of AcceptSharePhase.
@@ -135,9 +137,13 @@ public:
     Phase phase() const { return static_cast<Phase>(state().phase); }
     QString summary() const;
     QString storageEstimate() const;
+    /// One map per team: id, name, selected.
     QVariantList entities() const;
+    NamedRowsModel *entityRows() const { return m_entityRows.get(); }
     bool hasSelectedEntity() const { return state().selectedEntityId.has_value(); }
+    /// One map per candidate game: id, title, suggested, selected.
     QVariantList sessions() const;
+    NamedRowsModel *sessionRows() const { return m_sessionRows.get(); }
     bool loadingSessions() const { return state().loadingSessions; }
     bool createNewSession() const { return state().createNewSession; }
     bool includeEvents() const { return state().includeEvents; }
@@ -149,10 +155,13 @@ public:
 private:
     QCoro::Task<> load(std::string entityId);
     QCoro::Task<> send();
+    void publishRows();
 
     std::shared_ptr<SessionShareRepo> m_repository;
     SessionLoader m_loader;
     std::string m_token;
+    std::unique_ptr<NamedRowsModel> m_entityRows;
+    std::unique_ptr<NamedRowsModel> m_sessionRows;
 };
 
 } // namespace zavro

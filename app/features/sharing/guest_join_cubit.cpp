@@ -99,6 +99,18 @@ QString GuestJoinCubit::problem() const
     return {};
 }
 
+GuestJoinProblemKind GuestJoinCubit::problemKind() const
+{
+    if (const auto *rejected = std::get_if<GuestJoinScanRejected>(&state()))
+        return rejected->problem == GuestScanProblem::unsupportedVersion
+                   ? GuestJoinProblemKind::UnsupportedVersion
+                   : GuestJoinProblemKind::MalformedCode;
+    if (const auto *failed = std::get_if<GuestJoinFailed>(&state()))
+        return failed->problem == GuestJoinProblem::keyExpired ? GuestJoinProblemKind::KeyExpired
+                                                               : GuestJoinProblemKind::BoxSilent;
+    return GuestJoinProblemKind::NoProblem;
+}
+
 QString GuestJoinCubit::title() const
 {
     if (const auto *confirming = std::get_if<GuestJoinConfirming>(&state()))

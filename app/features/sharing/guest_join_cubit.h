@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/sharing/sharing_kinds.h"
 #include "core/state/cubit.h"
 #include "domain/features/box/guest_box_resolver.h"
 #include "domain/features/sharing/opponent_local_payload.h"
@@ -73,11 +74,10 @@ class GuestJoinCubit : public Cubit<GuestJoinState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the guest join sheet")
-    /// "scanning", "scan_rejected", "confirming", "connecting", "manual_wifi", "failed",
-    /// "waiting", "watching".
-    Q_PROPERTY(QString step READ step NOTIFY stateChanged)
-    /// "unsupported_version" / "malformed" when rejected, "key_expired" / "box_silent" when failed.
-    Q_PROPERTY(QString problem READ problem NOTIFY stateChanged)
+    Q_PROPERTY(zavro::sharing_kinds::GuestJoinStep step READ stepKind NOTIFY stateChanged)
+    /// A rejection's or a failure's reason.
+    Q_PROPERTY(
+        zavro::sharing_kinds::GuestJoinProblemKind problem READ problemKind NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(QString wifiName READ wifiName NOTIFY stateChanged)
     Q_PROPERTY(QString wifiKey READ wifiKey NOTIFY stateChanged)
@@ -91,7 +91,12 @@ public:
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void backToScanning();
 
+    GuestJoinStep stepKind() const { return static_cast<GuestJoinStep>(state().index()); }
+    GuestJoinProblemKind problemKind() const;
+    /// The step's name in logs and tests: "scanning", "scan_rejected", "confirming",
+    /// "connecting", "manual_wifi", "failed", "waiting", "watching".
     QString step() const;
+    /// "unsupported_version" / "malformed" when rejected, "key_expired" / "box_silent" when failed.
     QString problem() const;
     QString title() const;
     QString wifiName() const;

@@ -1,5 +1,6 @@
 #include "app/features/sharing/guest_live_cubit.h"
 
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/guest_live_ref_service.h"
 
@@ -11,8 +12,10 @@ namespace zavro {
 
 GuestLiveCubit::GuestLiveCubit(std::shared_ptr<GuestLiveRefService> service,
                                std::string ownSessionId, QObject *parent)
-    : Cubit<std::vector<GuestLiveRef>>({}, parent), m_service(std::move(service))
+    : Cubit<std::vector<GuestLiveRef>>({}, parent), m_service(std::move(service)),
+      m_tiles(std::make_unique<NamedRowsModel>(QByteArrayList{"title"}))
 {
+    connect(this, &StateContainerBase::stateChanged, this, [this] { m_tiles->setRows(tiles()); });
     if (!m_service)
         return;
     QPointer self(this);

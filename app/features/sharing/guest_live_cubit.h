@@ -15,6 +15,7 @@
 namespace zavro {
 
 class GuestLiveRefService;
+class NamedRowsModel;
 
 /// The borrowed live streams of one own session, following the stored references. Main thread
 /// only; one per tile list.
@@ -23,14 +24,17 @@ class GuestLiveCubit : public Cubit<std::vector<GuestLiveRef>>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the share content")
-    /// One map per reference: "id" and "title" (empty when the code named none).
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY stateChanged)
+    /// One row per reference: "rowId" and "title" (empty when the code named none).
+    Q_PROPERTY(zavro::NamedRowsModel *tiles READ tileRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     GuestLiveCubit(std::shared_ptr<GuestLiveRefService> service, std::string ownSessionId,
                    QObject *parent = nullptr);
     ~GuestLiveCubit() override;
 
+    /// One map per reference: "id" and "title".
     QVariantList tiles() const;
+    NamedRowsModel *tileRows() const { return m_tiles.get(); }
     /// The reference of a tile id; none when it went meanwhile.
     std::optional<GuestLiveRef> refOf(const QString &id) const;
     QCoro::Task<> remove(GuestLiveRef ref);
@@ -41,6 +45,7 @@ public:
 
 private:
     std::shared_ptr<GuestLiveRefService> m_service;
+    std::unique_ptr<NamedRowsModel> m_tiles;
 };
 
 } // namespace zavro

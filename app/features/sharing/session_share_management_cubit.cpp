@@ -2,7 +2,7 @@
 
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/session_share_outbox.h"
 #include "domain/features/sharing/session_share_repo.h"
@@ -22,21 +22,41 @@ QString managementQs(const std::string &text)
     return QString::fromStdString(text);
 }
 
-QString audienceWord(SessionShareAudience audience)
+int audienceKindOf(SessionShareAudience audience)
 {
-    return audience == SessionShareAudience::Opponent ? QStringLiteral("opponent")
-                                                      : QStringLiteral("viewer");
+    return static_cast<int>(audience == SessionShareAudience::Opponent
+                                ? ShareAudienceKind::OpponentAudience
+                                : ShareAudienceKind::ViewerAudience);
 }
 
-QString outboxStatusWord(SessionShareOutboxStatus status)
+int outboxStatusKindOf(SessionShareOutboxStatus status)
 {
     switch (status) {
-    case SessionShareOutboxStatus::Pending: return QStringLiteral("pending");
-    case SessionShareOutboxStatus::Registered: return QStringLiteral("registered");
-    case SessionShareOutboxStatus::Failed: return QStringLiteral("failed");
-    case SessionShareOutboxStatus::Revoked: return QStringLiteral("revoked");
+    case SessionShareOutboxStatus::Pending: return static_cast<int>(ShareStatusKind::StatusPending);
+    case SessionShareOutboxStatus::Registered:
+        return static_cast<int>(ShareStatusKind::StatusRegistered);
+    case SessionShareOutboxStatus::Failed: return static_cast<int>(ShareStatusKind::StatusFailed);
+    case SessionShareOutboxStatus::Revoked: return static_cast<int>(ShareStatusKind::StatusRevoked);
     }
-    return QStringLiteral("pending");
+    return static_cast<int>(ShareStatusKind::StatusPending);
+}
+
+int cloudStatusKindOf(const std::string &status)
+{
+    if (status == "active")
+        return static_cast<int>(ShareStatusKind::StatusActive);
+    if (status == "revoked")
+        return static_cast<int>(ShareStatusKind::StatusRevoked);
+    return static_cast<int>(ShareStatusKind::StatusOther);
+}
+
+int reducerCheckKindOf(const std::string &check)
+{
+    if (check == "equivalent")
+        return static_cast<int>(ReducerCheckKind::CheckEquivalent);
+    if (check == "divergent")
+        return static_cast<int>(ReducerCheckKind::CheckDivergent);
+    return static_cast<int>(ReducerCheckKind::CheckPending);
 }
 
 QDateTime dateTimeOf(ShareTime time)
@@ -54,7 +74,10 @@ SessionShareManagementCubit::SessionShareManagementCubit(std::string sessionId,
                                                          QObject *parent)
     : Cubit<SessionShareManagementState>(LoadableLoading<SessionShareManagementView>{}, parent),
       m_sessionId(std::move(sessionId)), m_repo(std::move(repo)), m_outbox(std::move(outbox)),
-      m_rows(std::make_unique<KeyedRowsModel>())
+      m_rows(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"kind", "shareId", "linkId", "audience", "status", "openCount",
+                         "expiresAt", "suspendReason", "claimedBy", "activating", "incoming",
+                         "copied", "skipped", "reducerCheck"}))
 {
     // Dates follow the view's language; the rows are published again when it changes.
     m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { publishRows(); });
@@ -198,27 +221,36 @@ void SessionShareManagementCubit::emitMerged()
 
 void SessionShareManagementCubit::publishRows()
 {
+    // Every row has every field, so that each delegate's typed properties take a value; a share
+    // without an end has no "expiresAt".
+    const QVariantMap blank{
+        {QStringLiteral("shareId"), QString()},   {QStringLiteral("linkId"), QString()},
+        {QStringLiteral("audience"), 0},          {QStringLiteral("status"), 0},
+        {QStringLiteral("openCount"), qint64(0)}, {QStringLiteral("suspendReason"), QString()},
+        {QStringLiteral("claimedBy"), QString()}, {QStringLiteral("activating"), false},
+        {QStringLiteral("incoming"), false},      {QStringLiteral("copied"), qint64(0)},
+        {QStringLiteral("skipped"), qint64(0)},   {QStringLiteral("reducerCheck"), 0}};
     QVariantList rows;
     const auto *loaded = std::get_if<LoadableLoaded<SessionShareManagementView>>(&state());
     if (loaded) {
         const auto &view = loaded->data;
         for (const auto &row : view.pending) {
-            QVariantMap map;
+            QVariantMap map = blank;
             // The short code names the row; the token opens the share and stays out of views.
             map.insert(QStringLiteral("id"),
                        QStringLiteral("pending.") + managementQs(row.shortCode));
-            map.insert(QStringLiteral("kind"), QStringLiteral("pending"));
-            map.insert(QStringLiteral("audience"), audienceWord(row.audience));
-            map.insert(QStringLiteral("status"), outboxStatusWord(row.status));
+            map.insert(QStringLiteral("kind"), static_cast<int>(ShareRowKind::PendingShare));
+            map.insert(QStringLiteral("audience"), audienceKindOf(row.audience));
+            map.insert(QStringLiteral("status"), outboxStatusKindOf(row.status));
             rows.push_back(map);
         }
         for (const auto &share : view.shares) {
-            QVariantMap map;
+            QVariantMap map = blank;
             map.insert(QStringLiteral("id"), QStringLiteral("share.") + managementQs(share.id));
-            map.insert(QStringLiteral("kind"), QStringLiteral("share"));
+            map.insert(QStringLiteral("kind"), static_cast<int>(ShareRowKind::CloudShare));
             map.insert(QStringLiteral("shareId"), managementQs(share.id));
-            map.insert(QStringLiteral("audience"), audienceWord(share.audience));
-            map.insert(QStringLiteral("status"), managementQs(share.status));
+            map.insert(QStringLiteral("audience"), audienceKindOf(share.audience));
+            map.insert(QStringLiteral("status"), cloudStatusKindOf(share.status));
             map.insert(QStringLiteral("openCount"), qint64(share.resolveCount));
             map.insert(QStringLiteral("expiresAt"),
                        share.expiresAt ? QVariant(dateTimeOf(*share.expiresAt)) : QVariant());
@@ -234,14 +266,14 @@ void SessionShareManagementCubit::publishRows()
             if (link.reports.empty())
                 continue;
             const auto &latest = link.reports.front();
-            QVariantMap map;
+            QVariantMap map = blank;
             map.insert(QStringLiteral("id"), QStringLiteral("report.") + managementQs(link.linkId));
-            map.insert(QStringLiteral("kind"), QStringLiteral("report"));
+            map.insert(QStringLiteral("kind"), static_cast<int>(ShareRowKind::LinkReport));
             map.insert(QStringLiteral("linkId"), managementQs(link.linkId));
             map.insert(QStringLiteral("incoming"), link.direction == "incoming");
             map.insert(QStringLiteral("copied"), qint64(latest.copiedCount));
             map.insert(QStringLiteral("skipped"), qint64(latest.skippedCount));
-            map.insert(QStringLiteral("reducerCheck"), managementQs(latest.reducerCheck));
+            map.insert(QStringLiteral("reducerCheck"), reducerCheckKindOf(latest.reducerCheck));
             rows.push_back(map);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/sharing/sharing_kinds.h"
 #include "core/state/cubit.h"
 #include "core/state/loadable_state.h"
 #include "domain/features/sharing/session_share_models.h"
@@ -15,7 +16,7 @@
 
 namespace zavro {
 
-class KeyedRowsModel;
+class NamedRowsModel;
 class ViewLocalizations;
 class SessionShareOutbox;
 class SessionShareRepo;
@@ -47,9 +48,11 @@ class SessionShareManagementCubit : public Cubit<SessionShareManagementState>
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
-    /// Rows "id", "kind" ("pending", "share" or "report") and the fields of their kind.
-    Q_PROPERTY(zavro::KeyedRowsModel *rows READ rows CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    /// Rows with "kind" (a ShareRowKind) and the fields of every kind; a field another kind has
+    /// is empty, zero or false. "audience", "status" and "reducerCheck" are a ShareAudienceKind,
+    /// ShareStatusKind and ReducerCheckKind.
+    Q_PROPERTY(zavro::NamedRowsModel *rows READ rows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     SessionShareManagementCubit(std::string sessionId, std::shared_ptr<SessionShareRepo> repo,
                                 std::shared_ptr<SessionShareOutbox> outbox,
@@ -59,7 +62,7 @@ public:
     bool loading() const;
     bool failed() const;
     bool empty() const;
-    KeyedRowsModel *rows() const { return m_rows.get(); }
+    NamedRowsModel *rows() const { return m_rows.get(); }
 
     /// Reloads the server's list and the reports.
     QCoro::Task<> load();
@@ -82,7 +85,7 @@ private:
     std::vector<PendingSessionShare> m_pending;
     std::vector<SessionLinkReports> m_reports;
     bool m_serverListed = false;
-    std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_rows;
     std::unique_ptr<ViewLocalizations> m_l10n;
 };
 

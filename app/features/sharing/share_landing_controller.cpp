@@ -425,13 +425,13 @@ void ShareLandingController::notifyFailure(const Failure &failure)
         m_services.notifications->notify(FailureNotification(failure));
 }
 
-QString ShareLandingController::view() const
+ShareLandingView ShareLandingController::view() const
 {
     if (std::holds_alternative<LandingResolving>(m_resolution))
-        return QStringLiteral("resolving");
+        return ShareLandingView::Resolving;
     if (std::holds_alternative<LandingPublicScene>(m_resolution))
-        return QStringLiteral("public_scene");
-    return QStringLiteral("message");
+        return ShareLandingView::PublicScene;
+    return ShareLandingView::LandingMessage;
 }
 
 QString ShareLandingController::messageKind() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/sharing/accept_opponent_share_cubit.h"
+#include "app/features/sharing/sharing_kinds.h"
 #include "domain/features/sharing/session_share_models.h"
 #include "domain/features/sharing/share_urls.h"
 
@@ -100,8 +101,7 @@ class ShareLandingController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the page factory with its services")
     Q_PROPERTY(QString location READ location CONSTANT)
-    /// "resolving", "public_scene" or "message".
-    Q_PROPERTY(QString view READ view NOTIFY resolutionChanged)
+    Q_PROPERTY(zavro::sharing_kinds::ShareLandingView view READ view NOTIFY resolutionChanged)
     /// "none", "no_access", "outdated_app", "invalid_link", "share_claimed", "share_gone".
     Q_PROPERTY(QString messageKind READ messageKind NOTIFY resolutionChanged)
     Q_PROPERTY(QString messageText READ messageText NOTIFY resolutionChanged)
@@ -126,7 +126,7 @@ public:
 
     QString location() const { return m_location; }
     const LandingResolution &resolution() const { return m_resolution; }
-    QString view() const;
+    ShareLandingView view() const;
     QString messageKind() const;
     QString messageText() const;
     bool offersUpdate() const;

@@ -4,7 +4,7 @@
 #include "app/shared/format/size_format.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/first_value.h"
 #include "domain/features/downloads/delete_local_session_use_case.h"
@@ -61,7 +61,8 @@ StorageServices StorageServices::from(ServiceLocator &locator)
 
 StorageCubit::StorageCubit(StorageServices services, QObject *parent)
     : Cubit(LoadableLoading<StorageData>{}, parent), m_services(std::move(services)),
-      m_rows(std::make_unique<KeyedRowsModel>()),
+      m_rows(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"title", "date", "sizeText", "mediaCount", "complete"})),
       m_l10n(std::make_unique<ViewLocalizations>(*this, [this] { Q_EMIT stateChanged(); }))
 {
     connect(this, &StateContainerBase::stateChanged, this, &StorageCubit::publishRows);

@@ -19,7 +19,7 @@
 
 namespace zavro {
 
-class KeyedRowsModel;
+class NamedRowsModel;
 class ServiceLocator;
 class ViewLocalizations;
 
@@ -68,9 +68,10 @@ class StorageCubit : public Cubit<StorageState>
     Q_PROPERTY(bool hasTotal READ hasTotal NOTIFY stateChanged)
     /// Empty while there are no orphaned bytes.
     Q_PROPERTY(QString orphanText READ orphanText NOTIFY stateChanged)
-    /// Rows "id", "title", "date" (a date), "sizeText", "mediaCount", "complete".
-    Q_PROPERTY(zavro::KeyedRowsModel *entries READ entries CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    /// Rows "rowId" (the session's id), "title", "date" (a date), "sizeText", "mediaCount",
+    /// "complete".
+    Q_PROPERTY(zavro::NamedRowsModel *entries READ entries CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     explicit StorageCubit(StorageServices services, QObject *parent = nullptr);
     ~StorageCubit() override;
@@ -97,7 +98,7 @@ public:
     QString totalText() const;
     bool hasTotal() const;
     QString orphanText() const;
-    KeyedRowsModel *entries() const { return m_rows.get(); }
+    NamedRowsModel *entries() const { return m_rows.get(); }
 
 private:
     QCoro::Task<> onSessions(Result<std::vector<LocalSessionEntry>> sessions);
@@ -112,7 +113,7 @@ private:
     bool m_started = false;
     /// Stream results are numbered; a result whose total arrives after a newer one's is dropped.
     std::uint64_t m_generation = 0;
-    std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_rows;
     std::unique_ptr<ViewLocalizations> m_l10n;
 };
 

@@ -1,6 +1,6 @@
 #include "app/features/tags/tag_management_cubit.h"
 
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
@@ -55,12 +55,22 @@ bool mayEditTagItem(const PermissionContext &context, TagDefinitionScope scope,
 TagManagementCubit::TagManagementCubit(std::string entityId, TagManagementServices services,
                                        QObject *parent)
     : QObject(parent), m_entityId(std::move(entityId)), m_services(std::move(services)),
-      m_categoryRows(std::make_unique<KeyedRowsModel>()),
-      m_uncategorizedRows(std::make_unique<KeyedRowsModel>())
+      m_categoryRows(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"label", "categoryColor", "isPrivate", "editable", "count", "tags"})),
+      m_uncategorizedRows(std::make_unique<NamedRowsModel>(QByteArrayList{"label"})),
+      m_categoryChoiceRows(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"label", "categoryColor"}))
 {
     connect(this, &TagManagementCubit::changed, this, [this] {
-        m_categoryRows->setRows(categories());
+        const auto cards = categories();
+        m_categoryRows->setRows(cards);
         m_uncategorizedRows->setRows(uncategorized());
+        QVariantList choices{
+            QVariantMap{{QStringLiteral("id"), QString()},
+                        {QStringLiteral("label"), QString()},
+                        {QStringLiteral("categoryColor"), QStringLiteral("transparent")}}};
+        choices.append(cards);
+        m_categoryChoiceRows->setRows(choices);
     });
     if (m_services.permissions) {
         m_permissionSubscription = m_services.permissions->watch().listen(
@@ -185,7 +195,7 @@ QVariantList TagManagementCubit::categories() const
         list.append(QVariantMap{
             {QStringLiteral("id"), QString::fromStdString(category.id)},
             {QStringLiteral("label"), QString::fromStdString(category.label)},
-            {QStringLiteral("color"), QString::fromStdString(category.color)},
+            {QStringLiteral("categoryColor"), QString::fromStdString(category.color)},
             {QStringLiteral("isPrivate"), category.scope == TagDefinitionScope::Private},
             {QStringLiteral("editable"), mayEdit(category)},
             {QStringLiteral("count"), tags.size()},
@@ -356,17 +366,17 @@ QCoro::Task<> TagManagementCubit::runDefinitionWrite(QString definitionId,
     Q_EMIT definitionWritten(definitionId);
 }
 
-QVariantMap TagManagementCubit::definition(const QString &definitionId) const
+TagDefinitionRecord TagManagementCubit::definition(const QString &definitionId) const
 {
     const auto *found = definitionOf(definitionId.toStdString());
     if (!found)
         return {};
-    return {{QStringLiteral("id"), QString::fromStdString(found->id)},
-            {QStringLiteral("label"), QString::fromStdString(found->label)},
-            {QStringLiteral("categoryId"), QString::fromStdString(found->categoryId.value_or(""))},
-            {QStringLiteral("countsForStats"), found->countsForStats},
-            {QStringLiteral("showsInSceneList"), found->showsInSceneList},
-            {QStringLiteral("editable"), mayEdit(*found)}};
+    return {QString::fromStdString(found->id),
+            QString::fromStdString(found->label),
+            QString::fromStdString(found->categoryId.value_or("")),
+            found->countsForStats,
+            found->showsInSceneList,
+            mayEdit(*found)};
 }
 
 } // namespace zavro

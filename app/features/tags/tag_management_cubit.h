@@ -24,10 +24,10 @@
 namespace zavro {
 
 class CreateSceneTagDefinitionUseCase;
-class KeyedRowsModel;
 class CreateTagCategoryUseCase;
 class DeleteSceneTagDefinitionUseCase;
 class DeleteTagCategoryUseCase;
+class NamedRowsModel;
 class PermissionContextSource;
 class UpdateSceneTagDefinitionUseCase;
 class UpdateTagCategoryUseCase;
@@ -89,6 +89,30 @@ struct TagManagementServices
     std::function<void(std::string text)> reportRefusal;
 };
 
+/// One tag definition as the edit sheet opens it; its id is empty when no such definition is
+/// there.
+struct TagDefinitionRecord
+{
+    Q_GADGET
+    QML_VALUE_TYPE(tagDefinition)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString label MEMBER label)
+    /// Empty without a category.
+    Q_PROPERTY(QString categoryId MEMBER categoryId)
+    Q_PROPERTY(bool countsForStats MEMBER countsForStats)
+    Q_PROPERTY(bool showsInSceneList MEMBER showsInSceneList)
+    /// The user may change it.
+    Q_PROPERTY(bool editable MEMBER editable)
+public:
+    QString id;
+    QString label;
+    QString categoryId;
+    bool countsForStats = false;
+    bool showsInSceneList = false;
+    bool editable = false;
+    bool operator==(const TagDefinitionRecord &) const = default;
+};
+
 /// The tag vocabulary of a team (its categories, then the user's private ones) or, without an
 /// entity id, the user's private vocabulary: loads at once, shows every stored change, and
 /// writes each change through the tag use cases without waiting for it to show. Writes the user
@@ -102,12 +126,13 @@ class TagManagementCubit : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool isPrivatePage READ isPrivatePage CONSTANT)
     /// The rows of `categories`, changed in place by id: a new tag redraws its own card only.
-    Q_PROPERTY(zavro::KeyedRowsModel *categories READ categoryRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *categories READ categoryRows CONSTANT)
     /// The rows of `uncategorized`, by id.
-    Q_PROPERTY(zavro::KeyedRowsModel *uncategorized READ uncategorizedRows CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
-    /// The rows of `categories` as one list, for the tag sheet's category choice.
-    Q_PROPERTY(QVariantList categoryChoices READ categories NOTIFY changed)
+    Q_PROPERTY(zavro::NamedRowsModel *uncategorized READ uncategorizedRows CONSTANT)
+    /// The tag sheet's category choice: first the row of no category (id and label empty,
+    /// "categoryColor" "transparent"), then the rows of `categories` with their label and colour.
+    Q_PROPERTY(zavro::NamedRowsModel *categoryChoices READ categoryChoiceRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     /// No category and no uncategorised definition.
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     /// A new category may be the team's (the dialog offers the choice).
@@ -128,12 +153,13 @@ public:
     Status status() const;
     QString errorText() const;
     bool isPrivatePage() const { return m_entityId.empty(); }
-    /// {id, label, color, isPrivate, editable, count, tags: [{id, label}]}, in list order.
+    /// {id, label, categoryColor, isPrivate, editable, count, tags: [{id, label}]}, in list order.
     QVariantList categories() const;
     /// [{id, label}] of the definitions without a category.
     QVariantList uncategorized() const;
-    KeyedRowsModel *categoryRows() const { return m_categoryRows.get(); }
-    KeyedRowsModel *uncategorizedRows() const { return m_uncategorizedRows.get(); }
+    NamedRowsModel *categoryRows() const { return m_categoryRows.get(); }
+    NamedRowsModel *uncategorizedRows() const { return m_uncategorizedRows.get(); }
+    NamedRowsModel *categoryChoiceRows() const { return m_categoryChoiceRows.get(); }
     bool empty() const;
     bool mayCreateTeamCategory() const;
     bool mayCreateCategory() const;
@@ -158,9 +184,8 @@ public:
                                     const QString &categoryId, bool countsForStats,
                                     bool showsInSceneList);
     Q_INVOKABLE void deleteDefinition(const QString &definitionId);
-    /// The definition as the sheet opens it: {id, label, categoryId, countsForStats,
-    /// showsInSceneList, editable}.
-    Q_INVOKABLE QVariantMap definition(const QString &definitionId) const;
+    /// The definition as the sheet opens it.
+    Q_INVOKABLE zavro::TagDefinitionRecord definition(const QString &definitionId) const;
     void close();
 
 Q_SIGNALS:
@@ -180,8 +205,9 @@ private:
     std::string m_entityId;
     TagManagementServices m_services;
     TagManagementState m_state = TagManagementLoading{};
-    std::unique_ptr<KeyedRowsModel> m_categoryRows;
-    std::unique_ptr<KeyedRowsModel> m_uncategorizedRows;
+    std::unique_ptr<NamedRowsModel> m_categoryRows;
+    std::unique_ptr<NamedRowsModel> m_uncategorizedRows;
+    std::unique_ptr<NamedRowsModel> m_categoryChoiceRows;
     Subscription m_subscription;
     Subscription m_permissionSubscription;
     TaskSet m_tasks;

@@ -105,7 +105,7 @@ Item {
                 delegate: ItemDelegate {
                     id: tile
                     required property string rowId
-                    required property var row
+                    required property string title
                     objectName: "collection.add_to_sheet.tile." + tile.rowId
                     width: ListView.view.width
                     height: 48
@@ -120,7 +120,7 @@ Item {
                         }
                         AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: tile.row.title
+                            text: tile.title
                             font.pixelSize: 15
                             color: root.Theme.current.onSurface
                         }

@@ -150,7 +150,8 @@ Item {
             delegate: ItemDelegate {
                 id: tile
                 required property string rowId
-                required property var row
+                required property string title
+                required property bool dynamic
                 objectName: "collection.tile." + tile.rowId
                 width: ListView.view.width
                 height: 64
@@ -159,7 +160,7 @@ Item {
                     spacing: 16
                     MdiIcon {
                         Layout.leftMargin: 8
-                        codePoint: tile.row.dynamic ? 0xF0674 : 0xF0411
+                        codePoint: tile.dynamic ? 0xF0674 : 0xF0411
                         size: 24
                         color: root.Theme.current.primary
                     }
@@ -168,13 +169,13 @@ Item {
                         spacing: 2
                         AppLabel {
                             width: parent.width
-                            text: tile.row.title
+                            text: tile.title
                             font.pixelSize: 16
                             color: root.Theme.current.onSurface
                             elide: Text.ElideRight
                         }
                         Label {
-                            text: tile.row.dynamic ? qsTr("Dynamic") : qsTr("Static")
+                            text: tile.dynamic ? qsTr("Dynamic") : qsTr("Static")
                             font.pixelSize: 13
                             color: root.Theme.current.onSurfaceVariant
                         }

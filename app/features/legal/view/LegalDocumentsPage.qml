@@ -14,15 +14,15 @@ Item {
     required property LegalDocumentsCatalog catalog
     property AppRouterController router: null
 
-    function iconOf(slug: string): int {
-        switch (slug) {
-        case "imprint": return 0xF0991;      // office building
-        case "privacy": return 0xF099D;      // shield with a lock
-        case "terms": return 0xF0219;        // document
-        case "dpa": return 0xF1218;          // handshake
-        case "subprocessors": return 0xF015F; // cloud
-        case "withdrawal": return 0xF054C;   // undo arrow
-        case "cookies": return 0xF0198;      // cookie
+    function iconOf(kind: int): int {
+        switch (kind) {
+        case LegalKinds.ImprintDocument: return 0xF0991;       // office building
+        case LegalKinds.PrivacyDocument: return 0xF099D;       // shield with a lock
+        case LegalKinds.TermsDocument: return 0xF0219;         // document
+        case LegalKinds.DpaDocument: return 0xF1218;           // handshake
+        case LegalKinds.SubprocessorsDocument: return 0xF015F; // cloud
+        case LegalKinds.WithdrawalDocument: return 0xF054C;    // undo arrow
+        case LegalKinds.CookiesDocument: return 0xF0198;       // cookie
         }
         return 0;
     }
@@ -50,13 +50,15 @@ Item {
         model: root.catalog.entries
         delegate: ItemDelegate {
             id: row
-            required property var modelData
-            objectName: "legal.documents.entry." + row.modelData.slug
+            required property string slug
+            required property string title
+            required property int kind
+            objectName: "legal.documents.entry." + row.slug
             width: ListView.view.width
             height: 56
             leftPadding: 16
             rightPadding: 16
-            onClicked: if (root.router) root.router.push("/settings/legal/" + row.modelData.slug)
+            onClicked: if (root.router) root.router.push("/settings/legal/" + row.slug)
             background: Rectangle {
                 color: row.down ? root.Theme.current.surfaceVariant
                                 : (row.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
@@ -65,13 +67,13 @@ Item {
             contentItem: RowLayout {
                 spacing: 16
                 MdiIcon {
-                    codePoint: root.iconOf(row.modelData.slug)
+                    codePoint: root.iconOf(row.kind)
                     size: 22
                     color: root.Theme.current.onSurfaceVariant
                 }
                 AppLabel {
                     Layout.fillWidth: true
-                    text: row.modelData.title
+                    text: row.title
                     font.pixelSize: 15
                     color: root.Theme.current.onSurface
                     elide: Text.ElideRight

@@ -60,6 +60,7 @@ Item {
             id: entry
             required property string time
             required property string level
+            required property int severity
             required property string source
             required property string message
             width: ListView.view.width - 12
@@ -74,8 +75,8 @@ Item {
                 }
                 AppLabel {
                     text: entry.level.toUpperCase()
-                    color: entry.level === "error" || entry.level === "critical" ? "#FF8A80"
-                         : entry.level === "warning" ? "#FFD180" : "#B0B0B0"
+                    color: entry.severity === LegalKinds.ErrorRecord ? "#FF8A80"
+                         : entry.severity === LegalKinds.WarningRecord ? "#FFD180" : "#B0B0B0"
                     font.family: "monospace"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold

@@ -12,7 +12,7 @@ ThemedDialog {
 
     required property ParkedAccountDialogs dialogs
 
-    readonly property bool switching: root.dialogs.kind === "switch"
+    readonly property bool switching: root.dialogs.kind === LoginKinds.SwitchAccount
 
     objectName: root.switching ? "login.parked_account.switch_dialog"
                                : "login.parked_account.discard_confirm_dialog"

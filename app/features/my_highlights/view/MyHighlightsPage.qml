@@ -29,6 +29,7 @@ Item {
         color: root.Theme.current.surface
 
         AbstractButton {
+            id: backButton
             objectName: "my_highlights.back_button"
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
@@ -38,7 +39,7 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: backButton.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
@@ -123,9 +124,13 @@ Item {
             model: root.cubit.items
             delegate: Rectangle {
                 id: card
-                required property var modelData
-                readonly property bool emphasised: modelData.sceneId === root.emphasisedScene
-                objectName: "my_highlights.item." + modelData.sceneId
+                required property string sceneId
+                required property string title
+                required property string entityName
+                required property date time
+                required property string number
+                readonly property bool emphasised: card.sceneId === root.emphasisedScene
+                objectName: "my_highlights.item." + card.sceneId
                 x: Math.max(24, (list.width - width) / 2)
                 width: Math.min(list.width - 48, 680)
                 height: 72
@@ -157,7 +162,7 @@ Item {
                         width: parent.width
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        text: card.modelData.title.length > 0 ? card.modelData.title : "—"
+                        text: card.title.length > 0 ? card.title : "—"
                         color: root.Theme.current.onSurface
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
@@ -165,9 +170,9 @@ Item {
                     AppLabel {
                         width: parent.width
                         elide: Text.ElideRight
-                        text: (card.modelData.entityName.length > 0
-                               ? card.modelData.entityName + " · " : "")
-                              + card.modelData.time.toLocaleString(Qt.locale(qsTr("en_US")),
+                        text: (card.entityName.length > 0
+                               ? card.entityName + " · " : "")
+                              + card.time.toLocaleString(Qt.locale(qsTr("en_US")),
                                                                    qsTr("MMM d, yyyy HH:mm"))
                         color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 13
@@ -178,7 +183,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: card.modelData.number.length > 0
+                    visible: card.number.length > 0
                     width: 36
                     height: 36
                     radius: 18
@@ -186,7 +191,7 @@ Item {
                                    0.15)
                     AppLabel {
                         anchors.centerIn: parent
-                        text: card.modelData.number
+                        text: card.number
                         color: root.Theme.current.primary
                         font.pixelSize: 14
                         font.weight: Font.Bold

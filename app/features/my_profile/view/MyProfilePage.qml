@@ -12,7 +12,7 @@ Item {
 
     required property MyProfileCubit cubit
     required property AppRouterController router
-    readonly property string kind: root.cubit.kind
+    readonly property int kind: root.cubit.kind
 
     objectName: "my_profile.page"
 
@@ -30,6 +30,7 @@ Item {
         color: root.Theme.current.surface
 
         AbstractButton {
+            id: backButton
             objectName: "my_profile.back_button"
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
@@ -39,7 +40,7 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: backButton.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF004D // arrow-left
@@ -58,20 +59,21 @@ Item {
             color: root.Theme.current.onSurface
         }
         AbstractButton {
+            id: refreshButton
             objectName: "my_profile.refresh_button"
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
             anchors.rightMargin: 12
             width: 40
             height: 40
-            enabled: root.kind !== "loading"
+            enabled: root.kind !== MyProfileKinds.ProfileLoading
             opacity: enabled ? 1 : 0.4
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Refresh")
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: refreshButton.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0450 // refresh
@@ -98,7 +100,7 @@ Item {
         BusyIndicator {
             objectName: "my_profile.loading"
             anchors.centerIn: parent
-            visible: root.kind === "loading"
+            visible: root.kind === MyProfileKinds.ProfileLoading
             running: visible
             palette.dark: root.Theme.current.primary
             palette.text: root.Theme.current.primary
@@ -108,7 +110,7 @@ Item {
             objectName: "my_profile.error"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 440)
-            visible: root.kind === "error"
+            visible: root.kind === MyProfileKinds.ProfileError
             spacing: 14
             MdiIcon {
                 Layout.alignment: Qt.AlignHCenter
@@ -120,7 +122,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: root.cubit.reason === "network"
+                text: root.cubit.networkError
                       ? qsTr("We could not reach the server. Check your connection and try again.")
                       : qsTr("We could not complete your join. Try again or contact support.")
                 color: root.Theme.current.onSurface
@@ -138,7 +140,7 @@ Item {
             objectName: "my_profile.empty"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 440)
-            visible: root.kind === "loaded" && root.cubit.slotTiles.length === 0
+            visible: root.kind === MyProfileKinds.ProfileLoaded && root.cubit.slotTiles.count === 0
             spacing: 14
             MdiIcon {
                 Layout.alignment: Qt.AlignHCenter
@@ -172,7 +174,7 @@ Item {
             objectName: "my_profile.list"
             anchors.fill: parent
             anchors.topMargin: 60
-            visible: root.kind === "loaded" && root.cubit.slotTiles.length > 0
+            visible: root.kind === MyProfileKinds.ProfileLoaded && root.cubit.slotTiles.count > 0
             clip: true
             spacing: 12
             boundsBehavior: Flickable.DragOverBounds

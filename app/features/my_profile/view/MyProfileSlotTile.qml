@@ -3,18 +3,22 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
+import Zavro.MyProfile
 
 // One team the user is linked to: shirt number (or a person), team, approval, club and position,
 // an explanation while the coach has not approved, and the way to undo the link.
 Rectangle {
     id: root
 
-    required property var modelData
-    readonly property string slotId: root.modelData.slotId
-    readonly property string approval: root.modelData.approvalState
-    readonly property bool approved: root.approval === "approved"
-    readonly property bool rejected: root.approval === "rejected"
-    readonly property bool unlinking: root.modelData.unlinking
+    required property string slotId
+    required property string entityName
+    required property string orgName
+    required property string number
+    required property string position
+    required property int approvalState
+    required property bool unlinking
+    readonly property bool approved: root.approvalState === MyProfileKinds.Approved
+    readonly property bool rejected: root.approvalState === MyProfileKinds.Rejected
     signal unlinkRequested(string slotId, string teamName)
 
     objectName: "my_profile.slot_tile." + root.slotId
@@ -45,15 +49,15 @@ Rectangle {
                                0.15)
                 AppLabel {
                     anchors.centerIn: parent
-                    visible: root.modelData.number.length > 0
-                    text: root.modelData.number
+                    visible: root.number.length > 0
+                    text: root.number
                     color: root.Theme.current.primary
                     font.pixelSize: 18
                     font.weight: Font.Bold
                 }
                 MdiIcon {
                     anchors.centerIn: parent
-                    visible: root.modelData.number.length === 0
+                    visible: root.number.length === 0
                     codePoint: 0xF0004 // account
                     size: 26
                     color: root.Theme.current.primary
@@ -66,7 +70,7 @@ Rectangle {
                     objectName: "my_profile.slot_tile.title." + root.slotId
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    text: root.modelData.entityName.length > 0 ? root.modelData.entityName : "—"
+                    text: root.entityName.length > 0 ? root.entityName : "—"
                     color: root.Theme.current.onSurface
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
@@ -92,18 +96,18 @@ Rectangle {
                 }
                 AppLabel {
                     Layout.fillWidth: true
-                    visible: root.modelData.orgName.length > 0
+                    visible: root.orgName.length > 0
                     elide: Text.ElideRight
-                    text: root.modelData.orgName
+                    text: root.orgName
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
                 AppLabel {
                     objectName: "my_profile.slot_tile.position." + root.slotId
                     Layout.fillWidth: true
-                    visible: root.modelData.position.length > 0
+                    visible: root.position.length > 0
                     elide: Text.ElideRight
-                    text: qsTr("Position") + ": " + root.modelData.position
+                    text: qsTr("Position") + ": " + root.position
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 13
                 }
@@ -118,7 +122,7 @@ Rectangle {
                 enabled: !root.unlinking
                 busy: root.unlinking
                 text: qsTr("Unlink")
-                onClicked: root.unlinkRequested(root.slotId, root.modelData.entityName)
+                onClicked: root.unlinkRequested(root.slotId, root.entityName)
             }
         }
 

@@ -10,7 +10,9 @@ Rectangle {
     id: card
 
     required property string rowId
-    required property var row
+    required property string title
+    required property string subtitle
+    required property list<string> chips
 
     objectName: "opponent.scene." + card.rowId
     height: 56
@@ -46,7 +48,7 @@ Rectangle {
             AppLabel {
                 objectName: "opponent.scene.title." + card.rowId
                 Layout.fillWidth: true
-                text: card.row.title
+                text: card.title
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 color: card.Theme.current.onSurface
@@ -56,7 +58,7 @@ Rectangle {
                 objectName: "opponent.scene.subtitle." + card.rowId
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: card.row.subtitle
+                text: card.subtitle
                 font.pixelSize: 12
                 color: card.Theme.current.onSurfaceVariant
                 elide: Text.ElideRight
@@ -67,9 +69,9 @@ Rectangle {
             Layout.maximumWidth: card.width * 0.45
             Layout.alignment: Qt.AlignVCenter
             spacing: 4
-            visible: card.row.chips.length > 0
+            visible: card.chips.length > 0
             Repeater {
-                model: card.row.chips
+                model: card.chips
                 Rectangle {
                     id: chip
                     required property string modelData

@@ -66,16 +66,17 @@ Item {
             color: root.Theme.current.error
         }
         AppLabel {
-            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length === 0
+            visible: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.count === 0
             text: qsTr("No %1 linked yet.").arg(root.host.orgWord)
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }
         Repeater {
-            model: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded ? root.cubit.orgs : []
+            model: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded ? root.cubit.orgs : null
             RowLayout {
                 id: row
-                required property var modelData
+                required property string orgId
+                required property string name
                 Layout.fillWidth: true
                 MdiIcon {
                     codePoint: 0xF0498
@@ -83,14 +84,14 @@ Item {
                     color: root.Theme.current.primary
                 }
                 AppLabel {
-                    objectName: "recorder_org_pairing.org_name." + row.modelData.orgId
+                    objectName: "recorder_org_pairing.org_name." + row.orgId
                     Layout.fillWidth: true
-                    text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
+                    text: row.name !== "" ? row.name : qsTr("Unnamed organization")
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurface
                 }
                 ToolButton {
-                    objectName: "recorder_org_pairing.org_remove." + row.modelData.orgId
+                    objectName: "recorder_org_pairing.org_remove." + row.orgId
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Remove")
                     contentItem: MdiIcon {
@@ -99,9 +100,8 @@ Item {
                         color: root.Theme.current.onSurfaceVariant
                     }
                     onClicked: {
-                        removeDialog.orgId = row.modelData.orgId;
-                        removeDialog.label = row.modelData.name !== "" ? row.modelData.name
-                                                                       : row.modelData.orgId;
+                        removeDialog.orgId = row.orgId;
+                        removeDialog.label = row.name !== "" ? row.name : row.orgId;
                         removeDialog.open();
                     }
                 }
@@ -110,7 +110,7 @@ Item {
         AppButton {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
-            variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.length > 0
+            variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.count > 0
                      ? "outlined" : "filled"
             text: qsTr("Link %1").arg(root.host.orgWord)
             codePoint: 0xF0432

@@ -48,25 +48,25 @@ ThemedDialog {
             cubit: root.cubit
             code: root.code
             enabled: !root.cubit.submitting
-            hasError: root.cubit.pairFailure !== ""
+            hasError: root.cubit.pairFailure !== RecorderStorageKinds.NoPairFailure
             onEdited: text => root.code = text
             onSubmitted: root.cubit.redeem(root.code)
         }
         AppLabel {
             objectName: "recorder-pair-error"
             Layout.fillWidth: true
-            visible: root.cubit.pairFailure !== ""
+            visible: root.cubit.pairFailure !== RecorderStorageKinds.NoPairFailure
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: root.Theme.current.error
             text: {
                 const reason = root.cubit.pairFailure;
-                if (reason === "code_not_found") return qsTr("This code does not exist.");
-                if (reason === "code_expired") return qsTr("This code has expired.");
-                if (reason === "code_already_used") return qsTr("This code was already redeemed.");
-                if (reason === "unexpected") return qsTr("Unexpected device error. Please contact support.");
-                if (reason === "rate_limited") return qsTr("Too many attempts. Please wait a moment and try again.");
-                if (reason === "network") return qsTr("Cannot reach the server. Check your connection.");
+                if (reason === RecorderStorageKinds.CodeNotFound) return qsTr("This code does not exist.");
+                if (reason === RecorderStorageKinds.CodeExpired) return qsTr("This code has expired.");
+                if (reason === RecorderStorageKinds.CodeAlreadyUsed) return qsTr("This code was already redeemed.");
+                if (reason === RecorderStorageKinds.UnexpectedDeviceError) return qsTr("Unexpected device error. Please contact support.");
+                if (reason === RecorderStorageKinds.RateLimited) return qsTr("Too many attempts. Please wait a moment and try again.");
+                if (reason === RecorderStorageKinds.PairNetworkFailure) return qsTr("Cannot reach the server. Check your connection.");
                 return "";
             }
         }

@@ -11,8 +11,8 @@ Rectangle {
     id: root
 
     required property RecorderStorageCubit cubit
-    readonly property color accentColor: root.cubit.accent === "error" ? root.Theme.current.error
-                                       : root.cubit.accent === "amber" ? root.Theme.current.warning
+    readonly property color accentColor: root.cubit.accent === RecorderStorageKinds.AccentError ? root.Theme.current.error
+                                       : root.cubit.accent === RecorderStorageKinds.AccentAmber ? root.Theme.current.warning
                                        : root.Theme.current.primary
 
     objectName: "recorder_storage.card"
@@ -238,12 +238,12 @@ Rectangle {
             }
             Rectangle {
                 Layout.fillWidth: true
-                visible: root.cubit.sources.length > 0
+                visible: root.cubit.sources.count > 0
                 implicitHeight: 1
                 color: root.Theme.current.divider
             }
             Label {
-                visible: root.cubit.sources.length > 0
+                visible: root.cubit.sources.count > 0
                 text: qsTr("Storage sources")
                 color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12
@@ -253,7 +253,9 @@ Rectangle {
                 model: root.cubit.sources
                 RowLayout {
                     id: source
-                    required property var modelData
+                    required property string initial
+                    required property string name
+                    required property string hoursText
                     Layout.fillWidth: true
                     spacing: 10
                     Rectangle {
@@ -263,7 +265,7 @@ Rectangle {
                         color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.18)
                         AppLabel {
                             anchors.centerIn: parent
-                            text: source.modelData.initial
+                            text: source.initial
                             color: root.Theme.current.primary
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -271,14 +273,14 @@ Rectangle {
                     }
                     AppLabel {
                         Layout.fillWidth: true
-                        text: source.modelData.name
+                        text: source.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: root.Theme.current.onSurface
                         font.pixelSize: 13
                     }
                     AppLabel {
-                        text: source.modelData.hoursText
+                        text: source.hoursText
                         color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 13
                     }

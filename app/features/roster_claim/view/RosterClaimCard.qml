@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro.Shared
 
@@ -35,14 +36,15 @@ Item {
         Repeater {
             model: [{"x": -0.25, "y": -0.3, "tint": 0.10}, {"x": 0.7, "y": 0.65, "tint": 0.07}]
             Rectangle {
+                id: glow
                 required property var modelData
-                x: face.width * modelData.x
-                y: face.height * modelData.y
+                x: face.width * glow.modelData.x
+                y: face.height * glow.modelData.y
                 width: Math.max(face.width, face.height) * 0.6
                 height: width
                 radius: width / 2
                 color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b,
-                               modelData.tint)
+                               glow.modelData.tint)
             }
         }
     }

@@ -12,7 +12,7 @@ Item {
 
     required property RosterClaimLandingHost host
     readonly property RosterClaimCubit cubit: root.host.cubit
-    readonly property string kind: root.cubit ? root.cubit.kind : "loading"
+    readonly property int kind: root.cubit ? root.cubit.kind : RosterClaimKinds.ClaimLoading
 
     objectName: "roster_claim.page"
 
@@ -29,6 +29,7 @@ Item {
         color: root.Theme.current.surface
 
         AbstractButton {
+            id: closeButton
             objectName: "roster_claim.close_button"
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
@@ -38,7 +39,7 @@ Item {
             hoverEnabled: true
             background: Rectangle {
                 radius: 20
-                color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                color: closeButton.hovered ? root.Theme.current.surfaceVariant : "transparent"
             }
             contentItem: MdiIcon {
                 codePoint: 0xF0156 // close
@@ -74,14 +75,14 @@ Item {
         BusyIndicator {
             objectName: "roster_claim.loading"
             anchors.centerIn: parent
-            visible: root.kind === "loading" || root.kind === "alreadyJoined"
+            visible: root.kind === RosterClaimKinds.ClaimLoading || root.kind === RosterClaimKinds.AlreadyJoined
             running: visible
             palette.dark: root.Theme.current.primary
             palette.text: root.Theme.current.primary
         }
 
         Repeater {
-            model: root.kind === "needsAuth" ? 1 : 0
+            model: root.kind === RosterClaimKinds.NeedsAuth ? 1 : 0
             RosterClaimNoticeBody {
                 objectName: "roster_claim.needs_auth"
                 width: body.width
@@ -97,7 +98,7 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "ready" || root.kind === "submitting" ? 1 : 0
+            model: root.kind === RosterClaimKinds.ClaimReady || root.kind === RosterClaimKinds.ClaimSubmitting ? 1 : 0
             RosterClaimSlotPickBody {
                 width: body.width
                 height: body.height
@@ -106,7 +107,7 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "selfRegister" ? 1 : 0
+            model: root.kind === RosterClaimKinds.SelfRegister ? 1 : 0
             RosterClaimSelfRegisterBody {
                 width: body.width
                 height: body.height
@@ -116,7 +117,7 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "success" ? 1 : 0
+            model: root.kind === RosterClaimKinds.ClaimSuccess ? 1 : 0
             RosterClaimNoticeBody {
                 objectName: "roster_claim.success"
                 width: body.width
@@ -141,30 +142,32 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "error" ? 1 : 0
+            model: root.kind === RosterClaimKinds.ClaimError ? 1 : 0
             RosterClaimNoticeBody {
-                readonly property string reason: root.cubit.reason
-                readonly property bool retries: reason === "network" || reason === "unknown"
-                objectName: "roster_claim.error." + reason
+                id: failureNotice
+                readonly property int failure: root.cubit.failure
+                readonly property bool retries: failureNotice.failure === RosterClaimKinds.ClaimNetworkFailure
+                                                || failureNotice.failure === RosterClaimKinds.UnknownClaimFailure
+                objectName: "roster_claim.error." + root.cubit.reason
                 width: body.width
                 height: body.height
                 codePoint: 0xF0028 // alert-circle
                 accent: root.Theme.current.error
-                headline: reason === "tokenInvalid" ? qsTr("Invalid link")
-                        : reason === "slotNotFound" ? qsTr("Slot no longer available")
-                        : reason === "network" ? qsTr("Connection error")
-                        : reason === "notAuthenticated" ? qsTr("Not signed in")
+                headline: failureNotice.failure === RosterClaimKinds.TokenInvalid ? qsTr("Invalid link")
+                        : failureNotice.failure === RosterClaimKinds.SlotNotFound ? qsTr("Slot no longer available")
+                        : failureNotice.failure === RosterClaimKinds.ClaimNetworkFailure ? qsTr("Connection error")
+                        : failureNotice.failure === RosterClaimKinds.NotAuthenticated ? qsTr("Not signed in")
                         : qsTr("Something went wrong")
-                message: reason === "tokenInvalid"
+                message: failureNotice.failure === RosterClaimKinds.TokenInvalid
                          ? qsTr("This invitation link has expired or was revoked. Ask your coach for a new one.")
-                         : reason === "slotNotFound" ? qsTr("This slot does not exist anymore.")
-                         : reason === "network"
+                         : failureNotice.failure === RosterClaimKinds.SlotNotFound ? qsTr("This slot does not exist anymore.")
+                         : failureNotice.failure === RosterClaimKinds.ClaimNetworkFailure
                            ? qsTr("We could not reach the server. Check your connection and try again.")
-                         : reason === "notAuthenticated" ? qsTr("Please sign in to pick your slot.")
+                         : failureNotice.failure === RosterClaimKinds.NotAuthenticated ? qsTr("Please sign in to pick your slot.")
                          : qsTr("We could not complete your join. Try again or contact support.")
-                buttonKey: retries ? "roster_claim.retry_button" : "roster_claim.continue_button"
-                buttonText: retries ? qsTr("Try again") : qsTr("Continue")
-                onActivated: retries ? root.cubit.retryClaim() : root.host.goHome()
+                buttonKey: failureNotice.retries ? "roster_claim.retry_button" : "roster_claim.continue_button"
+                buttonText: failureNotice.retries ? qsTr("Try again") : qsTr("Continue")
+                onActivated: failureNotice.retries ? root.cubit.retryClaim() : root.host.goHome()
             }
         }
     }

@@ -13,7 +13,7 @@ Item {
     required property RosterClaimCubit cubit
     required property RosterClaimLandingHost host
     readonly property bool busy: root.cubit.submitting
-    readonly property string failure: root.cubit.reason
+    readonly property int failure: root.cubit.failure
     property bool nameMissing: false
 
     objectName: "roster_claim.self_register"
@@ -23,11 +23,11 @@ Item {
                                                   positionField.text);
     }
     function failureText() {
-        if (root.failure === "selfRegistrationDisabled")
+        if (root.failure === RosterClaimKinds.SelfRegistrationDisabled)
             return qsTr("This team does not allow players to add themselves. Ask your coach to put you on the squad.");
-        if (root.failure === "network")
+        if (root.failure === RosterClaimKinds.ClaimNetworkFailure)
             return qsTr("We could not reach the server. Check your connection and try again.");
-        if (root.failure === "notAuthenticated")
+        if (root.failure === RosterClaimKinds.NotAuthenticated)
             return qsTr("Please sign in to pick your slot.");
         return qsTr("That did not work. Please try again.");
     }
@@ -151,17 +151,17 @@ Item {
                 }
 
                 RosterClaimFormNotice {
-                    objectName: "roster_claim.self_register.failure." + root.failure
+                    objectName: "roster_claim.self_register.failure." + root.cubit.reason
                     Layout.fillWidth: true
                     Layout.topMargin: 4
-                    visible: root.failure.length > 0
+                    visible: root.failure !== RosterClaimKinds.NoClaimFailure
                     isError: true
                     text: root.failureText()
                 }
                 AppButton {
                     objectName: "roster_claim.sign_in_button"
                     Layout.alignment: Qt.AlignLeft
-                    visible: root.failure === "notAuthenticated"
+                    visible: root.failure === RosterClaimKinds.NotAuthenticated
                     enabled: !root.busy
                     variant: "outlined"
                     text: qsTr("Sign in")

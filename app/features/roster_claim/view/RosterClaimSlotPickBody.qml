@@ -11,32 +11,34 @@ Item {
     id: root
 
     required property RosterClaimCubit cubit
-    readonly property string layout: root.cubit.slotPickLayout
-    readonly property string hint: root.cubit.selfRegisterHint
+    readonly property int layout: root.cubit.slotPickLayout
+    readonly property int hint: root.cubit.selfRegisterHint
     readonly property bool claiming: root.cubit.selectedSlotId.length > 0
 
-    objectName: "roster_claim.slot_pick." + root.layout
+    objectName: "roster_claim.slot_pick." + (root.layout === RosterClaimKinds.SlotList ? "list"
+                                             : root.layout === RosterClaimKinds.SelfRegisterInvitation
+                                               ? "invitation" : "closed")
 
     function hintText() {
-        if (root.hint === "firstPlayer")
+        if (root.hint === RosterClaimKinds.FirstPlayer)
             return qsTr("No squad has been set up for this team yet. Add yourself as the first player.");
-        if (root.hint === "joinsAtOnce")
+        if (root.hint === RosterClaimKinds.JoinsAtOnce)
             return qsTr("Not on the list yet? No stress — add yourself in a few taps. You will join the team immediately.");
-        if (root.hint === "coachApproves")
+        if (root.hint === RosterClaimKinds.CoachApproves)
             return qsTr("Not on the list yet? No stress — add yourself in a few taps. Your coach will approve you afterwards.");
         return qsTr("Your coach has not added you to the squad yet? Then add yourself here.");
     }
     function buttonText() {
-        if (root.hint === "firstPlayer")
+        if (root.hint === RosterClaimKinds.FirstPlayer)
             return qsTr("Join as the first player");
-        if (root.hint === "joinsAtOnce" || root.hint === "coachApproves")
+        if (root.hint === RosterClaimKinds.JoinsAtOnce || root.hint === RosterClaimKinds.CoachApproves)
             return qsTr("Join the team");
         return qsTr("I am not on the list — add myself");
     }
 
     // Free slots: the list, and below it the way to add oneself.
     Repeater {
-        model: root.layout === "list" ? 1 : 0
+        model: root.layout === RosterClaimKinds.SlotList ? 1 : 0
         Flickable {
             width: root.width
             height: root.height
@@ -110,7 +112,7 @@ Item {
 
     // No free slot, but the team takes new players.
     Repeater {
-        model: root.layout === "invitation" ? 1 : 0
+        model: root.layout === RosterClaimKinds.SelfRegisterInvitation ? 1 : 0
         Flickable {
             width: root.width
             height: root.height
@@ -191,7 +193,7 @@ Item {
         objectName: "roster_claim.slot_pick.full"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 440)
-        visible: root.layout === "closed"
+        visible: root.layout === RosterClaimKinds.ClaimClosed
         spacing: 14
         MdiIcon {
             Layout.alignment: Qt.AlignHCenter

@@ -8,10 +8,12 @@ import Zavro.Shared
 AbstractButton {
     id: root
 
-    required property var modelData
+    required property string slotId
+    required property string name
+    required property string number
+    required property string position
     required property bool claiming
     required property string claimedId
-    readonly property string slotId: root.modelData.slotId
     readonly property bool isClaimed: root.claiming && root.claimedId === root.slotId
     signal picked(string slotId)
 
@@ -39,15 +41,15 @@ AbstractButton {
             color: Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.15)
             AppLabel {
                 anchors.centerIn: parent
-                visible: root.modelData.number.length > 0
-                text: root.modelData.number
+                visible: root.number.length > 0
+                text: root.number
                 color: root.Theme.current.primary
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }
             MdiIcon {
                 anchors.centerIn: parent
-                visible: root.modelData.number.length === 0
+                visible: root.number.length === 0
                 codePoint: 0xF0004 // account
                 size: 22
                 color: root.Theme.current.primary
@@ -63,16 +65,16 @@ AbstractButton {
             AppLabel {
                 width: parent.width
                 elide: Text.ElideRight
-                text: root.modelData.name.length > 0 ? root.modelData.name : qsTr("Player")
+                text: root.name.length > 0 ? root.name : qsTr("Player")
                 color: root.Theme.current.onSurface
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
             AppLabel {
                 width: parent.width
-                visible: root.modelData.position.length > 0
+                visible: root.position.length > 0
                 elide: Text.ElideRight
-                text: root.modelData.position
+                text: root.position
                 color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 13
             }

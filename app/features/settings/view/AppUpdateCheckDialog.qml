@@ -16,27 +16,25 @@ ThemedDialog {
 
     signal installRequested
 
-    readonly property string view: !root.cubit.loaded ? "checking"
-                                   : root.cubit.available ? "available"
-                                   : root.cubit.checkFailed ? "failed" : "current"
+    readonly property int view: root.cubit.checkView
 
     closePolicy: Popup.CloseOnEscape
-    title: root.view === "checking" ? qsTr("Check for updates")
-         : root.view === "available" ? qsTr("Update available")
-         : root.view === "failed" ? qsTr("Check failed") : qsTr("You're up to date")
+    title: root.view === SettingsKinds.Checking ? qsTr("Check for updates")
+         : root.view === SettingsKinds.UpdateAvailable ? qsTr("Update available")
+         : root.view === SettingsKinds.CheckFailed ? qsTr("Check failed") : qsTr("You're up to date")
 
     contentItem: ColumnLayout {
         spacing: 12
         MdiIcon {
             Layout.alignment: Qt.AlignHCenter
-            visible: root.view !== "checking"
-            codePoint: root.view === "available" ? 0xF06B0
-                     : root.view === "failed" ? 0xF0164 : 0xF05E0
+            visible: root.view !== SettingsKinds.Checking
+            codePoint: root.view === SettingsKinds.UpdateAvailable ? 0xF06B0
+                     : root.view === SettingsKinds.CheckFailed ? 0xF0164 : 0xF05E0
             size: 36
-            color: root.view === "failed" ? root.Theme.current.error : root.Theme.current.primary
+            color: root.view === SettingsKinds.CheckFailed ? root.Theme.current.error : root.Theme.current.primary
         }
         RowLayout {
-            visible: root.view === "checking"
+            visible: root.view === SettingsKinds.Checking
             spacing: 10
             BusyIndicator {
                 implicitWidth: 24
@@ -51,7 +49,7 @@ ThemedDialog {
             }
         }
         Flickable {
-            visible: root.view !== "checking"
+            visible: root.view !== SettingsKinds.Checking
             Layout.fillWidth: true
             Layout.maximumWidth: 380
             Layout.preferredHeight: Math.min(column.implicitHeight, 320)
@@ -67,15 +65,15 @@ ThemedDialog {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     color: root.Theme.current.onSurface
-                    text: root.view === "available"
+                    text: root.view === SettingsKinds.UpdateAvailable
                           ? qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
-                          : root.view === "failed"
+                          : root.view === SettingsKinds.CheckFailed
                             ? qsTr("We couldn't reach the update server. Check your internet connection and try again.")
                             : qsTr("You're running Zavro %1 — the latest version.").arg(root.appVersion)
                 }
                 Label {
                     Layout.fillWidth: true
-                    visible: root.view === "available" && root.cubit.notes.length > 0
+                    visible: root.view === SettingsKinds.UpdateAvailable && root.cubit.notes.length > 0
                     text: root.cubit.notes
                     textFormat: Text.MarkdownText
                     wrapMode: Text.WordWrap
@@ -83,7 +81,7 @@ ThemedDialog {
                     color: root.Theme.current.onSurfaceVariant
                 }
                 RowLayout {
-                    visible: root.view === "available"
+                    visible: root.view === SettingsKinds.UpdateAvailable
                     Layout.fillWidth: true
                     spacing: 8
                     MdiIcon {
@@ -104,7 +102,7 @@ ThemedDialog {
         }
     }
     footer: Item {
-        implicitHeight: root.view === "checking" ? 24 : 72
+        implicitHeight: root.view === SettingsKinds.Checking ? 24 : 72
         RowLayout {
             anchors.right: parent.right
             anchors.rightMargin: 24
@@ -112,14 +110,14 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "settings.about.update_check_dialog.later"
-                visible: root.view === "available"
+                visible: root.view === SettingsKinds.UpdateAvailable
                 variant: "outlined"
                 text: qsTr("Later")
                 onClicked: root.close()
             }
             AppButton {
                 objectName: "settings.about.update_check_dialog.install"
-                visible: root.view === "available"
+                visible: root.view === SettingsKinds.UpdateAvailable
                 text: qsTr("Update now")
                 onClicked: {
                     root.installRequested();
@@ -128,14 +126,14 @@ ThemedDialog {
             }
             AppButton {
                 objectName: "settings.about.update_check_dialog.close"
-                visible: root.view === "failed" || root.view === "current"
-                variant: root.view === "failed" ? "outlined" : "filled"
+                visible: root.view === SettingsKinds.CheckFailed || root.view === SettingsKinds.UpToDate
+                variant: root.view === SettingsKinds.CheckFailed ? "outlined" : "filled"
                 text: qsTr("Close")
                 onClicked: root.close()
             }
             AppButton {
                 objectName: "settings.about.update_check_dialog.retry"
-                visible: root.view === "failed"
+                visible: root.view === SettingsKinds.CheckFailed
                 text: qsTr("Try again")
                 onClicked: root.cubit.checkNow(true)
             }

@@ -37,13 +37,13 @@ ColumnLayout {
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.topMargin: 8
-        text: root.section.statusKind === "failed"
+        text: root.section.statusKind === SettingsKinds.LogsFailed
               ? qsTr("Some logs could not be saved or read. You can try exporting the available files or opening the log folder.")
-              : root.section.statusKind === "pending" ? "…"
-              : root.section.statusKind === "empty" ? qsTr("No saved logs yet.")
+              : root.section.statusKind === SettingsKinds.LogsPending ? "…"
+              : root.section.statusKind === SettingsKinds.NoLogs ? qsTr("No saved logs yet.")
               : qsTr("%1 MB · %2 to %3 (UTC)").arg(root.section.megabytes).arg(root.section.fromDate).arg(root.section.toDate)
         font.pixelSize: 13
-        color: root.section.statusKind === "failed" ? root.Theme.current.error : root.Theme.current.onSurface
+        color: root.section.statusKind === SettingsKinds.LogsFailed ? root.Theme.current.error : root.Theme.current.onSurface
         wrapMode: Text.WordWrap
     }
     SettingsTile {
@@ -88,18 +88,18 @@ ColumnLayout {
     }
     TextEdit {
         objectName: "settings.about.diagnostics_message"
-        visible: root.section.messageKind.length > 0
+        visible: root.section.messageKind !== SettingsKinds.NoSaveMessage
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.topMargin: 8
         readOnly: true
         selectByMouse: true
-        text: root.section.messageKind === "saved"
+        text: root.section.messageKind === SettingsKinds.Saved
               ? qsTr("Diagnostics saved: %1").arg(root.section.savedPath)
               : qsTr("The action could not be completed. Check the destination and available disk space.")
         font.pixelSize: 13
-        color: root.section.messageKind === "saved" ? root.Theme.current.onSurface : root.Theme.current.error
+        color: root.section.messageKind === SettingsKinds.Saved ? root.Theme.current.onSurface : root.Theme.current.error
         selectionColor: root.Theme.current.primary
         wrapMode: TextEdit.Wrap
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A small flag for a language code: the German tricolour, or a simplified Union Flag for
@@ -47,12 +48,13 @@ Item {
             Repeater {
                 model: 2
                 Rectangle {
+                    id: saltire
                     required property int index
                     anchors.centerIn: parent
                     width: union.diagonal
                     height: union.height * 0.2
                     color: "white"
-                    rotation: index === 0 ? union.angle : -union.angle
+                    rotation: saltire.index === 0 ? union.angle : -union.angle
                     Rectangle {
                         anchors.centerIn: parent
                         width: parent.width

@@ -15,43 +15,43 @@ SettingsScaffold {
 
     title: qsTr("Features")
 
-    function featureTitle(name) {
-        switch (name) {
-        case "sessionStats":
+    function featureTitle(feature: int): string {
+        switch (feature) {
+        case SettingsKinds.SessionStatsFeature:
             return qsTr("Session statistics");
-        case "tacticsBoards":
+        case SettingsKinds.TacticsBoardsFeature:
             return qsTr("Tactics boards");
-        case "externalPresentation":
+        case SettingsKinds.ExternalPresentationFeature:
             return qsTr("Presentation");
-        case "voiceChannels":
+        case SettingsKinds.VoiceChannelsFeature:
             return qsTr("Intercom");
-        case "playbackV2":
+        case SettingsKinds.PlaybackV2Feature:
             return qsTr("New video architecture");
         }
-        return name;
+        return "";
     }
-    function featureDescription(name) {
-        switch (name) {
-        case "sessionStats":
+    function featureDescription(feature: int): string {
+        switch (feature) {
+        case SettingsKinds.SessionStatsFeature:
             return qsTr("Shows how often each tag was used.");
-        case "tacticsBoards":
+        case SettingsKinds.TacticsBoardsFeature:
             return qsTr("Whiteboard with draggable tokens on a pitch.");
-        case "externalPresentation":
+        case SettingsKinds.ExternalPresentationFeature:
             return qsTr("Mirrors the video to a second display.");
-        case "voiceChannels":
+        case SettingsKinds.VoiceChannelsFeature:
             return qsTr("Voice channels over the box Wi-Fi, tied to a session.");
-        case "playbackV2":
+        case SettingsKinds.PlaybackV2Feature:
             return qsTr("Internal dual operation for robust per-segment playback.");
         }
         return "";
     }
-    function categoryTitle(category) {
+    function categoryTitle(category: int): string {
         switch (category) {
-        case 0:
+        case SettingsKinds.SessionFeatures:
             return qsTr("In a session");
-        case 1:
+        case SettingsKinds.TeamFeatures:
             return qsTr("Team");
-        case 2:
+        case SettingsKinds.PersonalFeatures:
             return qsTr("Personal");
         }
         return qsTr("Diagnostics");
@@ -72,27 +72,33 @@ SettingsScaffold {
         model: root.settings.featureRows
         ColumnLayout {
             id: entry
-            required property var modelData
+            required property string name
+            required property int feature
+            required property int category
+            required property bool experimental
+            required property bool switchedOn
+            required property bool header
             Layout.fillWidth: true
             spacing: 0
             SettingsSectionHeader {
-                visible: entry.modelData.header
-                text: root.categoryTitle(entry.modelData.category)
+                visible: entry.header
+                text: root.categoryTitle(entry.category)
             }
             SettingsSwitchRow {
-                switchKey: "settings.features.toggle." + entry.modelData.name
-                badgeKey: "settings.features.badge." + entry.modelData.name
-                title: root.featureTitle(entry.modelData.name)
-                subtitle: root.featureDescription(entry.modelData.name)
+                switchKey: "settings.features.toggle." + entry.name
+                badgeKey: "settings.features.badge." + entry.name
+                title: root.featureTitle(entry.feature)
+                subtitle: root.featureDescription(entry.feature)
                 subtitleSize: 12
-                badge: entry.modelData.experimental ? qsTr("Experimental") : ""
-                value: entry.modelData.enabled
-                onChangedTo: value => root.settings.setFeatureEnabled(entry.modelData.name, value)
+                badge: entry.experimental ? qsTr("Experimental") : ""
+                value: entry.switchedOn
+                onChangedTo: value => root.settings.setFeatureEnabled(entry.name, value)
             }
         }
     }
 
     Button {
+        id: resetButton
         objectName: "settings.features.reset_button"
         Layout.leftMargin: 8
         Layout.topMargin: 16
@@ -101,7 +107,7 @@ SettingsScaffold {
         onClicked: root.settings.resetFeatures()
         background: Rectangle {
             radius: 8
-            color: parent.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+            color: resetButton.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
                                             root.Theme.current.primary.b, 0.1)
                                   : "transparent"
         }

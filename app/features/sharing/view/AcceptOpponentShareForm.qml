@@ -52,15 +52,17 @@ ScrollView {
             color: root.Theme.current.onSurface
         }
         Repeater {
-            model: root.cubit ? root.cubit.entities : []
+            model: root.cubit ? root.cubit.entities : null
             RadioButton {
                 id: entityTile
-                required property var modelData
-                objectName: "sharing.accept.entity_tile." + modelData.id
+                required property string rowId
+                required property string name
+                required property bool selected
+                objectName: "sharing.accept.entity_tile." + entityTile.rowId
                 Layout.fillWidth: true
-                text: modelData.name
-                checked: modelData.selected
-                onClicked: root.cubit.selectEntity(modelData.id)
+                text: entityTile.name
+                checked: entityTile.selected
+                onClicked: root.cubit.selectEntity(entityTile.rowId)
                 contentItem: AppLabel {
                     leftPadding: entityTile.indicator.width + entityTile.spacing
                     text: entityTile.text
@@ -86,18 +88,21 @@ ScrollView {
         }
         Repeater {
             model: root.cubit && root.cubit.hasSelectedEntity && !root.cubit.loadingSessions
-                   ? root.cubit.sessions : []
+                   ? root.cubit.sessions : null
             RowLayout {
                 id: game
-                required property var modelData
+                required property string rowId
+                required property string title
+                required property bool suggested
+                required property bool selected
                 Layout.fillWidth: true
                 RadioButton {
                     id: gameTile
-                    objectName: "sharing.accept.session_tile." + game.modelData.id
+                    objectName: "sharing.accept.session_tile." + game.rowId
                     Layout.fillWidth: true
-                    text: game.modelData.title
-                    checked: game.modelData.selected
-                    onClicked: root.cubit.selectExistingSession(game.modelData.id)
+                    text: game.title
+                    checked: game.selected
+                    onClicked: root.cubit.selectExistingSession(game.rowId)
                     contentItem: AppLabel {
                         leftPadding: gameTile.indicator.width + gameTile.spacing
                         text: gameTile.text
@@ -108,7 +113,7 @@ ScrollView {
                     }
                 }
                 Label {
-                    visible: game.modelData.suggested
+                    visible: game.suggested
                     text: qsTr("Suggested")
                     font.pixelSize: 12
                     font.weight: Font.DemiBold

@@ -13,7 +13,7 @@ Popup {
 
     property GuestJoinSheetModel model: null
     readonly property GuestJoinCubit cubit: root.model ? root.model.cubit : null
-    readonly property string step: root.cubit ? root.cubit.step : "scanning"
+    readonly property int step: root.cubit ? root.cubit.step : SharingKinds.Scanning
 
     signal dismissed()
 
@@ -148,7 +148,7 @@ Popup {
         // The scanner.
         Column {
             objectName: "sharing.guest.scanner"
-            visible: root.step === "scanning"
+            visible: root.step === SharingKinds.Scanning
             width: parent.width
             spacing: 12
             Label {
@@ -191,9 +191,9 @@ Popup {
 
         Message {
             objectName: "sharing.guest.scan_rejected"
-            visible: root.step === "scan_rejected"
+            visible: root.step === SharingKinds.ScanRejected
             codePoint: 0xF0432 // qrcode
-            text: root.cubit && root.cubit.problem === "unsupported_version"
+            text: root.cubit && root.cubit.problem === SharingKinds.UnsupportedVersion
                   ? qsTr("This code comes from a newer version of Zavro. Please update the app.")
                   : qsTr("The code could not be read.")
             buttonText: qsTr("Try again")
@@ -204,7 +204,7 @@ Popup {
         // Confirm.
         Column {
             objectName: "sharing.guest.confirm"
-            visible: root.step === "confirming"
+            visible: root.step === SharingKinds.Confirming
             width: parent.width
             spacing: 12
             Label {
@@ -251,7 +251,7 @@ Popup {
         // Connecting, and the moment before the sheet closes.
         Item {
             objectName: "sharing.guest.connecting"
-            visible: root.step === "connecting" || root.step === "waiting" || root.step === "watching"
+            visible: root.step === SharingKinds.Connecting || root.step === SharingKinds.Waiting || root.step === SharingKinds.Watching
             width: parent.width
             height: 160
             Column {
@@ -275,7 +275,7 @@ Popup {
         // Join the Wi-Fi by hand.
         Column {
             objectName: "sharing.guest.manual_wifi"
-            visible: root.step === "manual_wifi"
+            visible: root.step === SharingKinds.ManualWifi
             width: parent.width
             spacing: 12
             Label {
@@ -316,8 +316,8 @@ Popup {
 
         Message {
             objectName: "sharing.guest.join_failed"
-            visible: root.step === "failed"
-            readonly property bool expired: root.cubit !== null && root.cubit.problem === "key_expired"
+            visible: root.step === SharingKinds.JoinFailed
+            readonly property bool expired: root.cubit !== null && root.cubit.problem === SharingKinds.KeyExpired
             codePoint: expired ? 0xF097F : 0xF05AA // lock-clock, wifi-off
             text: expired ? qsTr("The code has expired — please scan again.")
                           : qsTr("Connected to the WiFi, but the box does not answer.")

@@ -15,14 +15,15 @@ Column {
     signal play(string tileId)
 
     spacing: 8
-    visible: root.cubit !== null && root.cubit.tiles.length > 0
+    visible: root.cubit !== null && root.cubit.tiles.count > 0
 
     Repeater {
-        model: root.cubit ? root.cubit.tiles : []
+        model: root.cubit ? root.cubit.tiles : null
 
         Rectangle {
             id: tile
-            required property var modelData
+            required property string rowId
+            required property string title
             objectName: "sharing.guest.live_tile"
             width: root.width
             height: 64
@@ -37,7 +38,7 @@ Column {
                 enabled: root.canPlay
                 hoverEnabled: true
                 cursorShape: root.canPlay ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: root.play(tile.modelData.id)
+                onClicked: root.play(tile.rowId)
             }
             MdiIcon {
                 id: icon
@@ -61,7 +62,7 @@ Column {
                     AppLabel {
                         id: title
                         width: Math.min(implicitWidth, parent.width - badge.width - 8)
-                        text: tile.modelData.title.length > 0 ? tile.modelData.title
+                        text: tile.title.length > 0 ? tile.title
                                                               : qsTr("Live from the pitch")
                         elide: Text.ElideRight
                         font.pixelSize: 15
@@ -100,7 +101,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 height: 40
-                onClicked: root.cubit.removeTile(tile.modelData.id)
+                onClicked: root.cubit.removeTile(tile.rowId)
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Remove live connection")
                 contentItem: MdiIcon {

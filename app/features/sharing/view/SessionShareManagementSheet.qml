@@ -19,7 +19,7 @@ Item {
     }
 
     function audienceLabel(audience) {
-        return audience === "opponent" ? qsTr("Share with opponent coach")
+        return audience === SharingKinds.OpponentAudience ? qsTr("Share with opponent coach")
                                        : qsTr("Share with viewers");
     }
 
@@ -29,7 +29,7 @@ Item {
             parts.push(qsTr("expires on %1").arg(root.cubit.shortDate(row.expiresAt)));
         else
             parts.push(qsTr("Unlimited"));
-        if (row.status === "revoked")
+        if (row.status === SharingKinds.StatusRevoked)
             parts.push(qsTr("Revoked"));
         if (row.suspendReason.length > 0)
             parts.push(qsTr("Paused — %1").arg(row.suspendReason));
@@ -142,40 +142,53 @@ Item {
                     delegate: Item {
                         id: tile
                         required property string rowId
-                        required property var row
-                        objectName: tile.row.kind === "share"
-                                    ? "sharing.session_share.manage.tile." + tile.row.shareId
-                                    : tile.row.kind === "report"
-                                      ? "sharing.snapshot_report." + tile.row.linkId
+                        required property int kind
+                        required property string shareId
+                        required property string linkId
+                        required property int audience
+                        required property int status
+                        required property int openCount
+                        required property var expiresAt
+                        required property string suspendReason
+                        required property string claimedBy
+                        required property bool activating
+                        required property bool incoming
+                        required property int copied
+                        required property int skipped
+                        required property int reducerCheck
+                        objectName: tile.kind === SharingKinds.CloudShare
+                                    ? "sharing.session_share.manage.tile." + tile.shareId
+                                    : tile.kind === SharingKinds.LinkReport
+                                      ? "sharing.snapshot_report." + tile.linkId
                                       : "sharing.session_share.manage.pending." + tile.rowId
                         width: ListView.view.width
                         height: 60
 
                         readonly property int glyph: {
-                            if (tile.row.kind === "pending")
-                                return tile.row.status === "revoked" ? 0xF0338
-                                     : tile.row.status === "failed" ? 0xF05D6 : 0xF0167;
-                            if (tile.row.kind === "report")
-                                return tile.row.incoming ? 0xF0042 : 0xF005C;
-                            return tile.row.audience === "opponent" ? 0xF0F53 : 0xF0208;
+                            if (tile.kind === SharingKinds.PendingShare)
+                                return tile.status === SharingKinds.StatusRevoked ? 0xF0338
+                                     : tile.status === SharingKinds.StatusFailed ? 0xF05D6 : 0xF0167;
+                            if (tile.kind === SharingKinds.LinkReport)
+                                return tile.incoming ? 0xF0042 : 0xF005C;
+                            return tile.audience === SharingKinds.OpponentAudience ? 0xF0F53 : 0xF0208;
                         }
-                        readonly property color glyphColor: tile.row.kind === "pending"
-                                                            && tile.row.status === "failed"
+                        readonly property color glyphColor: tile.kind === SharingKinds.PendingShare
+                                                            && tile.status === SharingKinds.StatusFailed
                                                             ? root.Theme.current.error
                                                             : root.Theme.current.onSurfaceVariant
-                        readonly property string title: tile.row.kind === "report"
-                                                        ? (tile.row.incoming ? qsTr("Imported events")
+                        readonly property string title: tile.kind === SharingKinds.LinkReport
+                                                        ? (tile.incoming ? qsTr("Imported events")
                                                                              : qsTr("Events shared with opponent"))
-                                                        : root.audienceLabel(tile.row.audience)
+                                                        : root.audienceLabel(tile.audience)
                         readonly property string subtitle: {
-                            if (tile.row.kind === "pending")
-                                return tile.row.status === "revoked" ? qsTr("Revoked")
-                                     : tile.row.status === "failed" ? qsTr("Activation failed")
+                            if (tile.kind === SharingKinds.PendingShare)
+                                return tile.status === SharingKinds.StatusRevoked ? qsTr("Revoked")
+                                     : tile.status === SharingKinds.StatusFailed ? qsTr("Activation failed")
                                      : qsTr("Activating …");
-                            if (tile.row.kind === "report")
-                                return qsTr("%1 copied, %2 skipped").arg(tile.row.copied)
-                                                                     .arg(tile.row.skipped);
-                            return root.shareSubtitle(tile.row);
+                            if (tile.kind === SharingKinds.LinkReport)
+                                return qsTr("%1 copied, %2 skipped").arg(tile.copied)
+                                                                     .arg(tile.skipped);
+                            return root.shareSubtitle(tile);
                         }
 
                         MdiIcon {
@@ -218,9 +231,9 @@ Item {
 
                             ToolButton {
                                 id: revokeButton
-                                objectName: "sharing.session_share.manage.revoke." + tile.row.shareId
+                                objectName: "sharing.session_share.manage.revoke." + tile.shareId
                                 anchors.fill: parent
-                                visible: tile.row.kind === "share" && tile.row.status === "active"
+                                visible: tile.kind === SharingKinds.CloudShare && tile.status === SharingKinds.StatusActive
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Revoke link")
                                 contentItem: MdiIcon {
@@ -228,25 +241,25 @@ Item {
                                     size: 22
                                     color: root.Theme.current.onSurfaceVariant
                                 }
-                                onClicked: confirm.ask(tile.row.shareId)
+                                onClicked: confirm.ask(tile.shareId)
                             }
                             MdiIcon {
                                 id: check
                                 anchors.centerIn: parent
-                                visible: tile.row.kind === "report"
-                                codePoint: tile.row.reducerCheck === "equivalent" ? 0xF0791
-                                         : tile.row.reducerCheck === "divergent" ? 0xF0026 : 0xF051F
+                                visible: tile.kind === SharingKinds.LinkReport
+                                codePoint: tile.reducerCheck === SharingKinds.CheckEquivalent ? 0xF0791
+                                         : tile.reducerCheck === SharingKinds.CheckDivergent ? 0xF0026 : 0xF051F
                                 size: 22
-                                color: tile.row.reducerCheck === "equivalent" ? root.Theme.current.primary
-                                     : tile.row.reducerCheck === "divergent" ? root.Theme.current.error
+                                color: tile.reducerCheck === SharingKinds.CheckEquivalent ? root.Theme.current.primary
+                                     : tile.reducerCheck === SharingKinds.CheckDivergent ? root.Theme.current.error
                                      : root.Theme.current.mutedIcon
                                 HoverHandler {
                                     id: checkHover
                                 }
                                 ToolTip.visible: checkHover.hovered
-                                ToolTip.text: tile.row.reducerCheck === "equivalent"
+                                ToolTip.text: tile.reducerCheck === SharingKinds.CheckEquivalent
                                               ? qsTr("Score verified — matches the source")
-                                              : tile.row.reducerCheck === "divergent"
+                                              : tile.reducerCheck === SharingKinds.CheckDivergent
                                                 ? qsTr("Score differs from the source")
                                                 : qsTr("Transfer in progress")
                             }

@@ -17,7 +17,7 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
-        visible: root.controller.view !== "public_scene"
+        visible: root.controller.view !== SharingKinds.PublicScene
 
         Rectangle {
             id: bar
@@ -48,7 +48,7 @@ Item {
         ColumnLayout {
             objectName: "sharing.landing.resolving"
             anchors.centerIn: parent
-            visible: root.controller.view === "resolving"
+            visible: root.controller.view === SharingKinds.Resolving
             spacing: 16
             BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
@@ -65,7 +65,7 @@ Item {
         ColumnLayout {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 440)
-            visible: root.controller.view === "message"
+            visible: root.controller.view === SharingKinds.LandingMessage
             spacing: 16
 
             MdiIcon {
@@ -105,7 +105,7 @@ Item {
     // The public preview in the page's place; a Repeater of one, as Qt 6.4 refuses bound
     // components from a Loader.
     Repeater {
-        model: root.controller.view === "public_scene" && root.controller.preview !== null
+        model: root.controller.view === SharingKinds.PublicScene && root.controller.preview !== null
                ? [root.controller.preview] : []
         PublicScenePreviewPage {
             required property PublicScenePreviewController modelData

@@ -9,7 +9,11 @@ import Zavro.Shared
 ItemDelegate {
     id: root
 
-    required property var row
+    required property string sessionId
+    required property string title
+    required property string sizeText
+    required property int mediaCount
+    required property bool complete
     required property string dateText
     /// While a deletion runs the button does nothing.
     property bool busy: false
@@ -29,16 +33,16 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 16
         MdiIcon {
-            codePoint: root.row.complete ? 0xF05E0 : 0xF01DA
+            codePoint: root.complete ? 0xF05E0 : 0xF01DA
             size: 28
-            color: root.row.complete ? root.Theme.current.primary : root.Theme.current.tertiary
+            color: root.complete ? root.Theme.current.primary : root.Theme.current.tertiary
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             AppLabel {
                 Layout.fillWidth: true
-                text: root.row.title
+                text: root.title
                 font.pixelSize: 16
                 color: root.Theme.current.onSurface
                 elide: Text.ElideRight
@@ -46,18 +50,18 @@ ItemDelegate {
             }
             AppLabel {
                 Layout.fillWidth: true
-                text: root.dateText + " · " + root.row.sizeText + " · "
-                      + qsTr("%n video(s)", "", root.row.mediaCount)
+                text: root.dateText + " · " + root.sizeText + " · "
+                      + qsTr("%n video(s)", "", root.mediaCount)
                 font.pixelSize: 13
                 color: root.Theme.current.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
         ToolButton {
-            objectName: "storage.session_tile.delete_button." + root.row.id
+            objectName: "storage.session_tile.delete_button." + root.sessionId
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Delete")
-            onClicked: if (!root.busy) root.deleteRequested(root.row.id)
+            onClicked: if (!root.busy) root.deleteRequested(root.sessionId)
             contentItem: MdiIcon {
                 codePoint: 0xF09E7
                 size: 22

@@ -139,7 +139,12 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: Item {
                     id: cell
-                    required property var row
+                    required property string rowId
+                    required property string title
+                    required property date date
+                    required property string sizeText
+                    required property int mediaCount
+                    required property bool complete
                     required property int index
                     width: ListView.view.width
                     height: tile.implicitHeight + (cell.index > 0 ? 1 : 0)
@@ -154,8 +159,12 @@ Item {
                         id: tile
                         y: cell.index > 0 ? 1 : 0
                         width: parent.width
-                        row: cell.row
-                        dateText: root.cubit.mediumDate(cell.row.date)
+                        sessionId: cell.rowId
+                        title: cell.title
+                        sizeText: cell.sizeText
+                        mediaCount: cell.mediaCount
+                        complete: cell.complete
+                        dateText: root.cubit.mediumDate(cell.date)
                         busy: root.cubit.mutating
                         onDeleteRequested: sessionId => {
                             root.pendingSessionId = sessionId;

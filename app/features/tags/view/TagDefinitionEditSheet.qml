@@ -17,9 +17,9 @@ Popup {
     property string categoryId
     property string originalLabel
 
-    function openFor(id) {
+    function openFor(id: string) {
         const d = root.cubit.definition(id)
-        if (!d.id)
+        if (d.id.length === 0)
             return
         root.definitionId = d.id
         root.originalLabel = d.label
@@ -111,21 +111,23 @@ Popup {
             objectName: "tags.tag_edit.category_dropdown"
             Layout.fillWidth: true
             enabled: root.editable
-            textRole: "label"
-            valueRole: "id"
             palette.button: root.Theme.current.surfaceVariant
             palette.buttonText: root.Theme.current.onSurface
             palette.window: root.Theme.current.surface
             palette.windowText: root.Theme.current.onSurface
             palette.text: root.Theme.current.onSurface
             palette.base: root.Theme.current.surface
-            model: [{ "id": "", "label": qsTr("No category"), "color": "transparent" }].concat(
-                       root.cubit.categoryChoices.map(c => ({ "id": c.id, "label": c.label, "color": c.color })))
+            textRole: "label"
+            valueRole: "rowId"
+            model: root.cubit.categoryChoices
+            displayText: category.currentIndex > 0 ? category.currentText : qsTr("No category")
             currentIndex: Math.max(0, indexOfValue(root.categoryId))
             onActivated: root.categoryId = currentValue
             delegate: ItemDelegate {
                 id: entry
-                required property var modelData
+                required property string rowId
+                required property string label
+                required property string categoryColor
                 required property int index
                 width: category.width
                 contentItem: Row {
@@ -135,12 +137,12 @@ Popup {
                         width: 14
                         height: 14
                         radius: 7
-                        visible: entry.modelData.id.length > 0
-                        color: entry.modelData.color
+                        visible: entry.rowId.length > 0
+                        color: entry.categoryColor
                     }
                     AppLabel {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData.label
+                        text: entry.rowId.length > 0 ? entry.label : qsTr("No category")
                     }
                 }
             }

@@ -169,8 +169,8 @@ Rectangle {
                         Repeater {
                             model: root.cubit.uncategorized
                             delegate: TagChip {
-                                required property var row
-                                modelData: row
+                                required property string rowId
+                                tagId: rowId
                                 tone: root.Theme.current.outline
                             }
                         }
@@ -181,6 +181,7 @@ Rectangle {
     }
 
     RoundButton {
+        id: newCategoryButton
         objectName: "tags.management.new_category_fab"
         // A page the user can only read offers nothing to create.
         visible: root.cubit.mayCreateCategory
@@ -193,7 +194,7 @@ Rectangle {
         onClicked: newCategory.open()
         background: Rectangle {
             radius: 16
-            color: parent.pressed ? Qt.darker(root.Theme.current.primary, 1.15) : root.Theme.current.primary
+            color: newCategoryButton.pressed ? Qt.darker(root.Theme.current.primary, 1.15) : root.Theme.current.primary
         }
         contentItem: Row {
             id: fabRow
@@ -234,9 +235,10 @@ Rectangle {
 
     component TagChip: AbstractButton {
         id: chip
-        required property var modelData
+        required property string tagId
+        required property string label
         property color tone
-        objectName: "tags.management.tag.chip." + chip.modelData.id
+        objectName: "tags.management.tag.chip." + chip.tagId
         leftPadding: 12
         rightPadding: 12
         topPadding: 6
@@ -246,14 +248,14 @@ Rectangle {
         Component.onCompleted: { opacity = 1; scale = 1 }
         Behavior on opacity { NumberAnimation { duration: 180 } }
         Behavior on scale { NumberAnimation { duration: 180 } }
-        onClicked: editSheet.openFor(chip.modelData.id)
+        onClicked: editSheet.openFor(chip.tagId)
         background: Rectangle {
             radius: 14
             color: root.tint(chip.tone, chip.hovered ? 0.26 : 0.16)
             border.color: root.tint(chip.tone, 0.45)
         }
         contentItem: AppLabel {
-            text: chip.modelData.label
+            text: chip.label
             color: root.Theme.current.onSurface
             font.pixelSize: 13
         }
@@ -261,7 +263,13 @@ Rectangle {
 
     component CategoryCard: Rectangle {
         id: card
-        required property var row
+        required property string rowId
+        required property string label
+        required property string categoryColor
+        required property bool isPrivate
+        required property bool editable
+        required property int count
+        required property var tags
         required property int index
         property bool editingName: false
         property bool adding: false
@@ -269,8 +277,8 @@ Rectangle {
         width: board.width
         height: cardColumn.implicitHeight + 24
         radius: 12
-        color: Qt.tint(root.Theme.current.surface, root.tint(card.row.color, 0.08))
-        border.color: root.tint(card.row.color, 0.25)
+        color: Qt.tint(root.Theme.current.surface, root.tint(card.categoryColor, 0.08))
+        border.color: root.tint(card.categoryColor, 0.25)
         opacity: 0
         Component.onCompleted: appear.start()
         SequentialAnimation {
@@ -283,7 +291,7 @@ Rectangle {
             if (!card.editingName)
                 return
             card.editingName = false
-            root.cubit.renameCategory(card.row.id, nameEditor.text)
+            root.cubit.renameCategory(card.rowId, nameEditor.text)
         }
         function submitTag() {
             const text = tagInput.text.trim()
@@ -292,7 +300,7 @@ Rectangle {
                 return
             }
             tagInput.text = ""
-            root.cubit.addTag(card.row.id, text)
+            root.cubit.addTag(card.rowId, text)
             tagInput.forceActiveFocus()
         }
 
@@ -301,7 +309,7 @@ Rectangle {
             height: parent.height - 2
             y: 1
             radius: 2
-            color: card.row.color
+            color: card.categoryColor
         }
 
         Column {
@@ -315,12 +323,12 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 AbstractButton {
-                    objectName: "tags.management.category.title." + card.row.id
+                    objectName: "tags.management.category.title." + card.rowId
                     Layout.fillWidth: true
                     visible: !card.editingName
-                    enabled: card.row.editable
+                    enabled: card.editable
                     onClicked: {
-                        nameEditor.text = card.row.label
+                        nameEditor.text = card.label
                         card.editingName = true
                         nameEditor.forceActiveFocus()
                         nameEditor.selectAll()
@@ -330,7 +338,7 @@ Rectangle {
                         AppLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, cardColumn.width - 180)
-                            text: card.row.label
+                            text: card.label
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             font.bold: true
@@ -338,12 +346,12 @@ Rectangle {
                         }
                         CountBadge {
                             anchors.verticalCenter: parent.verticalCenter
-                            count: card.row.count
-                            tone: card.row.color
+                            count: card.count
+                            tone: card.categoryColor
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: card.row.isPrivate
+                            visible: card.isPrivate
                             width: privateRow.implicitWidth + 12
                             height: 20
                             radius: 10
@@ -371,7 +379,7 @@ Rectangle {
                 }
                 TextField {
                     id: nameEditor
-                    objectName: "tags.management.category.name_editor." + card.row.id
+                    objectName: "tags.management.category.name_editor." + card.rowId
                     Layout.fillWidth: true
                     visible: card.editingName
                     maximumLength: 40
@@ -386,11 +394,11 @@ Rectangle {
                     onActiveFocusChanged: if (!activeFocus) card.saveName()
                 }
                 ToolButton {
-                    objectName: "tags.management.category.color_button." + card.row.id
-                    visible: card.row.editable
+                    objectName: "tags.management.category.color_button." + card.rowId
+                    visible: card.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Change color")
-                    onClicked: colorPicker.openFor(card.row.id, card.row.color)
+                    onClicked: colorPicker.openFor(card.rowId, card.categoryColor)
                     contentItem: Item {
                         implicitWidth: 18
                         implicitHeight: 18
@@ -399,14 +407,14 @@ Rectangle {
                             width: 18
                             height: 18
                             radius: 9
-                            color: card.row.color
+                            color: card.categoryColor
                         }
                     }
                 }
                 ToolButton {
                     id: more
-                    objectName: "tags.management.category.more_menu." + card.row.id
-                    visible: card.row.editable
+                    objectName: "tags.management.category.more_menu." + card.rowId
+                    visible: card.editable
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Options")
                     onClicked: options.open()
@@ -428,7 +436,7 @@ Rectangle {
                         MenuItem {
                             text: qsTr("Rename")
                             onTriggered: {
-                                nameEditor.text = card.row.label
+                                nameEditor.text = card.label
                                 card.editingName = true
                                 nameEditor.forceActiveFocus()
                                 nameEditor.selectAll()
@@ -436,14 +444,14 @@ Rectangle {
                         }
                         MenuItem {
                             text: qsTr("Change color")
-                            onTriggered: colorPicker.openFor(card.row.id, card.row.color)
+                            onTriggered: colorPicker.openFor(card.rowId, card.categoryColor)
                         }
                         MenuSeparator {}
                         MenuItem {
-                            objectName: "tags.management.category.menu_delete." + card.row.id
+                            objectName: "tags.management.category.menu_delete." + card.rowId
                             text: qsTr("Delete")
                             palette.windowText: root.Theme.current.error
-                            onTriggered: deleteCategory.openFor(card.row.id, card.row.label)
+                            onTriggered: deleteCategory.openFor(card.rowId, card.label)
                         }
                     }
                 }
@@ -453,14 +461,17 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 Repeater {
-                    model: card.row.tags
+                    model: card.tags
                     delegate: TagChip {
-                        tone: card.row.color
+                        required property var modelData
+                        tagId: modelData.id
+                        label: modelData.label
+                        tone: card.categoryColor
                     }
                 }
                 AbstractButton {
-                    objectName: "tags.management.category.add_tag_chip." + card.row.id
-                    visible: card.row.editable && !card.adding
+                    objectName: "tags.management.category.add_tag_chip." + card.rowId
+                    visible: card.editable && !card.adding
                     leftPadding: 10
                     rightPadding: 12
                     topPadding: 6
@@ -472,7 +483,7 @@ Rectangle {
                     background: Rectangle {
                         radius: 14
                         color: "transparent"
-                        border.color: root.tint(card.row.color, 0.6)
+                        border.color: root.tint(card.categoryColor, 0.6)
                     }
                     contentItem: Row {
                         spacing: 4
@@ -481,12 +492,12 @@ Rectangle {
                             width: 14
                             height: 14
                             kind: "plus"
-                            color: card.row.color
+                            color: card.categoryColor
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Tag")
-                            color: card.row.color
+                            color: card.categoryColor
                             font.pixelSize: 13
                             font.bold: true
                         }
@@ -494,7 +505,7 @@ Rectangle {
                 }
                 TextField {
                     id: tagInput
-                    objectName: "tags.management.category.add_tag_input." + card.row.id
+                    objectName: "tags.management.category.add_tag_input." + card.rowId
                     visible: card.adding
                     width: Math.max(100, Math.min(240, implicitWidth))
                     maximumLength: 80

@@ -1,5 +1,5 @@
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"

@@ -1,5 +1,5 @@
 #include "app/features/sharing/session_share_management_cubit.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "tests/fakes/fake_session_share_repo.h"
 #include "tests/support/run_task.h"
@@ -47,14 +47,18 @@ protected:
         std::vector<std::string> ids;
         for (int i = 0; i < cubit.rows()->rowCount(); ++i)
             ids.push_back(cubit.rows()
-                              ->data(cubit.rows()->index(i), KeyedRowsModel::IdRole)
+                              ->data(cubit.rows()->index(i), NamedRowsModel::IdRole)
                               .toString()
                               .toStdString());
         return ids;
     }
     static QVariantMap row(const SessionShareManagementCubit &cubit, int i)
     {
-        return cubit.rows()->data(cubit.rows()->index(i), KeyedRowsModel::RowRole).toMap();
+        return cubit.rows()->rows().at(i).toMap();
+    }
+    static ShareStatusKind statusOf(const QVariantMap &row)
+    {
+        return static_cast<ShareStatusKind>(row.value("status").toInt());
     }
 
     std::shared_ptr<test::FakeSessionShareRepo> m_repo =
@@ -89,7 +93,7 @@ TEST_F(SessionShareManagementCubitTest, AShareTheServerListsIsShownOnceAsTheServ
     // A registered row counts as listed once the server's list is there, even when it is not in
     // it; the one the server lists shows as the server's share.
     EXPECT_EQ(rowIds(*cubit), (std::vector<std::string>{"pending.NEWCODE1", "share.sh1"}));
-    EXPECT_EQ(row(*cubit, 0).value("status").toString(), "pending");
+    EXPECT_EQ(statusOf(row(*cubit, 0)), ShareStatusKind::StatusPending);
 }
 
 TEST_F(SessionShareManagementCubitTest, AnUnreachableServerShowsTheOutboxRowsOrElseTheFailure)
@@ -106,7 +110,7 @@ TEST_F(SessionShareManagementCubitTest, AnUnreachableServerShowsTheOutboxRowsOrE
         QCoreApplication::processEvents();
     EXPECT_FALSE(withRows->failed());
     EXPECT_EQ(rowIds(*withRows), std::vector<std::string>{"pending.FAILED01"});
-    EXPECT_EQ(row(*withRows, 0).value("status").toString(), "failed");
+    EXPECT_EQ(statusOf(row(*withRows, 0)), ShareStatusKind::StatusFailed);
 }
 
 TEST_F(SessionShareManagementCubitTest, ShareRowsCarryWhatTheirSubtitleShows)
@@ -124,9 +128,10 @@ TEST_F(SessionShareManagementCubitTest, ShareRowsCarryWhatTheirSubtitleShows)
     runUntil([&] { return rowIds(*cubit).size() == 3; });
 
     const auto gone = row(*cubit, 0), taken = row(*cubit, 1), fresh = row(*cubit, 2);
-    EXPECT_EQ(gone.value("status").toString(), "revoked");
+    EXPECT_EQ(statusOf(gone), ShareStatusKind::StatusRevoked);
     EXPECT_FALSE(gone.value("activating").toBool());
-    EXPECT_EQ(taken.value("audience").toString(), "opponent");
+    EXPECT_EQ(static_cast<ShareAudienceKind>(taken.value("audience").toInt()),
+              ShareAudienceKind::OpponentAudience);
     EXPECT_EQ(taken.value("claimedBy").toString(), "TSV Nord");
     EXPECT_EQ(taken.value("openCount").toLongLong(), 4);
     EXPECT_EQ(taken.value("expiresAt").toDateTime().toSecsSinceEpoch(), 1767225600);
@@ -163,7 +168,8 @@ TEST_F(SessionShareManagementCubitTest, OnlyLinksWithAReportGetATileAndAMissingC
     EXPECT_TRUE(tile.value("incoming").toBool());
     EXPECT_EQ(tile.value("copied").toLongLong(), 12);
     EXPECT_EQ(tile.value("skipped").toLongLong(), 2);
-    EXPECT_EQ(tile.value("reducerCheck").toString(), "pending");
+    EXPECT_EQ(static_cast<ReducerCheckKind>(tile.value("reducerCheck").toInt()),
+              ReducerCheckKind::CheckPending);
 }
 
 TEST_F(SessionShareManagementCubitTest, ARevokeReloadsAndARefusedOneShowsTheFailure)
@@ -177,7 +183,7 @@ TEST_F(SessionShareManagementCubitTest, ARevokeReloadsAndARefusedOneShowsTheFail
     test::runTask(std::move(revoking));
     EXPECT_EQ(m_repo->revoked, std::vector<std::string>{"sh1"});
     EXPECT_EQ(m_repo->listCalls, 2);
-    EXPECT_EQ(row(*cubit, 0).value("status").toString(), "revoked");
+    EXPECT_EQ(statusOf(row(*cubit, 0)), ShareStatusKind::StatusRevoked);
 
     m_repo->revokeAnswer = Failure::network();
     auto refused = cubit->revoke("sh1");

@@ -1,6 +1,6 @@
 #include "app/features/storage/storage_cubit.h"
 
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "tests/fakes/fake_local_storage.h"
 #include "tests/support/run_task.h"

@@ -203,7 +203,7 @@ TEST_F(TagManagementCubitTest, RenamesAndRecoloursOnlyWithAChange)
         EXPECT_EQ(m_categories.saves.size(), step.saves);
         const auto card = page->categories().front().toMap();
         EXPECT_EQ(card["label"].toString().toStdString(), step.label);
-        EXPECT_EQ(card["color"].toString().toStdString(), step.color);
+        EXPECT_EQ(card["categoryColor"].toString().toStdString(), step.color);
     }
 }
 
@@ -293,8 +293,8 @@ TEST_F(TagManagementCubitTest, TheEditSheetSavesMovesAndDeletesATag)
     // "No category" moves it to the uncategorised card; it keeps counting as a tag.
     EXPECT_EQ(labelsOf(page->uncategorized()), (std::vector<std::string>{"Gegenstoß", "Notiz"}));
     const auto edited = page->definition("d_1");
-    EXPECT_FALSE(edited["countsForStats"].toBool());
-    EXPECT_FALSE(edited["showsInSceneList"].toBool());
+    EXPECT_FALSE(edited.countsForStats);
+    EXPECT_FALSE(edited.showsInSceneList);
 
     page->deleteDefinition("d_2");
     ASSERT_TRUE(runUntil([&] { return written.count() == 2; }));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace zavro {
+
+/// The kinds the sign-in views tell apart, compared in QML as `LoginKinds.<Kind>`.
+namespace login_kinds {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(LoginKinds)
+
+/// Which parked-account dialog shows: keep or delete the parked changes before another account
+/// signs in, or the final confirmation of their deletion.
+enum class ParkedDialogKind { SwitchAccount, DiscardChanges };
+Q_ENUM_NS(ParkedDialogKind)
+} // namespace login_kinds
+
+using login_kinds::ParkedDialogKind;
+
+} // namespace zavro
