@@ -421,14 +421,25 @@ void BoxPageController::replacePlayerFor(const std::string &key)
 
 QString BoxPageController::playerStatus() const
 {
+    switch (playerStatusKind()) {
+    case box_kinds::PlayerStatus::PlayerLoading: return QStringLiteral("loading");
+    case box_kinds::PlayerStatus::PlayerFailed: return QStringLiteral("failure");
+    case box_kinds::PlayerStatus::PlayerShowing: return {};
+    }
+    return {};
+}
+
+box_kinds::PlayerStatus BoxPageController::playerStatusKind() const
+{
+    using Status = box_kinds::PlayerStatus;
     if (m_page && m_page->previewRefused())
-        return QStringLiteral("failure");
+        return Status::PlayerFailed;
     if (!m_player)
-        return {};
+        return Status::PlayerShowing;
     switch (m_player->value().status) {
-    case ZavroVideoPlayerStatus::kLoading: return QStringLiteral("loading");
-    case ZavroVideoPlayerStatus::kFailure: return QStringLiteral("failure");
-    default: return {};
+    case ZavroVideoPlayerStatus::kLoading: return Status::PlayerLoading;
+    case ZavroVideoPlayerStatus::kFailure: return Status::PlayerFailed;
+    default: return Status::PlayerShowing;
     }
 }
 

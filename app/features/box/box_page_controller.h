@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/box/box_kinds.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/session/intent_bridges.h"
 #include "app/shared/l10n/view_localizations.h"
@@ -123,7 +124,8 @@ class BoxPageController : public QObject, public CurrentPlayerSource
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool canPair READ canPair NOTIFY changed)
     /// "", "loading" or "failure": what lies over the video.
-    Q_PROPERTY(QString playerStatus READ playerStatus NOTIFY playerChanged)
+    Q_PROPERTY(
+        zavro::box_kinds::PlayerStatus playerStatus READ playerStatusKind NOTIFY playerChanged)
     Q_PROPERTY(QString playerFailureMessage READ playerFailureMessage NOTIFY playerChanged)
     /// The overlay controls of the player on screen; null without a player.
     Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY playerChanged)
@@ -150,7 +152,9 @@ public:
     BoxAdminAuthController *adminSignIn() const { return m_adminSignIn.get(); }
     bool canManage() const { return m_canManage; }
     bool canPair() const { return m_canPair; }
+    /// "", "loading" or "failure", for logs and tests.
     QString playerStatus() const;
+    box_kinds::PlayerStatus playerStatusKind() const;
     QString playerFailureMessage() const;
     /// The player on screen now; none without a video library.
     ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }

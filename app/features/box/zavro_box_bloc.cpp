@@ -262,14 +262,26 @@ QString ZavroBoxBloc::version() const
 
 QString ZavroBoxBloc::compatibility() const
 {
-    if (!state().compatibility)
-        return {};
-    switch (*state().compatibility) {
-    case RecorderCompatibility::Compatible: return QStringLiteral("compatible");
-    case RecorderCompatibility::RecorderTooOld: return QStringLiteral("recorder_too_old");
-    case RecorderCompatibility::AppTooOld: return QStringLiteral("app_too_old");
+    switch (compatibilityKind()) {
+    case box_kinds::Compatibility::CompatibilityUnknown: return {};
+    case box_kinds::Compatibility::Compatible: return QStringLiteral("compatible");
+    case box_kinds::Compatibility::RecorderTooOld: return QStringLiteral("recorder_too_old");
+    case box_kinds::Compatibility::AppTooOld: return QStringLiteral("app_too_old");
     }
     return {};
+}
+
+box_kinds::Compatibility ZavroBoxBloc::compatibilityKind() const
+{
+    using Kind = box_kinds::Compatibility;
+    if (!state().compatibility)
+        return Kind::CompatibilityUnknown;
+    switch (*state().compatibility) {
+    case RecorderCompatibility::Compatible: return Kind::Compatible;
+    case RecorderCompatibility::RecorderTooOld: return Kind::RecorderTooOld;
+    case RecorderCompatibility::AppTooOld: return Kind::AppTooOld;
+    }
+    return Kind::CompatibilityUnknown;
 }
 
 } // namespace zavro

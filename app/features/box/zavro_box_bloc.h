@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/box/box_kinds.h"
 #include "core/result/result.h"
 #include "core/state/bloc.h"
 #include "domain/features/box/zavro_box_state.h"
@@ -85,8 +86,8 @@ class ZavroBoxBloc : public Bloc<ZavroBoxEvent, ZavroBoxBlocState>, public Zavro
     Q_PROPERTY(bool hasBoxInfo READ hasBoxInfo NOTIFY stateChanged)
     Q_PROPERTY(QString nodeId READ nodeId NOTIFY stateChanged)
     Q_PROPERTY(QString version READ version NOTIFY stateChanged)
-    /// "", "compatible", "recorder_too_old" or "app_too_old".
-    Q_PROPERTY(QString compatibility READ compatibility NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::box_kinds::Compatibility compatibility READ compatibilityKind NOTIFY stateChanged)
     Q_PROPERTY(bool updateRequested READ updateRequested NOTIFY stateChanged)
 public:
     enum class Status { Unknown, Connected, NeedsAuth, NeedsSetup, Incompatible, NotFound };
@@ -118,7 +119,9 @@ public:
     bool hasBoxInfo() const { return state().boxInfo.has_value(); }
     QString nodeId() const;
     QString version() const;
+    /// "", "compatible", "recorder_too_old" or "app_too_old", for logs and tests.
     QString compatibility() const;
+    box_kinds::Compatibility compatibilityKind() const;
     bool updateRequested() const { return state().updateRequested; }
 
     void close() override;

@@ -439,12 +439,22 @@ void ZavroBoxPageBloc::onPlayerValue()
                                        std::nullopt);
 }
 
-QString ZavroBoxPageBloc::selectionKind() const
+box_kinds::Selection ZavroBoxPageBloc::selection() const
 {
     if (std::holds_alternative<BoxCameraSelected>(state().selection))
-        return QStringLiteral("camera");
+        return box_kinds::Selection::CameraSelection;
     if (std::holds_alternative<BoxRecordingSelected>(state().selection))
-        return QStringLiteral("recording");
+        return box_kinds::Selection::RecordingSelection;
+    return box_kinds::Selection::NoSelection;
+}
+
+QString ZavroBoxPageBloc::selectionKind() const
+{
+    switch (selection()) {
+    case box_kinds::Selection::CameraSelection: return QStringLiteral("camera");
+    case box_kinds::Selection::RecordingSelection: return QStringLiteral("recording");
+    case box_kinds::Selection::NoSelection: return {};
+    }
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/box/box_kinds.h"
 #include "app/features/session/intent_bridges.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "core/result/failure.h"
@@ -114,7 +115,7 @@ class ZavroBoxPageBloc : public Bloc<ZavroBoxPageEvent, ZavroBoxPageState>
     Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
     Q_PROPERTY(int cameraCount READ cameraCount NOTIFY stateChanged)
     /// "camera", "recording" or "".
-    Q_PROPERTY(QString selectionKind READ selectionKind NOTIFY stateChanged)
+    Q_PROPERTY(zavro::box_kinds::Selection selection READ selection NOTIFY stateChanged)
     Q_PROPERTY(QString selectionKey READ selectionKey NOTIFY stateChanged)
     Q_PROPERTY(QString selectedRecordingUuid READ selectedRecordingUuid NOTIFY stateChanged)
     Q_PROPERTY(qint64 selectedCameraId READ selectedCameraId NOTIFY stateChanged)
@@ -142,6 +143,8 @@ public:
 
     bool connected() const { return state().connected(); }
     int cameraCount() const { return int(state().cameras.size()); }
+    box_kinds::Selection selection() const;
+    /// "", "camera" or "recording", for logs and tests.
     QString selectionKind() const;
     QString selectionKey() const { return QString::fromStdString(state().selectionKey()); }
     QString selectedRecordingUuid() const;

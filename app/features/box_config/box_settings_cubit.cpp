@@ -257,6 +257,13 @@ QString BoxSettingsCubit::passwordProblem() const
     return {};
 }
 
+box_config_kinds::PasswordProblem BoxSettingsCubit::passwordProblemKind() const
+{
+    static_assert(static_cast<int>(BoxPasswordProblem::box) ==
+                  static_cast<int>(box_config_kinds::PasswordProblem::BoxRefused));
+    return static_cast<box_config_kinds::PasswordProblem>(state().passwordProblem);
+}
+
 } // namespace zavro
 
 #include "moc_box_settings_cubit.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_config/box_admin_link.h"
+#include "app/features/box_config/box_config_kinds.h"
 #include "core/state/cubit.h"
 
 #include <QObject>
@@ -69,7 +70,8 @@ class BoxSettingsCubit : public Cubit<BoxSettingsState>
     Q_PROPERTY(bool passwordDialogOpen READ passwordDialogOpen NOTIFY stateChanged)
     Q_PROPERTY(bool passwordBusy READ passwordBusy NOTIFY stateChanged)
     /// "", "too_short", "mismatch", "blank_ends", "not_connected", "wrong_current" or "box".
-    Q_PROPERTY(QString passwordProblem READ passwordProblem NOTIFY stateChanged)
+    Q_PROPERTY(zavro::box_config_kinds::PasswordProblem passwordProblem READ passwordProblemKind
+                   NOTIFY stateChanged)
     Q_PROPERTY(QString passwordErrorCode READ passwordErrorCode NOTIFY stateChanged)
 public:
     /// The shortest new admin password, in UTF-16 code units.
@@ -105,7 +107,10 @@ public:
     BoxAutoUpdateCubit *autoUpdate() const { return m_autoUpdate.get(); }
     bool passwordDialogOpen() const { return state().passwordDialogOpen; }
     bool passwordBusy() const { return state().passwordBusy; }
+    /// "", "too_short", "mismatch", "blank_ends", "not_connected", "wrong_current" or "box", for
+    /// logs and tests.
     QString passwordProblem() const;
+    box_config_kinds::PasswordProblem passwordProblemKind() const;
     QString passwordErrorCode() const { return QString::fromStdString(state().passwordErrorCode); }
 
     void close() override;

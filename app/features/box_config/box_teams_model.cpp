@@ -3,6 +3,7 @@
 #include "app/shared/format/time_format.h"
 #include "app/shared/format/whole_characters.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/format/trim.h"
 #include "core/locator/service_locator.h"
@@ -54,8 +55,15 @@ BoxTeamsServices BoxTeamsModel::servicesFrom(ServiceLocator &locator)
 }
 
 BoxTeamsModel::BoxTeamsModel(BoxTeamsServices services, QObject *parent)
-    : QObject(parent), m_tasks(std::make_unique<TaskSet>())
+    : QObject(parent), m_teamRows(std::make_unique<BoxFieldRowsModel>(
+                           QByteArrayList{"name", "shortName", "initial", "canEdit", "canDelete"})),
+      m_sessionModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "start"})),
+      m_tasks(std::make_unique<TaskSet>())
 {
+    // The rows follow before the view hears of the change.
+    connect(this, &BoxTeamsModel::changed, this, [this] { m_teamRows->setRows(teams()); });
+    connect(this, &BoxTeamsModel::sessionsChanged, this,
+            [this] { m_sessionModel->setRows(m_sessionRows); });
     attach(std::move(services));
 }
 

@@ -174,15 +174,25 @@ bool RouterApWifiCubit::guestNameCut(const QString &ssid) const
     return characterCount(ssid.trimmed()) > 26;
 }
 
-QString RouterApWifiCubit::failure() const
+box_config_kinds::ApFailure RouterApWifiCubit::failureKind() const
 {
+    using Failure = box_config_kinds::ApFailure;
     const auto &information = state().information;
     if (state().loading || state().result)
-        return {};
+        return Failure::NoApFailure;
     if (!information || !information->error)
-        return information ? QString() : QStringLiteral("unreachable");
-    return *information->error == "main_ap_ambiguous" ? QStringLiteral("ambiguous")
-                                                      : QStringLiteral("unreachable");
+        return information ? Failure::NoApFailure : Failure::Unreachable;
+    return *information->error == "main_ap_ambiguous" ? Failure::Ambiguous : Failure::Unreachable;
+}
+
+QString RouterApWifiCubit::failure() const
+{
+    switch (failureKind()) {
+    case box_config_kinds::ApFailure::NoApFailure: return {};
+    case box_config_kinds::ApFailure::Ambiguous: return QStringLiteral("ambiguous");
+    case box_config_kinds::ApFailure::Unreachable: return QStringLiteral("unreachable");
+    }
+    return {};
 }
 
 QString RouterApWifiCubit::loadedSsid() const
@@ -191,16 +201,28 @@ QString RouterApWifiCubit::loadedSsid() const
     return information ? QString::fromStdString(information->ssid.value_or("")) : QString();
 }
 
-QString RouterApWifiCubit::stateMessage() const
+box_config_kinds::ApChange RouterApWifiCubit::stateMessageKind() const
 {
+    using Change = box_config_kinds::ApChange;
     const auto &information = state().information;
     if (!information || !information->state)
-        return {};
+        return Change::NoApChange;
     const auto &status = information->state->status;
     if (status == "applied")
-        return information->liveSsid == information->ssid ? QString() : QStringLiteral("pending");
+        return information->liveSsid == information->ssid ? Change::NoApChange
+                                                          : Change::ApChangePending;
     if (status == "failed" || status == "blocked" || status == "reverted" || status == "unknown")
-        return QStringLiteral("failed");
+        return Change::ApChangeFailed;
+    return Change::NoApChange;
+}
+
+QString RouterApWifiCubit::stateMessage() const
+{
+    switch (stateMessageKind()) {
+    case box_config_kinds::ApChange::NoApChange: return {};
+    case box_config_kinds::ApChange::ApChangePending: return QStringLiteral("pending");
+    case box_config_kinds::ApChange::ApChangeFailed: return QStringLiteral("failed");
+    }
     return {};
 }
 
@@ -213,11 +235,23 @@ QString RouterApWifiCubit::stateReason() const
     return QString::fromStdString(information->state->reason.value_or(information->state->status));
 }
 
-QString RouterApWifiCubit::resultStatus() const
+box_config_kinds::ApResult RouterApWifiCubit::resultStatusKind() const
 {
     const auto status = state().result ? state().result->status.value_or("") : std::string();
-    if (status == "applied" || status == "reload_failed")
-        return QString::fromStdString(status);
+    if (status == "applied")
+        return box_config_kinds::ApResult::ApResultApplied;
+    if (status == "reload_failed")
+        return box_config_kinds::ApResult::ApResultReloadFailed;
+    return box_config_kinds::ApResult::ApResultPending;
+}
+
+QString RouterApWifiCubit::resultStatus() const
+{
+    switch (resultStatusKind()) {
+    case box_config_kinds::ApResult::ApResultApplied: return QStringLiteral("applied");
+    case box_config_kinds::ApResult::ApResultReloadFailed: return QStringLiteral("reload_failed");
+    case box_config_kinds::ApResult::ApResultPending: return QStringLiteral("pending");
+    }
     return QStringLiteral("pending");
 }
 

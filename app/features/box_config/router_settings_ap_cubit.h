@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_config/box_admin_link.h"
+#include "app/features/box_config/box_config_kinds.h"
 #include "core/state/cubit.h"
 #include "domain/features/recorder_setup/recorder_network.h"
 
@@ -66,11 +67,11 @@ class RouterApWifiCubit : public Cubit<RouterApWifiState>
     Q_PROPERTY(zavro::router_mode::RouterMode mode READ mode CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    /// "", "ambiguous" or "unreachable": why the form cannot be shown.
-    Q_PROPERTY(QString failure READ failure NOTIFY stateChanged)
+    /// Why the form cannot be shown.
+    Q_PROPERTY(zavro::box_config_kinds::ApFailure failure READ failureKind NOTIFY stateChanged)
     Q_PROPERTY(QString loadedSsid READ loadedSsid NOTIFY stateChanged)
-    /// "", "pending" (the last change is still being applied) or "failed".
-    Q_PROPERTY(QString stateMessage READ stateMessage NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::box_config_kinds::ApChange stateMessage READ stateMessageKind NOTIFY stateChanged)
     Q_PROPERTY(QString stateReason READ stateReason NOTIFY stateChanged)
     /// The channel the segments show: the box's or the chosen one, else 6.
     Q_PROPERTY(int shownChannel READ shownChannel NOTIFY stateChanged)
@@ -78,7 +79,8 @@ class RouterApWifiCubit : public Cubit<RouterApWifiState>
     Q_PROPERTY(bool passwordRefused READ passwordRefused NOTIFY stateChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY stateChanged)
     /// "applied", "reload_failed" or "pending".
-    Q_PROPERTY(QString resultStatus READ resultStatus NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::box_config_kinds::ApResult resultStatus READ resultStatusKind NOTIFY stateChanged)
     Q_PROPERTY(QString resultSsid READ resultSsid NOTIFY stateChanged)
     Q_PROPERTY(QString resultGuestSsid READ resultGuestSsid NOTIFY stateChanged)
     Q_PROPERTY(QString sentPassword READ sentPassword NOTIFY stateChanged)
@@ -101,15 +103,21 @@ public:
     RouterMode mode() const { return routerModeOf(m_mode); }
     bool loading() const { return state().loading; }
     bool saving() const { return state().saving; }
+    /// "", "ambiguous" or "unreachable", for logs and tests.
     QString failure() const;
+    box_config_kinds::ApFailure failureKind() const;
     QString loadedSsid() const;
+    /// "", "pending" (the last change is still being applied) or "failed", for logs and tests.
     QString stateMessage() const;
+    box_config_kinds::ApChange stateMessageKind() const;
     QString stateReason() const;
     int shownChannel() const { return static_cast<int>(state().channel.value_or(6)); }
     bool ssidRefused() const { return state().ssidRefused; }
     bool passwordRefused() const { return state().passwordRefused; }
     bool hasResult() const { return state().result.has_value(); }
+    /// "pending", "applied" or "reload_failed", for logs and tests.
     QString resultStatus() const;
+    box_config_kinds::ApResult resultStatusKind() const;
     QString resultSsid() const;
     QString resultGuestSsid() const;
     QString sentPassword() const;

@@ -2,6 +2,7 @@
 
 #include "app/features/recorder_setup/wifi_signal_level.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
 
 #include <algorithm>
@@ -21,15 +22,11 @@ bool joined(const RecorderUplinkStatus &status)
     return status.ssid && !status.ssid->empty() && (status.online || status.state == "connected");
 }
 
-QString levelName(std::int64_t signal)
+box_config_kinds::SignalLevel levelOf(std::int64_t signal)
 {
-    switch (wifiSignalLevelOf(signal)) {
-    case WifiSignalLevel::excellent: return QStringLiteral("excellent");
-    case WifiSignalLevel::good: return QStringLiteral("good");
-    case WifiSignalLevel::fair: return QStringLiteral("fair");
-    case WifiSignalLevel::weak: return QStringLiteral("weak");
-    }
-    return QStringLiteral("weak");
+    static_assert(static_cast<int>(WifiSignalLevel::weak) ==
+                  static_cast<int>(box_config_kinds::SignalLevel::Weak));
+    return static_cast<box_config_kinds::SignalLevel>(wifiSignalLevelOf(signal));
 }
 
 RecorderUplinkStatus joinedStatus(std::string ssid)
@@ -80,8 +77,17 @@ std::vector<RecorderUplinkNetwork> UplinkWifiState::others() const
 }
 
 UplinkWifiCubit::UplinkWifiCubit(BoxAdminLink link, QObject *parent)
-    : Cubit(UplinkWifiState{}, parent), m_link(std::move(link)), m_pauses(m_link.timers)
-{}
+    : Cubit(UplinkWifiState{}, parent), m_link(std::move(link)), m_pauses(m_link.timers),
+      m_known(std::make_unique<BoxFieldRowsModel>(
+          QByteArrayList{"seen", "signal", "level", "encrypted"})),
+      m_others(std::make_unique<BoxFieldRowsModel>(
+          QByteArrayList{"seen", "signal", "level", "encrypted"}))
+{
+    connect(this, &StateContainerBase::stateChanged, this, [this] {
+        m_known->setRows(knownRows());
+        m_others->setRows(otherRows());
+    });
+}
 
 UplinkWifiCubit::~UplinkWifiCubit()
 {
@@ -398,19 +404,41 @@ std::optional<RecorderUplinkNetwork> UplinkWifiCubit::scanned(const std::string 
     return std::nullopt;
 }
 
-QVariantMap UplinkWifiCubit::row(const std::string &ssid, bool encrypted) const
+UplinkNetworkRecord UplinkWifiCubit::record(const std::string &ssid, bool encrypted) const
 {
     const auto seen = scanned(ssid);
-    return {{QStringLiteral("ssid"), QString::fromStdString(ssid)},
-            {QStringLiteral("seen"), seen.has_value()},
-            {QStringLiteral("signal"), seen ? qint64(seen->signal) : qint64(0)},
-            {QStringLiteral("level"), seen ? levelName(seen->signal) : QString()},
-            {QStringLiteral("encrypted"), encrypted}};
+    UplinkNetworkRecord shown;
+    shown.ssid = QString::fromStdString(ssid);
+    shown.seen = seen.has_value();
+    shown.encrypted = encrypted;
+    if (seen) {
+        shown.signal = seen->signal;
+        shown.level = levelOf(seen->signal);
+    }
+    return shown;
+}
+
+QVariantMap UplinkWifiCubit::row(const std::string &ssid, bool encrypted) const
+{
+    const auto shown = record(ssid, encrypted);
+    return {{QStringLiteral("id"), shown.ssid},
+            {QStringLiteral("seen"), shown.seen},
+            {QStringLiteral("signal"), shown.signal},
+            {QStringLiteral("level"), static_cast<int>(shown.level)},
+            {QStringLiteral("encrypted"), shown.encrypted}};
 }
 
 QString UplinkWifiCubit::busySsid() const
 {
     return QString::fromStdString(state().busySsid.value_or(""));
+}
+
+box_config_kinds::UplinkError UplinkWifiCubit::error() const
+{
+    using Error = box_config_kinds::UplinkError;
+    if (!state().error)
+        return Error::NoUplinkError;
+    return state().error->noSession ? Error::NoSession : Error::JoinFailed;
 }
 
 QString UplinkWifiCubit::errorKind() const
@@ -435,10 +463,10 @@ QString UplinkWifiCubit::connectedSsid() const
     return QString::fromStdString(state().connectedSsid().value_or(""));
 }
 
-QVariantMap UplinkWifiCubit::connectedRow() const
+UplinkNetworkRecord UplinkWifiCubit::connected() const
 {
     const auto ssid = state().connectedSsid();
-    return ssid ? row(*ssid, false) : QVariantMap{};
+    return ssid ? record(*ssid, false) : UplinkNetworkRecord{};
 }
 
 QVariantList UplinkWifiCubit::knownRows() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_config/box_admin_link.h"
+#include "app/features/box_config/box_config_kinds.h"
 #include "core/state/cubit.h"
 #include "domain/features/recorder_setup/recorder_network.h"
 
@@ -14,7 +15,31 @@
 #include <string>
 #include <vector>
 
+Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+
 namespace zavro {
+
+class BoxFieldRowsModel;
+
+/// One network as a tile of the uplink section shows it; the signal reads only when the last
+/// scan saw it.
+class UplinkNetworkRecord
+{
+    Q_GADGET
+    QML_VALUE_TYPE(uplinkNetwork)
+    Q_PROPERTY(QString ssid MEMBER ssid)
+    Q_PROPERTY(bool seen MEMBER seen)
+    Q_PROPERTY(qint64 signal MEMBER signal)
+    Q_PROPERTY(zavro::box_config_kinds::SignalLevel level MEMBER level)
+    Q_PROPERTY(bool encrypted MEMBER encrypted)
+public:
+    QString ssid;
+    bool seen = false;
+    qint64 signal = 0;
+    box_config_kinds::SignalLevel level = box_config_kinds::SignalLevel::Weak;
+    bool encrypted = false;
+    bool operator==(const UplinkNetworkRecord &) const = default;
+};
 
 /// Why the uplink section shows its error view instead of its lists.
 struct UplinkWifiError
@@ -73,16 +98,16 @@ class UplinkWifiCubit : public Cubit<UplinkWifiState>
     Q_PROPERTY(bool powerPending READ powerPending NOTIFY stateChanged)
     Q_PROPERTY(bool switchValue READ switchValue NOTIFY stateChanged)
     Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY stateChanged)
-    /// "", "no_session" or "join".
-    Q_PROPERTY(QString errorKind READ errorKind NOTIFY stateChanged)
+    Q_PROPERTY(zavro::box_config_kinds::UplinkError error READ error NOTIFY stateChanged)
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY stateChanged)
     Q_PROPERTY(bool promptOpen READ promptOpen NOTIFY stateChanged)
     Q_PROPERTY(QString promptSsid READ promptSsid NOTIFY stateChanged)
     Q_PROPERTY(QString connectedSsid READ connectedSsid NOTIFY stateChanged)
-    /// {ssid, seen, signal, level, encrypted}; `level` is "excellent", "good", "fair" or "weak".
-    Q_PROPERTY(QVariantMap connectedRow READ connectedRow NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList knownRows READ knownRows NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList otherRows READ otherRows NOTIFY stateChanged)
+    /// The joined network; an empty one while none is.
+    Q_PROPERTY(zavro::UplinkNetworkRecord connected READ connected NOTIFY stateChanged)
+    /// The `knownRows` and `otherRows` keyed by SSID: {id, seen, signal, level, encrypted}.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *known READ known CONSTANT)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *others READ others CONSTANT)
 public:
     explicit UplinkWifiCubit(BoxAdminLink link, QObject *parent = nullptr);
     ~UplinkWifiCubit() override;
@@ -113,14 +138,19 @@ public:
     bool powerPending() const { return state().pendingPower.has_value(); }
     bool switchValue() const { return state().switchValue(); }
     bool switchEnabled() const { return state().switchEnabled(); }
+    box_config_kinds::UplinkError error() const;
+    /// "", "no_session" or "join", for logs and tests.
     QString errorKind() const;
     QString errorCode() const;
     bool promptOpen() const { return state().prompt.has_value(); }
     QString promptSsid() const;
     QString connectedSsid() const;
-    QVariantMap connectedRow() const;
+    UplinkNetworkRecord connected() const;
+    /// Maps of "id" (the SSID), "seen", "signal", "level" and "encrypted".
     QVariantList knownRows() const;
     QVariantList otherRows() const;
+    BoxFieldRowsModel *known() const { return m_known.get(); }
+    BoxFieldRowsModel *others() const { return m_others.get(); }
 
 private:
     QCoro::Task<> refreshStatus(BoxAdminSession session);
@@ -130,10 +160,13 @@ private:
     void markBusy(std::string ssid);
     void notify(const QString &text);
     std::optional<RecorderUplinkNetwork> scanned(const std::string &ssid) const;
+    UplinkNetworkRecord record(const std::string &ssid, bool encrypted) const;
     QVariantMap row(const std::string &ssid, bool encrypted) const;
 
     BoxAdminLink m_link;
     BoxConfigPauses m_pauses;
+    std::unique_ptr<BoxFieldRowsModel> m_known;
+    std::unique_ptr<BoxFieldRowsModel> m_others;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -4,6 +4,7 @@
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/json/bounded_json.h"
 #include "core/locator/service_locator.h"
@@ -24,8 +25,6 @@ namespace zavro {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char *const gestures[] = {"single", "double", "triple", "hold"};
 
 QString q(const std::string &text)
 {
@@ -58,22 +57,6 @@ QVariantList optionRows(const std::vector<std::string> &values,
     for (const auto &value : values)
         rows.push_back(QVariantMap{{"value", q(value)}, {"label", q(label(value))}});
     return rows;
-}
-
-/// The button's name, else the last "/"-separated part of its key.
-std::string buttonLabel(const RecorderInputButton &button)
-{
-    if (button.name)
-        return *button.name;
-    const auto slash = button.buttonKey.rfind('/');
-    return slash == std::string::npos ? button.buttonKey : button.buttonKey.substr(slash + 1);
-}
-
-std::string modelName(const BoxInputData &data, const RecorderInputDevice &device)
-{
-    if (const auto *profile = data.profileById(device.profileId))
-        return profile->name;
-    return device.name;
 }
 
 QCoro::Task<std::optional<BoxInputCredentials>>
@@ -116,6 +99,9 @@ BoxInputPageServices BoxInputPageModel::servicesFrom(ServiceLocator &locator,
 BoxInputPageModel::BoxInputPageModel(BoxInputPageServices services, QObject *parent)
     : QObject(parent), m_tasks(std::make_unique<TaskSet>())
 {
+    // The lists follow every change before the view hears of it.
+    connect(this, &BoxInputPageModel::changed, this,
+            [this] { m_rows.update(data(), selectedDevice(), shownScope(), language()); });
     attach(std::move(services));
 }
 
@@ -199,39 +185,6 @@ BoxInputPageModel::Phase BoxInputPageModel::phase() const
     return Phase::Loading;
 }
 
-QVariantList BoxInputPageModel::devices() const
-{
-    QVariantList rows;
-    const auto *current = data();
-    if (!current)
-        return rows;
-    for (const auto &device : current->devices) {
-        QStringList bound;
-        for (const auto &scope : current->boundScopesFor(device))
-            if (const auto name = current->scopes.nameFor(scope))
-                bound.push_back(q(*name));
-        bound.sort();
-        QVariantMap row{
-            {"key", q(device.deviceKey)},
-            {"name", q(device.name)},
-            {"customName", q(device.customName.value_or(""))},
-            {"defaultIndex", current->defaultNameIndex(device)},
-            {"online", device.online},
-            {"setUp", device.profileId.has_value() && !device.profileId->empty()},
-            {"modelName", q(modelName(*current, device))},
-            {"boundScopes", bound},
-            {"adoptKey", QString()},
-        };
-        if (const auto *candidate = current->adoptionCandidateFor(device)) {
-            row["adoptKey"] = q(candidate->deviceKey);
-            row["adoptCustomName"] = q(candidate->customName.value_or(""));
-            row["adoptIndex"] = current->defaultNameIndex(*candidate);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 bool BoxInputPageModel::identifying() const
 {
     const auto *current = data();
@@ -253,33 +206,15 @@ bool BoxInputPageModel::assignmentFailed() const
     return current && current->profileAssignmentError.has_value();
 }
 
-QVariantMap BoxInputPageModel::activeScope() const
-{
-    const auto *current = data();
-    if (!current || !current->activeScope)
-        return {};
-    const auto &active = *current->activeScope;
-    // A box that sends no name for the active scope still lists the scope with its name; only a
-    // scope it does not list shows as the box wrote it.
-    const auto name = active.name ? active.name : current->scopes.nameFor(active.scope);
-    return {{"name", q(name.value_or(active.scope))}, {"source", q(active.source)}};
-}
-
 bool BoxInputPageModel::detailShown() const
 {
     return selectedDevice() != nullptr;
 }
 
-QVariantMap BoxInputPageModel::detail() const
+BoxInputDeviceDetail BoxInputPageModel::detail() const
 {
     const auto *device = selectedDevice();
-    if (!device)
-        return {};
-    return {{"key", q(device->deviceKey)},
-            {"name", q(device->name)},
-            {"customName", q(device->customName.value_or(""))},
-            {"defaultIndex", data()->defaultNameIndex(*device)},
-            {"modelName", q(modelName(*data(), *device))}};
+    return device ? boxInputDetailOf(*data(), *device) : BoxInputDeviceDetail{};
 }
 
 std::optional<std::string> BoxInputPageModel::shownScope() const
@@ -309,69 +244,6 @@ bool BoxInputPageModel::scopesEmpty() const
 {
     const auto *current = data();
     return !current || current->scopes.isEmpty();
-}
-
-QVariantList BoxInputPageModel::scopeOrgs() const
-{
-    QVariantList rows;
-    const auto *device = selectedDevice();
-    if (!device)
-        return rows;
-    const auto shown = shownScope();
-    const auto bound = data()->boundScopesFor(*device);
-    for (const auto &org : data()->scopes.orgs)
-        rows.push_back(QVariantMap{{"scope", q(org.scope())},
-                                   {"name", q(org.name)},
-                                   {"current", shown == org.scope()},
-                                   {"bound", bound.contains(org.scope())}});
-    return rows;
-}
-
-QVariantList BoxInputPageModel::scopeTeams() const
-{
-    QVariantList rows;
-    const auto *device = selectedDevice();
-    if (!device)
-        return rows;
-    const auto shown = shownScope();
-    const auto bound = data()->boundScopesFor(*device);
-    for (const auto &team : data()->scopes.entities)
-        rows.push_back(QVariantMap{{"scope", q(team.scope())},
-                                   {"name", q(team.name)},
-                                   {"current", shown == team.scope()},
-                                   {"bound", bound.contains(team.scope())}});
-    return rows;
-}
-
-QVariantList BoxInputPageModel::matrix() const
-{
-    QVariantList rows;
-    const auto *device = selectedDevice();
-    const auto shown = shownScope();
-    if (!device || !shown)
-        return rows;
-    const auto lang = language();
-    for (const auto &button : device->buttons) {
-        QVariantList cells;
-        for (const char *gesture : gestures) {
-            const bool disabled =
-                std::string_view(gesture) == "hold" && button.supportsHold == false;
-            const auto *binding = button.bindingFor(gesture, *shown);
-            QString text = QStringLiteral("—");
-            if (binding) {
-                const auto *action = data()->actionById(binding->actionId);
-                text = q(action ? action->label(lang) : binding->actionId);
-            }
-            cells.push_back(QVariantMap{{"gesture", QString::fromLatin1(gesture)},
-                                        {"text", text},
-                                        {"bound", binding != nullptr},
-                                        {"disabled", disabled}});
-        }
-        rows.push_back(QVariantMap{{"buttonKey", q(button.buttonKey)},
-                                   {"label", q(buttonLabel(button))},
-                                   {"cells", cells}});
-    }
-    return rows;
 }
 
 void BoxInputPageModel::retry()
@@ -576,20 +448,20 @@ QVariantMap BoxInputPageModel::editor(const QString &actionId, const QString &bu
                                                {"orgName", q(team.orgName.value_or(""))},
                                                {"options", optionRows(team.values, teamLabel)}});
             }
-            field["kind"] = QStringLiteral("teams");
+            field["kind"] = static_cast<int>(box_input_kinds::FieldKind::TeamsField);
             field["teams"] = teamRows;
         } else if (!param.values && param.type == "int") {
-            field["kind"] = param.min && param.max && *param.max > *param.min
-                                ? QStringLiteral("slider")
-                                : QStringLiteral("number");
+            field["kind"] = static_cast<int>(param.min && param.max && *param.max > *param.min
+                                                 ? box_input_kinds::FieldKind::SliderField
+                                                 : box_input_kinds::FieldKind::NumberField);
         } else if (!param.values && param.type == "bool") {
-            field["kind"] = QStringLiteral("switch");
+            field["kind"] = static_cast<int>(box_input_kinds::FieldKind::SwitchField);
         } else if (!param.values) {
-            field["kind"] = QStringLiteral("text");
+            field["kind"] = static_cast<int>(box_input_kinds::FieldKind::TextField);
         } else if (param.values->empty()) {
-            field["kind"] = QStringLiteral("empty");
+            field["kind"] = static_cast<int>(box_input_kinds::FieldKind::EmptyField);
         } else {
-            field["kind"] = QStringLiteral("chips");
+            field["kind"] = static_cast<int>(box_input_kinds::FieldKind::ChipsField);
             field["options"] = optionRows(*param.values, label);
             field["hasValueLabels"] = param.valueLabels.has_value();
         }

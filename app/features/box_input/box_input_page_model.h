@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_input/box_input_cubit.h"
+#include "app/features/box_input/box_input_rows.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
 
 namespace zavro {
 
@@ -48,24 +51,22 @@ class BoxInputPageModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the box page for its remote-control panel")
     Q_PROPERTY(zavro::BoxInputPageModel::Phase phase READ phase NOTIFY changed)
-    Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    /// The lists are `BoxInputRows`'.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *devices READ devices CONSTANT)
     Q_PROPERTY(bool identifying READ identifying NOTIFY changed)
     Q_PROPERTY(QString identifyingProfileName READ identifyingProfileName NOTIFY changed)
     Q_PROPERTY(bool assignmentFailed READ assignmentFailed NOTIFY changed)
-    /// Empty without an active scope; else maps "name" and "source".
-    Q_PROPERTY(QVariantMap activeScope READ activeScope NOTIFY changed)
+    Q_PROPERTY(zavro::BoxInputActiveScope activeScope READ activeScope NOTIFY changed)
     Q_PROPERTY(bool detailShown READ detailShown NOTIFY changed)
-    /// The selected device: "key", "customName", "defaultIndex", "name", "modelName".
-    Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
+    Q_PROPERTY(zavro::BoxInputDeviceDetail detail READ detail NOTIFY changed)
     Q_PROPERTY(QString scope READ scope NOTIFY changed)
     /// The scope's name, its text when unknown, "" without a scope.
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY changed)
     Q_PROPERTY(bool scopesEmpty READ scopesEmpty NOTIFY changed)
-    /// Maps "scope", "name", "current", "bound".
-    Q_PROPERTY(QVariantList scopeOrgs READ scopeOrgs NOTIFY changed)
-    Q_PROPERTY(QVariantList scopeTeams READ scopeTeams NOTIFY changed)
-    /// Rows "buttonKey", "label", "cells" (maps "gesture", "text", "bound", "disabled").
-    Q_PROPERTY(QVariantList matrix READ matrix NOTIFY changed)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *scopeOrgs READ scopeOrgs CONSTANT)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *scopeTeams READ scopeTeams CONSTANT)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *matrixButtons READ matrixButtons CONSTANT)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *matrixCells READ matrixCells CONSTANT)
     Q_PROPERTY(QString lastNotice READ lastNotice NOTIFY noticeShown)
 public:
     enum class Phase { Waiting, Disconnected, Loading, Failed, Loaded };
@@ -79,19 +80,20 @@ public:
                                              std::shared_ptr<TimerSource> timers);
 
     Phase phase() const;
-    QVariantList devices() const;
+    BoxFieldRowsModel *devices() const { return m_rows.devices(); }
     bool identifying() const;
     QString identifyingProfileName() const;
     bool assignmentFailed() const;
-    QVariantMap activeScope() const;
+    BoxInputActiveScope activeScope() const { return boxInputActiveScopeOf(data()); }
     bool detailShown() const;
-    QVariantMap detail() const;
+    BoxInputDeviceDetail detail() const;
     QString scope() const;
     QString scopeName() const;
     bool scopesEmpty() const;
-    QVariantList scopeOrgs() const;
-    QVariantList scopeTeams() const;
-    QVariantList matrix() const;
+    BoxFieldRowsModel *scopeOrgs() const { return m_rows.scopeOrgs(); }
+    BoxFieldRowsModel *scopeTeams() const { return m_rows.scopeTeams(); }
+    BoxFieldRowsModel *matrixButtons() const { return m_rows.matrixButtons(); }
+    BoxFieldRowsModel *matrixCells() const { return m_rows.matrixCells(); }
     QString lastNotice() const { return m_lastNotice; }
     BoxInputCubit *cubit() const { return m_cubit.get(); }
     std::optional<std::string> shownScope() const;
@@ -119,7 +121,7 @@ public:
     /// "checked", "destructive", "hasParams") and "hasBinding".
     Q_INVOKABLE QVariantMap picker(const QString &buttonKey, const QString &gesture) const;
     /// The parameter editor: "label", "values" (the starting values) and "fields" (maps "key",
-    /// "kind" = teams/slider/number/switch/text/empty/chips, "multi", "required", "min", "max",
+    /// "kind" (a `BoxInputKinds` field kind), "multi", "required", "min", "max",
     /// "options" (maps "value", "label"), "teams" (maps "id", "name", "orgName", "options")).
     Q_INVOKABLE QVariantMap editor(const QString &actionId, const QString &buttonKey,
                                    const QString &gesture) const;
@@ -166,6 +168,7 @@ private:
     std::optional<std::string> m_selectedDeviceKey;
     std::optional<std::string> m_selectedScope;
     QString m_lastNotice;
+    BoxInputRows m_rows;
     std::unique_ptr<TaskSet> m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "app/features/recorder_entity_setup/entity_management_model.h"
 
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_kinds.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
@@ -44,8 +45,11 @@ EntityManagementServices EntityManagementServices::from(ServiceLocator &locator)
 }
 
 EntityManagementModel::EntityManagementModel(EntityManagementServices services, QObject *parent)
-    : QObject(parent), m_visibleRows(std::make_unique<KeyedRowsModel>()),
-      m_hiddenRows(std::make_unique<KeyedRowsModel>()), m_tasks(std::make_unique<TaskSet>())
+    : QObject(parent), m_visibleRows(std::make_unique<BoxFieldRowsModel>(
+                           QByteArrayList{"title", "origin", "originLabel"})),
+      m_hiddenRows(
+          std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "origin", "originLabel"})),
+      m_tasks(std::make_unique<TaskSet>())
 {
     attach(std::move(services));
 }
@@ -152,14 +156,14 @@ QVariantMap EntityManagementModel::rowOf(const EntityVisibilityRecord &record) c
                QString::fromStdString(record.displayNameCache.empty() ? record.entityId
                                                                       : record.displayNameCache));
     if (!record.firstSeenViaRecorderId) {
-        row.insert(QStringLiteral("origin"), QStringLiteral("cloud"));
+        row.insert(QStringLiteral("origin"), static_cast<int>(EntityOrigin::Cloud));
         row.insert(QStringLiteral("originLabel"), QString::fromStdString(m_orgName.value_or("")));
     } else {
         std::string label = *record.firstSeenViaRecorderId;
         if (const auto *box = std::get_if<BoxDiscoveryConnected>(&m_box);
             box && box->recorderId == label && !box->name.empty())
             label = box->name;
-        row.insert(QStringLiteral("origin"), QStringLiteral("box"));
+        row.insert(QStringLiteral("origin"), static_cast<int>(EntityOrigin::Box));
         row.insert(QStringLiteral("originLabel"), QString::fromStdString(label));
     }
     return row;

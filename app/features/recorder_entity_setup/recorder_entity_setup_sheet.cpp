@@ -1,5 +1,6 @@
 #include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
 
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/log/zavro_logger.h"
 
 #include <QCoro/QCoroSignal>
@@ -33,11 +34,17 @@ Q_SIGNALS:
 
 RecorderEntitySetupSheetModel::RecorderEntitySetupSheetModel(RecorderEntitySetupTrigger trigger,
                                                              QObject *parent)
-    : QObject(parent), m_trigger(std::move(trigger))
+    : QObject(parent), m_trigger(std::move(trigger)),
+      m_candidates(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "selected"}))
 {
+    connect(this, &RecorderEntitySetupSheetModel::selectionChanged, this,
+            [this] { m_candidates->setRows(candidates()); });
     for (const auto &candidate : m_trigger.entities)
         m_selected.insert(candidate.id);
+    m_candidates->setRows(candidates());
 }
+
+RecorderEntitySetupSheetModel::~RecorderEntitySetupSheetModel() = default;
 
 bool RecorderEntitySetupSheetModel::firstConnect() const
 {
@@ -58,7 +65,8 @@ QVariantList RecorderEntitySetupSheetModel::candidates() const
     QVariantList rows;
     for (const auto &candidate : m_trigger.entities)
         rows.push_back(QVariantMap{{"id", QString::fromStdString(candidate.id)},
-                                   {"name", QString::fromStdString(candidate.name)}});
+                                   {"name", QString::fromStdString(candidate.name)},
+                                   {"selected", m_selected.contains(candidate.id)}});
     return rows;
 }
 

@@ -20,7 +20,11 @@
 class QQmlEngine;
 class QQuickItem;
 
+Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+
 namespace zavro {
+
+class BoxFieldRowsModel;
 
 /// What the team set-up sheet shows and the user's ticks: every offered team starts ticked.
 /// Finishes once, with the ticked ids ("Apply") or with none ("Don't show"). Main thread only.
@@ -32,17 +36,20 @@ class RecorderEntitySetupSheetModel : public QObject
     Q_PROPERTY(bool firstConnect READ firstConnect CONSTANT)
     /// The box name as reported, or the fallback name ("Box " and the id's end) when it is blank.
     Q_PROPERTY(QString boxName READ boxName CONSTANT)
-    /// Maps "id" and "name", in the box's order.
-    Q_PROPERTY(QVariantList candidates READ candidates CONSTANT)
+    /// Rows "id", "name" and "selected" (ticked), in the box's order.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *candidates READ candidateRows CONSTANT)
     Q_PROPERTY(int count READ count CONSTANT)
     Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
 public:
     explicit RecorderEntitySetupSheetModel(RecorderEntitySetupTrigger trigger,
                                            QObject *parent = nullptr);
+    ~RecorderEntitySetupSheetModel() override;
 
     bool firstConnect() const;
     QString boxName() const;
+    /// The rows of `candidates`.
     QVariantList candidates() const;
+    BoxFieldRowsModel *candidateRows() const { return m_candidates.get(); }
     int count() const { return static_cast<int>(m_trigger.entities.size()); }
     QStringList selectedIds() const;
 
@@ -65,6 +72,7 @@ private:
     void finish(std::vector<std::string> ids);
 
     RecorderEntitySetupTrigger m_trigger;
+    std::unique_ptr<BoxFieldRowsModel> m_candidates;
     std::set<std::string> m_selected;
     std::optional<std::vector<std::string>> m_answer;
 };

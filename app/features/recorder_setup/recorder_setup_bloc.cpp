@@ -2,6 +2,7 @@
 
 #include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
 #include "app/features/recorder_setup/wifi_signal_level.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 #include "core/format/trim.h"
@@ -94,8 +95,15 @@ std::string RecorderSetupState::toString() const
 }
 
 RecorderSetupBloc::RecorderSetupBloc(RecorderSetupServices services, QObject *parent)
-    : Bloc(RecorderSetupState{}, parent), m_services(std::move(services))
+    : Bloc(RecorderSetupState{}, parent), m_services(std::move(services)),
+      m_networkRows(std::make_unique<BoxFieldRowsModel>(
+          QByteArrayList{"ssid", "signal", "level", "encrypted"})),
+      m_orgRows(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "selected"}))
 {
+    connect(this, &StateContainerBase::stateChanged, this, [this] {
+        m_networkRows->setRows(networks());
+        m_orgRows->setRows(orgs());
+    });
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
     if (!m_services.clock)
@@ -632,8 +640,10 @@ QCoro::Task<> RecorderSetupBloc::onDirectSetupConfirmed(DirectSetupConfirmed)
 QVariantList RecorderSetupBloc::networks() const
 {
     QVariantList list;
+    // A scan may name one network twice (two bands), so a row is its place, not its name.
     for (const auto &network : state().availableNetworks)
-        list.push_back(QVariantMap{{"ssid", QString::fromStdString(network.ssid)},
+        list.push_back(QVariantMap{{"id", QString::number(list.size())},
+                                   {"ssid", QString::fromStdString(network.ssid)},
                                    {"signal", static_cast<int>(network.signal)},
                                    {"level", static_cast<int>(wifiSignalLevelOf(network.signal))},
                                    {"encrypted", network.encrypted}});

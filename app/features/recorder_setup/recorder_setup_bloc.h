@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/recorder_setup/recorder_setup_kinds.h"
 #include "app/features/recorder_setup/recorder_setup_state.h"
 #include "core/state/bloc.h"
 #include "core/stream/stream.h"
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+
 namespace zavro {
+
+class BoxFieldRowsModel;
 
 class ConnectToRecorderUseCase;
 class GlinetApi;
@@ -66,13 +71,15 @@ class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built with the set-up page by the page factory")
-    Q_PROPERTY(QString step READ stepName NOTIFY stateChanged)
+    Q_PROPERTY(zavro::recorder_setup_kinds::Step step READ step NOTIFY stateChanged)
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList networks READ networks NOTIFY stateChanged)
+    /// The `networks` rows, keyed by their place in the scan.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *networks READ networkRows CONSTANT)
     Q_PROPERTY(QString selectedSsid READ selectedSsid NOTIFY stateChanged)
     Q_PROPERTY(QString linkCode READ linkCode NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
+    /// The `orgs` rows, keyed by organisation id.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *orgs READ orgRows CONSTANT)
     Q_PROPERTY(bool canSubmitDirect READ canSubmitDirect NOTIFY stateChanged)
     /// What is wrong with the typed admin password; empty while nothing is.
     Q_PROPERTY(QString passwordProblem READ passwordProblem NOTIFY stateChanged)
@@ -89,13 +96,17 @@ public:
 
     void close() override;
 
-    QString stepName() const { return QString::fromLatin1(recorderSetupStepName(state().step)); }
+    recorder_setup_kinds::Step step() const { return recorderSetupStepKind(state().step); }
     double progress() const { return recorderSetupStepIndex(state().step) / 11.0; }
     bool busy() const { return state().isBusy; }
+    /// Maps of "id" (the place in the scan), "ssid", "signal", "level" and "encrypted".
     QVariantList networks() const;
+    BoxFieldRowsModel *networkRows() const { return m_networkRows.get(); }
     QString selectedSsid() const;
     QString linkCode() const;
+    /// Maps of "id", "name" and "selected".
     QVariantList orgs() const;
+    BoxFieldRowsModel *orgRows() const { return m_orgRows.get(); }
     bool canSubmitDirect() const;
     QString passwordProblem() const;
     bool canConnectBox() const;
@@ -173,6 +184,8 @@ private:
     std::string token() const;
 
     RecorderSetupServices m_services;
+    std::unique_ptr<BoxFieldRowsModel> m_networkRows;
+    std::unique_ptr<BoxFieldRowsModel> m_orgRows;
     std::optional<MembershipHint> m_membership;
     std::vector<std::weak_ptr<SharedOutcome<bool>>> m_pauses;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
+import Zavro.Tactics
 
 // The picture behind a background reference, as the cubit resolved it: a built-in picture or an
 // https picture fitted inside, else the neutral placeholder with its caption. A picture that
@@ -8,9 +9,10 @@ import Zavro.Shared
 Item {
     id: root
 
-    /// {kind, source, caption}.
-    property var picture: ({})
-    readonly property bool hasPicture: root.picture.kind === "builtin" || root.picture.kind === "url"
+    /// A `tacticsPicture`.
+    property var picture
+    readonly property bool hasPicture: root.picture.kind === TacticsKinds.BuiltIn
+                                       || root.picture.kind === TacticsKinds.Url
 
     Rectangle {
         objectName: "tactics.background.placeholder"
@@ -32,7 +34,7 @@ Item {
             AppLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: text.length > 0
-                text: root.picture.caption || ""
+                text: root.picture.caption
                 color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: Math.max(11, Math.min(root.width, root.height) / 24)
             }
@@ -45,7 +47,7 @@ Item {
         visible: root.hasPicture && status === Image.Ready
         source: root.hasPicture ? root.picture.source : ""
         fillMode: Image.PreserveAspectFit
-        asynchronous: root.picture.kind === "url"
+        asynchronous: root.picture.kind === TacticsKinds.Url
         cache: false
         // Decoded at the size shown, up to the board's: small previews keep their thin lines.
         sourceSize.width: Math.max(1, Math.min(1600, Math.ceil(root.width)))
@@ -53,7 +55,7 @@ Item {
     }
     BusyIndicator {
         anchors.centerIn: parent
-        running: root.picture.kind === "url" && image.status === Image.Loading
+        running: root.picture.kind === TacticsKinds.Url && image.status === Image.Loading
         visible: running
     }
 }

@@ -10,12 +10,11 @@ Popup {
     id: root
 
     required property TacticsBoardCubit cubit
-    property var options: []
     readonly property int columns: root.cubit.backgroundColumns(grid.width)
     readonly property real optionWidth: (grid.width - 8 * (root.columns - 1)) / root.columns
 
     function openSheet() {
-        root.options = root.cubit.backgroundOptions;
+        root.cubit.takeBackgroundOptions();
         root.open();
     }
 
@@ -53,21 +52,26 @@ Popup {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: root.options
+                    model: root.cubit.backgroundOptions
                     delegate: Rectangle {
                         id: option
-                        required property var modelData
-                        objectName: option.modelData.key
+                        required property string rowId
+                        required property string reference
+                        required property string label
+                        required property bool selected
+                        /// A `tacticsPicture`.
+                        required property var picture
+                        objectName: option.rowId
                         width: root.optionWidth
                         height: preview.height + 36
                         radius: 10
                         color: root.Theme.current.surface
-                        border.width: option.modelData.selected ? 2 : 1
-                        border.color: option.modelData.selected ? root.Theme.current.primary
+                        border.width: option.selected ? 2 : 1
+                        border.color: option.selected ? root.Theme.current.primary
                                                                 : root.Theme.current.outline
                         Accessible.role: Accessible.Button
                         Accessible.name: caption.text
-                        Accessible.checked: option.modelData.selected
+                        Accessible.checked: option.selected
 
                         TacticsBackgroundImage {
                             id: preview
@@ -75,7 +79,7 @@ Popup {
                             y: 6
                             width: parent.width - 12
                             height: width * 1040 / 1600
-                            picture: option.modelData
+                            picture: option.picture
                         }
                         AppLabel {
                             id: caption
@@ -83,16 +87,16 @@ Popup {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.margins: 8
-                            text: (option.modelData.selected ? "✓ " : "")
-                                  + (option.modelData.reference === "" ? qsTr("No background")
-                                                                       : option.modelData.label)
+                            text: (option.selected ? "✓ " : "")
+                                  + (option.reference === "" ? qsTr("No background")
+                                                                       : option.label)
                             elide: Text.ElideRight
                             color: root.Theme.current.onSurface
                         }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
-                                root.cubit.setSelectedBackground(option.modelData.reference);
+                                root.cubit.setSelectedBackground(option.reference);
                                 root.close();
                             }
                         }

@@ -51,27 +51,29 @@ Rectangle {
                 model: root.cubit.boards
                 delegate: Rectangle {
                     id: chip
-                    required property var row
-                    objectName: "tactics.board_tile." + chip.row.id
+                    required property string rowId
+                    required property string title
+                    required property bool selected
+                    objectName: "tactics.board_tile." + chip.rowId
                     width: chipLabel.implicitWidth + 28
                     height: 36
                     radius: 18
-                    color: chip.row.selected ? Qt.rgba(root.Theme.current.primary.r,
+                    color: chip.selected ? Qt.rgba(root.Theme.current.primary.r,
                                                              root.Theme.current.primary.g,
                                                              root.Theme.current.primary.b, 0.18)
                                                    : root.Theme.current.surface
                     border.width: 1
-                    border.color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.outline
+                    border.color: chip.selected ? root.Theme.current.primary : root.Theme.current.outline
                     AppLabel {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: chip.row.title
-                        color: chip.row.selected ? root.Theme.current.primary : root.Theme.current.onSurface
-                        font.bold: chip.row.selected
+                        text: chip.title
+                        color: chip.selected ? root.Theme.current.primary : root.Theme.current.onSurface
+                        font.bold: chip.selected
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: root.cubit.selectBoardById(chip.row.id)
+                        onClicked: root.cubit.selectBoardById(chip.rowId)
                     }
                 }
             }
@@ -114,13 +116,14 @@ Rectangle {
             }
             Repeater {
                 model: [
-                    { "kind": "home", "text": qsTr("Home"), "icon": 0xF0004 },
-                    { "kind": "away", "text": qsTr("Away"), "icon": 0xF0013 },
-                    { "kind": "ball", "text": qsTr("Ball"), "icon": 0xF04B8 }
+                    { "kind": "home", "figure": TacticsKinds.Home, "text": qsTr("Home"), "icon": 0xF0004 },
+                    { "kind": "away", "figure": TacticsKinds.Away, "text": qsTr("Away"), "icon": 0xF0013 },
+                    { "kind": "ball", "figure": TacticsKinds.Ball, "text": qsTr("Ball"), "icon": 0xF04B8 }
                 ]
                 delegate: TacticsPaletteButton {
                     required property var modelData
                     kind: modelData.kind
+                    figure: modelData.figure
                     text: modelData.text
                     icon: modelData.icon
                     dragLayer: root
@@ -187,7 +190,7 @@ Rectangle {
                 visible: root.cubit.hasSelectedBoard
                 cubit: root.cubit
                 editMode: root.editMode
-                onFigureEditRequested: function(row) { figureSheet.openFor(row) }
+                onFigureEditRequested: function(figureId, label, number) { figureSheet.openFor(figureId, label, number) }
             }
             Column {
                 objectName: "tactics.empty"

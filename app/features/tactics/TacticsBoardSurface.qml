@@ -19,7 +19,7 @@ Item {
     /// Screen units per board unit.
     readonly property real boardScale: owned.viewScale
 
-    signal figureEditRequested(var row)
+    signal figureEditRequested(string figureId, string label, string number)
 
     objectName: "tactics.board_area"
 
@@ -58,14 +58,18 @@ Item {
                 model: root.cubit.figures
                 delegate: TacticsFigureToken {
                     id: token
-                    required property var row
-                    objectName: "tactics.figure." + token.row.id
-                    x: token.row.x * 1600 - 30
-                    y: token.row.y * 1040 - 30
-                    kind: token.row.kind
-                    text: token.row.text
-                    fill: token.row.fill
-                    textColor: token.row.textColor
+                    required property string rowId
+                    required property real boardX
+                    required property real boardY
+                    required property string label
+                    required property string number
+                    required kind
+                    required text
+                    required fill
+                    required textColor
+                    objectName: "tactics.figure." + token.rowId
+                    x: token.boardX * 1600 - 30
+                    y: token.boardY * 1040 - 30
 
                     MouseArea {
                         id: grab
@@ -91,7 +95,7 @@ Item {
                                     || Math.abs(p.y - grab.start.y) > Qt.styleHints.startDragDistance)
                                 grab.moved = true;
                             if (root.editMode) {
-                                root.cubit.dragFigure(token.row.id, dx, dy, owned.viewScale);
+                                root.cubit.dragFigure(token.rowId, dx, dy, owned.viewScale);
                             } else if (owned.viewScale > 0) {
                                 // The held figure stays put; the view moves with the pointer.
                                 owned.setView(owned.translationX + dx / owned.viewScale,
@@ -102,7 +106,7 @@ Item {
                         // A slow drag is still a drag: the sheet opens only for a figure held still.
                         onPressAndHold: {
                             if (!grab.moved)
-                                root.figureEditRequested(token.row);
+                                root.figureEditRequested(token.rowId, token.label, token.number);
                         }
                     }
                 }

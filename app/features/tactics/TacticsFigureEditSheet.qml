@@ -12,10 +12,10 @@ Popup {
     signal saveRequested(string figureId, string label, string number)
     signal removeRequested(string figureId)
 
-    function openFor(row) {
-        root.figureId = row.id;
-        labelField.text = row.label;
-        numberField.text = row.number;
+    function openFor(figureId: string, label: string, number: string) {
+        root.figureId = figureId;
+        labelField.text = label;
+        numberField.text = number;
         root.open();
     }
 

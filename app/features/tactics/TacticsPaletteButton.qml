@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
+import Zavro.Tactics
 
 // A palette entry: a tap adds the kind at the board's centre; dragged, a token of the kind
 // follows the pointer and drops onto the board.
 Rectangle {
     id: root
 
+    /// The kind's name, as the cubit's verbs take it.
     required property string kind
+    required property int figure
     required property string text
     required property int icon
     required property Item dragLayer
@@ -47,8 +50,8 @@ Rectangle {
         objectName: "tactics.figure.preview"
         parent: root.dragLayer
         visible: area.drag.active
-        kind: root.kind
-        fill: root.kind === "away" ? "#C62828" : "#1565C0"
+        kind: root.figure
+        fill: root.figure === TacticsKinds.Away ? "#C62828" : "#1565C0"
         Drag.active: area.drag.active
         Drag.keys: ["tactics-kind"]
         Drag.hotSpot.x: 30

@@ -1,7 +1,7 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 
 #include "app/features/tactics/tactics_canvas_rules.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 #include "domain/crdt/crdt_materializer.h"
@@ -66,8 +66,11 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
       m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
-      m_figureModel(std::make_unique<KeyedRowsModel>()),
-      m_boardModel(std::make_unique<KeyedRowsModel>())
+      m_figureModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{
+          "kind", "boardX", "boardY", "text", "fill", "textColor", "label", "number"})),
+      m_boardModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "selected"})),
+      m_backgroundOptionModel(std::make_unique<BoxFieldRowsModel>(
+          QByteArrayList{"reference", "label", "selected", "picture"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {
         m_figureModel->setRows(figureRows());
@@ -599,9 +602,9 @@ QVariantList TacticsBoardCubit::figureRows() const
             text = QString::fromStdString(*figure.label);
         rows.append(
             QVariantMap{{"id", QString::fromStdString(figure.id)},
-                        {"kind", QString::fromLatin1(tacticsFigureKindName(figure.kind))},
-                        {"x", figure.x},
-                        {"y", figure.y},
+                        {"kind", static_cast<int>(tacticsFigureKindValue(figure.kind))},
+                        {"boardX", figure.x},
+                        {"boardY", figure.y},
                         {"text", text},
                         {"fill", fill},
                         {"textColor", tacticsFigureTextColor(fill)},
@@ -611,23 +614,22 @@ QVariantList TacticsBoardCubit::figureRows() const
     return rows;
 }
 
-QVariantMap TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture)
+TacticsPicture TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture)
 {
     using Kind = TacticsBackgroundPicture::Kind;
-    QString kind = QStringLiteral("placeholder");
-    QString source;
+    TacticsPicture shown;
+    shown.caption = QString::fromStdString(picture.caption);
     if (picture.kind == Kind::BuiltIn) {
-        kind = QStringLiteral("builtin");
-        source = QStringLiteral("qrc:/") + tacticsAssetPath(picture.source);
+        shown.kind = TacticsPictureKind::BuiltIn;
+        shown.source = QStringLiteral("qrc:/") + tacticsAssetPath(picture.source);
     } else if (picture.kind == Kind::Url) {
-        kind = QStringLiteral("url");
-        source = QString::fromStdString(picture.source);
+        shown.kind = TacticsPictureKind::Url;
+        shown.source = QString::fromStdString(picture.source);
     }
-    return {
-        {"kind", kind}, {"source", source}, {"caption", QString::fromStdString(picture.caption)}};
+    return shown;
 }
 
-QVariantMap TacticsBoardCubit::background() const
+TacticsPicture TacticsBoardCubit::background() const
 {
     const auto *current = view();
     const auto *board = current ? current->selectedBoard() : nullptr;
@@ -645,14 +647,14 @@ QVariantList TacticsBoardCubit::backgroundOptions() const
     if (!board)
         return options;
     const auto add = [&](const std::optional<std::string> &reference, const std::string &label) {
-        auto option = pictureOf(resolveTacticsBackground(reference, current->backgroundResolution,
-                                                         current->entityBackgrounds));
-        option["key"] = QStringLiteral("tactics.background_option.") +
-                        QString::fromStdString(reference.value_or("none"));
-        option["reference"] = QString::fromStdString(reference.value_or(""));
-        option["label"] = QString::fromStdString(label);
-        option["selected"] = board->backgroundRef == reference;
-        options.append(option);
+        const auto picture = pictureOf(resolveTacticsBackground(
+            reference, current->backgroundResolution, current->entityBackgrounds));
+        options.append(QVariantMap{{"id", QStringLiteral("tactics.background_option.") +
+                                              QString::fromStdString(reference.value_or("none"))},
+                                   {"reference", QString::fromStdString(reference.value_or(""))},
+                                   {"label", QString::fromStdString(label)},
+                                   {"selected", board->backgroundRef == reference},
+                                   {"picture", QVariant::fromValue(picture)}});
     };
     add(std::nullopt, "");
     for (const auto &picture : current->templates)
@@ -660,6 +662,11 @@ QVariantList TacticsBoardCubit::backgroundOptions() const
     for (const auto &picture : current->entityBackgrounds)
         add(TacticsBackgroundRefs::entityBackground(picture.id), picture.name);
     return options;
+}
+
+void TacticsBoardCubit::takeBackgroundOptions()
+{
+    m_backgroundOptionModel->setRows(backgroundOptions());
 }
 
 int TacticsBoardCubit::backgroundColumns(double width) const

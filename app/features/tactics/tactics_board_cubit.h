@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/tactics/tactics_kinds.h"
 #include "domain/models/tactics/tactics_background.h"
 #include "domain/models/tactics/tactics_board.h"
 
@@ -25,7 +26,7 @@ namespace zavro {
 
 class CrdtMaterializer;
 class DocumentRepository;
-class KeyedRowsModel;
+class BoxFieldRowsModel;
 class TacticsBoardDraftDao;
 class TacticsBoardRepository;
 
@@ -87,19 +88,20 @@ class TacticsBoardCubit : public Cubit<TacticsBoardState>
     Q_PROPERTY(bool hasBoardsOrDefaults READ hasBoardsOrDefaults NOTIFY stateChanged)
     /// {id, title, selected} per board, in list order, keyed by id: a figure's move leaves the
     /// board bar's chips alone.
-    Q_PROPERTY(zavro::KeyedRowsModel *boards READ boards CONSTANT)
+    Q_PROPERTY(zavro::BoxFieldRowsModel *boards READ boards CONSTANT)
     Q_PROPERTY(bool hasSelectedBoard READ hasSelectedBoard NOTIFY stateChanged)
     Q_PROPERTY(bool selectedLinked READ selectedLinked NOTIFY stateChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY stateChanged)
-    /// The selected board's picture: {kind ("placeholder", "builtin", "url"), source, caption}.
-    Q_PROPERTY(QVariantMap background READ background NOTIFY stateChanged)
-    /// The background sheet's options: {key, reference, label, selected, kind, source, caption}.
-    Q_PROPERTY(QVariantList backgroundOptions READ backgroundOptions NOTIFY stateChanged)
+    /// The selected board's picture.
+    Q_PROPERTY(zavro::TacticsPicture background READ background NOTIFY stateChanged)
+    /// The background sheet's options as `takeBackgroundOptions` last took them: {id (the
+    /// option's object name), reference, label, selected, picture} keyed by id.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *backgroundOptions READ backgroundOptionRows CONSTANT)
     Q_PROPERTY(QString portalHost READ portalHost CONSTANT)
     /// The figure rows (see `figureRows`) keyed by id, so a figure held in a drag survives the
     /// changes it makes.
-    Q_PROPERTY(zavro::KeyedRowsModel *figures READ figures CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    Q_PROPERTY(zavro::BoxFieldRowsModel *figures READ figures CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
 public:
     enum class Status { Loading, Failed, Loaded };
     Q_ENUM(Status)
@@ -144,16 +146,19 @@ public:
     bool hasSelectedBoard() const;
     bool selectedLinked() const;
     QString selectedTitle() const;
-    /// {id, kind, x, y, text, fill, textColor, label, number} per visible figure, drawing order.
+    /// {id, kind (a `TacticsKinds` figure kind), boardX, boardY, text, fill, textColor, label,
+    /// number} per visible figure, drawing order.
     QVariantList figureRows() const;
-    QVariantMap background() const;
+    TacticsPicture background() const;
+    /// {id, reference, label, selected, picture} per background the selected board may take.
     QVariantList backgroundOptions() const;
     QString portalHost() const { return QString::fromStdString(m_seams.portalHost); }
-    KeyedRowsModel *figures() const { return m_figureModel.get(); }
-    KeyedRowsModel *boards() const { return m_boardModel.get(); }
+    BoxFieldRowsModel *figures() const { return m_figureModel.get(); }
+    BoxFieldRowsModel *boards() const { return m_boardModel.get(); }
+    BoxFieldRowsModel *backgroundOptionRows() const { return m_backgroundOptionModel.get(); }
     Q_INVOKABLE int backgroundColumns(double width) const;
     /// The image source of a picture: the built-in resource of a slug, or the https URL.
-    static QVariantMap pictureOf(const TacticsBackgroundPicture &picture);
+    static TacticsPicture pictureOf(const TacticsBackgroundPicture &picture);
 
     // The view's verbs.
     Q_INVOKABLE void selectBoardById(const QString &id) { selectBoard(id.toStdString()); }
@@ -161,6 +166,8 @@ public:
     Q_INVOKABLE void renameSelected(const QString &title);
     /// An empty reference removes the background.
     Q_INVOKABLE void setSelectedBackground(const QString &reference);
+    /// Fills `backgroundOptions` with the options of now; the sheet takes them as it opens.
+    Q_INVOKABLE void takeBackgroundOptions();
     Q_INVOKABLE void unlinkSelected();
     Q_INVOKABLE void deleteSelected();
     Q_INVOKABLE void saveDraft();
@@ -218,8 +225,9 @@ private:
     std::map<std::string, std::string> m_pendingDrafts;
     bool m_writingDrafts = false;
     int m_draftWrites = 0;
-    std::unique_ptr<KeyedRowsModel> m_figureModel;
-    std::unique_ptr<KeyedRowsModel> m_boardModel;
+    std::unique_ptr<BoxFieldRowsModel> m_figureModel;
+    std::unique_ptr<BoxFieldRowsModel> m_boardModel;
+    std::unique_ptr<BoxFieldRowsModel> m_backgroundOptionModel;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/features/voice/web_rtc_voice_engine.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 
 #include "domain/features/settings/feature_availability_service.h"
 
@@ -17,8 +18,13 @@ namespace zavro {
 
 ActiveVoiceCubit::ActiveVoiceCubit(ActiveVoiceCubitDeps deps, QObject *parent)
     : Cubit<ActiveVoiceState>(ActiveVoiceState{deps.channelId, deps.channelName}, parent),
-      m_deps(std::move(deps))
+      m_deps(std::move(deps)),
+      m_memberRows(std::make_unique<BoxFieldRowsModel>(QByteArrayList{
+          "name", "initials", "colorIndex", "self", "listenOnly", "speaking", "level"}))
 {
+    m_memberRows->setRows(members());
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_memberRows->setRows(members()); });
     if (!m_deps.timers)
         m_deps.timers = qtTimerSource();
     if (!m_deps.permissions)
@@ -89,6 +95,12 @@ ActiveVoiceCubit::Phase ActiveVoiceCubit::phase() const
     return Phase::Left;
 }
 
+voice_kinds::Ptt ActiveVoiceCubit::ptt() const
+{
+    static_assert(static_cast<int>(PttState::Locked) == static_cast<int>(voice_kinds::Ptt::Locked));
+    return static_cast<voice_kinds::Ptt>(state().ptt);
+}
+
 QString ActiveVoiceCubit::pttName() const
 {
     switch (state().ptt) {
@@ -100,14 +112,11 @@ QString ActiveVoiceCubit::pttName() const
     return {};
 }
 
-QString ActiveVoiceCubit::micPermissionName() const
+voice_kinds::MicAccess ActiveVoiceCubit::micPermission() const
 {
-    switch (state().micPermission) {
-    case MicPermission::Granted: return QStringLiteral("granted");
-    case MicPermission::Denied: return QStringLiteral("denied");
-    case MicPermission::PermanentlyDenied: return QStringLiteral("permanentlyDenied");
-    }
-    return {};
+    static_assert(static_cast<int>(MicPermission::PermanentlyDenied) ==
+                  static_cast<int>(voice_kinds::MicAccess::PermanentlyDenied));
+    return static_cast<voice_kinds::MicAccess>(state().micPermission);
 }
 
 QVariantList ActiveVoiceCubit::members() const
@@ -119,7 +128,7 @@ QVariantList ActiveVoiceCubit::members() const
         const bool self = s.selfPeerId && member.peerId == *s.selfPeerId;
         const auto level = s.incomingAudioLevels.find(member.peerId);
         out.push_back(QVariantMap{
-            {"peerId", QString::fromStdString(member.peerId)},
+            {"id", QString::fromStdString(member.peerId)},
             {"name", QString::fromStdString(member.name)},
             {"initials", voiceInitials(QString::fromStdString(member.name))},
             {"colorIndex", voiceAvatarColorIndex(member.peerId)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/voice/voice_kinds.h"
 #include "app/features/voice/voice_platform_services.h"
 #include "app/features/voice/voice_serial_chain.h"
 #include "app/features/voice/web_rtc_voice_engine.h"
@@ -20,6 +21,7 @@
 
 namespace zavro {
 
+class BoxFieldRowsModel;
 class FeatureAvailabilityService;
 class MethodChannelRegistry;
 class OneShotTimer;
@@ -57,10 +59,12 @@ class ActiveVoiceCubit : public Cubit<ActiveVoiceState>
     QML_UNCREATABLE("started by the voice session")
     Q_PROPERTY(QString channelName READ channelName NOTIFY stateChanged)
     Q_PROPERTY(zavro::ActiveVoiceCubit::Phase phase READ phase NOTIFY stateChanged)
-    Q_PROPERTY(QString ptt READ pttName NOTIFY stateChanged)
-    Q_PROPERTY(QString micPermission READ micPermissionName NOTIFY stateChanged)
+    Q_PROPERTY(zavro::voice_kinds::Ptt ptt READ ptt NOTIFY stateChanged)
+    Q_PROPERTY(zavro::voice_kinds::MicAccess micPermission READ micPermission NOTIFY stateChanged)
     Q_PROPERTY(bool duckVideo READ duckVideo NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList members READ members NOTIFY stateChanged)
+    /// The `members` rows keyed by peer id, so that a member's tile stays while others change.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *members READ memberRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
 public:
     enum class Phase { Joining, Connected, Reconnecting, Left };
     Q_ENUM(Phase)
@@ -89,11 +93,15 @@ public:
 
     QString channelName() const { return QString::fromStdString(state().channelName); }
     Phase phase() const;
+    voice_kinds::Ptt ptt() const;
+    /// "disabled", "idle", "holding" or "locked", for logs and tests.
     QString pttName() const;
-    QString micPermissionName() const;
+    voice_kinds::MicAccess micPermission() const;
     bool duckVideo() const { return state().duckVideo; }
-    /// Maps of "peerId", "name", "self", "listenOnly", "speaking", "level".
+    /// Maps of "id" (the peer id), "name", "initials", "colorIndex", "self", "listenOnly",
+    /// "speaking", "level".
     QVariantList members() const;
+    BoxFieldRowsModel *memberRows() const { return m_memberRows.get(); }
 
     const std::shared_ptr<WebRtcVoiceEngine> &engine() const { return m_deps.engine; }
     const VoiceForegroundService &foregroundService() const { return *m_foreground; }
@@ -126,6 +134,7 @@ private:
 
     ActiveVoiceCubitDeps m_deps;
     ZavroLogger m_log{"ActiveVoiceCubit"};
+    std::unique_ptr<BoxFieldRowsModel> m_memberRows;
     std::unique_ptr<MethodChannelRegistry> m_ownChannels;
     std::unique_ptr<VoiceForegroundService> m_foreground;
     std::unique_ptr<RealtimeNetworkLock> m_lock;

@@ -1,6 +1,7 @@
 #include "app/features/voice/voice_channels_cubit.h"
 
 #include "app/features/voice/voice_member_text.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "core/stream/stream_guards.h"
 
 #include <QPointer>
@@ -12,8 +13,12 @@ VoiceChannelsCubit::VoiceChannelsCubit(std::string sessionId,
                                        std::shared_ptr<RecorderVoiceTransport> transport,
                                        QObject *parent)
     : Cubit<VoiceChannelsState>(LoadableLoading<VoiceChannelsView>{}, parent),
-      m_sessionId(std::move(sessionId)), m_transport(std::move(transport))
+      m_sessionId(std::move(sessionId)), m_transport(std::move(transport)),
+      m_channelRows(std::make_unique<BoxFieldRowsModel>(
+          QByteArrayList{"name", "memberCount", "members", "speakingName"}))
 {
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_channelRows->setRows(channels()); });
     tasks().start(load());
     bag(listenSafe<bool>(
         m_transport->watchReady(),
@@ -149,7 +154,7 @@ QVariantList VoiceChannelsCubit::channels() const
                             {"colorIndex", voiceAvatarColorIndex(member.peerId)},
                             {"speaking", talks}});
         }
-        out.push_back(QVariantMap{{"channelId", QString::fromStdString(channel.channelId)},
+        out.push_back(QVariantMap{{"id", QString::fromStdString(channel.channelId)},
                                   {"name", QString::fromStdString(channel.name)},
                                   {"memberCount", static_cast<int>(channel.members.size())},
                                   {"members", members},

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+
 namespace zavro {
+
+class BoxFieldRowsModel;
 
 /// The voice channels of one session and who in them is speaking, in the box's order.
 struct VoiceChannelsView
@@ -35,7 +39,8 @@ class VoiceChannelsCubit : public Cubit<VoiceChannelsState>
     QML_ELEMENT
     QML_UNCREATABLE("built by the channel sheet")
     Q_PROPERTY(zavro::VoiceChannelsCubit::Status status READ status NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList channels READ channels NOTIFY stateChanged)
+    /// The `channels` rows keyed by channel id.
+    Q_PROPERTY(zavro::BoxFieldRowsModel *channels READ channelRows CONSTANT)
 public:
     enum class Status { Loading, Loaded, Failed };
     Q_ENUM(Status)
@@ -49,9 +54,11 @@ public:
     Q_INVOKABLE void create(const QString &name);
 
     Status status() const;
-    /// Maps of "channelId", "name", "memberCount", "members" (maps of "peerId", "name",
-    /// "speaking") and "speakingName" (the first speaking member's, or empty).
+    /// Maps of "id" (the channel id), "name", "memberCount", "members" (maps of "peerId",
+    /// "name", "initials", "colorIndex", "speaking") and "speakingName" (the first speaking
+    /// member's, or empty).
     QVariantList channels() const;
+    BoxFieldRowsModel *channelRows() const { return m_channelRows.get(); }
 
 private:
     QCoro::Task<> load();
@@ -61,6 +68,7 @@ private:
     std::string m_sessionId;
     std::shared_ptr<RecorderVoiceTransport> m_transport;
     ZavroLogger m_log{"VoiceChannelsCubit"};
+    std::unique_ptr<BoxFieldRowsModel> m_channelRows;
     Subscription m_events;
 };
 

@@ -11,8 +11,8 @@ Rectangle {
     id: root
 
     required property ZavroBoxBloc box
-    readonly property bool appTooOld: root.box.compatibility === "app_too_old"
-    readonly property bool recorderTooOld: root.box.compatibility === "recorder_too_old"
+    readonly property bool appTooOld: root.box.compatibility === BoxKinds.AppTooOld
+    readonly property bool recorderTooOld: root.box.compatibility === BoxKinds.RecorderTooOld
 
     signal appUpdateRequested()
 

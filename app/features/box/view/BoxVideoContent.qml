@@ -13,7 +13,7 @@ Rectangle {
 
     required property BoxPageController controller
     readonly property bool connected: root.controller.boxBloc.connected
-    readonly property string selection: root.controller.pageBloc.selectionKind
+    readonly property int selection: root.controller.pageBloc.selection
 
     objectName: "box.video_content"
     color: "black"
@@ -35,7 +35,7 @@ Rectangle {
     BoxStatusMessage {
         objectName: "box.video.select_hint"
         anchors.centerIn: parent
-        visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === ""
+        visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === BoxKinds.NoSelection
         glyph: "touch"
         text: qsTr("Select a camera or recording")
     }
@@ -43,7 +43,7 @@ Rectangle {
     Item {
         objectName: "box.video.player"
         anchors.fill: parent
-        visible: root.selection !== ""
+        visible: root.selection !== BoxKinds.NoSelection
 
         PlayerSurface {
             anchors.fill: parent
@@ -56,7 +56,7 @@ Rectangle {
         // the pin, mute and speed buttons never shows). A Repeater, as Qt 6.4 refuses a Loader's
         // bound inline component here.
         Repeater {
-            model: root.selection === "recording" && root.controller.controls !== null
+            model: root.selection === BoxKinds.RecordingSelection && root.controller.controls !== null
                    ? [root.controller.controls] : []
             // Wrapped: a delegate's own `model` property would take the Repeater's model.
             Item {
@@ -118,7 +118,7 @@ Rectangle {
         Rectangle {
             objectName: "box.status_overlay.loading"
             anchors.fill: parent
-            visible: root.controller.playerStatus === "loading"
+            visible: root.controller.playerStatus === BoxKinds.PlayerLoading
             color: "black"
             BusyIndicator {
                 anchors.centerIn: parent
@@ -128,7 +128,7 @@ Rectangle {
         Rectangle {
             objectName: "box.status_overlay.failure"
             anchors.fill: parent
-            visible: root.controller.playerStatus === "failure"
+            visible: root.controller.playerStatus === BoxKinds.PlayerFailed
             color: "black"
             BoxStatusMessage {
                 anchors.centerIn: parent

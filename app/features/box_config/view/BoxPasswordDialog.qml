@@ -22,7 +22,9 @@ ThemedDialog {
     onClosed: if (root.cubit) root.cubit.closePasswordDialog()
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onStateChanged() {
             if (!root.cubit.passwordDialogOpen && root.opened)
                 root.close();
@@ -64,13 +66,13 @@ ThemedDialog {
             wrapMode: Text.WordWrap
             color: root.Theme.current.error
             text: {
-                const problem = root.cubit !== null ? root.cubit.passwordProblem : "";
-                if (problem === "too_short") return qsTr("New password too short (min. 4 chars).");
-                if (problem === "mismatch") return qsTr("Passwords do not match.");
-                if (problem === "blank_ends") return qsTr("The new password must not begin or end with a space.");
-                if (problem === "not_connected") return qsTr("Not connected.");
-                if (problem === "wrong_current") return qsTr("Current password is wrong.");
-                if (problem === "box") return qsTr("Error: %1").arg(root.cubit.passwordErrorCode);
+                const problem = root.cubit !== null ? root.cubit.passwordProblem : BoxConfigKinds.NoPasswordProblem;
+                if (problem === BoxConfigKinds.TooShort) return qsTr("New password too short (min. 4 chars).");
+                if (problem === BoxConfigKinds.Mismatch) return qsTr("Passwords do not match.");
+                if (problem === BoxConfigKinds.BlankEnds) return qsTr("The new password must not begin or end with a space.");
+                if (problem === BoxConfigKinds.NotConnected) return qsTr("Not connected.");
+                if (problem === BoxConfigKinds.WrongCurrent) return qsTr("Current password is wrong.");
+                if (problem === BoxConfigKinds.BoxRefused) return qsTr("Error: %1").arg(root.cubit.passwordErrorCode);
                 return "";
             }
         }

@@ -27,7 +27,9 @@ Item {
     onCubitChanged: root.fill()
     Component.onCompleted: root.fill()
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onStateChanged() { root.fill() }
     }
     QtObject {

@@ -35,7 +35,7 @@ MenuScaffold {
         objectName: "recorder_setup.entities_menu.empty"
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: root.model.loaded && root.model.teams.length === 0
+        visible: root.model.loaded && root.model.teams.count === 0
         spacing: 8
         MdiIcon {
             Layout.alignment: Qt.AlignHCenter
@@ -64,14 +64,19 @@ MenuScaffold {
         objectName: "recorder_setup.entities_menu.list"
         anchors.fill: parent
         anchors.margins: 8
-        visible: root.model.loaded && root.model.teams.length > 0
+        visible: root.model.loaded && root.model.teams.count > 0
         clip: true
         spacing: 6
         model: root.model.teams
         delegate: Rectangle {
             id: tile
-            required property var modelData
-            readonly property bool opened: root.model.openedId === tile.modelData.id
+            required property string rowId
+            required property string name
+            required property string shortName
+            required property string initial
+            required property bool canEdit
+            required property bool canDelete
+            readonly property bool opened: root.model.openedId === tile.rowId
             width: ListView.view.width
             height: column.implicitHeight
             radius: 10
@@ -83,10 +88,10 @@ MenuScaffold {
                 width: parent.width
                 spacing: 0
                 ItemDelegate {
-                    objectName: "recorder_setup.entities_menu.row." + tile.modelData.id
+                    objectName: "recorder_setup.entities_menu.row." + tile.rowId
                     Layout.fillWidth: true
                     implicitHeight: 56
-                    onClicked: root.model.openTeam(tile.opened ? "" : tile.modelData.id)
+                    onClicked: root.model.openTeam(tile.opened ? "" : tile.rowId)
                     background: Item {}
                     contentItem: RowLayout {
                         spacing: 10
@@ -98,7 +103,7 @@ MenuScaffold {
                                            root.Theme.current.primary.b, 0.16)
                             AppLabel {
                                 anchors.centerIn: parent
-                                text: tile.modelData.initial
+                                text: tile.initial
                                 color: root.Theme.current.primary
                                 font.weight: Font.DemiBold
                             }
@@ -108,7 +113,7 @@ MenuScaffold {
                             spacing: 1
                             AppLabel {
                                 Layout.fillWidth: true
-                                text: tile.modelData.name
+                                text: tile.name
                                 elide: Text.ElideRight
                                 color: root.Theme.current.onSurface
                                 font.pixelSize: 14
@@ -117,32 +122,32 @@ MenuScaffold {
                             AppLabel {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
-                                text: tile.modelData.shortName
+                                text: tile.shortName
                                 elide: Text.ElideRight
                                 color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
                             }
                         }
                         MenuIconButton {
-                            objectName: "recorder_setup.entities_menu.actions." + tile.modelData.id
+                            objectName: "recorder_setup.entities_menu.actions." + tile.rowId
                             icon: 0xF01D9
-                            visible: tile.modelData.canEdit
+                            visible: tile.canEdit
                             onActivated: actionsMenu.popup()
                             Menu {
                                 id: actionsMenu
                                 MenuItem {
                                     objectName: "recorder_setup.entities_menu.actions.edit"
                                     text: qsTr("Edit")
-                                    onTriggered: editDialog.openFor(tile.modelData.id,
-                                                                    tile.modelData.name,
-                                                                    tile.modelData.shortName)
+                                    onTriggered: editDialog.openFor(tile.rowId,
+                                                                    tile.name,
+                                                                    tile.shortName)
                                 }
                                 MenuItem {
                                     objectName: "recorder_setup.entities_menu.actions.delete"
                                     text: qsTr("Delete")
-                                    enabled: tile.modelData.canDelete
-                                    onTriggered: deleteDialog.openFor(tile.modelData.id,
-                                                                      tile.modelData.name)
+                                    enabled: tile.canDelete
+                                    onTriggered: deleteDialog.openFor(tile.rowId,
+                                                                      tile.name)
                                 }
                             }
                         }
@@ -169,16 +174,17 @@ MenuScaffold {
                     }
                     Label {
                         visible: tile.opened && root.model.sessionsLoaded
-                                 && root.model.sessions.length === 0
+                                 && root.model.sessions.count === 0
                         text: qsTr("No sessions.")
                         color: root.Theme.current.onSurfaceVariant
                         font.pixelSize: 12
                     }
                     Repeater {
-                        model: tile.opened ? root.model.sessions : []
+                        model: tile.opened ? root.model.sessions : null
                         delegate: RowLayout {
                             id: sessionRow
-                            required property var modelData
+                            required property string title
+                            required property string start
                             Layout.fillWidth: true
                             spacing: 8
                             MdiIcon {
@@ -188,13 +194,13 @@ MenuScaffold {
                             }
                             AppLabel {
                                 Layout.fillWidth: true
-                                text: sessionRow.modelData.title
+                                text: sessionRow.title
                                 elide: Text.ElideRight
                                 color: root.Theme.current.onSurface
                                 font.pixelSize: 13
                             }
                             AppLabel {
-                                text: sessionRow.modelData.start
+                                text: sessionRow.start
                                 color: root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 12
                             }

@@ -16,7 +16,7 @@ ColumnLayout {
 
     MdiIcon {
         Layout.alignment: Qt.AlignHCenter
-        codePoint: root.cubit.resultStatus === "reload_failed" ? 0xF0709 : 0xF16BE
+        codePoint: root.cubit.resultStatus === BoxConfigKinds.ApResultReloadFailed ? 0xF0709 : 0xF16BE
         size: 40
         color: root.Theme.current.primary
     }
@@ -28,8 +28,8 @@ ColumnLayout {
         color: root.Theme.current.onSurface
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        text: root.cubit.resultStatus === "applied" ? qsTr("The new wifi details are active.")
-            : root.cubit.resultStatus === "reload_failed" ? qsTr("Configuration saved — please restart the box once.")
+        text: root.cubit.resultStatus === BoxConfigKinds.ApResultApplied ? qsTr("The new wifi details are active.")
+            : root.cubit.resultStatus === BoxConfigKinds.ApResultReloadFailed ? qsTr("Configuration saved — please restart the box once.")
             : qsTr("Change is being applied")
     }
     Label {

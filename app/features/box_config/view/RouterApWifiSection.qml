@@ -17,7 +17,9 @@ ColumnLayout {
     Component.onCompleted: if (!root.cubit.loading) ssidField.text = root.cubit.loadedSsid
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onStateChanged() {
             if (!root.cubit.loading && ssidField.text === "" && !ssidField.activeFocus)
                 ssidField.text = root.cubit.loadedSsid;
@@ -32,7 +34,7 @@ ColumnLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
-        visible: root.cubit.failure !== ""
+        visible: root.cubit.failure !== BoxConfigKinds.NoApFailure
         spacing: 10
         MdiIcon {
             Layout.alignment: Qt.AlignHCenter
@@ -46,7 +48,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurface
-            text: root.cubit.failure === "ambiguous"
+            text: root.cubit.failure === BoxConfigKinds.Ambiguous
                   ? qsTr("The box wifi cannot be determined automatically.")
                   : qsTr("The router is currently unreachable.")
         }
@@ -66,7 +68,7 @@ ColumnLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
-        visible: !root.cubit.loading && root.cubit.failure === "" && !root.cubit.hasResult
+        visible: !root.cubit.loading && root.cubit.failure === BoxConfigKinds.NoApFailure && !root.cubit.hasResult
         spacing: 10
 
         Label {
@@ -86,7 +88,7 @@ ColumnLayout {
         Rectangle {
             objectName: "box_config.ap.state_banner"
             Layout.fillWidth: true
-            visible: root.cubit.stateMessage !== ""
+            visible: root.cubit.stateMessage !== BoxConfigKinds.NoApChange
             implicitHeight: bannerRow.implicitHeight + 16
             radius: 10
             color: root.Theme.current.errorContainer
@@ -105,7 +107,7 @@ ColumnLayout {
                     wrapMode: Text.WordWrap
                     color: root.Theme.current.onErrorContainer
                     font.pixelSize: 12
-                    text: root.cubit.stateMessage === "pending"
+                    text: root.cubit.stateMessage === BoxConfigKinds.ApChangePending
                           ? qsTr("The last wifi change is still being applied.")
                           : qsTr("The last wifi change could not be applied: %1").arg(root.cubit.stateReason)
                 }

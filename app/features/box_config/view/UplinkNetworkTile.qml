@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
 import Zavro.RecorderSetup
+import Zavro.BoxConfig
 
 // One network of the uplink section: its signal, name and state, a lock for encrypted ones and,
 // for saved networks, the remove button. Its key ends in the SSID.
@@ -12,7 +13,8 @@ ItemDelegate {
 
     required property string ssid
     required property bool seen
-    required property string level
+    /// A `BoxConfigKinds` signal level; read only while `seen`.
+    required property int level
     property bool encrypted: false
     property bool connected: false
     property bool removable: false
@@ -40,8 +42,7 @@ ItemDelegate {
         spacing: 12
         WifiSignalIcon {
             visible: root.seen
-            level: root.level === "excellent" ? 0 : root.level === "good" ? 1
-                 : root.level === "fair" ? 2 : 3
+            level: root.level
             color: root.connected ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
         }
         MdiIcon {
@@ -64,9 +65,9 @@ ItemDelegate {
             AppLabel {
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: root.seen ? qsTr("Signal: %1").arg(root.level === "excellent" ? qsTr("Excellent")
-                                                      : root.level === "good" ? qsTr("Good")
-                                                      : root.level === "fair" ? qsTr("Fair")
+                text: root.seen ? qsTr("Signal: %1").arg(root.level === BoxConfigKinds.Excellent ? qsTr("Excellent")
+                                                      : root.level === BoxConfigKinds.Good ? qsTr("Good")
+                                                      : root.level === BoxConfigKinds.Fair ? qsTr("Fair")
                                                       : qsTr("Weak"))
                                 : root.unseenText
                 elide: Text.ElideRight

@@ -25,7 +25,7 @@ ColumnLayout {
     ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 16
-        visible: !root.cubit.loading && root.cubit.errorKind !== ""
+        visible: !root.cubit.loading && root.cubit.error !== BoxConfigKinds.NoUplinkError
         spacing: 12
         MdiIcon {
             Layout.alignment: Qt.AlignHCenter
@@ -39,7 +39,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: root.Theme.current.onSurface
-            text: root.cubit.errorKind === "no_session"
+            text: root.cubit.error === BoxConfigKinds.NoSession
                   ? qsTr("Connection to the Zavro box failed: no_recorder_session")
                   : qsTr("Connection failed: %1").arg(root.cubit.errorCode)
         }
@@ -53,13 +53,13 @@ ColumnLayout {
 
     UplinkPasswordPrompt {
         Layout.fillWidth: true
-        visible: !root.cubit.loading && root.cubit.errorKind === "" && root.cubit.promptOpen
+        visible: !root.cubit.loading && root.cubit.error === BoxConfigKinds.NoUplinkError && root.cubit.promptOpen
         cubit: root.cubit
     }
 
     ColumnLayout {
         Layout.fillWidth: true
-        visible: !root.cubit.loading && root.cubit.errorKind === "" && !root.cubit.promptOpen
+        visible: !root.cubit.loading && root.cubit.error === BoxConfigKinds.NoUplinkError && !root.cubit.promptOpen
         spacing: 4
 
         Label {
@@ -126,39 +126,37 @@ ColumnLayout {
             heading: qsTr("Connected")
         }
         Repeater {
-            model: root.cubit.connectedSsid !== "" ? [root.cubit.connectedRow] : []
+            model: root.cubit.connectedSsid !== "" ? 1 : 0
             UplinkNetworkTile {
-                required property var modelData
-                ssid: modelData.ssid
-                seen: modelData.seen
-                level: modelData.level
+                ssid: root.cubit.connected.ssid
+                seen: root.cubit.connected.seen
+                level: root.cubit.connected.level
                 connected: true
                 removable: true
                 busy: root.cubit.busy
-                working: root.cubit.busySsid === modelData.ssid
-                onRemoveAsked: forgetDialog.ask(modelData.ssid, true)
+                working: root.cubit.busySsid === root.cubit.connected.ssid
+                onRemoveAsked: forgetDialog.ask(root.cubit.connected.ssid, true)
             }
         }
 
         BoxConfigSectionHeader {
-            visible: root.cubit.knownRows.length > 0
+            visible: root.cubit.known.count > 0
             heading: qsTr("Known networks")
         }
         Repeater {
-            model: root.cubit.knownRows
+            model: root.cubit.known
             UplinkNetworkTile {
-                required property var modelData
-                ssid: modelData.ssid
-                seen: modelData.seen
-                level: modelData.level
-                encrypted: modelData.encrypted
+                id: knownTile
+                required property string rowId
+                required encrypted
+                ssid: knownTile.rowId
                 unseenText: qsTr("Saved")
                 removable: true
                 busy: root.cubit.busy
                 enabled: !root.cubit.busy
-                working: root.cubit.busySsid === modelData.ssid
-                onClicked: root.cubit.rejoin(modelData.ssid)
-                onRemoveAsked: forgetDialog.ask(modelData.ssid, false)
+                working: root.cubit.busySsid === knownTile.rowId
+                onClicked: root.cubit.rejoin(knownTile.rowId)
+                onRemoveAsked: forgetDialog.ask(knownTile.rowId, false)
             }
         }
 
@@ -195,21 +193,20 @@ ColumnLayout {
             }
         }
         Label {
-            visible: !root.cubit.scanning && !root.cubit.scanFailed && root.cubit.otherRows.length === 0
+            visible: !root.cubit.scanning && !root.cubit.scanFailed && root.cubit.others.count === 0
             text: qsTr("No other networks found")
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 13
         }
         Repeater {
-            model: !root.cubit.scanning && !root.cubit.scanFailed ? root.cubit.otherRows : []
+            model: !root.cubit.scanning && !root.cubit.scanFailed ? root.cubit.others : null
             UplinkNetworkTile {
-                required property var modelData
-                ssid: modelData.ssid
-                seen: true
-                level: modelData.level
-                encrypted: modelData.encrypted
+                id: otherTile
+                required property string rowId
+                required encrypted
+                ssid: otherTile.rowId
                 enabled: !root.cubit.busy
-                onClicked: root.cubit.openPrompt(modelData.ssid)
+                onClicked: root.cubit.openPrompt(otherTile.rowId)
             }
         }
     }

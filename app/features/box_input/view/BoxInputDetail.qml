@@ -144,10 +144,10 @@ Flickable {
                 }
             }
             Repeater {
-                model: root.model.matrix
+                model: root.model.matrixButtons
                 delegate: AppLabel {
                     id: buttonLabel
-                    required property var modelData
+                    required property string label
                     required property int index
                     Layout.row: buttonLabel.index + 1
                     Layout.column: 0
@@ -155,32 +155,35 @@ Flickable {
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurface
                     font.pixelSize: 13
-                    text: buttonLabel.modelData.label
+                    text: buttonLabel.label
                 }
             }
             Repeater {
-                model: root.model.matrix.length * 4
+                model: root.model.matrixCells
                 delegate: Rectangle {
                     id: cell
-                    required property int index
-                    readonly property var buttonRow: root.model.matrix[Math.floor(cell.index / 4)]
-                    readonly property var cellData: cell.buttonRow ? cell.buttonRow.cells[cell.index % 4] : null
-                    Layout.row: Math.floor(cell.index / 4) + 1
-                    Layout.column: cell.index % 4 + 1
+                    required property string buttonKey
+                    required property string gesture
+                    required property string text
+                    required property bool bound
+                    required property bool disabled
+                    required property int line
+                    required property int column
+                    Layout.row: cell.line + 1
+                    Layout.column: cell.column + 1
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: 44
-                    objectName: cell.cellData ? "box_input.binding." + cell.buttonRow.buttonKey + "." + cell.cellData.gesture : ""
+                    objectName: "box_input.binding." + cell.buttonKey + "." + cell.gesture
                     radius: 8
-                    color: !cell.cellData ? "transparent"
-                           : cell.cellData.disabled ? Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
-                                                          root.Theme.current.surfaceVariant.b, 0.4)
-                           : cell.cellData.bound ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
-                                                       root.Theme.current.primary.b, 0.16)
+                    color: cell.disabled ? Qt.rgba(root.Theme.current.surfaceVariant.r, root.Theme.current.surfaceVariant.g,
+                                                   root.Theme.current.surfaceVariant.b, 0.4)
+                           : cell.bound ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                                                  root.Theme.current.primary.b, 0.16)
                            : root.Theme.current.surfaceVariant
                     MdiIcon {
                         anchors.centerIn: parent
-                        visible: cell.cellData !== null && cell.cellData.disabled
+                        visible: cell.disabled
                         codePoint: 0xF00AD
                         size: 16
                         color: root.Theme.current.mutedIcon
@@ -188,21 +191,21 @@ Flickable {
                     AppLabel {
                         anchors.fill: parent
                         anchors.margins: 4
-                        visible: cell.cellData !== null && !cell.cellData.disabled
+                        visible: !cell.disabled
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         font.pixelSize: 11
-                        color: cell.cellData && cell.cellData.bound ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
-                        text: cell.cellData ? cell.cellData.text : ""
+                        color: cell.bound ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
+                        text: cell.text
                     }
                     MouseArea {
                         anchors.fill: parent
-                        enabled: cell.cellData !== null && !cell.cellData.disabled
+                        enabled: !cell.disabled
                         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onClicked: root.cellTapped(cell.buttonRow.buttonKey, cell.cellData.gesture)
+                        onClicked: root.cellTapped(cell.buttonKey, cell.gesture)
                     }
                 }
             }

@@ -10,23 +10,34 @@ import Zavro.Shared
 Rectangle {
     id: root
 
-    /// A row of `BoxInputPageModel.devices`.
-    required property var row
+    /// The fields of a row of `BoxInputPageModel.devices`; `rowId` is the device key.
+    required property string rowId
+    required property string name
+    required property string customName
+    required property int defaultIndex
+    required property bool online
+    required property bool setUp
+    required property string modelName
+    /// The names of the scopes it has bindings for, sorted.
+    required property var boundScopes
+    required property string adoptKey
+    required property string adoptCustomName
+    required property int adoptIndex
 
     signal opened()
     signal setUpRequested(string displayName)
     signal adoptRequested()
     signal forgetRequested(string displayName)
 
-    readonly property string displayName: root.row.customName !== ""
-                                          ? root.row.customName
-                                          : qsTr("Remote control %1").arg(root.row.defaultIndex)
-    readonly property string adoptName: root.row.adoptKey === "" ? ""
-                                        : (root.row.adoptCustomName !== ""
-                                           ? root.row.adoptCustomName
-                                           : qsTr("Remote control %1").arg(root.row.adoptIndex))
+    readonly property string displayName: root.customName !== ""
+                                          ? root.customName
+                                          : qsTr("Remote control %1").arg(root.defaultIndex)
+    readonly property string adoptName: root.adoptKey === "" ? ""
+                                        : (root.adoptCustomName !== ""
+                                           ? root.adoptCustomName
+                                           : qsTr("Remote control %1").arg(root.adoptIndex))
 
-    objectName: "box_input.device." + root.row.key
+    objectName: "box_input.device." + root.rowId
     implicitHeight: layout.implicitHeight + 20
     radius: 12
     color: root.Theme.current.surface
@@ -34,7 +45,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        enabled: root.row.setUp
+        enabled: root.setUp
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.opened()
     }
@@ -54,7 +65,7 @@ Rectangle {
             MdiIcon {
                 codePoint: 0xF0454
                 size: 26
-                color: root.row.online ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
+                color: root.online ? root.Theme.current.primary : root.Theme.current.onSurfaceVariant
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -72,23 +83,23 @@ Rectangle {
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
-                    text: root.row.setUp
-                          ? root.row.modelName + (root.row.online ? "" : " · " + qsTr("unreachable"))
-                          : root.row.name + " · " + (root.row.online ? qsTr("connected") : qsTr("unreachable"))
+                    text: root.setUp
+                          ? root.modelName + (root.online ? "" : " · " + qsTr("unreachable"))
+                          : root.name + " · " + (root.online ? qsTr("connected") : qsTr("unreachable"))
                 }
                 AppLabel {
                     Layout.fillWidth: true
-                    visible: root.row.setUp
+                    visible: root.setUp
                     elide: Text.ElideRight
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
-                    text: root.row.boundScopes.length > 0
-                          ? qsTr("Bindings: ") + root.row.boundScopes.join(", ")
+                    text: root.boundScopes.length > 0
+                          ? qsTr("Bindings: ") + root.boundScopes.join(", ")
                           : qsTr("No bindings")
                 }
             }
             Rectangle {
-                visible: !root.row.setUp && root.row.online
+                visible: !root.setUp && root.online
                 implicitWidth: chipLabel.implicitWidth + 16
                 implicitHeight: 24
                 radius: 12
@@ -102,14 +113,14 @@ Rectangle {
                 }
             }
             MenuIconButton {
-                objectName: "box_input.forget." + root.row.key
-                visible: !root.row.online
+                objectName: "box_input.forget." + root.rowId
+                visible: !root.online
                 icon: 0xF01B4
                 tooltip: qsTr("Remove")
                 onActivated: root.forgetRequested(root.displayName)
             }
             MdiIcon {
-                visible: root.row.setUp
+                visible: root.setUp
                 codePoint: 0xF0142
                 size: 20
                 color: root.Theme.current.onSurfaceVariant
@@ -117,24 +128,24 @@ Rectangle {
         }
         Label {
             Layout.fillWidth: true
-            visible: !root.row.setUp && root.row.adoptKey !== ""
+            visible: !root.setUp && root.adoptKey !== ""
             wrapMode: Text.WordWrap
             font.pixelSize: 12
             color: root.Theme.current.onSurfaceVariant
             text: qsTr("Same remote on a different USB port? The box sees it as a new device there.")
         }
         AppButton {
-            objectName: "box_input.adopt." + root.row.key
+            objectName: "box_input.adopt." + root.rowId
             Layout.fillWidth: true
-            visible: !root.row.setUp && root.row.adoptKey !== ""
+            visible: !root.setUp && root.adoptKey !== ""
             variant: "outlined"
             text: qsTr("Take over bindings from \"%1\"").arg(root.adoptName)
             onClicked: root.adoptRequested()
         }
         AppButton {
-            objectName: "box_input.setup." + root.row.key
+            objectName: "box_input.setup." + root.rowId
             Layout.alignment: Qt.AlignRight
-            visible: !root.row.setUp
+            visible: !root.setUp
             variant: "tonal"
             text: qsTr("Set up")
             onClicked: root.setUpRequested(root.displayName)

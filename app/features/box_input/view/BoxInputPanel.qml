@@ -156,17 +156,17 @@ MenuScaffold {
             RowLayout {
                 objectName: "box_input.active_scope"
                 Layout.fillWidth: true
-                visible: root.model.activeScope.name !== undefined
+                visible: root.model.activeScope.shown
                 spacing: 8
                 Rectangle {
-                    visible: root.model.activeScope.source === "recording"
+                    visible: root.model.activeScope.source === BoxInputKinds.Recording
                     implicitWidth: 10
                     implicitHeight: 10
                     radius: 5
                     color: root.Theme.current.error
                 }
                 MdiIcon {
-                    visible: root.model.activeScope.source !== "recording"
+                    visible: root.model.activeScope.source !== BoxInputKinds.Recording
                     codePoint: 0xF0849
                     size: 16
                     color: root.Theme.current.onSurfaceVariant
@@ -177,9 +177,9 @@ MenuScaffold {
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: root.Theme.current.onSurfaceVariant
-                    text: qsTr("Active bindings: ") + (root.model.activeScope.name || "") + " — "
-                          + (root.model.activeScope.source === "recording" ? qsTr("recording running")
-                             : root.model.activeScope.source === "live" ? qsTr("session live")
+                    text: qsTr("Active bindings: ") + root.model.activeScope.name + " — "
+                          + (root.model.activeScope.source === BoxInputKinds.Recording ? qsTr("recording running")
+                             : root.model.activeScope.source === BoxInputKinds.Live ? qsTr("session live")
                              : qsTr("last used"))
                 }
             }
@@ -187,20 +187,18 @@ MenuScaffold {
                 model: root.model.devices
                 delegate: BoxInputDeviceCard {
                     id: card
-                    required property var modelData
                     Layout.fillWidth: true
-                    row: card.modelData
-                    onOpened: root.model.selectDevice(card.modelData.key)
-                    onSetUpRequested: displayName => setupSheet.openFor(card.modelData.key, card.modelData.name, displayName)
-                    onAdoptRequested: root.model.adopt(card.modelData.key, card.modelData.adoptKey)
-                    onForgetRequested: displayName => forgetDialog.openFor(card.modelData.key, displayName)
+                    onOpened: root.model.selectDevice(card.rowId)
+                    onSetUpRequested: displayName => setupSheet.openFor(card.rowId, card.name, displayName)
+                    onAdoptRequested: root.model.adopt(card.rowId, card.adoptKey)
+                    onForgetRequested: displayName => forgetDialog.openFor(card.rowId, displayName)
                 }
             }
             ColumnLayout {
                 objectName: "box_input.empty"
                 Layout.fillWidth: true
                 Layout.topMargin: 40
-                visible: root.model.devices.length === 0
+                visible: root.model.devices.count === 0
                 spacing: 8
                 MdiIcon {
                     Layout.alignment: Qt.AlignHCenter
@@ -377,7 +375,7 @@ MenuScaffold {
             objectName: "box_input.scope_sheet.body"
             spacing: 2
             Label {
-                visible: root.model.scopeOrgs.length > 0
+                visible: root.model.scopeOrgs.count > 0
                 text: qsTr("Organization")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -386,9 +384,7 @@ MenuScaffold {
             Repeater {
                 model: root.model.scopeOrgs
                 delegate: BoxInputScopeRow {
-                    required property var modelData
                     Layout.fillWidth: true
-                    row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
                         scopeSheet.close();
@@ -397,7 +393,7 @@ MenuScaffold {
             }
             Label {
                 Layout.topMargin: 6
-                visible: root.model.scopeTeams.length > 0
+                visible: root.model.scopeTeams.count > 0
                 text: qsTr("Teams")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -406,9 +402,7 @@ MenuScaffold {
             Repeater {
                 model: root.model.scopeTeams
                 delegate: BoxInputScopeRow {
-                    required property var modelData
                     Layout.fillWidth: true
-                    row: modelData
                     onChosen: scope => {
                         root.model.chooseScope(scope);
                         scopeSheet.close();

@@ -135,20 +135,20 @@ Popup {
 
                         RowLayout {
                             Layout.fillWidth: true
-                            visible: field.modelData.kind !== "switch" && field.modelData.kind !== "text"
-                                     && field.modelData.kind !== "number"
+                            visible: field.modelData.kind !== BoxInputKinds.SwitchField && field.modelData.kind !== BoxInputKinds.TextField
+                                     && field.modelData.kind !== BoxInputKinds.NumberField
                             AppLabel {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
                                 color: root.Theme.current.onSurface
-                                text: field.modelData.kind === "slider"
+                                text: field.modelData.kind === BoxInputKinds.SliderField
                                       ? root.labelFor(field.key) + ": "
                                         + Math.round(typeof field.stored === "number" ? field.stored : field.modelData.min) + " s"
                                       : root.labelFor(field.key)
                             }
                             Label {
-                                visible: field.modelData.kind === "empty"
-                                         || (field.modelData.kind === "teams" && field.modelData.teams.length === 0)
+                                visible: field.modelData.kind === BoxInputKinds.EmptyField
+                                         || (field.modelData.kind === BoxInputKinds.TeamsField && field.modelData.teams.length === 0)
                                 text: qsTr("No tags available")
                                 font.pixelSize: 12
                                 color: root.Theme.current.onSurfaceVariant
@@ -157,7 +157,7 @@ Popup {
                         Slider {
                             objectName: "box_input.param." + field.key + ".slider"
                             Layout.fillWidth: true
-                            visible: field.modelData.kind === "slider"
+                            visible: field.modelData.kind === BoxInputKinds.SliderField
                             from: field.modelData.min !== undefined && field.modelData.min !== null ? field.modelData.min : 0
                             to: field.modelData.max !== undefined && field.modelData.max !== null ? field.modelData.max : 1
                             stepSize: 1
@@ -167,7 +167,7 @@ Popup {
                         }
                         RowLayout {
                             Layout.fillWidth: true
-                            visible: field.modelData.kind === "switch"
+                            visible: field.modelData.kind === BoxInputKinds.SwitchField
                             AppLabel {
                                 Layout.fillWidth: true
                                 font.weight: Font.Medium
@@ -181,7 +181,7 @@ Popup {
                             }
                         }
                         AppLabel {
-                            visible: field.modelData.kind === "text" || field.modelData.kind === "number"
+                            visible: field.modelData.kind === BoxInputKinds.TextField || field.modelData.kind === BoxInputKinds.NumberField
                             text: root.labelFor(field.key)
                             font.pixelSize: 12
                             color: root.Theme.current.onSurfaceVariant
@@ -189,13 +189,13 @@ Popup {
                         AppTextField {
                             objectName: "box_input.param." + field.key + ".field"
                             Layout.fillWidth: true
-                            visible: field.modelData.kind === "text" || field.modelData.kind === "number"
-                            inputMethodHints: field.modelData.kind === "number" ? Qt.ImhDigitsOnly : Qt.ImhNone
+                            visible: field.modelData.kind === BoxInputKinds.TextField || field.modelData.kind === BoxInputKinds.NumberField
+                            inputMethodHints: field.modelData.kind === BoxInputKinds.NumberField ? Qt.ImhDigitsOnly : Qt.ImhNone
                             text: field.stored === undefined || field.stored === null ? "" : String(field.stored)
                             onTextEdited: {
                                 if (text.length === 0 && !field.modelData.required) {
                                     root.setValue(field.key, undefined);
-                                } else if (field.modelData.kind === "number" && /^-?\d+$/.test(text)) {
+                                } else if (field.modelData.kind === BoxInputKinds.NumberField && /^-?\d+$/.test(text)) {
                                     root.setValue(field.key, parseInt(text, 10));
                                 } else {
                                     root.setValue(field.key, text);
@@ -204,10 +204,10 @@ Popup {
                         }
                         Flow {
                             Layout.fillWidth: true
-                            visible: field.modelData.kind === "chips"
+                            visible: field.modelData.kind === BoxInputKinds.ChipsField
                             spacing: 6
                             Repeater {
-                                model: field.modelData.kind === "chips" ? field.modelData.options : []
+                                model: field.modelData.kind === BoxInputKinds.ChipsField ? field.modelData.options : []
                                 delegate: Button {
                                     id: chip
                                     required property var modelData
@@ -241,7 +241,7 @@ Popup {
                             }
                         }
                         Repeater {
-                            model: field.modelData.kind === "teams" ? field.modelData.teams : []
+                            model: field.modelData.kind === BoxInputKinds.TeamsField ? field.modelData.teams : []
                             delegate: ColumnLayout {
                                 id: team
                                 required property var modelData

@@ -9,19 +9,22 @@ import Zavro.Shared
 ItemDelegate {
     id: root
 
-    /// Maps "scope", "name", "current", "bound".
-    required property var row
+    /// The scope text.
+    required property string rowId
+    required property string name
+    required property bool current
+    required property bool bound
 
     signal chosen(string scope)
 
-    objectName: "box_input.scope." + root.row.scope
+    objectName: "box_input.scope." + root.rowId
     background: Rectangle {
         radius: 8
         color: root.down || root.hovered || root.visualFocus ? root.Theme.current.surfaceVariant
                                                              : "transparent"
     }
     implicitHeight: 40
-    onClicked: root.chosen(root.row.scope)
+    onClicked: root.chosen(root.rowId)
 
     contentItem: RowLayout {
         spacing: 8
@@ -29,15 +32,15 @@ ItemDelegate {
             codePoint: 0xF012C
             size: 18
             color: root.Theme.current.primary
-            opacity: root.row.current ? 1 : 0
+            opacity: root.current ? 1 : 0
         }
         AppLabel {
-            text: root.row.name
+            text: root.name
             color: root.Theme.current.onSurface
             elide: Text.ElideRight
         }
         Rectangle {
-            visible: root.row.bound
+            visible: root.bound
             implicitWidth: 6
             implicitHeight: 6
             radius: 3

@@ -69,22 +69,25 @@ Rectangle {
                         model: root.launcher.textFields
                         delegate: ColumnLayout {
                             id: textEntry
-                            required property var row
+                            required property string rowId
+                            required property string label
+                            required property string text
+                            required property string key
                             Layout.fillWidth: true
                             Layout.leftMargin: 20
                             Layout.rightMargin: 20
                             spacing: 4
                             AppLabel {
-                                text: textEntry.row.label
+                                text: textEntry.label
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                                 color: root.Theme.current.onSurfaceVariant
                             }
                             AppTextField {
-                                objectName: textEntry.row.key
+                                objectName: textEntry.key
                                 Layout.fillWidth: true
-                                text: textEntry.row.text
-                                onTextChanged: root.launcher.setText(textEntry.row.id, text)
+                                text: textEntry.text
+                                onTextChanged: root.launcher.setText(textEntry.rowId, text)
                             }
                         }
                     }
@@ -96,11 +99,9 @@ Rectangle {
                     Repeater {
                         model: root.launcher.startingSlots
                         delegate: MatchSetupSlotTile {
-                            required property var row
                             Layout.fillWidth: true
                             Layout.leftMargin: 20
                             Layout.rightMargin: 20
-                            place: row
                             launcher: root.launcher
                         }
                     }
@@ -111,11 +112,9 @@ Rectangle {
                     Repeater {
                         model: root.launcher.benchSlots
                         delegate: MatchSetupSlotTile {
-                            required property var row
                             Layout.fillWidth: true
                             Layout.leftMargin: 20
                             Layout.rightMargin: 20
-                            place: row
                             launcher: root.launcher
                         }
                     }

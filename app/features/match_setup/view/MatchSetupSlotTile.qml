@@ -10,13 +10,17 @@ import Zavro.MatchSetup
 AbstractButton {
     id: root
 
-    /// The place's row of the launcher's `startingSlots` or `benchSlots`.
-    required property var place
+    /// The place's fields in the launcher's `startingSlots` or `benchSlots`.
+    required property string rowId
+    required property string label
+    /// Empty while the place is free.
+    required property string player
+    required property string key
     required property MatchSetupLauncher launcher
 
-    readonly property bool filled: root.place.player.length > 0
+    readonly property bool filled: root.player.length > 0
 
-    objectName: root.place.key
+    objectName: root.key
     implicitHeight: 52
     hoverEnabled: true
     background: Rectangle {
@@ -29,7 +33,7 @@ AbstractButton {
         AppLabel {
             Layout.leftMargin: 14
             Layout.preferredWidth: 72
-            text: root.place.label
+            text: root.label
             elide: Text.ElideRight
             font.pixelSize: 13
             font.bold: true
@@ -37,13 +41,13 @@ AbstractButton {
         }
         AppLabel {
             Layout.fillWidth: true
-            text: root.filled ? root.place.player : qsTr("Pick player")
+            text: root.filled ? root.player : qsTr("Pick player")
             elide: Text.ElideRight
             font.pixelSize: 15
             color: root.filled ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
         }
         RoundButton {
-            objectName: root.place.key + ".clear"
+            objectName: root.key + ".clear"
             Layout.rightMargin: 6
             visible: root.filled
             flat: true
@@ -53,7 +57,7 @@ AbstractButton {
                 size: 20
                 color: root.Theme.current.onSurfaceVariant
             }
-            onClicked: root.launcher.unassign(root.place.id)
+            onClicked: root.launcher.unassign(root.rowId)
         }
         MdiIcon {
             Layout.rightMargin: 16
@@ -69,6 +73,6 @@ AbstractButton {
     MatchSetupPlayerPicker {
         id: picker
         launcher: root.launcher
-        slotId: root.place.id
+        slotId: root.rowId
     }
 }

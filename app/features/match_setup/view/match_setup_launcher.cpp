@@ -4,7 +4,7 @@
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -46,8 +46,10 @@ MatchSetupLauncher::MatchSetupLauncher(Services services, MatchSetupSchema schem
                                        std::string entityId, std::string sessionId,
                                        std::string ownerId, QObject *parent)
     : QObject(parent), m_create(std::move(services.create)),
-      m_texts(std::make_unique<KeyedRowsModel>()), m_starting(std::make_unique<KeyedRowsModel>()),
-      m_bench(std::make_unique<KeyedRowsModel>()), m_l10n(*this, [this] { refresh(); })
+      m_texts(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "text", "key"})),
+      m_starting(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "player", "key"})),
+      m_bench(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "player", "key"})),
+      m_l10n(*this, [this] { refresh(); })
 {
     Q_ASSERT(m_create);
     m_cubit = std::make_unique<MatchSetupCubit>(
@@ -69,19 +71,19 @@ void MatchSetupLauncher::close()
         m_cubit->close();
 }
 
-KeyedRowsModel *MatchSetupLauncher::textFields() const
+BoxFieldRowsModel *MatchSetupLauncher::textFields() const
 {
     followLanguage();
     return m_texts.get();
 }
 
-KeyedRowsModel *MatchSetupLauncher::startingSlots() const
+BoxFieldRowsModel *MatchSetupLauncher::startingSlots() const
 {
     followLanguage();
     return m_starting.get();
 }
 
-KeyedRowsModel *MatchSetupLauncher::benchSlots() const
+BoxFieldRowsModel *MatchSetupLauncher::benchSlots() const
 {
     followLanguage();
     return m_bench.get();

@@ -3,13 +3,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
+import Zavro.RecorderEntitySetup
 
 // One team with a decision on this device: its name, where it was first seen (a box or the
 // cloud) and the button that hides or shows it.
 Rectangle {
     id: root
 
-    required property var row
+    required property string rowId
+    required property string title
+    /// An `EntitySetupKinds` origin.
+    required property int origin
+    required property string originLabel
     required property bool shown
 
     signal toggled
@@ -37,7 +42,7 @@ Rectangle {
             spacing: 2
             AppLabel {
                 Layout.fillWidth: true
-                text: root.row.title
+                text: root.title
                 font.pixelSize: 16
                 font.weight: Font.Medium
                 color: root.Theme.current.onSurface
@@ -48,15 +53,15 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 MdiIcon {
-                    codePoint: root.row.origin === "cloud" ? 0xF0163 : 0xF0814
+                    codePoint: root.origin === EntitySetupKinds.Cloud ? 0xF0163 : 0xF0814
                     size: 14
                     color: root.Theme.current.onSurfaceVariant
                 }
                 AppLabel {
-                    objectName: "recorder_entity_setup.management.origin." + root.row.id
+                    objectName: "recorder_entity_setup.management.origin." + root.rowId
                     Layout.fillWidth: true
-                    text: root.row.origin === "cloud" && root.row.originLabel.length === 0
-                          ? qsTr("Cloud sync") : root.row.originLabel
+                    text: root.origin === EntitySetupKinds.Cloud && root.originLabel.length === 0
+                          ? qsTr("Cloud sync") : root.originLabel
                     font.pixelSize: 13
                     color: root.Theme.current.onSurfaceVariant
                     elide: Text.ElideRight
@@ -65,13 +70,14 @@ Rectangle {
             }
         }
         Button {
-            objectName: "recorder_entity_setup.management.toggle." + root.row.id
+            id: toggle
+            objectName: "recorder_entity_setup.management.toggle." + root.rowId
             flat: true
             hoverEnabled: true
             onClicked: root.toggled()
             background: Rectangle {
                 radius: 8
-                color: parent.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
+                color: toggle.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,
                                                 root.Theme.current.primary.b, 0.1)
                                       : "transparent"
             }

@@ -17,7 +17,10 @@ ListView {
 
     delegate: Item {
         id: cell
-        required property var row
+        required property string rowId
+        required property string title
+        required property int origin
+        required property string originLabel
         required property int index
         readonly property real fullHeight: card.implicitHeight + 8
         width: ListView.view ? ListView.view.width : 0
@@ -28,9 +31,12 @@ ListView {
             id: card
             width: parent.width
             height: implicitHeight
-            row: cell.row
+            rowId: cell.rowId
+            title: cell.title
+            origin: cell.origin
+            originLabel: cell.originLabel
             shown: root.shown
-            onToggled: root.toggled(cell.row.id)
+            onToggled: root.toggled(cell.rowId)
         }
 
         ListView.onAdd: SequentialAnimation {

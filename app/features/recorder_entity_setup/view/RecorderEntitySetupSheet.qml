@@ -106,13 +106,15 @@ Popup {
             model: root.model.candidates
             delegate: ItemDelegate {
                 id: row
-                required property var modelData
-                readonly property bool ticked: root.model.selectedIds.indexOf(row.modelData.id) >= 0
-                objectName: "recorder_entity_setup.sheet.entity_checkbox." + row.modelData.id
+                required property string rowId
+                required property string name
+                required property bool selected
+                readonly property bool ticked: row.selected
+                objectName: "recorder_entity_setup.sheet.entity_checkbox." + row.rowId
                 width: ListView.view.width
                 implicitHeight: 44
                 padding: 4
-                onClicked: root.model.setSelected(row.modelData.id, !row.ticked)
+                onClicked: root.model.setSelected(row.rowId, !row.ticked)
                 // Themed: the style's row and box are light in the dark theme.
                 background: Rectangle {
                     radius: 8
@@ -126,12 +128,12 @@ Popup {
                         checked: row.ticked
                         onToggled: {
                             checked = Qt.binding(() => row.ticked);
-                            root.model.setSelected(row.modelData.id, !row.ticked);
+                            root.model.setSelected(row.rowId, !row.ticked);
                         }
                     }
                     AppLabel {
                         Layout.fillWidth: true
-                        text: row.modelData.name
+                        text: row.name
                         elide: Text.ElideRight
                         color: root.Theme.current.onSurface
                     }

@@ -11,7 +11,7 @@ Rectangle {
     id: root
 
     required property RecorderSetupBloc bloc
-    readonly property string step: root.bloc.step
+    readonly property int step: root.bloc.step
 
     signal closeRequested()
     signal finished()
@@ -69,13 +69,13 @@ Rectangle {
 
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "idle" || root.step === "detectingNetwork"
+                visible: root.step === RecorderSetupKinds.Idle || root.step === RecorderSetupKinds.DetectingNetwork
                 objectName: "recorder_setup.detecting"
                 text: qsTr("Searching for Zavro box...")
             }
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "scanningNetworks" && !root.bloc.routerPasswordNeeded
+                visible: root.step === RecorderSetupKinds.ScanningNetworks && !root.bloc.routerPasswordNeeded
                 text: qsTr("Scanning wifi networks...")
             }
             SetupRouterPassword {
@@ -85,19 +85,19 @@ Rectangle {
             }
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "enteringPassword" && root.bloc.networks.length === 0
+                visible: root.step === RecorderSetupKinds.EnteringPassword && root.bloc.networks.count === 0
                 objectName: "recorder_setup.loading_networks"
                 text: qsTr("Loading networks...")
             }
             SetupWifiPicker {
                 anchors.fill: parent
-                visible: root.step === "enteringPassword" && root.bloc.networks.length > 0
+                visible: root.step === RecorderSetupKinds.EnteringPassword && root.bloc.networks.count > 0
                          && root.bloc.selectedSsid === ""
                 bloc: root.bloc
             }
             Repeater {
                 // A new screen per chosen network, so its password field starts empty.
-                model: root.step === "enteringPassword" && root.bloc.selectedSsid !== "" ? 1 : 0
+                model: root.step === RecorderSetupKinds.EnteringPassword && root.bloc.selectedSsid !== "" ? 1 : 0
                 SetupWifiPassword {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
@@ -106,21 +106,21 @@ Rectangle {
             }
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "configuringRouter"
+                visible: root.step === RecorderSetupKinds.ConfiguringRouter
                 text: qsTr("Configuring router...")
             }
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "waitingForWan"
+                visible: root.step === RecorderSetupKinds.WaitingForWan
                 text: qsTr("Waiting for router internet connection...")
             }
             SetupStepProgress {
                 anchors.fill: parent
-                visible: root.step === "waitingForProvisioning"
+                visible: root.step === RecorderSetupKinds.WaitingForProvisioning
                 text: qsTr("Setting up Zavro box. This may take a few minutes...")
             }
             Repeater {
-                model: root.step === "directSetupInput" ? 1 : 0
+                model: root.step === RecorderSetupKinds.DirectSetupInput ? 1 : 0
                 SetupDirectInput {
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
@@ -129,17 +129,17 @@ Rectangle {
             }
             SetupOrgLink {
                 anchors.fill: parent
-                visible: root.step === "awaitingOrgLink"
+                visible: root.step === RecorderSetupKinds.AwaitingOrgLink
                 bloc: root.bloc
             }
             SetupSelectOrgs {
                 anchors.fill: parent
-                visible: root.step === "selectingOrgs"
+                visible: root.step === RecorderSetupKinds.SelectingOrgs
                 bloc: root.bloc
             }
             SetupResult {
                 anchors.fill: parent
-                visible: root.step === "done"
+                visible: root.step === RecorderSetupKinds.Done
                 success: true
                 title: qsTr("Zavro box is ready!")
                 text: qsTr("Your Zavro box has been set up and is ready to use.")
@@ -147,7 +147,7 @@ Rectangle {
             }
             SetupResult {
                 anchors.fill: parent
-                visible: root.step === "failed"
+                visible: root.step === RecorderSetupKinds.Failed
                 success: false
                 title: qsTr("Setup failed")
                 text: root.bloc.errorMessage !== "" ? root.bloc.errorMessage

@@ -36,15 +36,17 @@ Item {
             model: root.bloc.orgs
             delegate: AppCheckBox {
                 id: box
-                required property var modelData
-                objectName: "recorder_setup.select_orgs.checkbox." + box.modelData.id
+                required property string rowId
+                required property string name
+                required property bool selected
+                objectName: "recorder_setup.select_orgs.checkbox." + box.rowId
                 width: ListView.view.width
                 topPadding: 10
                 bottomPadding: 10
-                text: box.modelData.name
-                checked: box.modelData.selected
+                text: box.name
+                checked: box.selected
                 enabled: !root.bloc.busy
-                onToggled: root.bloc.toggleOrg(box.modelData.id)
+                onToggled: root.bloc.toggleOrg(box.rowId)
             }
         }
         AppButton {

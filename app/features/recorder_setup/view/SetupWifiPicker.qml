@@ -12,7 +12,7 @@ Item {
 
     required property RecorderSetupBloc bloc
 
-    function levelLabel(level) {
+    function levelLabel(level: int): string {
         return level === 0 ? qsTr("Excellent") : level === 1 ? qsTr("Good")
              : level === 2 ? qsTr("Fair") : qsTr("Weak");
     }
@@ -35,8 +35,10 @@ Item {
             model: root.bloc.networks
             delegate: ItemDelegate {
                 id: row
-                required property var modelData
-                objectName: "recorder_setup.wifi_picker.tile." + row.modelData.ssid
+                required property string ssid
+                required property int level
+                required property bool encrypted
+                objectName: "recorder_setup.wifi_picker.tile." + row.ssid
                 width: ListView.view.width
                 height: 60
                 background: Rectangle {
@@ -46,30 +48,30 @@ Item {
                 contentItem: RowLayout {
                     spacing: 14
                     WifiSignalIcon {
-                        level: row.modelData.level
+                        level: row.level
                         color: root.Theme.current.primary
                     }
                     Column {
                         Layout.fillWidth: true
                         AppLabel {
-                            text: row.modelData.ssid
+                            text: row.ssid
                             color: root.Theme.current.onSurface
                             font.pixelSize: 16
                         }
                         AppLabel {
-                            text: "Signal: " + root.levelLabel(row.modelData.level)
+                            text: "Signal: " + root.levelLabel(row.level)
                             color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 13
                         }
                     }
                     MdiIcon {
-                        visible: row.modelData.encrypted
+                        visible: row.encrypted
                         codePoint: 0xF033E
                         size: 18
                         color: root.Theme.current.onSurfaceVariant
                     }
                 }
-                onClicked: root.bloc.selectNetwork(row.modelData.ssid)
+                onClicked: root.bloc.selectNetwork(row.ssid)
             }
         }
     }

@@ -12,9 +12,8 @@ MenuScaffold {
     id: root
 
     required property ActiveVoiceCubit cubit
-    readonly property string ptt: root.cubit ? root.cubit.ptt : "disabled"
+    readonly property int ptt: root.cubit ? root.cubit.ptt : VoiceKinds.Disabled
     readonly property int phase: root.cubit ? root.cubit.phase : ActiveVoiceCubit.Left
-    readonly property var members: root.cubit ? root.cubit.members : []
 
     objectName: "voice.active_panel"
     title: root.cubit ? root.cubit.channelName : ""
@@ -50,7 +49,7 @@ MenuScaffold {
 
         AppLabel {
             objectName: "voice.active.participants"
-            text: qsTr("%1 participants").arg(root.members.length)
+            text: qsTr("%1 participants").arg(root.cubit ? root.cubit.members.count : 0)
             font.pixelSize: 12
             color: root.Theme.current.onSurfaceVariant
         }
@@ -62,21 +61,29 @@ MenuScaffold {
             clip: true
             cellWidth: Math.floor(width / 2)
             cellHeight: cellWidth
-            model: root.members
+            model: root.cubit ? root.cubit.members : null
             delegate: Item {
                 id: cell
-                required property var modelData
-                readonly property bool selfTalking: modelData.self && (root.ptt === "holding" || root.ptt === "locked")
+                required property string rowId
+                required property string name
+                required property string initials
+                required property int colorIndex
+                required property bool self
+                required property bool listenOnly
+                required property bool speaking
+                required property real level
+                readonly property bool selfTalking: cell.self && (root.ptt === VoiceKinds.Holding
+                                                                  || root.ptt === VoiceKinds.Locked)
                 width: grid.cellWidth
                 height: grid.cellHeight
                 Rectangle {
-                    objectName: "voice.active.member_card." + cell.modelData.peerId
+                    objectName: "voice.active.member_card." + cell.rowId
                     anchors.fill: parent
                     anchors.margins: 4
                     radius: 12
                     color: root.Theme.current.surfaceVariant
-                    border.width: cell.modelData.speaking ? 2 : 1
-                    border.color: cell.modelData.speaking ? root.Theme.current.successOutline : root.Theme.current.cardBorder
+                    border.width: cell.speaking ? 2 : 1
+                    border.color: cell.speaking ? root.Theme.current.successOutline : root.Theme.current.cardBorder
                     Column {
                         anchors.centerIn: parent
                         width: parent.width - 16
@@ -84,28 +91,28 @@ MenuScaffold {
                         VoiceAvatar {
                             anchors.horizontalCenter: parent.horizontalCenter
                             size: 46
-                            initials: cell.modelData.initials
-                            colorIndex: cell.modelData.colorIndex
-                            speaking: cell.modelData.speaking
+                            initials: cell.initials
+                            colorIndex: cell.colorIndex
+                            speaking: cell.speaking
                         }
                         AppLabel {
-                            objectName: "voice.active.member_name." + cell.modelData.peerId
+                            objectName: "voice.active.member_name." + cell.rowId
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight
-                            text: cell.modelData.self ? qsTr("You") : cell.modelData.name
+                            text: cell.self ? qsTr("You") : cell.name
                             font.pixelSize: 13
                             font.bold: true
                             color: root.Theme.current.onSurface
                         }
                         Label {
-                            objectName: "voice.active.member_status." + cell.modelData.peerId
+                            objectName: "voice.active.member_status." + cell.rowId
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight
                             visible: text.length > 0
                             text: cell.selfTalking ? qsTr("speaking now")
-                                : cell.modelData.listenOnly ? qsTr("Listen only") : ""
+                                : cell.listenOnly ? qsTr("Listen only") : ""
                             font.pixelSize: 11
                             color: cell.selfTalking ? root.Theme.current.successOutline : root.Theme.current.onSurfaceVariant
                         }
@@ -113,19 +120,19 @@ MenuScaffold {
                         Column {
                             width: parent.width
                             spacing: 4
-                            visible: !cell.modelData.self && !cell.modelData.listenOnly && cell.modelData.speaking
+                            visible: !cell.self && !cell.listenOnly && cell.speaking
                             Item {
                                 id: meter
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                objectName: "voice.active.level." + cell.modelData.peerId
-                                readonly property real target: Math.sqrt(Math.max(0, Math.min(1, cell.modelData.level)))
+                                objectName: "voice.active.level." + cell.rowId
+                                readonly property real target: Math.sqrt(Math.max(0, Math.min(1, cell.level)))
                                 property real shown: meter.target
                                 Behavior on shown { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
                                 readonly property var factors: [0.48, 1.0, 0.68, 0.86]
                                 width: 25
                                 height: 15
-                                Accessible.name: qsTr("%1 is speaking…").arg(cell.modelData.name)
-                                Accessible.description: Math.round(cell.modelData.level * 100) + "%"
+                                Accessible.name: qsTr("%1 is speaking…").arg(cell.name)
+                                Accessible.description: Math.round(cell.level * 100) + "%"
                                 Repeater {
                                     model: 4
                                     delegate: Rectangle {
@@ -145,7 +152,7 @@ MenuScaffold {
                             AppLabel {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
-                                text: qsTr("%1 is speaking…").arg(cell.modelData.name)
+                                text: qsTr("%1 is speaking…").arg(cell.name)
                                 font.pixelSize: 11
                                 color: root.Theme.current.successOutline
                                 elide: Text.ElideRight
@@ -158,7 +165,7 @@ MenuScaffold {
 
         Rectangle {
             objectName: "voice.active.mic_blocked_banner"
-            visible: root.ptt === "disabled"
+            visible: root.ptt === VoiceKinds.Disabled
             Layout.fillWidth: true
             implicitHeight: bannerRow.implicitHeight + 20
             radius: 10
@@ -185,10 +192,10 @@ MenuScaffold {
                     objectName: "voice.active.mic_blocked_cta"
                     variant: "text"
                     implicitHeight: 34
-                    text: root.cubit && root.cubit.micPermission === "permanentlyDenied"
+                    text: root.cubit && root.cubit.micPermission === VoiceKinds.PermanentlyDenied
                           ? qsTr("Open settings") : qsTr("Allow")
                     onClicked: {
-                        if (root.cubit.micPermission === "permanentlyDenied")
+                        if (root.cubit.micPermission === VoiceKinds.PermanentlyDenied)
                             root.cubit.openAppSettings()
                         else
                             root.cubit.retryMicPermission()
@@ -198,7 +205,7 @@ MenuScaffold {
         }
 
         ColumnLayout {
-            visible: root.ptt !== "disabled"
+            visible: root.ptt !== VoiceKinds.Disabled
             Layout.fillWidth: true
             spacing: 6
             PttButton {
@@ -214,7 +221,7 @@ MenuScaffold {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: root.ptt === "locked" ? qsTr("Hands-free on — tap to stop")
+                text: root.ptt === VoiceKinds.Locked ? qsTr("Hands-free on — tap to stop")
                     : qsTr("**Release** to mute · **swipe ↑** to lock").replace(/\*\*/g, "")
                 font.pixelSize: 12
                 color: root.Theme.current.onSurfaceVariant

@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
+import Zavro.Voice
 
 // The round push-to-talk button: held it talks, pushed 48 px upwards it locks into hands-free
 // talking, and while locked a tap ends it.
 Item {
     id: root
 
-    /// "idle", "holding" or "locked" ("disabled" never shows the button).
-    property string ptt: "idle"
-    readonly property bool talking: root.ptt === "holding" || root.ptt === "locked"
-    readonly property bool locked: root.ptt === "locked"
+    /// A `VoiceKinds` push-to-talk state; `Disabled` never shows the button.
+    property int ptt: VoiceKinds.Idle
+    readonly property bool talking: root.ptt === VoiceKinds.Holding || root.ptt === VoiceKinds.Locked
+    readonly property bool locked: root.ptt === VoiceKinds.Locked
 
     signal pressTalk()
     signal releaseTalk()

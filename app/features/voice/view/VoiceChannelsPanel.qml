@@ -94,11 +94,16 @@ MenuScaffold {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: root.list ? root.list.channels : []
+                    model: root.list ? root.list.channels : null
                     delegate: Rectangle {
                         id: card
-                        required property var modelData
-                        objectName: "voice.sheet.channel_card." + card.modelData.channelId
+                        required property string rowId
+                        required property string name
+                        required property int memberCount
+                        /// {peerId, name, initials, colorIndex, speaking} per member.
+                        required property var members
+                        required property string speakingName
+                        objectName: "voice.sheet.channel_card." + card.rowId
                         width: cards.width
                         implicitHeight: cardColumn.implicitHeight + 20
                         radius: 12
@@ -116,27 +121,27 @@ MenuScaffold {
                                 AppLabel {
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
-                                    text: card.modelData.name
+                                    text: card.name
                                     font.pixelSize: 14
                                     font.bold: true
                                     color: root.Theme.current.onSurface
                                 }
                                 AppLabel {
-                                    objectName: "voice.sheet.member_count." + card.modelData.channelId
-                                    text: card.modelData.memberCount === 0 ? qsTr("empty")
-                                        : card.modelData.memberCount === 1 ? qsTr("1 in channel")
-                                        : qsTr("%n in channel", "", card.modelData.memberCount)
+                                    objectName: "voice.sheet.member_count." + card.rowId
+                                    text: card.memberCount === 0 ? qsTr("empty")
+                                        : card.memberCount === 1 ? qsTr("1 in channel")
+                                        : qsTr("%n in channel", "", card.memberCount)
                                     font.pixelSize: 12
                                     color: root.Theme.current.onSurfaceVariant
                                 }
                             }
                             AppLabel {
-                                objectName: "voice.sheet.speaking." + card.modelData.channelId
+                                objectName: "voice.sheet.speaking." + card.rowId
                                 Layout.fillWidth: true
                                 Layout.topMargin: -4
-                                visible: card.modelData.speakingName.length > 0
+                                visible: card.speakingName.length > 0
                                 elide: Text.ElideRight
-                                text: qsTr("%1 is speaking…").arg(card.modelData.speakingName)
+                                text: qsTr("%1 is speaking…").arg(card.speakingName)
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
                                 color: root.Theme.current.successOutline
@@ -146,21 +151,21 @@ MenuScaffold {
                                 Layout.fillWidth: true
                                 spacing: 10
                                 VoiceMemberAvatars {
-                                    visible: card.modelData.memberCount > 0
+                                    visible: card.memberCount > 0
                                     Layout.alignment: Qt.AlignVCenter
-                                    members: card.modelData.members
+                                    members: card.members
                                 }
                                 Item {
                                     Layout.fillWidth: true
                                 }
                                 AppButton {
-                                    objectName: "voice.sheet.join_button." + card.modelData.channelId
+                                    objectName: "voice.sheet.join_button." + card.rowId
                                     Layout.alignment: Qt.AlignVCenter
                                     variant: "tonal"
                                     implicitHeight: 32
                                     text: qsTr("Join")
                                     enabled: root.model !== null && root.model.unavailableText.length === 0
-                                    onClicked: root.model.join(card.modelData.channelId, card.modelData.name)
+                                    onClicked: root.model.join(card.rowId, card.name)
                                 }
                             }
                         }

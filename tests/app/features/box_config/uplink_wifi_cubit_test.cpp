@@ -59,7 +59,9 @@ TEST_F(UplinkWifiCubitTest, ListsTheJoinedNetworkTheSavedOnesAndTheOthersOnce)
     EXPECT_EQ(state.others(), (std::vector<RecorderUplinkNetwork>{{"Cafe", -60, true}}));
     const auto known = m_cubit.knownRows();
     ASSERT_EQ(known.size(), 2);
-    EXPECT_EQ(known[0].toMap().value("level").toString(), "fair") << "the scan's signal";
+    EXPECT_EQ(known[0].toMap().value("level").toInt(),
+              static_cast<int>(box_config_kinds::SignalLevel::Fair))
+        << "the scan's signal";
     EXPECT_FALSE(known[1].toMap().value("seen").toBool()) << "a saved network the scan missed";
 }
 

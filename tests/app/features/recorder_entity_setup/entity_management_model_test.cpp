@@ -1,6 +1,7 @@
 #include "app/features/recorder_entity_setup/entity_management_model.h"
 
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_kinds.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
 #include "tests/support/run_task.h"
@@ -127,7 +128,7 @@ TEST(EntityManagementModel, CardsNameTheBoxOrTheCloudTheyCameFrom)
                     managedTeam("c", S::Hidden, std::nullopt, std::string())});
     const auto row = [&](int index) { return model.visibleRows()->rows()[index].toMap(); };
     EXPECT_EQ(row(0)["originLabel"].toString(), "rec-1");
-    EXPECT_EQ(row(1)["origin"].toString(), "cloud");
+    EXPECT_EQ(row(1)["origin"].toInt(), static_cast<int>(EntityOrigin::Cloud));
     EXPECT_EQ(row(1)["originLabel"].toString(), "SV Musterstadt");
     // Without a stored name the card shows the id.
     EXPECT_EQ(model.hiddenRows()->rows()[0].toMap()["title"].toString(), "c");

@@ -21,7 +21,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QImageReader>
-#include <QJSValue>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -207,12 +206,7 @@ TEST_F(TacticsBoardViewTest, APaletteTapMakesADraftThatSaveAndResetEndAndUnsafeP
 TEST_F(TacticsBoardViewTest, TheBoardBarKeepsItsChipsWhileTheDraftAndTheSelectionChange)
 {
     show("de", false);
-    const auto selected = [](const QQuickItem &chip) {
-        const QVariant row = chip.property("row");
-        if (row.metaType() == QMetaType::fromType<QJSValue>())
-            return qvariant_cast<QJSValue>(row).property("selected").toBool();
-        return row.toMap().value("selected").toBool();
-    };
+    const auto selected = [](const QQuickItem &chip) { return chip.property("selected").toBool(); };
     const QPointer<QQuickItem> first = item("tactics.board_tile.a");
     const QPointer<QQuickItem> second = item("tactics.board_tile.b");
     ASSERT_TRUE(first && second);
@@ -451,7 +445,8 @@ TEST(TacticsBuiltInPictures, EveryTemplateOfEverySportIsAWebpPictureOfTheBoardsS
     }
     EXPECT_EQ(pictures, 9);
     const auto source = TacticsBoardCubit::pictureOf(
-        {TacticsBackgroundPicture::Kind::BuiltIn, "volleyball/court", ""})["source"];
+                            {TacticsBackgroundPicture::Kind::BuiltIn, "volleyball/court", ""})
+                            .source;
     EXPECT_EQ(source, QStringLiteral("qrc:/assets/tactics/volleyball/court.webp"));
 }
 

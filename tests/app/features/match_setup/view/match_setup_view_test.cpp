@@ -1,7 +1,7 @@
 #include "app/features/match_setup/match_setup_cubit.h"
 #include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/shared/l10n/app_translator.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/box_field_rows_model.h"
 
 #include "tests/app/features/sport_engine/sport_engine_store_fixture.h"
 #include "tests/support/quick_items.h"
@@ -98,7 +98,7 @@ TEST_F(MatchSetupViewTest, ThePickerPlacesAFreePlayerAndStartRecordsTheLineupOnc
     click("match_setup.slot.p1:0");
     ASSERT_TRUE(shows("match_setup.picker.slot-a"));
     click("match_setup.picker.slot-a");
-    EXPECT_EQ(item("match_setup.slot.p1:0")->property("place").toMap()["player"], "7 Anna Berg");
+    EXPECT_EQ(item("match_setup.slot.p1:0")->property("player"), "7 Anna Berg");
 
     // Anna stands in goal now: the picker of another place offers her disabled.
     click("match_setup.slot.p1:1");

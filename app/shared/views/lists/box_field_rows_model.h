@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/shared/views/lists/keyed_rows_model.h"
+
+#include <QByteArrayList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace zavro {
+
+/// Keyed rows as KeyedRowsModel applies them (by "id", moved and changed in place, never reset),
+/// with one role per field named at construction, so that a delegate declares
+/// `required property string title` instead of reading `row.title`. A field a row lacks reads as
+/// an invalid value, so the container fills every field of every row. A row that changes notifies
+/// all its field roles. Main thread only; owned by the container that fills it.
+class BoxFieldRowsModel : public zavro::KeyedRowsModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("filled by its container")
+public:
+    /// The first field's role; the others follow in the order given.
+    static constexpr int FirstFieldRole = Qt::UserRole + 64;
+
+    /// `fields` must not repeat "rowId" or "row".
+    explicit BoxFieldRowsModel(QByteArrayList fields, QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    /// The role of a field; -1 for a field the model was not made with.
+    int roleOf(const QByteArray &field) const;
+
+private:
+    QByteArrayList m_fields;
+    QList<int> m_fieldRoles;
+};
+
+} // namespace zavro
