@@ -3,7 +3,7 @@
 #include "app/shared/format/time_format.h"
 #include "app/shared/format/whole_characters.h"
 #include "app/shared/l10n/app_translator.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/format/trim.h"
 #include "core/locator/service_locator.h"
@@ -55,9 +55,9 @@ BoxTeamsServices BoxTeamsModel::servicesFrom(ServiceLocator &locator)
 }
 
 BoxTeamsModel::BoxTeamsModel(BoxTeamsServices services, QObject *parent)
-    : QObject(parent), m_teamRows(std::make_unique<BoxFieldRowsModel>(
+    : QObject(parent), m_teamRows(std::make_unique<NamedRowsModel>(
                            QByteArrayList{"name", "shortName", "initial", "canEdit", "canDelete"})),
-      m_sessionModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "start"})),
+      m_sessionModel(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "start"})),
       m_tasks(std::make_unique<TaskSet>())
 {
     // The rows follow before the view hears of the change.

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 class DocumentRepository;
 class EntityVisibilityRepository;
 class HlcClock;
@@ -55,12 +55,12 @@ class BoxTeamsModel : public QObject
     QML_UNCREATABLE("built by the box page for its clubs panel")
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// The `teams` rows keyed by id.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *teams READ teamRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *teams READ teamRows CONSTANT)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
     Q_PROPERTY(QString openedId READ openedId NOTIFY sessionsChanged)
     Q_PROPERTY(bool sessionsLoaded READ sessionsLoaded NOTIFY sessionsChanged)
     /// The `sessions` rows keyed by id.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *sessions READ sessionRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *sessions READ sessionRows CONSTANT)
 public:
     explicit BoxTeamsModel(BoxTeamsServices services, QObject *parent = nullptr);
     ~BoxTeamsModel() override;
@@ -71,13 +71,13 @@ public:
     bool loaded() const { return m_loaded; }
     /// Maps "id", "name", "shortName", "initial", "canEdit", "canDelete".
     QVariantList teams() const;
-    BoxFieldRowsModel *teamRows() const { return m_teamRows.get(); }
+    NamedRowsModel *teamRows() const { return m_teamRows.get(); }
     bool canCreate() const;
     QString openedId() const { return QString::fromStdString(m_openedId); }
     bool sessionsLoaded() const { return m_sessionsLoaded; }
     /// Maps "id", "title", "start" (text), newest first.
     QVariantList sessions() const { return m_sessionRows; }
-    BoxFieldRowsModel *sessionRows() const { return m_sessionModel.get(); }
+    NamedRowsModel *sessionRows() const { return m_sessionModel.get(); }
     const std::vector<BoxTeamView> &teamViews() const { return m_teams; }
     bool mayManage(const std::string &teamId) const;
 
@@ -112,8 +112,8 @@ private:
     std::string m_openedId;
     bool m_sessionsLoaded = false;
     QVariantList m_sessionRows;
-    std::unique_ptr<BoxFieldRowsModel> m_teamRows;
-    std::unique_ptr<BoxFieldRowsModel> m_sessionModel;
+    std::unique_ptr<NamedRowsModel> m_teamRows;
+    std::unique_ptr<NamedRowsModel> m_sessionModel;
     Subscription m_documentsSubscription;
     Subscription m_visibleSubscription;
     Subscription m_contextSubscription;

@@ -2,7 +2,7 @@
 
 #include "app/features/recorder_setup/wifi_signal_level.h"
 #include "app/shared/notices/app_notice_messenger.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
 
 #include <algorithm>
@@ -78,9 +78,9 @@ std::vector<RecorderUplinkNetwork> UplinkWifiState::others() const
 
 UplinkWifiCubit::UplinkWifiCubit(BoxAdminLink link, QObject *parent)
     : Cubit(UplinkWifiState{}, parent), m_link(std::move(link)), m_pauses(m_link.timers),
-      m_known(std::make_unique<BoxFieldRowsModel>(
+      m_known(std::make_unique<NamedRowsModel>(
           QByteArrayList{"seen", "signal", "level", "encrypted"})),
-      m_others(std::make_unique<BoxFieldRowsModel>(
+      m_others(std::make_unique<NamedRowsModel>(
           QByteArrayList{"seen", "signal", "level", "encrypted"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 
 /// One network as a tile of the uplink section shows it; the signal reads only when the last
 /// scan saw it.
@@ -106,8 +106,8 @@ class UplinkWifiCubit : public Cubit<UplinkWifiState>
     /// The joined network; an empty one while none is.
     Q_PROPERTY(zavro::UplinkNetworkRecord connected READ connected NOTIFY stateChanged)
     /// The `knownRows` and `otherRows` keyed by SSID: {id, seen, signal, level, encrypted}.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *known READ known CONSTANT)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *others READ others CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *known READ known CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *others READ others CONSTANT)
 public:
     explicit UplinkWifiCubit(BoxAdminLink link, QObject *parent = nullptr);
     ~UplinkWifiCubit() override;
@@ -149,8 +149,8 @@ public:
     /// Maps of "id" (the SSID), "seen", "signal", "level" and "encrypted".
     QVariantList knownRows() const;
     QVariantList otherRows() const;
-    BoxFieldRowsModel *known() const { return m_known.get(); }
-    BoxFieldRowsModel *others() const { return m_others.get(); }
+    NamedRowsModel *known() const { return m_known.get(); }
+    NamedRowsModel *others() const { return m_others.get(); }
 
 private:
     QCoro::Task<> refreshStatus(BoxAdminSession session);
@@ -165,8 +165,8 @@ private:
 
     BoxAdminLink m_link;
     BoxConfigPauses m_pauses;
-    std::unique_ptr<BoxFieldRowsModel> m_known;
-    std::unique_ptr<BoxFieldRowsModel> m_others;
+    std::unique_ptr<NamedRowsModel> m_known;
+    std::unique_ptr<NamedRowsModel> m_others;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

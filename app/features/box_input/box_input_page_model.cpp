@@ -4,7 +4,7 @@
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/json/bounded_json.h"
 #include "core/locator/service_locator.h"

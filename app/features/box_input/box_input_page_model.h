@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
@@ -52,7 +52,7 @@ class BoxInputPageModel : public QObject
     QML_UNCREATABLE("built by the box page for its remote-control panel")
     Q_PROPERTY(zavro::BoxInputPageModel::Phase phase READ phase NOTIFY changed)
     /// The lists are `BoxInputRows`'.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *devices READ devices CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *devices READ devices CONSTANT)
     Q_PROPERTY(bool identifying READ identifying NOTIFY changed)
     Q_PROPERTY(QString identifyingProfileName READ identifyingProfileName NOTIFY changed)
     Q_PROPERTY(bool assignmentFailed READ assignmentFailed NOTIFY changed)
@@ -63,10 +63,10 @@ class BoxInputPageModel : public QObject
     /// The scope's name, its text when unknown, "" without a scope.
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY changed)
     Q_PROPERTY(bool scopesEmpty READ scopesEmpty NOTIFY changed)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *scopeOrgs READ scopeOrgs CONSTANT)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *scopeTeams READ scopeTeams CONSTANT)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *matrixButtons READ matrixButtons CONSTANT)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *matrixCells READ matrixCells CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *scopeOrgs READ scopeOrgs CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *scopeTeams READ scopeTeams CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *matrixButtons READ matrixButtons CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *matrixCells READ matrixCells CONSTANT)
     Q_PROPERTY(QString lastNotice READ lastNotice NOTIFY noticeShown)
 public:
     enum class Phase { Waiting, Disconnected, Loading, Failed, Loaded };
@@ -80,7 +80,7 @@ public:
                                              std::shared_ptr<TimerSource> timers);
 
     Phase phase() const;
-    BoxFieldRowsModel *devices() const { return m_rows.devices(); }
+    NamedRowsModel *devices() const { return m_rows.devices(); }
     bool identifying() const;
     QString identifyingProfileName() const;
     bool assignmentFailed() const;
@@ -90,10 +90,10 @@ public:
     QString scope() const;
     QString scopeName() const;
     bool scopesEmpty() const;
-    BoxFieldRowsModel *scopeOrgs() const { return m_rows.scopeOrgs(); }
-    BoxFieldRowsModel *scopeTeams() const { return m_rows.scopeTeams(); }
-    BoxFieldRowsModel *matrixButtons() const { return m_rows.matrixButtons(); }
-    BoxFieldRowsModel *matrixCells() const { return m_rows.matrixCells(); }
+    NamedRowsModel *scopeOrgs() const { return m_rows.scopeOrgs(); }
+    NamedRowsModel *scopeTeams() const { return m_rows.scopeTeams(); }
+    NamedRowsModel *matrixButtons() const { return m_rows.matrixButtons(); }
+    NamedRowsModel *matrixCells() const { return m_rows.matrixCells(); }
     QString lastNotice() const { return m_lastNotice; }
     BoxInputCubit *cubit() const { return m_cubit.get(); }
     std::optional<std::string> shownScope() const;

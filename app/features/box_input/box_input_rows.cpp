@@ -1,6 +1,6 @@
 #include "app/features/box_input/box_input_rows.h"
 
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -100,13 +100,13 @@ BoxInputDeviceDetail boxInputDetailOf(const BoxInputData &data, const RecorderIn
 }
 
 BoxInputRows::BoxInputRows()
-    : m_devices(std::make_unique<BoxFieldRowsModel>(
+    : m_devices(std::make_unique<NamedRowsModel>(
           QByteArrayList{"name", "customName", "defaultIndex", "online", "setUp", "modelName",
                          "boundScopes", "adoptKey", "adoptCustomName", "adoptIndex"})),
-      m_scopeOrgs(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "current", "bound"})),
-      m_scopeTeams(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "current", "bound"})),
-      m_matrixButtons(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label"})),
-      m_matrixCells(std::make_unique<BoxFieldRowsModel>(
+      m_scopeOrgs(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "current", "bound"})),
+      m_scopeTeams(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "current", "bound"})),
+      m_matrixButtons(std::make_unique<NamedRowsModel>(QByteArrayList{"label"})),
+      m_matrixCells(std::make_unique<NamedRowsModel>(
           QByteArrayList{"buttonKey", "gesture", "text", "bound", "disabled", "line", "column"}))
 {}
 

@@ -12,7 +12,7 @@
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 
 /// The scope whose bindings the box applies now, as the device list's banner shows it; not
 /// `shown` while the box names none.
@@ -73,18 +73,18 @@ public:
     void update(const BoxInputData *data, const RecorderInputDevice *selected,
                 const std::optional<std::string> &shown, const std::string &language);
 
-    BoxFieldRowsModel *devices() const { return m_devices.get(); }
-    BoxFieldRowsModel *scopeOrgs() const { return m_scopeOrgs.get(); }
-    BoxFieldRowsModel *scopeTeams() const { return m_scopeTeams.get(); }
-    BoxFieldRowsModel *matrixButtons() const { return m_matrixButtons.get(); }
-    BoxFieldRowsModel *matrixCells() const { return m_matrixCells.get(); }
+    NamedRowsModel *devices() const { return m_devices.get(); }
+    NamedRowsModel *scopeOrgs() const { return m_scopeOrgs.get(); }
+    NamedRowsModel *scopeTeams() const { return m_scopeTeams.get(); }
+    NamedRowsModel *matrixButtons() const { return m_matrixButtons.get(); }
+    NamedRowsModel *matrixCells() const { return m_matrixCells.get(); }
 
 private:
-    std::unique_ptr<BoxFieldRowsModel> m_devices;
-    std::unique_ptr<BoxFieldRowsModel> m_scopeOrgs;
-    std::unique_ptr<BoxFieldRowsModel> m_scopeTeams;
-    std::unique_ptr<BoxFieldRowsModel> m_matrixButtons;
-    std::unique_ptr<BoxFieldRowsModel> m_matrixCells;
+    std::unique_ptr<NamedRowsModel> m_devices;
+    std::unique_ptr<NamedRowsModel> m_scopeOrgs;
+    std::unique_ptr<NamedRowsModel> m_scopeTeams;
+    std::unique_ptr<NamedRowsModel> m_matrixButtons;
+    std::unique_ptr<NamedRowsModel> m_matrixCells;
 };
 
 } // namespace zavro

@@ -1,7 +1,7 @@
 #include "app/features/recorder_entity_setup/entity_management_model.h"
 
 #include "app/features/recorder_entity_setup/recorder_entity_setup_kinds.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
@@ -45,10 +45,10 @@ EntityManagementServices EntityManagementServices::from(ServiceLocator &locator)
 }
 
 EntityManagementModel::EntityManagementModel(EntityManagementServices services, QObject *parent)
-    : QObject(parent), m_visibleRows(std::make_unique<BoxFieldRowsModel>(
+    : QObject(parent), m_visibleRows(std::make_unique<NamedRowsModel>(
                            QByteArrayList{"title", "origin", "originLabel"})),
       m_hiddenRows(
-          std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "origin", "originLabel"})),
+          std::make_unique<NamedRowsModel>(QByteArrayList{"title", "origin", "originLabel"})),
       m_tasks(std::make_unique<TaskSet>())
 {
     attach(std::move(services));

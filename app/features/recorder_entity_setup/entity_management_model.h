@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
 class AuthStateRepository;
 class EntityVisibilityRepository;
-class BoxFieldRowsModel;
+class NamedRowsModel;
 class ServiceLocator;
 class TaskSet;
 class WatchBoxDiscoveryStatusUseCase;
@@ -50,15 +50,15 @@ class EntityManagementModel : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// Rows "id", "title", "origin" (an `EntitySetupKinds` origin) and "originLabel" (the box id
     /// or name, the organisation name, or "" for the cloud without one).
-    Q_PROPERTY(zavro::BoxFieldRowsModel *visible READ visibleRows CONSTANT)
-    Q_PROPERTY(zavro::BoxFieldRowsModel *hidden READ hiddenRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *visible READ visibleRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *hidden READ hiddenRows CONSTANT)
 public:
     explicit EntityManagementModel(EntityManagementServices services, QObject *parent = nullptr);
     ~EntityManagementModel() override;
 
     bool loaded() const { return m_loaded; }
-    BoxFieldRowsModel *visibleRows() const { return m_visibleRows.get(); }
-    BoxFieldRowsModel *hiddenRows() const { return m_hiddenRows.get(); }
+    NamedRowsModel *visibleRows() const { return m_visibleRows.get(); }
+    NamedRowsModel *hiddenRows() const { return m_hiddenRows.get(); }
     const std::vector<EntityVisibilityRecord> &visibleRecords() const { return m_visible; }
     const std::vector<EntityVisibilityRecord> &hiddenRecords() const { return m_hidden; }
 
@@ -81,8 +81,8 @@ private:
     std::set<std::string> m_pending;
     BoxDiscoveryStatus m_box = BoxDiscoveryUnknown{};
     std::optional<std::string> m_orgName;
-    std::unique_ptr<BoxFieldRowsModel> m_visibleRows;
-    std::unique_ptr<BoxFieldRowsModel> m_hiddenRows;
+    std::unique_ptr<NamedRowsModel> m_visibleRows;
+    std::unique_ptr<NamedRowsModel> m_hiddenRows;
     Subscription m_recordsSubscription;
     Subscription m_boxSubscription;
     Subscription m_orgSubscription;

@@ -1,6 +1,6 @@
 #include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
 
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/log/zavro_logger.h"
 
 #include <QCoro/QCoroSignal>
@@ -35,7 +35,7 @@ Q_SIGNALS:
 RecorderEntitySetupSheetModel::RecorderEntitySetupSheetModel(RecorderEntitySetupTrigger trigger,
                                                              QObject *parent)
     : QObject(parent), m_trigger(std::move(trigger)),
-      m_candidates(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "selected"}))
+      m_candidates(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "selected"}))
 {
     connect(this, &RecorderEntitySetupSheetModel::selectionChanged, this,
             [this] { m_candidates->setRows(candidates()); });

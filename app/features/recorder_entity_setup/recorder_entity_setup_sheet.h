@@ -20,11 +20,11 @@
 class QQmlEngine;
 class QQuickItem;
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 
 /// What the team set-up sheet shows and the user's ticks: every offered team starts ticked.
 /// Finishes once, with the ticked ids ("Apply") or with none ("Don't show"). Main thread only.
@@ -37,7 +37,7 @@ class RecorderEntitySetupSheetModel : public QObject
     /// The box name as reported, or the fallback name ("Box " and the id's end) when it is blank.
     Q_PROPERTY(QString boxName READ boxName CONSTANT)
     /// Rows "id", "name" and "selected" (ticked), in the box's order.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *candidates READ candidateRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *candidates READ candidateRows CONSTANT)
     Q_PROPERTY(int count READ count CONSTANT)
     Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectionChanged)
 public:
@@ -49,7 +49,7 @@ public:
     QString boxName() const;
     /// The rows of `candidates`.
     QVariantList candidates() const;
-    BoxFieldRowsModel *candidateRows() const { return m_candidates.get(); }
+    NamedRowsModel *candidateRows() const { return m_candidates.get(); }
     int count() const { return static_cast<int>(m_trigger.entities.size()); }
     QStringList selectedIds() const;
 
@@ -72,7 +72,7 @@ private:
     void finish(std::vector<std::string> ids);
 
     RecorderEntitySetupTrigger m_trigger;
-    std::unique_ptr<BoxFieldRowsModel> m_candidates;
+    std::unique_ptr<NamedRowsModel> m_candidates;
     std::set<std::string> m_selected;
     std::optional<std::vector<std::string>> m_answer;
 };

@@ -2,7 +2,7 @@
 
 #include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
 #include "app/features/recorder_setup/wifi_signal_level.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 #include "core/format/trim.h"
@@ -96,9 +96,9 @@ std::string RecorderSetupState::toString() const
 
 RecorderSetupBloc::RecorderSetupBloc(RecorderSetupServices services, QObject *parent)
     : Bloc(RecorderSetupState{}, parent), m_services(std::move(services)),
-      m_networkRows(std::make_unique<BoxFieldRowsModel>(
+      m_networkRows(std::make_unique<NamedRowsModel>(
           QByteArrayList{"ssid", "signal", "level", "encrypted"})),
-      m_orgRows(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"name", "selected"}))
+      m_orgRows(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "selected"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {
         m_networkRows->setRows(networks());

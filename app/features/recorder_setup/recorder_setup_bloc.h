@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 
 class ConnectToRecorderUseCase;
 class GlinetApi;
@@ -75,11 +75,11 @@ class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     /// The `networks` rows, keyed by their place in the scan.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *networks READ networkRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *networks READ networkRows CONSTANT)
     Q_PROPERTY(QString selectedSsid READ selectedSsid NOTIFY stateChanged)
     Q_PROPERTY(QString linkCode READ linkCode NOTIFY stateChanged)
     /// The `orgs` rows, keyed by organisation id.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *orgs READ orgRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *orgs READ orgRows CONSTANT)
     Q_PROPERTY(bool canSubmitDirect READ canSubmitDirect NOTIFY stateChanged)
     /// What is wrong with the typed admin password; empty while nothing is.
     Q_PROPERTY(QString passwordProblem READ passwordProblem NOTIFY stateChanged)
@@ -101,12 +101,12 @@ public:
     bool busy() const { return state().isBusy; }
     /// Maps of "id" (the place in the scan), "ssid", "signal", "level" and "encrypted".
     QVariantList networks() const;
-    BoxFieldRowsModel *networkRows() const { return m_networkRows.get(); }
+    NamedRowsModel *networkRows() const { return m_networkRows.get(); }
     QString selectedSsid() const;
     QString linkCode() const;
     /// Maps of "id", "name" and "selected".
     QVariantList orgs() const;
-    BoxFieldRowsModel *orgRows() const { return m_orgRows.get(); }
+    NamedRowsModel *orgRows() const { return m_orgRows.get(); }
     bool canSubmitDirect() const;
     QString passwordProblem() const;
     bool canConnectBox() const;
@@ -184,8 +184,8 @@ private:
     std::string token() const;
 
     RecorderSetupServices m_services;
-    std::unique_ptr<BoxFieldRowsModel> m_networkRows;
-    std::unique_ptr<BoxFieldRowsModel> m_orgRows;
+    std::unique_ptr<NamedRowsModel> m_networkRows;
+    std::unique_ptr<NamedRowsModel> m_orgRows;
     std::optional<MembershipHint> m_membership;
     std::vector<std::weak_ptr<SharedOutcome<bool>>> m_pauses;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

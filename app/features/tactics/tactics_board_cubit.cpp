@@ -1,7 +1,7 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 
 #include "app/features/tactics/tactics_canvas_rules.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 #include "domain/crdt/crdt_materializer.h"
@@ -66,10 +66,10 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
       m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
-      m_figureModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{
+      m_figureModel(std::make_unique<NamedRowsModel>(QByteArrayList{
           "kind", "boardX", "boardY", "text", "fill", "textColor", "label", "number"})),
-      m_boardModel(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"title", "selected"})),
-      m_backgroundOptionModel(std::make_unique<BoxFieldRowsModel>(
+      m_boardModel(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "selected"})),
+      m_backgroundOptionModel(std::make_unique<NamedRowsModel>(
           QByteArrayList{"reference", "label", "selected", "picture"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {

@@ -26,7 +26,7 @@ namespace zavro {
 
 class CrdtMaterializer;
 class DocumentRepository;
-class BoxFieldRowsModel;
+class NamedRowsModel;
 class TacticsBoardDraftDao;
 class TacticsBoardRepository;
 
@@ -88,7 +88,7 @@ class TacticsBoardCubit : public Cubit<TacticsBoardState>
     Q_PROPERTY(bool hasBoardsOrDefaults READ hasBoardsOrDefaults NOTIFY stateChanged)
     /// {id, title, selected} per board, in list order, keyed by id: a figure's move leaves the
     /// board bar's chips alone.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *boards READ boards CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *boards READ boards CONSTANT)
     Q_PROPERTY(bool hasSelectedBoard READ hasSelectedBoard NOTIFY stateChanged)
     Q_PROPERTY(bool selectedLinked READ selectedLinked NOTIFY stateChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY stateChanged)
@@ -96,12 +96,12 @@ class TacticsBoardCubit : public Cubit<TacticsBoardState>
     Q_PROPERTY(zavro::TacticsPicture background READ background NOTIFY stateChanged)
     /// The background sheet's options as `takeBackgroundOptions` last took them: {id (the
     /// option's object name), reference, label, selected, picture} keyed by id.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *backgroundOptions READ backgroundOptionRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *backgroundOptions READ backgroundOptionRows CONSTANT)
     Q_PROPERTY(QString portalHost READ portalHost CONSTANT)
     /// The figure rows (see `figureRows`) keyed by id, so a figure held in a drag survives the
     /// changes it makes.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *figures READ figures CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+    Q_PROPERTY(zavro::NamedRowsModel *figures READ figures CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     enum class Status { Loading, Failed, Loaded };
     Q_ENUM(Status)
@@ -153,9 +153,9 @@ public:
     /// {id, reference, label, selected, picture} per background the selected board may take.
     QVariantList backgroundOptions() const;
     QString portalHost() const { return QString::fromStdString(m_seams.portalHost); }
-    BoxFieldRowsModel *figures() const { return m_figureModel.get(); }
-    BoxFieldRowsModel *boards() const { return m_boardModel.get(); }
-    BoxFieldRowsModel *backgroundOptionRows() const { return m_backgroundOptionModel.get(); }
+    NamedRowsModel *figures() const { return m_figureModel.get(); }
+    NamedRowsModel *boards() const { return m_boardModel.get(); }
+    NamedRowsModel *backgroundOptionRows() const { return m_backgroundOptionModel.get(); }
     Q_INVOKABLE int backgroundColumns(double width) const;
     /// The image source of a picture: the built-in resource of a slug, or the https URL.
     static TacticsPicture pictureOf(const TacticsBackgroundPicture &picture);
@@ -225,9 +225,9 @@ private:
     std::map<std::string, std::string> m_pendingDrafts;
     bool m_writingDrafts = false;
     int m_draftWrites = 0;
-    std::unique_ptr<BoxFieldRowsModel> m_figureModel;
-    std::unique_ptr<BoxFieldRowsModel> m_boardModel;
-    std::unique_ptr<BoxFieldRowsModel> m_backgroundOptionModel;
+    std::unique_ptr<NamedRowsModel> m_figureModel;
+    std::unique_ptr<NamedRowsModel> m_boardModel;
+    std::unique_ptr<NamedRowsModel> m_backgroundOptionModel;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

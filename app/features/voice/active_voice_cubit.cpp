@@ -2,7 +2,7 @@
 
 #include "app/features/voice/web_rtc_voice_engine.h"
 #include "app/shared/channels/method_channel.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "domain/features/settings/feature_availability_service.h"
 
@@ -19,7 +19,7 @@ namespace zavro {
 ActiveVoiceCubit::ActiveVoiceCubit(ActiveVoiceCubitDeps deps, QObject *parent)
     : Cubit<ActiveVoiceState>(ActiveVoiceState{deps.channelId, deps.channelName}, parent),
       m_deps(std::move(deps)),
-      m_memberRows(std::make_unique<BoxFieldRowsModel>(QByteArrayList{
+      m_memberRows(std::make_unique<NamedRowsModel>(QByteArrayList{
           "name", "initials", "colorIndex", "self", "listenOnly", "speaking", "level"}))
 {
     m_memberRows->setRows(members());

@@ -21,7 +21,7 @@
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 class FeatureAvailabilityService;
 class MethodChannelRegistry;
 class OneShotTimer;
@@ -63,8 +63,8 @@ class ActiveVoiceCubit : public Cubit<ActiveVoiceState>
     Q_PROPERTY(zavro::voice_kinds::MicAccess micPermission READ micPermission NOTIFY stateChanged)
     Q_PROPERTY(bool duckVideo READ duckVideo NOTIFY stateChanged)
     /// The `members` rows keyed by peer id, so that a member's tile stays while others change.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *members READ memberRows CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+    Q_PROPERTY(zavro::NamedRowsModel *members READ memberRows CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     enum class Phase { Joining, Connected, Reconnecting, Left };
     Q_ENUM(Phase)
@@ -101,7 +101,7 @@ public:
     /// Maps of "id" (the peer id), "name", "initials", "colorIndex", "self", "listenOnly",
     /// "speaking", "level".
     QVariantList members() const;
-    BoxFieldRowsModel *memberRows() const { return m_memberRows.get(); }
+    NamedRowsModel *memberRows() const { return m_memberRows.get(); }
 
     const std::shared_ptr<WebRtcVoiceEngine> &engine() const { return m_deps.engine; }
     const VoiceForegroundService &foregroundService() const { return *m_foreground; }
@@ -134,7 +134,7 @@ private:
 
     ActiveVoiceCubitDeps m_deps;
     ZavroLogger m_log{"ActiveVoiceCubit"};
-    std::unique_ptr<BoxFieldRowsModel> m_memberRows;
+    std::unique_ptr<NamedRowsModel> m_memberRows;
     std::unique_ptr<MethodChannelRegistry> m_ownChannels;
     std::unique_ptr<VoiceForegroundService> m_foreground;
     std::unique_ptr<RealtimeNetworkLock> m_lock;

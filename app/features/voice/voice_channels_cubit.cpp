@@ -1,7 +1,7 @@
 #include "app/features/voice/voice_channels_cubit.h"
 
 #include "app/features/voice/voice_member_text.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "core/stream/stream_guards.h"
 
 #include <QPointer>
@@ -14,7 +14,7 @@ VoiceChannelsCubit::VoiceChannelsCubit(std::string sessionId,
                                        QObject *parent)
     : Cubit<VoiceChannelsState>(LoadableLoading<VoiceChannelsView>{}, parent),
       m_sessionId(std::move(sessionId)), m_transport(std::move(transport)),
-      m_channelRows(std::make_unique<BoxFieldRowsModel>(
+      m_channelRows(std::make_unique<NamedRowsModel>(
           QByteArrayList{"name", "memberCount", "members", "speakingName"}))
 {
     connect(this, &StateContainerBase::stateChanged, this,

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 
 namespace zavro {
 
-class BoxFieldRowsModel;
+class NamedRowsModel;
 
 /// The voice channels of one session and who in them is speaking, in the box's order.
 struct VoiceChannelsView
@@ -40,7 +40,7 @@ class VoiceChannelsCubit : public Cubit<VoiceChannelsState>
     QML_UNCREATABLE("built by the channel sheet")
     Q_PROPERTY(zavro::VoiceChannelsCubit::Status status READ status NOTIFY stateChanged)
     /// The `channels` rows keyed by channel id.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *channels READ channelRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *channels READ channelRows CONSTANT)
 public:
     enum class Status { Loading, Loaded, Failed };
     Q_ENUM(Status)
@@ -58,7 +58,7 @@ public:
     /// "name", "initials", "colorIndex", "speaking") and "speakingName" (the first speaking
     /// member's, or empty).
     QVariantList channels() const;
-    BoxFieldRowsModel *channelRows() const { return m_channelRows.get(); }
+    NamedRowsModel *channelRows() const { return m_channelRows.get(); }
 
 private:
     QCoro::Task<> load();
@@ -68,7 +68,7 @@ private:
     std::string m_sessionId;
     std::shared_ptr<RecorderVoiceTransport> m_transport;
     ZavroLogger m_log{"VoiceChannelsCubit"};
-    std::unique_ptr<BoxFieldRowsModel> m_channelRows;
+    std::unique_ptr<NamedRowsModel> m_channelRows;
     Subscription m_events;
 };
 

@@ -4,7 +4,7 @@
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -46,9 +46,9 @@ MatchSetupLauncher::MatchSetupLauncher(Services services, MatchSetupSchema schem
                                        std::string entityId, std::string sessionId,
                                        std::string ownerId, QObject *parent)
     : QObject(parent), m_create(std::move(services.create)),
-      m_texts(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "text", "key"})),
-      m_starting(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "player", "key"})),
-      m_bench(std::make_unique<BoxFieldRowsModel>(QByteArrayList{"label", "player", "key"})),
+      m_texts(std::make_unique<NamedRowsModel>(QByteArrayList{"label", "text", "key"})),
+      m_starting(std::make_unique<NamedRowsModel>(QByteArrayList{"label", "player", "key"})),
+      m_bench(std::make_unique<NamedRowsModel>(QByteArrayList{"label", "player", "key"})),
       m_l10n(*this, [this] { refresh(); })
 {
     Q_ASSERT(m_create);
@@ -71,19 +71,19 @@ void MatchSetupLauncher::close()
         m_cubit->close();
 }
 
-BoxFieldRowsModel *MatchSetupLauncher::textFields() const
+NamedRowsModel *MatchSetupLauncher::textFields() const
 {
     followLanguage();
     return m_texts.get();
 }
 
-BoxFieldRowsModel *MatchSetupLauncher::startingSlots() const
+NamedRowsModel *MatchSetupLauncher::startingSlots() const
 {
     followLanguage();
     return m_starting.get();
 }
 
-BoxFieldRowsModel *MatchSetupLauncher::benchSlots() const
+NamedRowsModel *MatchSetupLauncher::benchSlots() const
 {
     followLanguage();
     return m_bench.get();

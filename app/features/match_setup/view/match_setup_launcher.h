@@ -20,7 +20,7 @@
 namespace zavro {
 
 class CreateSessionActionUseCase;
-class BoxFieldRowsModel;
+class NamedRowsModel;
 class MatchSetupCubit;
 class SportEngineCubit;
 
@@ -44,15 +44,15 @@ class MatchSetupLauncher : public QObject
     Q_PROPERTY(bool loadingRoster READ loadingRoster NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
     /// The "text" fields, keyed by field key: "label", "text" (the value entered), "key".
-    Q_PROPERTY(zavro::BoxFieldRowsModel *textFields READ textFields CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *textFields READ textFields CONSTANT)
     /// The schema has a line-up field: its section shows.
     Q_PROPERTY(bool hasLineup READ hasLineup CONSTANT)
     Q_PROPERTY(bool hasBench READ hasBench CONSTANT)
     /// The starting places, keyed by slot id: "label", "player" (empty while free), "key".
-    Q_PROPERTY(zavro::BoxFieldRowsModel *startingSlots READ startingSlots CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *startingSlots READ startingSlots CONSTANT)
     /// The bench's filled places and its first free one, as `startingSlots`.
-    Q_PROPERTY(zavro::BoxFieldRowsModel *benchSlots READ benchSlots CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/box_field_rows_model.h")
+    Q_PROPERTY(zavro::NamedRowsModel *benchSlots READ benchSlots CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     struct Services
     {
@@ -68,11 +68,11 @@ public:
     MatchSetupCubit &cubit() const { return *m_cubit; }
     bool loadingRoster() const;
     bool submitting() const;
-    BoxFieldRowsModel *textFields() const;
+    NamedRowsModel *textFields() const;
     bool hasLineup() const;
     bool hasBench() const;
-    BoxFieldRowsModel *startingSlots() const;
-    BoxFieldRowsModel *benchSlots() const;
+    NamedRowsModel *startingSlots() const;
+    NamedRowsModel *benchSlots() const;
 
     Q_INVOKABLE void setText(const QString &fieldKey, const QString &text);
     /// The picker for `slotId` as the roster is now: "id", "label", "enabled" (free, or in this
@@ -99,9 +99,9 @@ private:
 
     std::shared_ptr<CreateSessionActionUseCase> m_create;
     std::unique_ptr<MatchSetupCubit> m_cubit;
-    std::unique_ptr<BoxFieldRowsModel> m_texts;
-    std::unique_ptr<BoxFieldRowsModel> m_starting;
-    std::unique_ptr<BoxFieldRowsModel> m_bench;
+    std::unique_ptr<NamedRowsModel> m_texts;
+    std::unique_ptr<NamedRowsModel> m_starting;
+    std::unique_ptr<NamedRowsModel> m_bench;
     ViewLocalizations m_l10n;
     mutable std::string m_rowsLanguage;
     TaskSet m_tasks;

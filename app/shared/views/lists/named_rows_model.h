@@ -2,51 +2,38 @@
 
 #include "app/shared/views/lists/keyed_rows_model.h"
 
-#include <QAbstractListModel>
 #include <QByteArrayList>
-#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 namespace zavro {
 
-/// Rows of plain maps for a list view with one named role per field, so that a delegate declares
-/// each field it reads as a typed `required property` and a misspelt field fails at load time
-/// instead of showing a blank row. Roles: "rowId" (the row's "id") and one per field named at
-/// construction, read from the map key of the same name; a field the row lacks reads as an
-/// invalid value. A new list is applied by id exactly as KeyedRowsModel applies it (rows removed,
-/// inserted, moved and changed in place, never a reset); a changed row notifies all its roles.
-/// Main thread only; owned by the container that fills it.
-class NamedRowsModel : public QAbstractListModel
+/// Keyed rows as KeyedRowsModel applies them (by "id", moved and changed in place, never reset),
+/// with one role per field named at construction, so that a delegate declares each field it
+/// reads as a typed `required property` (`required property string title` instead of
+/// `row.title`) and a misspelt field fails at load time instead of showing a blank row. A field a row lacks reads as
+/// an invalid value, so the container fills every field of every row. A row that changes notifies
+/// all its field roles. Main thread only; owned by the container that fills it.
+class NamedRowsModel : public zavro::KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("filled by its container")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, FirstFieldRole };
+    /// The first field's role; the others follow in the order given.
+    static constexpr int FirstFieldRole = Qt::UserRole + 64;
 
-    /// `fields` are the map keys the delegates read; none may be "id", "index" or "model", which
-    /// QML reserves in a delegate.
+    /// `fields` must not repeat "rowId" or "row", nor be "id", "index" or "model", which QML
+    /// reserves in a delegate.
     explicit NamedRowsModel(QByteArrayList fields, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-    /// Rows whose id repeats an earlier one are dropped.
-    void setRows(const QVariantList &rows) { m_keyed.setRows(rows); }
-    const QVariantList &rows() const { return m_keyed.rows(); }
-    int count() const { return m_keyed.count(); }
-    /// The index of the row with that id; -1 when absent.
-    Q_INVOKABLE int indexOf(const QString &id) const { return m_keyed.indexOf(id); }
-
-Q_SIGNALS:
-    void countChanged();
+    /// The role of a field; -1 for a field the model was not made with.
+    int roleOf(const QByteArray &field) const;
 
 private:
     QByteArrayList m_fields;
-    /// Keeps the rows and works out each change; this model passes its signals on.
-    KeyedRowsModel m_keyed;
+    QList<int> m_fieldRoles;
 };
 
 } // namespace zavro

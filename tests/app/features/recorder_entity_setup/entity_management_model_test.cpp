@@ -1,7 +1,7 @@
 #include "app/features/recorder_entity_setup/entity_management_model.h"
 
 #include "app/features/recorder_entity_setup/recorder_entity_setup_kinds.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
 #include "tests/support/run_task.h"

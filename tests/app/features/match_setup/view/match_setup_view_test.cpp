@@ -1,7 +1,7 @@
 #include "app/features/match_setup/match_setup_cubit.h"
 #include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/shared/l10n/app_translator.h"
-#include "app/shared/views/lists/box_field_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "tests/app/features/sport_engine/sport_engine_store_fixture.h"
 #include "tests/support/quick_items.h"

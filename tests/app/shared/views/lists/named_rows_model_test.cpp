@@ -68,14 +68,55 @@ TEST(NamedRowsModel, NamesTheIdAndEveryFieldAndReadsAMissingFieldAsInvalid)
 {
     NamedRowsModel model({"title", "count"});
     const auto names = model.roleNames();
-    EXPECT_EQ(names.size(), 3);
+    // The id, the whole row for a delegate that hands it on, and the two fields.
+    EXPECT_EQ(names.size(), 4);
     EXPECT_EQ(names.value(NamedRowsModel::IdRole), "rowId");
+    EXPECT_EQ(names.value(NamedRowsModel::RowRole), "row");
     EXPECT_NE(roleOf(model, "title"), -1);
     EXPECT_NE(roleOf(model, "count"), -1);
 
     model.setRows({QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}}});
     EXPECT_FALSE(model.data(model.index(0), roleOf(model, "title")).isValid());
     EXPECT_FALSE(model.data(model.index(0), Qt::UserRole + 40).isValid());
+}
+
+QVariantMap selectableRow(const char *id, const char *title, bool selected)
+{
+    return {{QStringLiteral("id"), QString(id)},
+            {QStringLiteral("title"), QString(title)},
+            {QStringLiteral("selected"), selected}};
+}
+
+TEST(NamedRowsModel, ReadsEachFieldByItsRoleAndNotifiesTheFieldsOfAChangedRowOnly)
+{
+    NamedRowsModel model({"title", "selected"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int title = model.roleOf("title");
+    const int selected = model.roleOf("selected");
+    EXPECT_EQ(model.roleNames().value(title), "title");
+    EXPECT_EQ(model.roleNames().value(selected), "selected");
+    EXPECT_EQ(model.roleNames().value(KeyedRowsModel::IdRole), "rowId");
+    EXPECT_EQ(model.roleOf("missing"), -1);
+
+    model.setRows({selectableRow("a", "Board A", true), selectableRow("b", "Board B", false)});
+    EXPECT_EQ(model.data(model.index(1), title).toString(), "Board B");
+    EXPECT_FALSE(model.data(model.index(1), selected).toBool());
+    EXPECT_FALSE(model.data(model.index(2), title).isValid());
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setRows({selectableRow("a", "Board A", false), selectableRow("b", "Board B", false)});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_FALSE(model.data(model.index(0), selected).toBool());
+    // The keyed update names the whole row; the field roles follow for row a alone.
+    bool fieldsTold = false;
+    for (const auto &change : changes) {
+        EXPECT_EQ(change.at(0).value<QModelIndex>().row(), 0);
+        const auto roles = change.at(2).value<QList<int>>();
+        if (roles.contains(title) && roles.contains(selected))
+            fieldsTold = true;
+    }
+    EXPECT_TRUE(fieldsTold);
 }
 
 } // namespace
