@@ -32,7 +32,8 @@ Item {
             root.router.pop();
     }
     Shortcut {
-        sequences: ["Escape", StandardKey.Back]
+        // Qt 6.4's linter does not know QtQuick's StandardKey.
+        sequences: ["Escape", StandardKey.Back] // qmllint disable unqualified
         enabled: root.backGestures
         onActivated: root.goBack()
     }
@@ -89,11 +90,11 @@ Item {
                     visible: pages.showsBoxButton && !root.app.boxPageShown
                     bloc: root.app.boxBloc
                     onActivated: action => {
-                        if (action === "box_page")
+                        if (action === ZavroBoxBloc.OpenBoxPage)
                             root.app.showBoxInfoPage();
-                        else if (action === "setup")
-                            root.router.push("/recorder-setup");
-                        else if (action === "admin_sign_in")
+                        else if (action === ZavroBoxBloc.OpenSetup)
+                            root.router.openRecorderSetup();
+                        else if (action === ZavroBoxBloc.AdminSignIn)
                             adminSignIn.openForCurrentBox();
                     }
                 }
@@ -127,7 +128,8 @@ Item {
                     objectName: "routing.unknown_page"
                     anchors.fill: parent
                     visible: root.router.showsUnknownLocation
-                    onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+                    // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                    onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback) // qmllint disable type
 
                     BusyIndicator {
                         anchors.centerIn: parent

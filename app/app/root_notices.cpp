@@ -101,20 +101,20 @@ void RootNotices::startPublishers(ServiceLocator &locator, AppRouterController &
     m_publishers = std::make_unique<AppNoticePublishers>(
         publishers, NoticePublisherContext{
                         m_centre, [rootView = m_rootView] { return rootView->current(); }, {}});
-    auto pushUnlessDisposed = [disposed = m_disposed, router = &router](QString location) {
-        return [disposed, router, location] {
+    auto pushUnlessDisposed = [disposed = m_disposed, router = &router](AppRoute route) {
+        return [disposed, router, route] {
             if (!*disposed)
-                router->push(location);
+                router->push(route);
         };
     };
     // The storage notices lead to the data settings while this App shows pages, over the page
     // the user was on, so that the settings' back button returns there.
     locator.get<StorageFullSheetView>()->setOpenDataSettings(
-        pushUnlessDisposed(QStringLiteral("/settings/data")));
+        pushUnlessDisposed(SettingsDataRoute{}));
     // A full disk met by any write leads to the storage page, where space can be freed.
     if (m_failures)
-        m_failures->setOpenStorage(pushUnlessDisposed(QStringLiteral("/storage")));
-    m_budgetExceeded->setOpenStorage(pushUnlessDisposed(QStringLiteral("/settings/data")));
+        m_failures->setOpenStorage(pushUnlessDisposed(StorageRoute{}));
+    m_budgetExceeded->setOpenStorage(pushUnlessDisposed(SettingsDataRoute{}));
 }
 
 void RootNotices::showSessionExpiredNotice(std::optional<std::int64_t> parkedChanges)

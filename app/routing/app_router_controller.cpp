@@ -69,6 +69,11 @@ bool AppRouterController::canGoBack() const
            locationPath(m_router->location()) != HomeRoute{}.location();
 }
 
+bool AppRouterController::showsHome() const
+{
+    return m_router->location() == HomeRoute{}.location();
+}
+
 bool AppRouterController::pageHandlesBack() const
 {
     return routeName() == QLatin1String("SceneContainerRoute");
@@ -106,6 +111,62 @@ void AppRouterController::push(const QString &location)
 {
     m_router->push(location.toStdString());
     navigated();
+}
+
+void AppRouterController::go(const AppRoute &route)
+{
+    m_router->go(routeLocation(route));
+    navigated();
+}
+
+void AppRouterController::push(const AppRoute &route)
+{
+    m_router->push(routeLocation(route));
+    navigated();
+}
+
+void AppRouterController::goHome()
+{
+    go(HomeRoute{});
+}
+
+void AppRouterController::openSettings(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::Hub: return push(SettingsRoute{});
+    case SettingsPage::Appearance: return push(SettingsAppearanceRoute{});
+    case SettingsPage::Notifications: return push(SettingsNotificationsRoute{});
+    case SettingsPage::Data: return push(SettingsDataRoute{});
+    case SettingsPage::Features: return push(SettingsFeaturesRoute{});
+    case SettingsPage::Entities: return push(EntityManagementRoute{});
+    case SettingsPage::Legal: return push(LegalDocumentsRoute{});
+    case SettingsPage::About: return push(SettingsAboutRoute{});
+    }
+}
+
+void AppRouterController::openLegalDocument(const QString &slug)
+{
+    push(LegalDocumentRoute{slug.toStdString()});
+}
+
+void AppRouterController::openStorage()
+{
+    push(StorageRoute{});
+}
+
+void AppRouterController::openLogInfo()
+{
+    push(LogInfoRoute{});
+}
+
+void AppRouterController::openRecorderSetup()
+{
+    push(RecorderSetupRoute{});
+}
+
+void AppRouterController::openMyProfile()
+{
+    push(MyProfileRoute{});
 }
 
 void AppRouterController::pop()

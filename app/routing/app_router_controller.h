@@ -19,6 +19,9 @@ struct RouterPage;
 
 /// The root view's handle on the router: the current location and page for QML, and the user's
 /// navigation verbs. Until the application state exists it navigates without a redirect.
+/// Views and C++ callers navigate by typed route (`goHome`, `openSettings`, `go(AppRoute)`), so
+/// that every location text is written by its route; `go(QString)` and `push(QString)` stay for
+/// locations that arrive as text (a link, a restored route, a page's own stored location).
 class AppRouterController : public QObject
 {
     Q_OBJECT
@@ -35,7 +38,22 @@ class AppRouterController : public QObject
     /// keep the user on it): the window's own then stay off, as two shortcuts of one key cancel
     /// each other.
     Q_PROPERTY(bool pageHandlesBack READ pageHandlesBack NOTIFY stateChanged)
+    /// Whether the location is home itself, not a page under it.
+    Q_PROPERTY(bool showsHome READ showsHome NOTIFY stateChanged)
 public:
+    /// The pages of the settings area a view opens by push.
+    enum class SettingsPage {
+        Hub,
+        Appearance,
+        Notifications,
+        Data,
+        Features,
+        Entities,
+        Legal,
+        About
+    };
+    Q_ENUM(SettingsPage)
+
     explicit AppRouterController(QObject *parent = nullptr);
     /// Drives `router`, which the application state's redirect steers.
     explicit AppRouterController(std::unique_ptr<AppRouter> router, QObject *parent = nullptr);
@@ -54,6 +72,7 @@ public:
     bool canPop() const;
     bool canGoBack() const;
     bool pageHandlesBack() const;
+    bool showsHome() const;
     /// Whether `location` is the one the App started on and it has not moved since.
     bool standsOnStart(std::string_view location) const
     {
@@ -69,6 +88,16 @@ public:
 
     Q_INVOKABLE void go(const QString &location);
     Q_INVOKABLE void push(const QString &location);
+    void go(const AppRoute &route);
+    void push(const AppRoute &route);
+    Q_INVOKABLE void goHome();
+    Q_INVOKABLE void openSettings(zavro::AppRouterController::SettingsPage page);
+    /// Opens the legal document of that slug; an unknown slug opens the "unknown document" page.
+    Q_INVOKABLE void openLegalDocument(const QString &slug);
+    Q_INVOKABLE void openStorage();
+    Q_INVOKABLE void openLogInfo();
+    Q_INVOKABLE void openRecorderSetup();
+    Q_INVOKABLE void openMyProfile();
     Q_INVOKABLE void pop();
     /// The view calls this once the unknown-location page has been drawn.
     Q_INVOKABLE void completeUnknownFallback();

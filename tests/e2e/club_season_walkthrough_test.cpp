@@ -145,7 +145,7 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
     // Her card counts the goal: she stands in the centre-back column (RM), the fourth.
     const auto herStat = [&] {
-        const auto columns = page->liveTagging()->cockpit()->columns();
+        const auto columns = page->liveTagging()->cockpit()->columns()->rows();
         return columns.size() < 4 ? QString()
                                   : columns[3].toMap()["home"].toMap()["stat"].toString();
     };

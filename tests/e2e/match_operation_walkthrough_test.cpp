@@ -108,7 +108,7 @@ protected:
     static QStringList logActions(const HandballCockpitModel &cockpit)
     {
         QStringList actions;
-        for (const auto &row : cockpit.events())
+        for (const auto &row : cockpit.events()->rows())
             actions.push_back(row.toMap().value(QStringLiteral("action")).toString());
         return actions;
     }
@@ -167,7 +167,7 @@ TEST_F(MatchOperationWalkthroughTest,
         screenshotInBothLanguages(QStringLiteral("h26_01_cockpit_substitution_sheet")));
     tapWhenShown(*m_window, QStringLiteral("sport_engine.handball_cockpit.sub.confirm"), 5s);
     const auto firstBenchPlace = [&] {
-        const auto bench = cockpit->homeBench();
+        const auto bench = cockpit->homeBench()->rows();
         return bench.isEmpty() ? QString()
                                : bench[0].toMap()["number"].toString() + " " +
                                      bench[0].toMap()["name"].toString();

@@ -183,14 +183,16 @@ TEST_F(WorkspaceWalkthroughTest, ADownloadedSessionMarksItsSceneAndItsCopyOnTheS
     EXPECT_TRUE(runUntil(bookmarked, 10s));
     const auto rangeOverVideo = [&] {
         auto *controls = page->controls();
-        const auto ranges = controls ? controls->downloadedRanges() : QVariantList{};
+        const auto ranges =
+            controls ? controls->downloadedRanges().ranges : std::vector<DownloadedRange>{};
         if (ranges.size() != 1)
             return false;
-        const auto range = ranges.front().toPointF();
-        return range.x() <= 0.1 && range.y() >= page->player()->duration().count() / 1000.0 - 0.1;
+        const auto startMs = double(ranges.front().start.count()) / 1000;
+        const auto endMs = double(ranges.front().end.count()) / 1000;
+        return startMs <= 0.1 && endMs >= page->player()->duration().count() / 1000.0 - 0.1;
     };
     EXPECT_TRUE(runUntil(rangeOverVideo, 10s))
-        << (page->controls() ? page->controls()->downloadedRanges().size() : -1);
+        << (page->controls() ? page->controls()->downloadedRanges().count() : -1);
     // The seek bar shows while the controls do.
     if (!page->controls()->controlsVisible())
         page->controls()->toggleControls();

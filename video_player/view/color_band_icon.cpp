@@ -60,7 +60,7 @@ void ColorBandIcon::setSource(const QString &source)
     update();
 }
 
-void ColorBandIcon::setColors(const QVariantList &colors)
+void ColorBandIcon::setColors(const QList<QColor> &colors)
 {
     if (colors == m_colors)
         return;
@@ -75,7 +75,7 @@ void ColorBandIcon::paint(QPainter *painter)
         return;
     std::vector<std::uint32_t> argb;
     for (const auto &colour : m_colors)
-        argb.push_back(colour.value<QColor>().rgba());
+        argb.push_back(colour.rgba());
     const auto bands = colorBandStops(colorBandColors(argb));
 
     QImage tinted(m_glyph.size(), QImage::Format_ARGB32_Premultiplied);

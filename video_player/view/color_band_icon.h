@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -19,14 +19,14 @@ class ColorBandIcon : public QQuickPaintedItem
     QML_ELEMENT
     /// The glyph's image: "qrc:/…", ":/…" or a file path.
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
-    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY changed)
+    Q_PROPERTY(QList<QColor> colors READ colors WRITE setColors NOTIFY changed)
 public:
     explicit ColorBandIcon(QQuickItem *parent = nullptr);
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
-    QVariantList colors() const { return m_colors; }
-    void setColors(const QVariantList &colors);
+    QList<QColor> colors() const { return m_colors; }
+    void setColors(const QList<QColor> &colors);
 
     void paint(QPainter *painter) override;
 
@@ -35,7 +35,7 @@ Q_SIGNALS:
 
 private:
     QString m_source;
-    QVariantList m_colors;
+    QList<QColor> m_colors;
     QImage m_glyph;
 };
 

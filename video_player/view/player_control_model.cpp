@@ -9,8 +9,6 @@
 #include "video_player/zavro_video_player_controller.h"
 
 #include <QCoreApplication>
-#include <QPointF>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -42,7 +40,9 @@ ZavroVideoPlayerControlModel::ZavroVideoPlayerControlModel(ZavroVideoPlayerContr
     : QObject(parent), m_controller(controller), m_clock(clock),
       m_bloc(std::make_unique<PlayerControlsBloc>(controller, clock)),
       m_speed(controller.playbackSpeed()), m_position(controller.position()),
-      m_duration(controller.duration())
+      m_duration(controller.duration()),
+      m_speedMenu(std::make_unique<SpeedMenuModel>(
+          std::vector<double>(playbackSpeeds.rbegin(), playbackSpeeds.rend()), speedText, m_speed))
 {
     connect(m_bloc.get(), &PlayerControlsBloc::stateChanged, this, [this] {
         // Other views of the page (the parallel-video switcher) follow the overlay's controls.
@@ -70,6 +70,7 @@ ZavroVideoPlayerControlModel::ZavroVideoPlayerControlModel(ZavroVideoPlayerContr
         }));
     m_subscriptions.bag(controller.playbackSpeedStream().listen([this](const double &speed) {
         m_speed = speed;
+        m_speedMenu->setCurrent(speed);
         Q_EMIT playerChanged();
     }));
     m_subscriptions.bag(controller.mutedStream().listen([this](const bool &muted) {
@@ -146,15 +147,6 @@ bool ZavroVideoPlayerControlModel::bookmarksEnabled() const
     return m_overlay && m_overlay->hasItems();
 }
 
-QVariantList ZavroVideoPlayerControlModel::downloadedRanges() const
-{
-    QVariantList ranges;
-    for (const auto &range : m_ranges)
-        ranges.append(
-            QPointF(double(range.start.count()) / 1000, double(range.end.count()) / 1000));
-    return ranges;
-}
-
 bool ZavroVideoPlayerControlModel::seekBarShown() const
 {
     const auto &s = state();
@@ -218,20 +210,6 @@ bool ZavroVideoPlayerControlModel::loading() const
 QString ZavroVideoPlayerControlModel::speedLabel() const
 {
     return speedText(m_speed);
-}
-
-QVariantList ZavroVideoPlayerControlModel::speedMenu() const
-{
-    QVariantList items;
-    for (auto it = playbackSpeeds.rbegin(); it != playbackSpeeds.rend(); ++it) {
-        items.append(QVariantMap{
-            {QStringLiteral("speed"), *it},
-            {QStringLiteral("label"), speedText(*it)},
-            {QStringLiteral("key"), QString::fromStdString(videoPlayerKeys::speedMenuItem(*it))},
-            {QStringLiteral("current"), *it == m_speed},
-        });
-    }
-    return items;
 }
 
 double ZavroVideoPlayerControlModel::position() const

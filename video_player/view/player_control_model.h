@@ -6,10 +6,11 @@
 #include "video_player/controls/player_controls_bloc.h"
 #include "video_player/controls/seek_bar_geometry.h"
 #include "video_player/controls/seek_bar_overlay.h"
+#include "video_player/view/seek_bar_ranges.h"
+#include "video_player/view/speed_menu_model.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -65,7 +66,7 @@ class ZavroVideoPlayerControlModel : public QObject
     Q_PROPERTY(bool muteEnabled READ muteEnabled NOTIFY playerChanged)
     Q_PROPERTY(double playbackSpeed READ playbackSpeed NOTIFY playerChanged)
     Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY playerChanged)
-    Q_PROPERTY(QVariantList speedMenu READ speedMenu NOTIFY playerChanged)
+    Q_PROPERTY(zavro::SpeedMenuModel *speedMenu READ speedMenu CONSTANT)
     Q_PROPERTY(bool speedMenuOpen READ speedMenuOpen NOTIFY playerChanged)
     Q_PROPERTY(bool streamPlaying READ streamPlaying NOTIFY playerChanged)
     // Playback position, at frame rate; times in milliseconds.
@@ -76,9 +77,9 @@ class ZavroVideoPlayerControlModel : public QObject
     Q_PROPERTY(QString durationText READ durationText NOTIFY positionChanged)
     Q_PROPERTY(QString seekInfoText READ seekInfoText NOTIFY positionChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY positionChanged)
-    Q_PROPERTY(QVariantList downloadedRanges READ downloadedRanges NOTIFY playerChanged)
+    Q_PROPERTY(zavro::SeekBarRanges downloadedRanges READ downloadedRanges NOTIFY playerChanged)
     /// The host's markers and icons; null when it gives none.
-    Q_PROPERTY(SeekBarOverlayModel *overlay READ overlay NOTIFY playerChanged)
+    Q_PROPERTY(zavro::SeekBarOverlayModel *overlay READ overlay NOTIFY playerChanged)
     Q_PROPERTY(double scrubOffset READ scrubOffset NOTIFY positionChanged)
     // The double-tap seek regions: steps of the running sequence, 0 while idle.
     Q_PROPERTY(int forwardSteps READ forwardSteps NOTIFY fastRewindChanged)
@@ -138,16 +139,15 @@ public:
     bool hasBookmarks() const { return m_overlay != nullptr; }
     bool bookmarksEnabled() const;
     SeekBarOverlayModel *overlay() const { return m_overlay; }
-    /// {x: start, y: end} in milliseconds.
-    QVariantList downloadedRanges() const;
+    SeekBarRanges downloadedRanges() const { return {m_ranges}; }
     bool audioEnabled() const { return m_audioEnabled; }
     bool muted() const { return m_muted; }
     /// Sound follows the speed: the player is silent at any speed but 1.0.
     bool muteEnabled() const { return m_speed == 1.0; }
     double playbackSpeed() const { return m_speed; }
     QString speedLabel() const;
-    /// The speeds offered, fastest first: {speed, label, key, current}.
-    QVariantList speedMenu() const;
+    /// The speeds offered, fastest first.
+    SpeedMenuModel *speedMenu() const { return m_speedMenu.get(); }
     bool speedMenuOpen() const { return m_speedMenuOpen; }
     bool streamPlaying() const { return m_streamPlaying; }
 
@@ -233,6 +233,7 @@ private:
     std::optional<std::chrono::milliseconds> m_position;
     std::chrono::milliseconds m_duration{0};
     std::chrono::milliseconds m_recordingDuration{0};
+    std::unique_ptr<SpeedMenuModel> m_speedMenu;
     // Whether the video played when the seek in progress began.
     std::optional<bool> m_wasPlaying;
     std::chrono::microseconds m_dragPosition{0};

@@ -207,7 +207,7 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
         case ScaleRole: return 1.0;
         case ColourRole: return colourOf(marker->argb);
         case GlyphRole: return QString();
-        case ColoursRole: return QVariantList{};
+        case ColoursRole: return QVariant::fromValue(QList<QColor>{});
         case CountRole: return 1;
         default: return {};
         }
@@ -224,10 +224,10 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
     case ColourRole: return QColor(Qt::white);
     case GlyphRole: return QString::fromStdString(icon.glyph);
     case ColoursRole: {
-        QVariantList colours;
+        QList<QColor> colours;
         for (const auto argb : icon.colors)
             colours.append(colourOf(argb));
-        return colours;
+        return QVariant::fromValue(colours);
     }
     case CountRole: return int(row.items.size());
     default: return {};

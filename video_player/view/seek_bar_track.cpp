@@ -125,24 +125,6 @@ void SeekBarTrack::setDownloadedRanges(std::vector<DownloadedRange> ranges)
     apply(std::move(next));
 }
 
-QVariantList SeekBarTrack::ranges() const
-{
-    QVariantList ranges;
-    for (const auto &range : m_input.downloadedRanges)
-        ranges.append(QPointF(toMs(range.start), toMs(range.end)));
-    return ranges;
-}
-
-void SeekBarTrack::setRanges(const QVariantList &ranges)
-{
-    std::vector<DownloadedRange> next;
-    for (const auto &range : ranges) {
-        const auto point = range.toPointF();
-        next.push_back({fromMs(point.x()), fromMs(point.y())});
-    }
-    setDownloadedRanges(std::move(next));
-}
-
 void SeekBarTrack::apply(SeekBarPaintInput next)
 {
     if (next == m_input)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "video_player/controls/seek_bar_geometry.h"
+#include "video_player/view/seek_bar_ranges.h"
 
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -26,8 +26,8 @@ class SeekBarTrack : public QQuickPaintedItem
     Q_PROPERTY(double barWidth READ barWidth WRITE setBarWidth NOTIFY inputChanged)
     Q_PROPERTY(double thumbRadius READ thumbRadius WRITE setThumbRadius NOTIFY inputChanged)
     Q_PROPERTY(double livePulse READ livePulse WRITE setLivePulse NOTIFY inputChanged)
-    /// The downloaded ranges as points {x: start, y: end} in milliseconds.
-    Q_PROPERTY(QVariantList ranges READ ranges WRITE setRanges NOTIFY inputChanged)
+    /// The downloaded ranges, as the control model gives them.
+    Q_PROPERTY(zavro::SeekBarRanges ranges READ ranges WRITE setRanges NOTIFY inputChanged)
 public:
     explicit SeekBarTrack(QQuickItem *parent = nullptr);
 
@@ -47,8 +47,8 @@ public:
     void setLivePulse(double pulse);
     /// The parts of the video held locally.
     void setDownloadedRanges(std::vector<DownloadedRange> ranges);
-    QVariantList ranges() const;
-    void setRanges(const QVariantList &ranges);
+    SeekBarRanges ranges() const { return {m_input.downloadedRanges}; }
+    void setRanges(const SeekBarRanges &ranges) { setDownloadedRanges(ranges.ranges); }
 
     void paint(QPainter *painter) override;
 

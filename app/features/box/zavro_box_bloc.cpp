@@ -238,16 +238,16 @@ bool ZavroBoxBloc::foreignBox() const
     return refused && refused->reason == BoxIncompatibility::ForeignBox;
 }
 
-QString ZavroBoxBloc::statusAction() const
+ZavroBoxBloc::StatusAction ZavroBoxBloc::statusAction() const
 {
     const auto &status = state().box.discoveryStatus;
     if (const auto *connected = std::get_if<BoxDiscoveryConnected>(&status))
-        return connected->isAdmin ? QStringLiteral("box_page") : QStringLiteral("admin_sign_in");
+        return connected->isAdmin ? StatusAction::OpenBoxPage : StatusAction::AdminSignIn;
     if (std::holds_alternative<BoxDiscoveryNeedsAuth>(status) || foreignBox())
-        return QStringLiteral("admin_sign_in");
+        return StatusAction::AdminSignIn;
     if (std::holds_alternative<BoxDiscoveryNeedsSetup>(status))
-        return QStringLiteral("setup");
-    return {};
+        return StatusAction::OpenSetup;
+    return StatusAction::NoAction;
 }
 
 QString ZavroBoxBloc::nodeId() const

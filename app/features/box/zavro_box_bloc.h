@@ -92,6 +92,9 @@ class ZavroBoxBloc : public Bloc<ZavroBoxEvent, ZavroBoxBlocState>, public Zavro
 public:
     enum class Status { Unknown, Connected, NeedsAuth, NeedsSetup, Incompatible, NotFound };
     Q_ENUM(Status)
+    /// What a tap on the status button leads to.
+    enum class StatusAction { NoAction, OpenBoxPage, AdminSignIn, OpenSetup };
+    Q_ENUM(StatusAction)
 
     explicit ZavroBoxBloc(ZavroBoxBlocServices services, QObject *parent = nullptr);
     ~ZavroBoxBloc() override;
@@ -107,9 +110,9 @@ public:
     Q_INVOKABLE void requestInfo() { add(ZavroBoxInfoRequested{}); }
     /// The compatibility banner's update action.
     Q_INVOKABLE void requestUpdate() { add(ZavroBoxUpdateRequested{}); }
-    /// What a tap on the status button leads to by the status now: "box_page", "admin_sign_in",
-    /// "setup", or "" for a button that is disabled.
-    Q_INVOKABLE QString statusAction() const;
+    /// What a tap on the status button leads to by the status now; `NoAction` for a button that
+    /// is disabled.
+    Q_INVOKABLE zavro::ZavroBoxBloc::StatusAction statusAction() const;
 
     Status status() const;
     bool connected() const;

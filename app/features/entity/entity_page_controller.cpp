@@ -67,6 +67,23 @@ QColor argb(std::uint32_t value)
     return QColor::fromRgba(value);
 }
 
+/// A group's name in its header's object name and as its row's id.
+QString groupName(GridGroup group)
+{
+    switch (group) {
+    case GridGroup::Sessions: return QStringLiteral("sessions");
+    case GridGroup::Collections: return QStringLiteral("collections");
+    case GridGroup::Shared: return QStringLiteral("inbox");
+    }
+    return {};
+}
+
+/// The fields of a grid tile; each kind fills those it has.
+QByteArrayList gridTileFields()
+{
+    return {"key", "kind", "count", "title", "dynamic", "released", "location", "card"};
+}
+
 } // namespace
 
 void addBoxParts(SessionCardServices &cards, SessionCardBoxServices parts)
@@ -224,6 +241,7 @@ EntityPageController::EntityPageController(std::string entityId,
         for (auto &[id, card] : m_cards)
             card->retranslate();
         rebuildGrid();
+        refreshTypeFilters();
         Q_EMIT stateChanged();
     });
     auto *self = this;
@@ -261,6 +279,7 @@ EntityPageController::~EntityPageController()
     if (m_newSession)
         later(m_newSession.release());
     later(m_groupRows.release());
+    later(m_typeFilters.release());
     for (auto &[kind, rows] : m_itemRows)
         later(rows.release());
     for (QObject *part :
@@ -309,6 +328,7 @@ void EntityPageController::onState()
         return;
     const auto &state = m_bloc->state();
     rebuildGrid();
+    refreshTypeFilters();
     Q_EMIT stateChanged();
     if (state.sessionPendingDownloadDecision != m_pendingDecision) {
         m_pendingDecision = state.sessionPendingDownloadDecision;
@@ -351,14 +371,14 @@ void EntityPageController::rebuildGrid()
             if (std::holds_alternative<AddSessionContainer>(tile)) {
                 if (!canCreate)
                     continue;
-                item.insert(QStringLiteral("kind"), QStringLiteral("add"));
+                item.insert(QStringLiteral("kind"), int(GridTile::AddSession));
             } else if (const auto *inbox = std::get_if<InboxScenesContainer>(&tile)) {
-                item.insert(QStringLiteral("kind"), QStringLiteral("inbox"));
+                item.insert(QStringLiteral("kind"), int(GridTile::Inbox));
                 item.insert(QStringLiteral("count"), qint64(inbox->itemCount));
             } else if (std::holds_alternative<MyScenesContainer>(tile)) {
-                item.insert(QStringLiteral("kind"), QStringLiteral("myScenes"));
+                item.insert(QStringLiteral("kind"), int(GridTile::MyScenes));
             } else if (const auto *collection = std::get_if<CollectionContainer>(&tile)) {
-                item.insert(QStringLiteral("kind"), QStringLiteral("collection"));
+                item.insert(QStringLiteral("kind"), int(GridTile::Collection));
                 item.insert(QStringLiteral("title"),
                             QString::fromStdString(collection->collection.title));
                 item.insert(QStringLiteral("dynamic"),
@@ -385,7 +405,7 @@ void EntityPageController::rebuildGrid()
                     if (found != m_cards.end())
                         retired.push_back(std::move(found->second));
                 }
-                item.insert(QStringLiteral("kind"), QStringLiteral("session"));
+                item.insert(QStringLiteral("kind"), int(GridTile::Session));
                 item.insert(QStringLiteral("card"), QVariant::fromValue(card.get()));
                 kept.emplace(id, std::move(card));
             }
@@ -393,11 +413,12 @@ void EntityPageController::rebuildGrid()
         }
         if (items.isEmpty())
             continue;
-        const char *kind = group.kind == SceneContainerGroupKind::Sessions      ? "sessions"
-                           : group.kind == SceneContainerGroupKind::Collections ? "collections"
-                                                                                : "inbox";
-        groups.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
-                                     {QStringLiteral("items"), items}});
+        const auto kind = group.kind == SceneContainerGroupKind::Sessions ? GridGroup::Sessions
+                          : group.kind == SceneContainerGroupKind::Collections
+                              ? GridGroup::Collections
+                              : GridGroup::Shared;
+        groups.push_back(
+            QVariantMap{{QStringLiteral("kind"), int(kind)}, {QStringLiteral("items"), items}});
     }
     // A session filtered out keeps its card for when it shows again; a card whose session left
     // the team is retired. Retired cards live until the next update: the grid's delegates that
@@ -430,10 +451,11 @@ void EntityPageController::applyGroupRows()
     QVariantList rows;
     for (const auto &entry : std::as_const(m_groups)) {
         auto group = entry.toMap();
-        const QString kind = group.value(QStringLiteral("kind")).toString();
-        auto &items = m_itemRows[kind];
+        const auto kind = GridGroup(group.value(QStringLiteral("kind")).toInt());
+        const auto name = groupName(kind);
+        auto &items = m_itemRows[name];
         if (!items)
-            items = std::make_unique<KeyedRowsModel>();
+            items = std::make_unique<RoleRowsModel>(gridTileFields());
         QVariantList itemRows;
         for (const auto &item : group.value(QStringLiteral("items")).toList()) {
             auto row = item.toMap();
@@ -441,8 +463,9 @@ void EntityPageController::applyGroupRows()
             itemRows.push_back(row);
         }
         items->setRows(itemRows);
-        rows.push_back(QVariantMap{{QStringLiteral("id"), kind},
-                                   {QStringLiteral("kind"), kind},
+        rows.push_back(QVariantMap{{QStringLiteral("id"), name},
+                                   {QStringLiteral("kind"), int(kind)},
+                                   {QStringLiteral("name"), name},
                                    {QStringLiteral("items"), QVariant::fromValue(items.get())}});
     }
     m_groupRows->setRows(rows);
@@ -471,17 +494,20 @@ bool EntityPageController::showIrrelevant() const
     return m_bloc && m_bloc->state().showIrrelevant;
 }
 
-QVariantList EntityPageController::typeFilters() const
+void EntityPageController::refreshTypeFilters()
 {
     QVariantList filters;
-    if (!m_bloc || !m_l10n)
-        return filters;
+    if (!m_bloc || !m_l10n) {
+        m_typeFilters->setRows(filters);
+        return;
+    }
     const auto &state = m_bloc->state();
     for (const auto &[key, filter] : state.typeFilter) {
         const auto config = state.sceneContainerTypeConfigs.find(key);
         const QColor colour =
             config != state.sceneContainerTypeConfigs.end() ? argb(config->second.color) : QColor();
         filters.push_back(QVariantMap{
+            {QStringLiteral("id"), QString::fromStdString(key)},
             {QStringLiteral("key"), QString::fromStdString(key)},
             {QStringLiteral("label"),
              sessionCategoryLabel(m_l10n->get(), key, QString::fromStdString(filter.displayName))},
@@ -490,7 +516,7 @@ QVariantList EntityPageController::typeFilters() const
             {QStringLiteral("textColor"),
              colour.isValid() ? calculateTextColor(colour) : QColor()}});
     }
-    return filters;
+    m_typeFilters->setRows(filters);
 }
 
 QString EntityPageController::pendingDecisionSessionId() const

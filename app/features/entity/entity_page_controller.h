@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/entity/controller/entity_page_bloc.h"
+#include "app/features/entity/entity_kinds.h"
 #include "app/features/entity/entity_upload_poller_factory.h"
 #include "app/features/entity/view/widgets/new_session_dialog.h"
 #include "app/features/entity/view/widgets/session_actions.h"
@@ -9,7 +10,7 @@
 #include "app/shared/views/account/user_menu_controller.h"
 #include "app/shared/views/entity_selector/entity_selector_model.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/role_rows_model.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
 
 #include <QCoro/QCoroTask>
@@ -101,19 +102,17 @@ class EntityPageController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built with the team page by the page factory")
     Q_PROPERTY(QString entityId READ entityId CONSTANT)
-    /// Each group: "kind" ("sessions", "collections", "inbox") and "items"; each item: "key",
-    /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
-    /// (a SessionCardModel), for a collection "title" and "location", for the inbox "count".
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY gridChanged)
-    /// The same groups for the grid's views, applied by id so that kept cards keep their items:
-    /// each row has "id" and "kind" (the group's kind) and "items", the group's own rows model
-    /// whose rows are the items above with "id" set to their "key".
-    Q_PROPERTY(zavro::KeyedRowsModel *groupRows READ groupRows CONSTANT)
+    /// The grid's groups, applied by id so that kept cards keep their items: each row has
+    /// "kind" (a `GridGroup`), "name" ("sessions", "collections", "inbox") and "items", the
+    /// group's own rows model. Each item, by its "key": "kind" (a `GridTile`), and for a session
+    /// "card" (a SessionCardModel), for a collection "title", "dynamic", "released" and
+    /// "location", for the inbox "count".
+    Q_PROPERTY(zavro::RoleRowsModel *groupRows READ groupRows CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY stateChanged)
     Q_PROPERTY(bool showIrrelevant READ showIrrelevant NOTIFY stateChanged)
-    /// Each: "key", "label", "active", "color", "textColor".
-    Q_PROPERTY(QVariantList typeFilters READ typeFilters NOTIFY stateChanged)
+    /// Each, by its "key": "label", "active", "color", "textColor".
+    Q_PROPERTY(zavro::RoleRowsModel *typeFilters READ typeFilters CONSTANT)
     Q_PROPERTY(QString pendingDecisionSessionId READ pendingDecisionSessionId NOTIFY
                    pendingDecisionChanged)
     Q_PROPERTY(QString pendingSessionName READ pendingSessionName NOTIFY pendingDecisionChanged)
@@ -133,12 +132,11 @@ public:
     ~EntityPageController() override;
 
     QString entityId() const { return m_entityId; }
-    QVariantList groups() const { return m_groups; }
-    KeyedRowsModel *groupRows() const { return m_groupRows.get(); }
+    RoleRowsModel *groupRows() const { return m_groupRows.get(); }
     bool isLoading() const;
     int activeFilterCount() const;
     bool showIrrelevant() const;
-    QVariantList typeFilters() const;
+    RoleRowsModel *typeFilters() const { return m_typeFilters.get(); }
     QString pendingDecisionSessionId() const;
     QString pendingSessionName() const;
     QString myScenesLocation() const;
@@ -188,6 +186,7 @@ private:
     void rebuildGrid();
     void rebuildHeader();
     void applyGroupRows();
+    void refreshTypeFilters();
     QCoro::Task<> runNewSession();
 
     std::optional<EntityPageControllerServices> m_services;
@@ -198,8 +197,11 @@ private:
     std::vector<std::unique_ptr<SessionCardModel>> m_retired;
     std::unique_ptr<SessionActionsModel> m_actions;
     QVariantList m_groups;
-    std::unique_ptr<KeyedRowsModel> m_groupRows = std::make_unique<KeyedRowsModel>();
-    std::map<QString, std::unique_ptr<KeyedRowsModel>> m_itemRows;
+    std::unique_ptr<RoleRowsModel> m_groupRows =
+        std::make_unique<RoleRowsModel>(QByteArrayList{"kind", "name", "items"});
+    std::map<QString, std::unique_ptr<RoleRowsModel>> m_itemRows;
+    std::unique_ptr<RoleRowsModel> m_typeFilters = std::make_unique<RoleRowsModel>(
+        QByteArrayList{"key", "label", "active", "color", "textColor"});
     std::optional<std::string> m_pendingDecision;
     std::int64_t m_blockedCount = 0;
     std::unique_ptr<ViewLocalizations> m_l10n;

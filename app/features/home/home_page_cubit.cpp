@@ -1,13 +1,13 @@
 #include "app/features/home/home_page_cubit.h"
 
 #include "app/features/home/home_actions.h"
+#include "app/routing/app_route.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
 #include "core/state/state_container_base.h"
 #include "domain/features/sync/sync_bootstrap_progress.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QUrl>
 
 namespace zavro {
 
@@ -122,9 +122,7 @@ QString HomePageCubit::forwardLocation() const
 {
     if (!state().forwardEntityId)
         return {};
-    return QStringLiteral("/home/entities/") +
-           QString::fromUtf8(
-               QUrl::toPercentEncoding(QString::fromStdString(*state().forwardEntityId)));
+    return QString::fromStdString(EntityRoute{*state().forwardEntityId}.location());
 }
 
 QString HomePageCubit::parkedAccountText() const

@@ -4,6 +4,7 @@
 #include "app/features/login/account_sheet_cubit.h"
 #include "app/features/login/forgot_password_cubit.h"
 #include "app/features/login/parked_account_dialogs.h"
+#include "app/routing/app_route.h"
 #include "core/async/shared_outcome.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/keycloak_auth_service.h"
@@ -132,7 +133,7 @@ void AccountSheets::openLegalDocument(const QString &slug)
     const auto type = legalDocumentTypeFromSlug(slug.toStdString());
     if (!type || !m_pushRoute)
         return;
-    m_pushRoute(std::string("/settings/legal/") + legalDocumentSlug(*type));
+    m_pushRoute(LegalDocumentRoute{legalDocumentSlug(*type)}.location());
 }
 
 } // namespace zavro

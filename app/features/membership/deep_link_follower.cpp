@@ -106,7 +106,7 @@ void DeepLinkFollower::startInvitations(ServiceLocator &locator)
     };
     services.afterJoining = [this] {
         if (!m_disposed)
-            m_router.go(QStringLiteral("/home"));
+            m_router.goHome();
     };
     services.showSnackBar = [centre = locator.get<AppNoticeCenter>()](std::string text) {
         AppNoticeMessenger(centre.get()).showSnackBar(std::move(text));

@@ -103,7 +103,7 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
         if (routes->canPop())
             routes->pop();
         else
-            routes->go(QStringLiteral("/home"));
+            routes->goHome();
     };
     services.userName = [auth]() -> std::optional<std::string> {
         const auto state = auth ? auth->current() : std::nullopt;
@@ -190,7 +190,7 @@ void RosterClaimLandingHost::close()
 void RosterClaimLandingHost::goHome()
 {
     if (m_services.go)
-        m_services.go(QStringLiteral("/home"));
+        m_services.go(QString::fromStdString(HomeRoute{}.location()));
 }
 
 QString RosterClaimLandingHost::userName() const

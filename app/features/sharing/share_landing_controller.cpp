@@ -385,7 +385,7 @@ void ShareLandingController::closeAcceptSheet()
 void ShareLandingController::goHome()
 {
     if (m_services.navigate)
-        m_services.navigate("/home");
+        m_services.navigate(HomeRoute{}.location());
 }
 
 void ShareLandingController::openUpdateFlow()

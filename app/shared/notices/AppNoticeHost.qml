@@ -14,13 +14,14 @@ Item {
     property real bottomSafeArea: 0
     default property alias content: page.data
 
+    // Qt 6.4's linter does not see that a list model is a QObject.
     Binding {
-        target: root.stack
+        target: root.stack // qmllint disable type
         property: "windowWidth"
         value: root.width
     }
     Binding {
-        target: root.stack
+        target: root.stack // qmllint disable type
         property: "bottomSafeArea"
         value: root.bottomSafeArea
     }

@@ -51,7 +51,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 text: qsTr("Back to home")
-                onClicked: root.router.go("/home")
+                onClicked: root.router.goHome()
             }
         }
     }

@@ -14,9 +14,10 @@ Item {
     visible: root.shown || root.keepShown
     onShownChanged: root.keepShown = true
     onOpacityChanged: {
-        // The vanish runs after the animation's own step, never inside it.
+        // The vanish runs after the animation's own step, never inside it. (Qt 6.4's linter takes
+        // Qt.callLater for a property that may not be a method.)
         if (!root.shown && root.opacity === 0)
-            Qt.callLater(root.vanish)
+            Qt.callLater(root.vanish) // qmllint disable type
     }
 
     function vanish() {

@@ -26,7 +26,8 @@ Item {
         anchors.centerIn: parent
         width: 28
         height: 28
-        sourceSize: Qt.size(56, 56)
+        sourceSize.width: 56
+        sourceSize.height: 56
         cache: false
         source: root.icon
     }

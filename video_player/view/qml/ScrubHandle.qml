@@ -19,7 +19,8 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 14; height: 14
-            sourceSize: Qt.size(28, 28)
+            sourceSize.width: 28
+            sourceSize.height: 28
             cache: false
             source: "icons/chevron_left.svg"
             opacity: 0.54
@@ -27,14 +28,16 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 22; height: 22
-            sourceSize: Qt.size(44, 44)
+            sourceSize.width: 44
+            sourceSize.height: 44
             cache: false
             source: root.playing ? "icons/pause.svg" : "icons/play.svg"
         }
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 14; height: 14
-            sourceSize: Qt.size(28, 28)
+            sourceSize.width: 28
+            sourceSize.height: 28
             cache: false
             source: "icons/chevron_right.svg"
             opacity: 0.54

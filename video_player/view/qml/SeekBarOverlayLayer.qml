@@ -11,9 +11,10 @@ Item {
     required property SeekBarOverlayModel overlay
 
     // Which icons overlap depends on the width they share.
+    // Qt 6.4's linter does not see that a list model is a QObject.
     Binding {
         when: root.overlay !== null
-        target: root.overlay
+        target: root.overlay // qmllint disable type
         property: "layerWidth"
         value: root.width
     }

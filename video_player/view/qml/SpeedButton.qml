@@ -74,19 +74,22 @@ Item {
                 model: root.model.speedMenu
                 delegate: Rectangle {
                     id: item
-                    required property var modelData
-                    objectName: item.modelData.key
+                    required property double speed
+                    required property string label
+                    required property string key
+                    required property bool current
+                    objectName: item.key
                     width: 100
                     height: 40
                     radius: 8
-                    color: item.modelData.current ? Qt.rgba(1, 1, 1, 0.24)
+                    color: item.current ? Qt.rgba(1, 1, 1, 0.24)
                                                   : (itemArea.containsMouse ? Qt.rgba(1, 1, 1, 0.1)
                                                                             : "transparent")
-                    border.color: Qt.rgba(1, 1, 1, item.modelData.current ? 0.9 : 0.5)
-                    border.width: item.modelData.current ? 3 : 1
+                    border.color: Qt.rgba(1, 1, 1, item.current ? 0.9 : 0.5)
+                    border.width: item.current ? 3 : 1
                     Text {
                         anchors.centerIn: parent
-                        text: item.modelData.label
+                        text: item.label
                         color: "white"
                         font.pixelSize: 16
                     }
@@ -95,7 +98,7 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.model.chooseSpeed(item.modelData.speed)
+                        onClicked: root.model.chooseSpeed(item.speed)
                     }
                 }
             }

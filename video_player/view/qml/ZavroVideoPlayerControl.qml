@@ -51,7 +51,8 @@ Item {
             width: root.width
             height: root.height
             model: root.model
-            customControls: root.customControls
+            // Qt 6.4's linter takes the one list for another type than the other.
+            customControls: root.customControls // qmllint disable type
         }
     }
 }

@@ -12,16 +12,16 @@ ToolButton {
 
     required property ZavroBoxBloc bloc
 
-    /// The tap of an enabled button, by the status: "box_page", "admin_sign_in" or "setup".
-    signal activated(string action)
+    /// The tap of an enabled button, by the status: a `ZavroBoxBloc.StatusAction`.
+    signal activated(int action)
 
     objectName: "box.status_button"
     implicitWidth: 44
     implicitHeight: 44
-    enabled: root.actionNow !== ""
+    enabled: root.actionNow !== ZavroBoxBloc.NoAction
     hoverEnabled: true
 
-    readonly property string actionNow: {
+    readonly property int actionNow: {
         root.bloc.status;
         root.bloc.isAdmin;
         root.bloc.foreignBox;
@@ -60,7 +60,7 @@ ToolButton {
     ToolTip.text: root.tooltipText
     Accessible.name: root.tooltipText
 
-    onClicked: if (root.actionNow !== "") root.activated(root.actionNow)
+    onClicked: if (root.actionNow !== ZavroBoxBloc.NoAction) root.activated(root.actionNow)
 
     contentItem: Item {
         implicitWidth: 28

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro.Entity
 
@@ -7,16 +8,20 @@ import Zavro.Entity
 Item {
     id: root
 
-    /// The item's row of the group's rows model.
-    required property var row
-    readonly property var modelData: root.row
+    // The item's row of the group's rows model; a kind leaves the fields it lacks unset.
+    required property string key
+    required property int kind
+    required property var count
+    required property var title
+    required property var dynamic
+    required property var released
+    required property var location
+    required property var card
     /// The page: `open(location)`, `openActions(id)`, `openTransfer(id)`, `addSession()`.
     required property var page
 
-    readonly property string kind: root.modelData.kind
-
     Repeater {
-        model: root.kind === "add" ? 1 : 0
+        model: root.kind === EntityKind.AddSession ? 1 : 0
         GridActionTile {
             objectName: "entity.grid.add_session_card"
             width: root.width
@@ -29,7 +34,7 @@ Item {
         }
     }
     Repeater {
-        model: root.kind === "inbox" ? 1 : 0
+        model: root.kind === EntityKind.Inbox ? 1 : 0
         GridActionTile {
             objectName: "entity.grid.inbox_card"
             width: root.width
@@ -37,14 +42,14 @@ Item {
             codePoint: 0xF02FB // inbox-arrow-down
             iconSize: 50
             title: qsTr("Shared with me")
-            subtitle: root.modelData.count === 0 ? qsTr("no videos")
-                    : root.modelData.count === 1 ? qsTr("1 video")
-                    : qsTr("%1 videos").arg(root.modelData.count)
+            subtitle: root.count === 0 ? qsTr("no videos")
+                    : root.count === 1 ? qsTr("1 video")
+                    : qsTr("%1 videos").arg(root.count)
             onTapped: root.page.open(root.page.controller.inboxLocation)
         }
     }
     Repeater {
-        model: root.kind === "myScenes" ? 1 : 0
+        model: root.kind === EntityKind.MyScenes ? 1 : 0
         GridActionTile {
             objectName: "entity.grid.my_scenes_card"
             width: root.width
@@ -55,26 +60,26 @@ Item {
         }
     }
     Repeater {
-        model: root.kind === "collection" ? 1 : 0
+        model: root.kind === EntityKind.Collection ? 1 : 0
         CollectionCard {
-            objectName: "entity.grid.collection_card." + root.modelData.key
+            objectName: "entity.grid.collection_card." + root.key
             width: root.width
             height: root.height
-            title: root.modelData.title
-            dynamic: root.modelData.dynamic
-            released: root.modelData.released
-            onTapped: root.page.open(root.modelData.location)
+            title: root.title
+            dynamic: root.dynamic
+            released: root.released
+            onTapped: root.page.open(root.location)
         }
     }
     Repeater {
-        model: root.kind === "session" ? 1 : 0
+        model: root.kind === EntityKind.Session ? 1 : 0
         SessionCard {
             width: root.width
             height: root.height
-            card: root.modelData.card
+            card: root.card
             onOpenRequested: location => root.page.open(location)
-            onActionsRequested: root.page.openActions(root.modelData.card.sessionId)
-            onTransferStatusRequested: root.page.openTransfer(root.modelData.card.sessionId)
+            onActionsRequested: root.page.openActions(root.card.sessionId)
+            onTransferStatusRequested: root.page.openTransfer(root.card.sessionId)
         }
     }
 }

@@ -290,14 +290,16 @@ Item {
                     model: root.controller.groupRows
                     delegate: Column {
                         id: group
-                        required property var row
+                        required property int kind
+                        required property string name
+                        required property RoleRowsModel items
                         width: groupsColumn.width
                         spacing: 8
                         AppLabel {
-                            objectName: "entity.grid.group_header." + group.row.kind
+                            objectName: "entity.grid.group_header." + group.name
                             visible: root.controller.groupRows.count > 1
-                            text: group.row.kind === "sessions" ? qsTr("Matches")
-                                : group.row.kind === "collections" ? qsTr("Collections")
+                            text: group.kind === EntityKind.Sessions ? qsTr("Matches")
+                                : group.kind === EntityKind.Collections ? qsTr("Collections")
                                 : qsTr("Shared")
                             color: root.Theme.current.onSurface
                             font.pixelSize: 16
@@ -307,7 +309,7 @@ Item {
                             width: group.width
                             spacing: 8
                             Repeater {
-                                model: group.row.items
+                                model: group.items
                                 delegate: EntityGridCard {
                                     width: root.cellWidth
                                     height: root.cellWidth
@@ -373,7 +375,8 @@ Item {
                 id: dialog
                 model: root.controller.newSessionDialog
                 Component.onCompleted: dialog.open()
-                onClosed: Qt.callLater(() => newSessionRepeater.model = 0)
+                // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                onClosed: Qt.callLater(() => newSessionRepeater.model = 0) // qmllint disable type
             }
         }
     }

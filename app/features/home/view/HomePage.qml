@@ -35,7 +35,7 @@ Item {
         if (!root.forwardPending)
             return;
         root.forwardPending = false;
-        if (!root.visible || !root.forwarding || root.router.location !== "/home")
+        if (!root.visible || !root.forwarding || !root.router.showsHome)
             return;
         root.router.go(root.cubit.forwardLocation);
     }
@@ -138,7 +138,7 @@ Item {
                 objectName: "home.community_setup_button"
                 iconCode: 0xF040A
                 text: qsTr("Set up now")
-                onClicked: root.router.push("/recorder-setup")
+                onClicked: root.router.openRecorderSetup()
             }
         }
     }
@@ -213,7 +213,7 @@ Item {
             HomeTextButton {
                 objectName: "home.pending_approval.my_profile_button"
                 text: qsTr("My profile")
-                onClicked: root.router.push("/me/profile")
+                onClicked: root.router.openMyProfile()
             }
         }
     }
@@ -267,7 +267,7 @@ Item {
                 anchors.centerIn: parent
                 palette.text: root.Theme.current.primary
                 palette.dark: root.Theme.current.primary
-                running: root.visible && root.router.location === "/home"
+                running: root.visible && root.router.showsHome
             }
         }
     }

@@ -58,7 +58,7 @@ Item {
             height: 56
             leftPadding: 16
             rightPadding: 16
-            onClicked: if (root.router) root.router.push("/settings/legal/" + row.slug)
+            onClicked: if (root.router) root.router.openLegalDocument(row.slug)
             background: Rectangle {
                 color: row.down ? root.Theme.current.surfaceVariant
                                 : (row.hovered ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g,

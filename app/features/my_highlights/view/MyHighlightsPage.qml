@@ -46,7 +46,7 @@ Item {
                 size: 22
                 color: root.Theme.current.onSurface
             }
-            onClicked: root.router.go("/home")
+            onClicked: root.router.goHome()
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter

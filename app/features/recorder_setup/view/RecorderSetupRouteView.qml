@@ -15,6 +15,6 @@ Item {
         anchors.fill: parent
         bloc: root.bloc
         onCloseRequested: root.router.pop()
-        onFinished: root.router.go("/home")
+        onFinished: root.router.goHome()
     }
 }

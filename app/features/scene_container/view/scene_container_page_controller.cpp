@@ -11,6 +11,7 @@
 #include "app/features/session/view/session_media_player_controller.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/features/tactics/tactics_board_cubit.h"
+#include "app/routing/app_route.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/l10n/language_change_watch.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -193,7 +194,7 @@ bool SceneContainerPageController::backNavigationAllowed() const
 void SceneContainerPageController::openDataSettings()
 {
     if (m_push)
-        m_push("/settings/data");
+        m_push(SettingsDataRoute{}.location());
 }
 
 void SceneContainerPageController::navigateBack()

@@ -166,7 +166,7 @@ SettingsScaffold {
             objectName: "settings.about.show_logs_tile"
             codePoint: 0xF0EAF
             title: qsTr("Show Logs")
-            onClicked: root.router.push("/log-info")
+            onClicked: root.router.openLogInfo()
         }
         SettingsTile {
             objectName: "settings.about.share_database_tile"

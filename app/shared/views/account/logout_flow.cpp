@@ -1,5 +1,7 @@
 #include "app/shared/views/account/logout_flow.h"
 
+#include "app/routing/app_route.h"
+
 #include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
@@ -111,7 +113,7 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
     }
     // Signed out or not, the account's pages must not stay on screen.
     if (go)
-        go("/home");
+        go(HomeRoute{}.location());
     if (thrown)
         std::rethrow_exception(thrown);
     if (!loggedOut)

@@ -73,7 +73,7 @@ public:
 
     /// Runs the flow; `shown` tells after each wait whether the menu is still there (the flow
     /// stops quietly when it is not). Success also when the user cancelled. A failed sign-out is
-    /// its failure, a thrown one propagates; the app is at "/home" in both cases.
+    /// its failure, a thrown one propagates; the app is at `HomeRoute` in both cases.
     QCoro::Task<Result<void>> run(Confirm confirm, std::function<bool()> shown);
     /// Up to `syncRounds` catch-ups, each bounded by `syncTimeout`, until nothing is unconfirmed;
     /// the last count.

@@ -56,7 +56,7 @@ class UserMenuController : public QObject
     Q_PROPERTY(double connectionProgress READ connectionProgress NOTIFY changed)
     Q_PROPERTY(bool hasEntity READ hasEntity CONSTANT)
     Q_PROPERTY(bool loggingOut READ isLoggingOut NOTIFY changed)
-    Q_PROPERTY(LogoutConfirmDialogModel *logoutDialog READ logoutDialog CONSTANT)
+    Q_PROPERTY(zavro::LogoutConfirmDialogModel *logoutDialog READ logoutDialog CONSTANT)
 public:
     UserMenuController(UserMenuServices services, std::optional<std::string> entityId,
                        QObject *parent = nullptr);

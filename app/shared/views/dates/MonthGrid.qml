@@ -88,31 +88,35 @@ ColumnLayout {
             model: grid.days
             delegate: AbstractButton {
                 id: cell
-                required property var modelData
-                objectName: root.keyPrefix + ".day." + modelData.date
+                required property string date
+                required property int day
+                required property bool inMonth
+                required enabled
+                required property bool selected
+                required property bool today
+                objectName: root.keyPrefix + ".day." + cell.date
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 36
-                enabled: modelData.enabled
                 hoverEnabled: true
                 background: Rectangle {
                     radius: 18
-                    color: cell.modelData.selected ? root.Theme.current.primary
+                    color: cell.selected ? root.Theme.current.primary
                          : cell.hovered && cell.enabled ? root.Theme.current.surfaceVariant : "transparent"
-                    border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
+                    border.width: cell.today && !cell.selected ? 1 : 0
                     border.color: root.Theme.current.primary
                 }
                 contentItem: AppLabel {
-                    text: cell.modelData.day
+                    text: cell.day
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 14
-                    font.bold: cell.modelData.selected
-                    color: cell.modelData.selected ? "white" : root.Theme.current.onSurface
-                    opacity: !cell.enabled ? 0.3 : cell.modelData.inMonth ? 1 : 0.5
+                    font.bold: cell.selected
+                    color: cell.selected ? "white" : root.Theme.current.onSurface
+                    opacity: !cell.enabled ? 0.3 : cell.inMonth ? 1 : 0.5
                 }
                 onClicked: {
-                    if (grid.choose(cell.modelData.date))
-                        root.picked(cell.modelData.date);
+                    if (grid.choose(cell.date))
+                        root.picked(cell.date);
                 }
             }
         }

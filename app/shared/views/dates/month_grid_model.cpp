@@ -24,6 +24,9 @@ QString iso(QDate date)
 MonthGridModel::MonthGridModel(QObject *parent)
     : QObject(parent), m_l10n(*this, [this] { Q_EMIT changed(); })
 {
+    // The 42 cells keep their places; a change of month or choice changes them in place.
+    connect(this, &MonthGridModel::changed, this,
+            [this] { m_days->setRows(RoleRowsModel::numbered(dayCells())); });
     show(m_today);
 }
 
@@ -104,7 +107,7 @@ QStringList MonthGridModel::weekdays() const
     return names;
 }
 
-QVariantList MonthGridModel::days() const
+QVariantList MonthGridModel::dayCells() const
 {
     QVariantList cells;
     const QDate start = m_shown.addDays(1 - m_shown.dayOfWeek()); // Monday of the first week

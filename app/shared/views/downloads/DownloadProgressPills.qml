@@ -14,7 +14,8 @@ Flow {
     spacing: 6
 
     Repeater {
-        model: [root.pills.bytesText, root.pills.durationText].filter(text => text !== "")
+        // Qt 6.4's linter takes the list for a QVariantList, which has no filter.
+        model: [root.pills.bytesText, root.pills.durationText].filter(text => text !== "") // qmllint disable type
 
         delegate: Rectangle {
             id: pill

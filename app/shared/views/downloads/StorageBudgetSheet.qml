@@ -103,9 +103,7 @@ Popup {
             interactive: contentHeight > height
             model: root.model.sessions
             delegate: StorageSessionTile {
-                required property var modelData
                 width: ListView.view.width
-                row: modelData
                 enabled: !root.model.deleting
                 onTicked: (sessionId, value) => root.model.setSelected(sessionId, value)
             }
@@ -131,6 +129,7 @@ Popup {
                 onClicked: root.model.cancel()
             }
             Button {
+                id: confirmButton
                 objectName: "settings.storage_full_sheet.confirm_button"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
@@ -145,7 +144,7 @@ Popup {
                 palette.buttonText: "white"
                 onClicked: root.model.confirm()
                 contentItem: AppLabel {
-                    text: root.model.deleting ? "" : parent.text
+                    text: root.model.deleting ? "" : confirmButton.text
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

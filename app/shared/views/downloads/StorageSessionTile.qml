@@ -8,25 +8,28 @@ import Zavro.Shared
 ItemDelegate {
     id: root
 
-    /// sessionId, title, subtitle, selected.
-    required property var row
+    // The session's row of the sheet's `sessions`.
+    required property string sessionId
+    required property string title
+    required property string subtitle
+    required property bool selected
 
     signal ticked(string sessionId, bool value)
 
-    objectName: "settings.storage_full_sheet.session_tile." + root.row.sessionId
+    objectName: "settings.storage_full_sheet.session_tile." + root.sessionId
     implicitHeight: 48
     padding: 4
-    onClicked: root.ticked(root.row.sessionId, !root.row.selected)
+    onClicked: root.ticked(root.sessionId, !root.selected)
 
     contentItem: RowLayout {
         spacing: 8
         AppCheckBox {
             objectName: root.objectName + ".checkbox"
-            checked: root.row.selected
+            checked: root.selected
             enabled: root.enabled
             onToggled: {
-                checked = Qt.binding(() => root.row.selected);
-                root.ticked(root.row.sessionId, !root.row.selected);
+                checked = Qt.binding(() => root.selected);
+                root.ticked(root.sessionId, !root.selected);
             }
         }
         ColumnLayout {
@@ -34,14 +37,14 @@ ItemDelegate {
             spacing: 1
             AppLabel {
                 Layout.fillWidth: true
-                text: root.row.title
+                text: root.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: root.Theme.current.onSurface
             }
             AppLabel {
                 Layout.fillWidth: true
-                text: root.row.subtitle
+                text: root.subtitle
                 elide: Text.ElideRight
                 color: root.Theme.current.onSurfaceVariant
                 font.pixelSize: 12

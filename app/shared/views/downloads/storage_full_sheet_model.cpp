@@ -21,6 +21,8 @@ StorageFullSheetModel::StorageFullSheetModel(
       m_localizations(std::move(localizations)),
       m_languageWatch(std::make_unique<LanguageChangeWatch>([this] { Q_EMIT changed(); }))
 {
+    connect(this, &StorageFullSheetModel::changed, this,
+            [this] { m_sessions->setRows(sessionRows()); });
     if (m_services.budget)
         m_budget = m_services.budget->current();
     m_tasks.start(loadSessions());
@@ -77,7 +79,7 @@ QString StorageFullSheetModel::summary() const
              QString::fromStdString(formatRoundedBytes(m_missingBytes)));
 }
 
-QVariantList StorageFullSheetModel::sessions() const
+QVariantList StorageFullSheetModel::sessionRows() const
 {
     QVariantList rows;
     if (!m_entries)
@@ -89,7 +91,8 @@ QVariantList StorageFullSheetModel::sessions() const
         const auto subtitle =
             formatMediumDate(l10n, entry.recordedAt) + " — " + formatRoundedBytes(entry.totalBytes);
         rows.push_back(
-            QVariantMap{{QStringLiteral("sessionId"), QString::fromStdString(entry.sessionId)},
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(entry.sessionId)},
+                        {QStringLiteral("sessionId"), QString::fromStdString(entry.sessionId)},
                         {QStringLiteral("title"), QString::fromStdString(entry.title)},
                         {QStringLiteral("subtitle"), QString::fromStdString(subtitle)},
                         {QStringLiteral("selected"), selected}});

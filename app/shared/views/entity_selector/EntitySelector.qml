@@ -33,8 +33,9 @@ Item {
                 menu.close();
             } else {
                 menu.open();
-                // The list has its size once the popup is laid out.
-                Qt.callLater(list.showSelected);
+                // The list has its size once the popup is laid out. (Qt 6.4's linter takes
+                // Qt.callLater for a property that may not be a method.)
+                Qt.callLater(list.showSelected); // qmllint disable type
             }
         }
         background: Rectangle {
@@ -97,7 +98,7 @@ Item {
                 id: item
                 required property string entityId
                 required property string name
-                required property string originKind
+                required property int originKind
                 required property string originText
                 required property string key
                 required property bool isSelected
@@ -107,7 +108,8 @@ Item {
                 glyph: "❖"
                 label: item.name
                 selected: item.isSelected
-                subtitle: item.originKind === "" ? "" : (item.originKind === "org" ? "⚑  " : "◉  ") + item.originText
+                subtitle: item.originKind === EntitySelectorModel.NoOrigin ? ""
+                        : (item.originKind === EntitySelectorModel.Organisation ? "⚑  " : "◉  ") + item.originText
                 onClicked: {
                     menu.close();
                     root.model.choose(item.entityId);

@@ -11,7 +11,7 @@ ColumnLayout {
     required property bool hasEntity
     required property string name
     /// "org", "recorder" or "" for none.
-    required property string originKind
+    required property int originKind
     required property string originText
 
     spacing: 0
@@ -29,11 +29,11 @@ ColumnLayout {
     RowLayout {
         objectName: "shared.entity_selector.label.origin"
         Layout.fillWidth: true
-        visible: root.hasEntity && root.originKind !== ""
+        visible: root.hasEntity && root.originKind !== EntitySelectorModel.NoOrigin
         spacing: 4
 
         AppLabel {
-            text: root.originKind === "org" ? "⚑" : "◉"
+            text: root.originKind === EntitySelectorModel.Organisation ? "⚑" : "◉"
             font.pixelSize: 11
             color: root.Theme.current.onSurfaceVariant
         }

@@ -19,13 +19,13 @@ std::optional<std::string> originKey(const EntityOrigin &origin)
     return std::nullopt;
 }
 
-QString originKind(const EntityOrigin &origin)
+EntitySelectorModel::OriginKind originKind(const EntityOrigin &origin)
 {
     if (std::holds_alternative<RecorderOrigin>(origin))
-        return QStringLiteral("recorder");
+        return EntitySelectorModel::OriginKind::Recorder;
     if (std::holds_alternative<OrgOrigin>(origin))
-        return QStringLiteral("org");
-    return {};
+        return EntitySelectorModel::OriginKind::Organisation;
+    return EntitySelectorModel::OriginKind::NoOrigin;
 }
 
 QString originText(const EntityOrigin &origin)
@@ -106,7 +106,7 @@ QVariant EntitySelectorModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case EntityIdRole: return QString::fromStdString(row.entity.id);
     case NameRole: return QString::fromStdString(row.entity.name);
-    case OriginKindRole: return m_showOrigins ? originKind(row.origin) : QString();
+    case OriginKindRole: return int(m_showOrigins ? originKind(row.origin) : OriginKind::NoOrigin);
     case OriginTextRole: return m_showOrigins ? originText(row.origin) : QString();
     case SelectedRole: return isSelected;
     case KeyRole:
@@ -144,10 +144,10 @@ QString EntitySelectorModel::selectedName() const
     return entity ? QString::fromStdString(entity->entity.name) : QString();
 }
 
-QString EntitySelectorModel::selectedOriginKind() const
+EntitySelectorModel::OriginKind EntitySelectorModel::selectedOriginKind() const
 {
     const auto *entity = selected();
-    return entity && m_showOrigins ? originKind(entity->origin) : QString();
+    return entity && m_showOrigins ? originKind(entity->origin) : OriginKind::NoOrigin;
 }
 
 QString EntitySelectorModel::selectedOriginText() const

@@ -34,15 +34,20 @@ class EntitySelectorModel : public QAbstractListModel
     Q_PROPERTY(bool showsOrigins READ showsOrigins NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
-    Q_PROPERTY(QString selectedOriginKind READ selectedOriginKind NOTIFY changed)
+    Q_PROPERTY(zavro::EntitySelectorModel::OriginKind selectedOriginKind READ selectedOriginKind
+                   NOTIFY changed)
     Q_PROPERTY(QString selectedOriginText READ selectedOriginText NOTIFY changed)
     /// The selected entity's row, or −1.
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY changed)
 public:
+    /// Where a team comes from, when the picker shows it.
+    enum class OriginKind { NoOrigin, Organisation, Recorder };
+    Q_ENUM(OriginKind)
+
     enum Role {
         EntityIdRole = Qt::UserRole + 1,
         NameRole,
-        /// "org", "recorder" or "" (no origin).
+        /// An `OriginKind`.
         OriginKindRole,
         OriginTextRole,
         SelectedRole,
@@ -67,7 +72,7 @@ public:
     bool showsOrigins() const { return m_showOrigins; }
     bool hasSelection() const { return selected() != nullptr; }
     QString selectedName() const;
-    QString selectedOriginKind() const;
+    OriginKind selectedOriginKind() const;
     QString selectedOriginText() const;
     int selectedRow() const;
     const std::vector<EntityWithOrigin> &entities() const { return m_entities; }

@@ -459,7 +459,7 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     ASSERT_TRUE(shows("entity.filter_sheet.type_chip.training"));
     // The chips follow the team's kinds, not the alphabet.
     QStringList chipKeys;
-    for (const auto &chip : m_host->typeFilters())
+    for (const auto &chip : m_host->typeFilters()->rows())
         chipKeys << chip.toMap().value("key").toString();
     EXPECT_EQ(chipKeys, (QStringList{"game", "training", "analysis"}));
     EXPECT_FALSE(shows("entity.filter_sheet.reset_button"));

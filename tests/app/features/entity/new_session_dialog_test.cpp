@@ -78,11 +78,11 @@ TEST(NewSessionDialog, OffersTheFilterableTypesInOrderAndSelectsTheFirst)
         {"training", config("Trainings", true)}};
     NewSessionDialogModel dialog(newSessionTypes(configs), false, {}, dialogEnglish(),
                                  localAt(2025, 3, 5, 10, 0));
-    ASSERT_EQ(dialog.types().size(), 3);
-    EXPECT_EQ(dialog.types()[0].toMap().value("key").toString(), "game");
-    EXPECT_EQ(dialog.types()[0].toMap().value("label").toString(), "Game");
-    EXPECT_EQ(dialog.types()[1].toMap().value("label").toString(), "Training");
-    EXPECT_EQ(dialog.types()[2].toMap().value("label").toString(), "Analysis");
+    ASSERT_EQ(dialog.types()->rows().size(), 3);
+    EXPECT_EQ(dialog.types()->rows()[0].toMap().value("key").toString(), "game");
+    EXPECT_EQ(dialog.types()->rows()[0].toMap().value("label").toString(), "Game");
+    EXPECT_EQ(dialog.types()->rows()[1].toMap().value("label").toString(), "Training");
+    EXPECT_EQ(dialog.types()->rows()[2].toMap().value("label").toString(), "Analysis");
     EXPECT_EQ(dialog.selectedType(), "game");
     EXPECT_EQ(dialog.dateText(), "05.03.2025");
 }
@@ -94,7 +94,7 @@ TEST(NewSessionDialog, TheDefaultTemplateIsSelectedAndASingleOneWithoutAsking)
                               localAt(2025, 3, 5, 10, 0));
     EXPECT_TRUE(two.showTemplatePicker());
     EXPECT_EQ(two.selectedTemplateId(), "t2");
-    EXPECT_EQ(two.templates()[0].toMap().value("label").toString(), "Template t1");
+    EXPECT_EQ(two.templates()->rows()[0].toMap().value("label").toString(), "Template t1");
     // Tapping the selected chip keeps it; an unknown one changes nothing.
     two.setSelectedTemplateId("t2");
     two.setSelectedTemplateId("nope");

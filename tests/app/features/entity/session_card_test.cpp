@@ -332,22 +332,28 @@ TEST(SessionTransferIndicators, TheDownloadIndicatorFollowsMarkAndProgress)
         const char *name;
         bool marked;
         std::optional<SessionDownloadProgress> progress;
-        const char *kind;
+        DownloadIndicatorKind kind;
         double ring;
-        const char *iconColor;
+        std::optional<TransferColor> iconColor;
     } cases[] = {
-        {"unmarked and idle", false, downloadOf(DownloadStatus::Idle, 0s), "none", 0, ""},
-        {"unmarked, no progress", false, std::nullopt, "none", 0, ""},
-        {"marked, no progress yet", true, std::nullopt, "waiting", 0, "grey"},
+        {"unmarked and idle", false, downloadOf(DownloadStatus::Idle, 0s),
+         DownloadIndicatorKind::NoDownload, 0, std::nullopt},
+        {"unmarked, no progress", false, std::nullopt, DownloadIndicatorKind::NoDownload, 0,
+         std::nullopt},
+        {"marked, no progress yet", true, std::nullopt, DownloadIndicatorKind::Waiting, 0,
+         TransferColor::Grey},
         {"marked, no media yet", true, downloadOf(DownloadStatus::Downloading, 0s, false),
-         "waiting", 0, "grey"},
+         DownloadIndicatorKind::Waiting, 0, TransferColor::Grey},
         {"source unavailable", false, downloadOf(DownloadStatus::Paused, 10s, true, true),
-         "unavailable", 0, "orange"},
-        {"pending spins", true, downloadOf(DownloadStatus::Pending, 40s), "ring", -1, "grey"},
-        {"nothing downloaded spins", true, downloadOf(DownloadStatus::Downloading, 0s), "ring", -1,
-         "strong"},
-        {"downloading", false, downloadOf(DownloadStatus::Downloading, 40s), "ring", 0.4, "strong"},
-        {"completed", true, downloadOf(DownloadStatus::Completed, 100s), "ring", 1.0, "strong"},
+         DownloadIndicatorKind::Unavailable, 0, TransferColor::Orange},
+        {"pending spins", true, downloadOf(DownloadStatus::Pending, 40s),
+         DownloadIndicatorKind::Ring, -1, TransferColor::Grey},
+        {"nothing downloaded spins", true, downloadOf(DownloadStatus::Downloading, 0s),
+         DownloadIndicatorKind::Ring, -1, TransferColor::Strong},
+        {"downloading", false, downloadOf(DownloadStatus::Downloading, 40s),
+         DownloadIndicatorKind::Ring, 0.4, TransferColor::Strong},
+        {"completed", true, downloadOf(DownloadStatus::Completed, 100s),
+         DownloadIndicatorKind::Ring, 1.0, TransferColor::Strong},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,11 +367,11 @@ TEST(SessionTransferIndicators, TheDownloadIndicatorFollowsMarkAndProgress)
         SessionTransferModel model("s1", services);
         QCoreApplication::processEvents();
         const auto indicator = model.downloadIndicator();
-        EXPECT_EQ(indicator.value("kind").toString(), c.kind);
-        if (QString(c.kind) == "ring")
-            EXPECT_DOUBLE_EQ(indicator.value("progress").toDouble(), c.ring);
-        if (*c.iconColor)
-            EXPECT_EQ(indicator.value("iconColor").toString(), c.iconColor);
+        EXPECT_EQ(indicator.kind, c.kind);
+        if (c.kind == DownloadIndicatorKind::Ring)
+            EXPECT_DOUBLE_EQ(indicator.progress, c.ring);
+        if (c.iconColor)
+            EXPECT_EQ(indicator.iconColor, *c.iconColor);
     }
 }
 
@@ -397,11 +403,11 @@ TEST(SessionTransferIndicators, TheUploadIndicatorShowsOnlyWhileSomethingHappens
         services.watchUpload = [&upload](std::string) { return upload.stream(); };
         SessionTransferModel model("s1", services);
         const auto indicator = model.uploadIndicator();
-        EXPECT_EQ(indicator.value("shown").toBool(), c.shown);
+        EXPECT_EQ(indicator.shown, c.shown);
         if (!c.shown)
             continue;
-        EXPECT_EQ(indicator.value("tooltip").toString(), c.tooltip);
+        EXPECT_EQ(indicator.tooltip, c.tooltip);
         if (c.progress->phase != UploadPhase::Error)
-            EXPECT_DOUBLE_EQ(indicator.value("progress").toDouble(), c.ring);
+            EXPECT_DOUBLE_EQ(indicator.progress, c.ring);
     }
 }

@@ -36,6 +36,12 @@ QString role(const EntitySelectorModel &model, int row, int role)
     return model.data(model.index(row), role).toString();
 }
 
+EntitySelectorModel::OriginKind originKindAt(const EntitySelectorModel &model, int row)
+{
+    return EntitySelectorModel::OriginKind(
+        model.data(model.index(row), EntitySelectorModel::OriginKindRole).toInt());
+}
+
 } // namespace
 
 TEST(EntitySelector, OriginsShowOnlyWhenTwoDifferentOnesAreListed)
@@ -82,11 +88,11 @@ TEST(EntitySelector, ItemsAreSortedByNameRegardlessOfCaseAndLabelledWithTheirOri
     EXPECT_TRUE(model.showsOrigins());
     EXPECT_EQ(names(model),
               (std::vector<std::string>{"a-Jugend", "B-Jugend", "C-Jugend", "Geteilt mit mir"}));
-    EXPECT_EQ(role(model, 0, EntitySelectorModel::OriginKindRole), QStringLiteral("org"));
+    EXPECT_EQ(originKindAt(model, 0), EntitySelectorModel::OriginKind::Organisation);
     EXPECT_EQ(role(model, 0, EntitySelectorModel::OriginTextRole), QStringLiteral("FC Nord"));
-    EXPECT_EQ(role(model, 2, EntitySelectorModel::OriginKindRole), QStringLiteral("recorder"));
+    EXPECT_EQ(originKindAt(model, 2), EntitySelectorModel::OriginKind::Recorder);
     EXPECT_EQ(role(model, 2, EntitySelectorModel::OriginTextRole), QStringLiteral("Halle Nord"));
-    EXPECT_EQ(role(model, 3, EntitySelectorModel::OriginKindRole), QString());
+    EXPECT_EQ(originKindAt(model, 3), EntitySelectorModel::OriginKind::NoOrigin);
     EXPECT_EQ(model.selectedRow(), 2);
     EXPECT_EQ(model.selectedName(), QStringLiteral("C-Jugend"));
     EXPECT_EQ(model.selectedOriginText(), QStringLiteral("Halle Nord"));

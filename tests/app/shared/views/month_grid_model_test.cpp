@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> enabledDays(const MonthGridModel &grid)
 {
     std::vector<std::string> days;
-    for (const auto &cell : grid.days()) {
+    for (const auto &cell : grid.days()->rows()) {
         const auto map = cell.toMap();
         if (map["enabled"].toBool() && map["inMonth"].toBool())
             days.push_back(map["date"].toString().toStdString());
@@ -26,7 +26,7 @@ TEST(MonthGridModel, ShowsSixWeeksFromMondayAndOffersOnlyTheDaysOfItsRange)
     grid.setFirst("2025-01-01");
     grid.setLast("2027-01-01");
     grid.setSelected("2026-03-18");
-    const auto days = grid.days();
+    const auto days = grid.days()->rows();
     ASSERT_EQ(days.size(), 42);
     // March 2026 starts on a Sunday: the grid opens on Monday 23 February.
     EXPECT_EQ(days.front().toMap()["date"], "2026-02-23");

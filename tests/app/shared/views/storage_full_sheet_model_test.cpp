@@ -40,7 +40,7 @@ protected:
     static QStringList ids(const StorageFullSheetModel &model)
     {
         QStringList out;
-        for (const auto &row : model.sessions())
+        for (const auto &row : model.sessions()->rows())
             out << row.toMap().value("sessionId").toString();
         return out;
     }

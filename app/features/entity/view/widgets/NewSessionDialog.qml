@@ -41,16 +41,18 @@ ThemedDialog {
                     model: root.model.types
                     delegate: AbstractButton {
                         id: tile
-                        required property var modelData
-                        readonly property bool selected: root.model.selectedType === tile.modelData.key
-                        objectName: "entity.new_session_dialog.type_chip." + tile.modelData.key
+                        required property string key
+                        required property string label
+                        required property int drawing
+                        readonly property bool selected: root.model.selectedType === tile.key
+                        objectName: "entity.new_session_dialog.type_chip." + tile.key
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.fillHeight: true
                         checkable: true
                         checked: tile.selected
-                        Accessible.name: tile.modelData.label
-                        onClicked: root.model.selectedType = tile.modelData.key
+                        Accessible.name: tile.label
+                        onClicked: root.model.selectedType = tile.key
                         background: Rectangle {
                             radius: 16
                             color: tile.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.08)
@@ -63,12 +65,12 @@ ThemedDialog {
                             spacing: 8
                             SessionTypeIcon {
                                 Layout.alignment: Qt.AlignHCenter
-                                typeKey: tile.modelData.key
+                                drawing: tile.drawing
                                 tint: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                             }
                             AppLabel {
                                 Layout.fillWidth: true
-                                text: tile.modelData.label
+                                text: tile.label
                                 color: tile.selected ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
                                 font.pixelSize: 14
                                 font.weight: tile.selected ? Font.Bold : Font.Medium
@@ -95,12 +97,13 @@ ThemedDialog {
                     model: root.model.templates
                     delegate: AbstractButton {
                         id: chip
-                        required property var modelData
-                        readonly property bool selected: root.model.selectedTemplateId === chip.modelData.id
-                        objectName: "entity.new_session_dialog.template_chip." + chip.modelData.id
+                        required property string templateId
+                        required property string label
+                        readonly property bool selected: root.model.selectedTemplateId === chip.templateId
+                        objectName: "entity.new_session_dialog.template_chip." + chip.templateId
                         implicitHeight: 34
                         implicitWidth: chipLabel.implicitWidth + 28
-                        onClicked: root.model.selectedTemplateId = chip.modelData.id
+                        onClicked: root.model.selectedTemplateId = chip.templateId
                         background: Rectangle {
                             radius: 8
                             color: chip.selected ? Qt.rgba(root.Theme.current.primary.r, root.Theme.current.primary.g, root.Theme.current.primary.b, 0.16)
@@ -110,7 +113,7 @@ ThemedDialog {
                         }
                         contentItem: AppLabel {
                             id: chipLabel
-                            text: chip.modelData.label
+                            text: chip.label
                             color: root.Theme.current.onSurface
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -171,6 +174,7 @@ ThemedDialog {
                 Layout.fillWidth: true
                 spacing: 12
                 ComboBox {
+                    id: hourBox
                     objectName: "entity.new_session_dialog.hour_dropdown"
                     implicitHeight: 42
                     palette.buttonText: root.Theme.current.onSurface
@@ -186,7 +190,7 @@ ThemedDialog {
                     }
                     contentItem: AppLabel {
                         leftPadding: 12
-                        text: parent.displayText
+                        text: hourBox.displayText
                         color: root.Theme.current.onSurface
                         font.pixelSize: 15
                         verticalAlignment: Text.AlignVCenter
@@ -205,6 +209,7 @@ ThemedDialog {
                     onActivated: index => root.model.hour = index
                 }
                 ComboBox {
+                    id: minuteBox
                     objectName: "entity.new_session_dialog.minute_dropdown"
                     implicitHeight: 42
                     palette.buttonText: root.Theme.current.onSurface
@@ -220,7 +225,7 @@ ThemedDialog {
                     }
                     contentItem: AppLabel {
                         leftPadding: 12
-                        text: parent.displayText
+                        text: minuteBox.displayText
                         color: root.Theme.current.onSurface
                         font.pixelSize: 15
                         verticalAlignment: Text.AlignVCenter

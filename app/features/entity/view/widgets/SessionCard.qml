@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,7 +24,7 @@ ActionCard {
     /// Without a picture of its own the card shows its sport's field; a picture that fails shows
     /// the football pitch.
     readonly property bool showsPitch: root.card.pictureFailed || root.pictureBroken
-                                       || root.card.sportPicture.toString().length === 0
+                                       || String(root.card.sportPicture).length === 0
     readonly property url defaultPicture: root.showsPitch ? root.pitch : root.card.sportPicture
 
     objectName: "entity.grid.session_card." + root.card.sessionId
@@ -87,9 +88,8 @@ ActionCard {
                 cache: false
                 // The pitch is a drawing, rendered at the area's size; a sport's field is a
                 // picture that is cropped as it is.
-                sourceSize: root.showsPitch
-                            ? Qt.size(Math.max(1, pictureArea.width), Math.max(1, pictureArea.height))
-                            : Qt.size(0, 0)
+                sourceSize.width: root.showsPitch ? Math.max(1, pictureArea.width) : 0
+                sourceSize.height: root.showsPitch ? Math.max(1, pictureArea.height) : 0
             }
             // Outside the relevance window the picture, whichever it is, shows in grey.
             SessionCardPicture {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +42,7 @@ EntityBottomSheet {
             }
         }
         AppLabel {
-            visible: root.controller.typeFilters.length > 0
+            visible: root.controller.typeFilters.count > 0
             text: qsTr("Type").toUpperCase()
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
@@ -49,24 +50,28 @@ EntityBottomSheet {
         }
         Flow {
             Layout.fillWidth: true
-            visible: root.controller.typeFilters.length > 0
+            visible: root.controller.typeFilters.count > 0
             spacing: 8
             Repeater {
                 model: root.controller.typeFilters
                 delegate: AbstractButton {
                     id: chip
-                    required property var modelData
-                    readonly property color tint: chip.modelData.color.valid ? chip.modelData.color
-                                                                             : root.Theme.current.secondary
-                    objectName: "entity.filter_sheet.type_chip." + chip.modelData.key
+                    required property string key
+                    required property string label
+                    required property bool active
+                    required property color color
+                    required property color textColor
+                    readonly property color tint: chip.color.valid ? chip.color
+                                                                   : root.Theme.current.secondary
+                    objectName: "entity.filter_sheet.type_chip." + chip.key
                     checkable: true
-                    checked: chip.modelData.active
+                    checked: chip.active
                     implicitHeight: 34
                     implicitWidth: chipRow.implicitWidth + 24
-                    onClicked: root.controller.toggleType(chip.modelData.key)
+                    onClicked: root.controller.toggleType(chip.key)
                     background: Rectangle {
                         radius: 8
-                        color: chip.modelData.active ? chip.tint
+                        color: chip.active ? chip.tint
                                                      : Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.5)
                     }
                     contentItem: Item {
@@ -75,14 +80,14 @@ EntityBottomSheet {
                             anchors.centerIn: parent
                             spacing: 4
                             MdiIcon {
-                                visible: chip.modelData.active
+                                visible: chip.active
                                 codePoint: 0xF012C // check
                                 size: 16
-                                color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
+                                color: chip.textColor.valid ? chip.textColor : "white"
                             }
                             AppLabel {
-                                text: chip.modelData.label
-                                color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
+                                text: chip.label
+                                color: chip.textColor.valid ? chip.textColor : "white"
                                 font.pixelSize: 14
                             }
                         }

@@ -9,13 +9,13 @@ Row {
 
     required property SessionTransferModel transfer
 
-    function roleColor(role) {
+    function roleColor(role: int): color {
         switch (role) {
-        case "primary": return root.Theme.current.primary;
-        case "tertiary": return root.Theme.current.tertiary;
-        case "error": return root.Theme.current.error;
-        case "orange": return "#FB8C00";
-        case "strong": return root.Theme.current.dark ? "white" : "black";
+        case EntityKind.Primary: return root.Theme.current.primary;
+        case EntityKind.Tertiary: return root.Theme.current.tertiary;
+        case EntityKind.Error: return root.Theme.current.error;
+        case EntityKind.Orange: return "#FB8C00";
+        case EntityKind.Strong: return root.Theme.current.dark ? "white" : "black";
         default: return "#9E9E9E";
         }
     }
@@ -23,51 +23,53 @@ Row {
     spacing: 2
 
     Item {
+        id: upload
         objectName: "session.upload_indicator." + root.transfer.sessionId
-        readonly property var indicator: root.transfer.uploadIndicator
-        width: indicator.shown ? 20 : 0
-        height: indicator.shown ? 20 : 0
+        readonly property uploadIndicatorFigure indicator: root.transfer.uploadIndicator
+        width: upload.indicator.shown ? 20 : 0
+        height: upload.indicator.shown ? 20 : 0
         TransferRing {
-            visible: parent.indicator.shown && parent.indicator.phase !== SessionTransferModel.Error
-            value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
-            ringColor: root.roleColor(parent.indicator.color)
-            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+            visible: upload.indicator.shown && upload.indicator.phase !== SessionTransferModel.Error
+            value: upload.indicator.progress
+            ringColor: root.roleColor(upload.indicator.color)
+            codePoint: upload.indicator.icon
         }
         MdiIcon {
             anchors.centerIn: parent
-            visible: parent.indicator.phase === SessionTransferModel.Error
-            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+            visible: upload.indicator.shown && upload.indicator.phase === SessionTransferModel.Error
+            codePoint: upload.indicator.icon
             size: 16
             color: root.Theme.current.error
         }
-        ToolTip.visible: hover.hovered && indicator.shown
-        ToolTip.text: indicator.tooltip !== undefined ? indicator.tooltip : ""
+        ToolTip.visible: hover.hovered && upload.indicator.shown
+        ToolTip.text: upload.indicator.tooltip
         HoverHandler {
             id: hover
         }
     }
     Item {
+        id: download
         objectName: "session.download_indicator." + root.transfer.sessionId
-        readonly property var indicator: root.transfer.downloadIndicator
-        readonly property string kind: indicator.kind
-        visible: kind !== "none"
-        width: kind === "none" ? 0 : 22
+        readonly property downloadIndicatorFigure indicator: root.transfer.downloadIndicator
+        readonly property int kind: download.indicator.kind
+        visible: download.kind !== EntityKind.NoDownload
+        width: download.kind === EntityKind.NoDownload ? 0 : 22
         height: 20
         TransferRing {
             x: 2
-            visible: parent.kind === "ring"
-            value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
-            ringColor: parent.indicator.ringColor !== undefined ? parent.indicator.ringColor : "grey"
-            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
-            iconColor: root.roleColor(parent.indicator.iconColor)
+            visible: download.kind === EntityKind.Ring
+            value: download.indicator.progress
+            ringColor: download.indicator.ringColor.valid ? download.indicator.ringColor : "grey"
+            codePoint: download.indicator.icon
+            iconColor: root.roleColor(download.indicator.iconColor)
         }
         MdiIcon {
             x: 2
             anchors.verticalCenter: parent.verticalCenter
-            visible: parent.kind === "unavailable" || parent.kind === "waiting"
-            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
-            size: parent.kind === "unavailable" ? 18 : 16
-            color: root.roleColor(parent.indicator.iconColor)
+            visible: download.kind === EntityKind.Unavailable || download.kind === EntityKind.Waiting
+            codePoint: download.indicator.icon
+            size: download.kind === EntityKind.Unavailable ? 18 : 16
+            color: root.roleColor(download.indicator.iconColor)
         }
     }
 }

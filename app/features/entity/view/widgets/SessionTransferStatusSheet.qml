@@ -9,6 +9,8 @@ EntityBottomSheet {
     id: root
 
     property SessionTransferModel model: null
+    // What the sections show while no session is given: their empty rows.
+    property transferBlockFigure emptyBlock
 
     objectName: "entity.transfer_status_sheet"
     leftPadding: 24
@@ -27,7 +29,7 @@ EntityBottomSheet {
             objectName: "entity.transfer_status_sheet.upload"
             Layout.fillWidth: true
             title: qsTr("Upload to the cloud")
-            block: root.model ? root.model.uploadBlock : ({})
+            block: root.model ? root.model.uploadBlock : root.emptyBlock
             emptyCodePoint: 0xF0163 // cloud-outline
             emptyText: qsTr("No upload for this session")
         }
@@ -35,7 +37,7 @@ EntityBottomSheet {
             objectName: "entity.transfer_status_sheet.download"
             Layout.fillWidth: true
             title: qsTr("Download to this device")
-            block: root.model ? root.model.downloadBlock : ({})
+            block: root.model ? root.model.downloadBlock : root.emptyBlock
             emptyCodePoint: 0xF0B8F // download-outline
             emptyText: qsTr("No download for this session")
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import Zavro.Shared
+import Zavro.Entity
 
 // The 40 px drawing of a session type: a pitch for a game, a slalom of cones for a training, a
 // tactics clipboard for an analysis, else the category glyph. Lines are 2 units of a 48-unit
@@ -7,10 +8,10 @@ import Zavro.Shared
 Item {
     id: root
 
-    property string typeKey: ""
+    /// An `EntityKind.SessionDrawing`.
+    property int drawing: EntityKind.NoDrawing
     property color tint: "black"
-    readonly property bool drawn: root.typeKey === "game" || root.typeKey === "training"
-                                  || root.typeKey === "analysis"
+    readonly property bool drawn: root.drawing !== EntityKind.NoDrawing
 
     implicitWidth: 40
     implicitHeight: 40
@@ -26,10 +27,10 @@ Item {
         id: canvas
         anchors.fill: parent
         visible: root.drawn
-        property string typeKey: root.typeKey
+        property int drawing: root.drawing
         property color tint: root.tint
-        onTypeKeyChanged: requestPaint()
-        onTintChanged: requestPaint()
+        onDrawingChanged: canvas.requestPaint()
+        onTintChanged: canvas.requestPaint()
         function roundedRect(ctx, x0, y0, x1, y1, r) {
             ctx.beginPath();
             ctx.moveTo(x0 + r, y0);
@@ -76,7 +77,7 @@ Item {
             ctx.lineJoin = "round";
             ctx.strokeStyle = canvas.tint;
             ctx.fillStyle = canvas.tint;
-            if (canvas.typeKey === "game") {
+            if (canvas.drawing === EntityKind.Game) {
                 roundedRect(ctx, 4, 8, 44, 40, 2);
                 line(ctx, 24, 8, 24, 40);
                 ctx.beginPath();
@@ -84,7 +85,7 @@ Item {
                 ctx.stroke();
                 ctx.strokeRect(4, 17, 7, 14);
                 ctx.strokeRect(37, 17, 7, 14);
-            } else if (canvas.typeKey === "training") {
+            } else if (canvas.drawing === EntityKind.Training) {
                 cone(ctx, 12, 6);
                 cone(ctx, 36, 26);
                 ctx.beginPath();
@@ -92,7 +93,7 @@ Item {
                 ctx.bezierCurveTo(33, 13, 33, 22, 24, 24);
                 ctx.bezierCurveTo(15, 26, 15, 35, 29, 35);
                 ctx.stroke();
-            } else if (canvas.typeKey === "analysis") {
+            } else if (canvas.drawing === EntityKind.Analysis) {
                 roundedRect(ctx, 8, 7, 40, 44, 4);
                 roundedRect(ctx, 18, 4, 30, 11, 3);
                 dot(ctx, 15, 18);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
+import Zavro.Entity
 
 // One section's figure in the transfer status sheet: an icon, the label, an optional detail and
 // a thin bar (a moving stripe while its value is unknown). An empty block shows `emptyText`.
@@ -9,20 +10,20 @@ ColumnLayout {
     id: root
 
     required property string title
-    required property var block
+    required property transferBlockFigure block
     property int emptyCodePoint: 0
     property string emptyText: ""
 
-    readonly property bool empty: !root.block || root.block.label === undefined
+    readonly property bool empty: !root.block.shown
 
-    function roleColor(role) {
+    function roleColor(role: int): color {
         switch (role) {
-        case "primary": return root.Theme.current.primary;
-        case "tertiary": return root.Theme.current.tertiary;
-        case "error": return root.Theme.current.error;
-        case "orange": return "#FB8C00";
-        case "strong": return root.Theme.current.dark ? "white" : "black";
-        case "onSurfaceVariant": return root.Theme.current.onSurfaceVariant;
+        case EntityKind.Primary: return root.Theme.current.primary;
+        case EntityKind.Tertiary: return root.Theme.current.tertiary;
+        case EntityKind.Error: return root.Theme.current.error;
+        case EntityKind.Orange: return "#FB8C00";
+        case EntityKind.Strong: return root.Theme.current.dark ? "white" : "black";
+        case EntityKind.OnSurfaceVariant: return root.Theme.current.onSurfaceVariant;
         default: return "#9E9E9E";
         }
     }
@@ -88,7 +89,7 @@ ColumnLayout {
                 objectName: root.objectName + ".bar"
                 readonly property real value: root.empty ? 0 : root.block.progress
                 readonly property color tint: root.empty ? "transparent"
-                    : root.block.barColor !== undefined ? root.block.barColor
+                    : root.block.barColor.valid ? root.block.barColor
                     : root.roleColor(root.block.color)
                 Layout.fillWidth: true
                 Layout.topMargin: 4

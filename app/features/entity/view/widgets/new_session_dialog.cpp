@@ -71,6 +71,17 @@ QString newSessionTypeLabel(const AppLocalizations &texts, const std::string &ty
     return QString::fromStdString(displayName);
 }
 
+SessionDrawing sessionDrawingOf(const std::string &typeKey)
+{
+    if (typeKey == "game")
+        return SessionDrawing::Game;
+    if (typeKey == "training")
+        return SessionDrawing::Training;
+    if (typeKey == "analysis")
+        return SessionDrawing::Analysis;
+    return SessionDrawing::NoDrawing;
+}
+
 NewSessionDialogModel::NewSessionDialogModel(
     std::vector<std::pair<std::string, EntitySceneContainerConfig>> types, bool initialDownload,
     std::vector<SportTemplateOption> templates, const AppLocalizations &texts, const QDateTime &now,
@@ -78,10 +89,19 @@ NewSessionDialogModel::NewSessionDialogModel(
     : QObject(parent), m_types(std::move(types)), m_templates(std::move(templates)),
       m_languageCode(texts.localeName()), m_enableDownload(initialDownload)
 {
+    QVariantList typeRows;
     for (const auto &[key, config] : m_types)
-        m_typeRows.push_back(QVariantMap{
+        typeRows.push_back(QVariantMap{
             {QStringLiteral("key"), QString::fromStdString(key)},
-            {QStringLiteral("label"), newSessionTypeLabel(texts, key, config.displayName)}});
+            {QStringLiteral("label"), newSessionTypeLabel(texts, key, config.displayName)},
+            {QStringLiteral("drawing"), int(sessionDrawingOf(key))}});
+    m_typeRows->setRows(RoleRowsModel::numbered(typeRows));
+    QVariantList templateRows;
+    for (const auto &option : m_templates)
+        templateRows.push_back(QVariantMap{
+            {QStringLiteral("templateId"), QString::fromStdString(option.id)},
+            {QStringLiteral("label"), QString::fromStdString(option.displayName(m_languageCode))}});
+    m_templateRows->setRows(RoleRowsModel::numbered(templateRows));
     if (!m_types.empty())
         m_selectedType = m_types.front().first;
     m_templateId = initialModeId(m_templates);
@@ -92,16 +112,6 @@ NewSessionDialogModel::NewSessionDialogModel(
 }
 
 NewSessionDialogModel::~NewSessionDialogModel() = default;
-
-QVariantList NewSessionDialogModel::templates() const
-{
-    QVariantList rows;
-    for (const auto &option : m_templates)
-        rows.push_back(QVariantMap{
-            {QStringLiteral("id"), QString::fromStdString(option.id)},
-            {QStringLiteral("label"), QString::fromStdString(option.displayName(m_languageCode))}});
-    return rows;
-}
 
 void NewSessionDialogModel::setSelectedType(const QString &type)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/entity/entity_kinds.h"
+#include "app/shared/views/lists/role_rows_model.h"
 #include "domain/models/entity/entity.h"
 #include "domain/models/entity/sport_template_option.h"
 
@@ -7,10 +9,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +54,9 @@ ProposedStart proposedStartAt(const QDateTime &now);
 std::vector<std::pair<std::string, EntitySceneContainerConfig>>
 newSessionTypes(const std::vector<std::pair<std::string, EntitySceneContainerConfig>> &configs);
 
+/// The drawing the dialog shows for a session type's key.
+SessionDrawing sessionDrawingOf(const std::string &typeKey);
+
 /// The first template flagged as default, else the first; none without templates.
 std::optional<std::string> initialModeId(const std::vector<SportTemplateOption> &templates);
 
@@ -63,10 +68,10 @@ class NewSessionDialogModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the add-session card")
-    /// Each: "key", "label".
-    Q_PROPERTY(QVariantList types READ types CONSTANT)
-    /// Each: "id", "label".
-    Q_PROPERTY(QVariantList templates READ templates NOTIFY changed)
+    /// Each: "key", "label", "drawing" (a `SessionDrawing`).
+    Q_PROPERTY(zavro::RoleRowsModel *types READ types CONSTANT)
+    /// Each: "templateId", "label".
+    Q_PROPERTY(zavro::RoleRowsModel *templates READ templates CONSTANT)
     Q_PROPERTY(QString selectedType READ selectedType WRITE setSelectedType NOTIFY changed)
     Q_PROPERTY(QString selectedTemplateId READ selectedTemplateId WRITE setSelectedTemplateId NOTIFY
                    changed)
@@ -94,8 +99,8 @@ public:
                           QObject *parent = nullptr);
     ~NewSessionDialogModel() override;
 
-    QVariantList types() const { return m_typeRows; }
-    QVariantList templates() const;
+    RoleRowsModel *types() const { return m_typeRows.get(); }
+    RoleRowsModel *templates() const { return m_templateRows.get(); }
     QString selectedType() const { return QString::fromStdString(m_selectedType); }
     void setSelectedType(const QString &type);
     QString selectedTemplateId() const;
@@ -138,7 +143,10 @@ Q_SIGNALS:
 
 private:
     std::vector<std::pair<std::string, EntitySceneContainerConfig>> m_types;
-    QVariantList m_typeRows;
+    std::unique_ptr<RoleRowsModel> m_typeRows =
+        std::make_unique<RoleRowsModel>(QByteArrayList{"key", "label", "drawing"});
+    std::unique_ptr<RoleRowsModel> m_templateRows =
+        std::make_unique<RoleRowsModel>(QByteArrayList{"templateId", "label"});
     std::vector<SportTemplateOption> m_templates;
     std::string m_languageCode;
     std::string m_selectedType;

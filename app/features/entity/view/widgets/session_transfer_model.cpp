@@ -29,30 +29,18 @@ int iconCodePoint(const QString &name)
 
 } // namespace
 
-QString transferColorRole(TransferColor color)
-{
-    switch (color) {
-    case TransferColor::OnSurfaceVariant: return QStringLiteral("onSurfaceVariant");
-    case TransferColor::Primary: return QStringLiteral("primary");
-    case TransferColor::Tertiary: return QStringLiteral("tertiary");
-    case TransferColor::Error: return QStringLiteral("error");
-    case TransferColor::Orange: return QStringLiteral("orange");
-    case TransferColor::Strong: return QStringLiteral("strong");
-    case TransferColor::Grey: return QStringLiteral("grey");
-    }
-    return QStringLiteral("grey");
-}
-
-QVariantMap transferBlockMap(const std::optional<TransferStatusBlock> &block)
+TransferBlockFigure transferBlockFigure(const std::optional<TransferStatusBlock> &block)
 {
     if (!block)
         return {};
-    return {{QStringLiteral("icon"), iconCodePoint(block->icon)},
-            {QStringLiteral("iconName"), block->icon},
-            {QStringLiteral("color"), transferColorRole(block->color)},
-            {QStringLiteral("label"), block->label},
-            {QStringLiteral("detail"), block->detail.value_or(QString())},
-            {QStringLiteral("progress"), block->progress.value_or(-1.0)}};
+    TransferBlockFigure figure;
+    figure.shown = true;
+    figure.icon = iconCodePoint(block->icon);
+    figure.color = block->color;
+    figure.label = block->label;
+    figure.detail = block->detail.value_or(QString());
+    figure.progress = block->progress.value_or(-1.0);
+    return figure;
 }
 
 SessionTransferModel::SessionTransferModel(std::string sessionId, SessionTransferServices services,
@@ -105,79 +93,80 @@ QCoro::Task<> SessionTransferModel::readMark()
     Q_EMIT changed();
 }
 
-QVariantMap SessionTransferModel::uploadBlock() const
+TransferBlockFigure SessionTransferModel::uploadBlock() const
 {
-    return transferBlockMap(uploadStatusBlock(m_upload));
+    return transferBlockFigure(uploadStatusBlock(m_upload));
 }
 
-QVariantMap SessionTransferModel::downloadBlock() const
+TransferBlockFigure SessionTransferModel::downloadBlock() const
 {
-    auto map = transferBlockMap(downloadStatusBlock(m_download));
+    auto figure = transferBlockFigure(downloadStatusBlock(m_download));
     if (m_download)
-        map.insert(QStringLiteral("barColor"), downloadColor(*m_download));
-    return map;
+        figure.barColor = downloadColor(*m_download);
+    return figure;
 }
 
-QVariantMap SessionTransferModel::uploadIndicator() const
+UploadIndicatorFigure SessionTransferModel::uploadIndicator() const
 {
-    QVariantMap map{{QStringLiteral("shown"), false}};
+    UploadIndicatorFigure figure;
     if (!m_upload || m_upload->phase == UploadPhase::Pending ||
         m_upload->phase == UploadPhase::Excluded)
-        return map;
-    map.insert(QStringLiteral("shown"), true);
+        return figure;
+    figure.shown = true;
     switch (m_upload->phase) {
     case UploadPhase::Uploading:
-        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Uploading));
-        map.insert(QStringLiteral("progress"), uploadProgressValue(*m_upload).value_or(-1.0));
-        map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-upload-outline")));
-        map.insert(QStringLiteral("color"), QStringLiteral("primary"));
-        map.insert(QStringLiteral("tooltip"), uploadingLabel(*m_upload));
+        figure.phase = int(SessionTransferModel::IndicatorPhase::Uploading);
+        figure.progress = uploadProgressValue(*m_upload).value_or(-1.0);
+        figure.icon = iconCodePoint(QStringLiteral("cloud-upload-outline"));
+        figure.color = TransferColor::Primary;
+        figure.tooltip = uploadingLabel(*m_upload);
         break;
     case UploadPhase::Uploaded:
-        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Uploaded));
-        map.insert(QStringLiteral("progress"), 1.0);
-        map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-check")));
-        map.insert(QStringLiteral("color"), QStringLiteral("tertiary"));
-        map.insert(QStringLiteral("tooltip"),
-                   QCoreApplication::translate("SessionTransferStatus", "In the cloud"));
+        figure.phase = int(SessionTransferModel::IndicatorPhase::Uploaded);
+        figure.progress = 1.0;
+        figure.icon = iconCodePoint(QStringLiteral("cloud-check"));
+        figure.color = TransferColor::Tertiary;
+        figure.tooltip = QCoreApplication::translate("SessionTransferStatus", "In the cloud");
         break;
     default:
-        map.insert(QStringLiteral("phase"), int(SessionTransferModel::IndicatorPhase::Error));
-        map.insert(QStringLiteral("icon"), iconCodePoint(QStringLiteral("cloud-off-outline")));
-        map.insert(QStringLiteral("color"), QStringLiteral("error"));
-        map.insert(QStringLiteral("tooltip"),
-                   QCoreApplication::translate("SessionTransferStatus", "Upload failed"));
+        figure.phase = int(SessionTransferModel::IndicatorPhase::Error);
+        figure.icon = iconCodePoint(QStringLiteral("cloud-off-outline"));
+        figure.color = TransferColor::Error;
+        figure.tooltip = QCoreApplication::translate("SessionTransferStatus", "Upload failed");
         break;
     }
-    return map;
+    return figure;
 }
 
-QVariantMap SessionTransferModel::downloadIndicator() const
+DownloadIndicatorFigure SessionTransferModel::downloadIndicator() const
 {
+    DownloadIndicatorFigure figure;
     const bool active =
         m_download && (m_download->status != DownloadStatus::Idle || m_download->sourceUnavailable);
     if (!m_marked && !active)
-        return {{QStringLiteral("kind"), QStringLiteral("none")}};
-    if (m_download && m_download->sourceUnavailable)
-        return {{QStringLiteral("kind"), QStringLiteral("unavailable")},
-                {QStringLiteral("icon"), iconCodePoint(QStringLiteral("download-off-outline"))},
-                {QStringLiteral("iconColor"), QStringLiteral("orange")}};
-    if (!m_download || m_download->media.empty())
-        return {{QStringLiteral("kind"), QStringLiteral("waiting")},
-                {QStringLiteral("icon"), iconCodePoint(QStringLiteral("clock-outline"))},
-                {QStringLiteral("iconColor"), QStringLiteral("grey")}};
+        return figure;
+    if (m_download && m_download->sourceUnavailable) {
+        figure.kind = DownloadIndicatorKind::Unavailable;
+        figure.icon = iconCodePoint(QStringLiteral("download-off-outline"));
+        figure.iconColor = TransferColor::Orange;
+        return figure;
+    }
+    if (!m_download || m_download->media.empty()) {
+        figure.kind = DownloadIndicatorKind::Waiting;
+        figure.icon = iconCodePoint(QStringLiteral("clock-outline"));
+        return figure;
+    }
     const double fraction = m_download->progress();
     const bool spinning = fraction == 0.0 || m_download->status == DownloadStatus::Pending;
     const bool completed = m_download->status == DownloadStatus::Completed;
     const bool strong = completed || m_download->status == DownloadStatus::Downloading;
-    return {
-        {QStringLiteral("kind"), QStringLiteral("ring")},
-        {QStringLiteral("progress"), spinning ? -1.0 : fraction},
-        {QStringLiteral("ringColor"), downloadColor(*m_download)},
-        {QStringLiteral("icon"),
-         iconCodePoint(completed ? QStringLiteral("check-circle-outline")
-                                 : QStringLiteral("download-circle-outline"))},
-        {QStringLiteral("iconColor"), strong ? QStringLiteral("strong") : QStringLiteral("grey")}};
+    figure.kind = DownloadIndicatorKind::Ring;
+    figure.progress = spinning ? -1.0 : fraction;
+    figure.ringColor = downloadColor(*m_download);
+    figure.icon = iconCodePoint(completed ? QStringLiteral("check-circle-outline")
+                                          : QStringLiteral("download-circle-outline"));
+    figure.iconColor = strong ? TransferColor::Strong : TransferColor::Grey;
+    return figure;
 }
 
 } // namespace zavro

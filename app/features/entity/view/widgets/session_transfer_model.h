@@ -5,10 +5,10 @@
 #include "core/result/result.h"
 #include "core/stream/stream.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
@@ -27,24 +27,93 @@ struct SessionTransferServices
     std::function<QCoro::Task<Result<bool>>(std::string sessionId)> isMarked;
 };
 
+/// One section of the transfer status sheet as the sheet reads it; not `shown` is the empty row.
+class TransferBlockFigure
+{
+    Q_GADGET
+    QML_VALUE_TYPE(transferBlockFigure)
+    Q_PROPERTY(bool shown MEMBER shown)
+    /// The glyph's code point in the bundled icon font.
+    Q_PROPERTY(int icon MEMBER icon)
+    Q_PROPERTY(zavro::entity_kind::TransferColor color MEMBER color)
+    Q_PROPERTY(QString label MEMBER label)
+    /// Empty: no detail line.
+    Q_PROPERTY(QString detail MEMBER detail)
+    /// Below 0: the bar moves without a value.
+    Q_PROPERTY(double progress MEMBER progress)
+    /// The bar's own colour; invalid: the bar takes `color`.
+    Q_PROPERTY(QColor barColor MEMBER barColor)
+public:
+    bool shown = false;
+    int icon = 0;
+    TransferColor color = TransferColor::Grey;
+    QString label;
+    QString detail;
+    double progress = -1;
+    QColor barColor;
+    bool operator==(const TransferBlockFigure &) const = default;
+};
+
+/// A session card's upload indicator; not `shown` for no upload, a pending and an excluded one.
+class UploadIndicatorFigure
+{
+    Q_GADGET
+    QML_VALUE_TYPE(uploadIndicatorFigure)
+    Q_PROPERTY(bool shown MEMBER shown)
+    /// A `SessionTransferModel::IndicatorPhase`.
+    Q_PROPERTY(int phase MEMBER phase)
+    /// Below 0: a spinning ring.
+    Q_PROPERTY(double progress MEMBER progress)
+    Q_PROPERTY(int icon MEMBER icon)
+    Q_PROPERTY(zavro::entity_kind::TransferColor color MEMBER color)
+    Q_PROPERTY(QString tooltip MEMBER tooltip)
+public:
+    bool shown = false;
+    int phase = 0;
+    double progress = -1;
+    int icon = 0;
+    TransferColor color = TransferColor::Grey;
+    QString tooltip;
+    bool operator==(const UploadIndicatorFigure &) const = default;
+};
+
+/// A session card's download indicator.
+class DownloadIndicatorFigure
+{
+    Q_GADGET
+    QML_VALUE_TYPE(downloadIndicatorFigure)
+    Q_PROPERTY(zavro::entity_kind::DownloadIndicatorKind kind MEMBER kind)
+    /// Below 0: a spinning ring.
+    Q_PROPERTY(double progress MEMBER progress)
+    /// Invalid: the ring is grey.
+    Q_PROPERTY(QColor ringColor MEMBER ringColor)
+    Q_PROPERTY(int icon MEMBER icon)
+    Q_PROPERTY(zavro::entity_kind::TransferColor iconColor MEMBER iconColor)
+public:
+    DownloadIndicatorKind kind = DownloadIndicatorKind::NoDownload;
+    double progress = -1;
+    QColor ringColor;
+    int icon = 0;
+    TransferColor iconColor = TransferColor::Grey;
+    bool operator==(const DownloadIndicatorFigure &) const = default;
+};
+
 /// One session's upload and download as the session card's indicators and the transfer status
 /// sheet show them. It subscribes when created and drops the streams when it goes; an `Error`
-/// counts as no figure. The blocks are maps for QML: "icon", "color" (a theme role: "primary",
-/// "tertiary", "error", "orange", "strong", "grey" or "onSurfaceVariant"), "label", "detail"
-/// (empty: no line) and "progress" (below 0: the bar moves without a value); an empty map is the
-/// empty row. Main thread only.
+/// counts as no figure. Main thread only.
 class SessionTransferModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the team page for one session")
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
-    Q_PROPERTY(QVariantMap uploadBlock READ uploadBlock NOTIFY changed)
-    Q_PROPERTY(QVariantMap downloadBlock READ downloadBlock NOTIFY changed)
-    Q_PROPERTY(QVariantMap uploadIndicator READ uploadIndicator NOTIFY changed)
-    Q_PROPERTY(QVariantMap downloadIndicator READ downloadIndicator NOTIFY changed)
+    Q_PROPERTY(zavro::TransferBlockFigure uploadBlock READ uploadBlock NOTIFY changed)
+    Q_PROPERTY(zavro::TransferBlockFigure downloadBlock READ downloadBlock NOTIFY changed)
+    Q_PROPERTY(zavro::UploadIndicatorFigure uploadIndicator READ uploadIndicator NOTIFY changed)
+    Q_PROPERTY(
+        zavro::DownloadIndicatorFigure downloadIndicator READ downloadIndicator NOTIFY changed)
 public:
-    /// The upload indicator's "phase".
+    /// The upload indicator's `phase`.
     enum class IndicatorPhase { Uploading, Uploaded, Error };
     Q_ENUM(IndicatorPhase)
 
@@ -53,14 +122,10 @@ public:
     ~SessionTransferModel() override;
 
     QString sessionId() const { return QString::fromStdString(m_sessionId); }
-    QVariantMap uploadBlock() const;
-    QVariantMap downloadBlock() const;
-    /// The card's upload indicator: "shown" (false for none, pending and excluded), "phase" (an
-    /// `IndicatorPhase`), "progress" (below 0: a spinning ring) and "tooltip".
-    QVariantMap uploadIndicator() const;
-    /// The card's download indicator: "kind" ("none", "unavailable", "waiting" or "ring"),
-    /// "progress" (below 0: a spinning ring), "ringColor", "icon" and "iconColor" (a theme role).
-    QVariantMap downloadIndicator() const;
+    TransferBlockFigure uploadBlock() const;
+    TransferBlockFigure downloadBlock() const;
+    UploadIndicatorFigure uploadIndicator() const;
+    DownloadIndicatorFigure downloadIndicator() const;
 
     const std::optional<UploadProgress> &upload() const { return m_upload; }
     const std::optional<SessionDownloadProgress> &download() const { return m_download; }
@@ -82,9 +147,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-/// A block as the map the sheet reads; none gives the empty map.
-QVariantMap transferBlockMap(const std::optional<TransferStatusBlock> &block);
-/// The theme role of a block colour.
-QString transferColorRole(TransferColor color);
+/// A block as the sheet reads it; none gives the empty row.
+TransferBlockFigure transferBlockFigure(const std::optional<TransferStatusBlock> &block);
 
 } // namespace zavro

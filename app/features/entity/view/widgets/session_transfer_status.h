@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/entity/entity_kinds.h"
 #include "domain/features/downloads/session_download_progress.h"
 #include "domain/features/downloads/upload_progress.h"
 
@@ -9,10 +10,6 @@
 #include <optional>
 
 namespace zavro {
-
-/// The colours a transfer status block can take, named after the theme's roles; `Strong` is
-/// white on the dark theme and black on the light one.
-enum class TransferColor { OnSurfaceVariant, Primary, Tertiary, Error, Orange, Strong, Grey };
 
 /// What one section of the transfer status sheet shows for a progress.
 struct TransferStatusBlock

@@ -9,7 +9,7 @@ import Zavro.Shared
 RowLayout {
     id: root
 
-    required property var cells
+    required property RoleRowsModel cells
     required property bool home
 
     signal substitutionRequested(var cell)
@@ -20,32 +20,37 @@ RowLayout {
         model: root.cells
         delegate: Rectangle {
             id: cell
-            required property var modelData
+            required property string key
+            required property bool filled
+            required property bool tappable
+            required property string number
+            required property string name
+            required property var slot
             readonly property color tint: root.home ? root.Theme.current.cockpitHome : root.Theme.current.cockpitAway
-            objectName: modelData.key
+            objectName: cell.key
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.preferredHeight: 30
             radius: 6
-            color: Qt.rgba(cell.tint.r, cell.tint.g, cell.tint.b, modelData.filled ? 0.85 : 0.12)
-            border.width: modelData.filled ? 0 : 1
+            color: Qt.rgba(cell.tint.r, cell.tint.g, cell.tint.b, cell.filled ? 0.85 : 0.12)
+            border.width: cell.filled ? 0 : 1
             border.color: Qt.rgba(cell.tint.r, cell.tint.g, cell.tint.b, 0.5)
 
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 8
                 anchors.rightMargin: 8
-                visible: cell.modelData.filled
+                visible: cell.filled
                 spacing: 6
                 AppLabel {
-                    text: cell.modelData.number
+                    text: cell.number
                     font.pixelSize: 13
                     font.bold: true
                     color: "white"
                 }
                 AppLabel {
                     Layout.fillWidth: true
-                    text: cell.modelData.name
+                    text: cell.name
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: "white"
@@ -53,16 +58,16 @@ RowLayout {
             }
             MdiIcon {
                 anchors.centerIn: parent
-                visible: !cell.modelData.filled
+                visible: !cell.filled
                 codePoint: 0xF0415
                 size: 18
                 color: "white"
-                opacity: cell.modelData.tappable ? 0.85 : 0.35
+                opacity: cell.tappable ? 0.85 : 0.35
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: cell.modelData.tappable
-                onClicked: root.substitutionRequested(cell.modelData)
+                enabled: cell.tappable
+                onClicked: root.substitutionRequested(cell.slot)
             }
         }
     }

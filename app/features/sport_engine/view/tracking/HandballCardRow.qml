@@ -9,8 +9,8 @@ RowLayout {
     id: root
 
     required property HandballCockpitModel cockpit
-    /// "home" (the own team) or "away".
-    required property string side
+    /// The opponent's cards rather than the own team's.
+    required property bool away
 
     signal actionsRequested(var player)
     signal analysisRequested(var player)
@@ -20,11 +20,13 @@ RowLayout {
     Repeater {
         model: root.cockpit.columns
         delegate: HandballPlayerCard {
-            required property var modelData
+            id: card
+            required property var home
+            required property var away
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            opponent: root.side === "away"
-            player: root.side === "away" ? modelData.away : modelData.home
+            opponent: root.away
+            player: root.away ? card.away : card.home
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
             }

@@ -70,12 +70,13 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: root.cockpit.events
             delegate: LogRow {
-                required property var modelData
+                id: entry
+                required property string timestamp
+                required name
+                required action
+                required score
                 width: ListView.view.width
-                time: modelData.timestamp
-                name: modelData.name
-                action: modelData.action
-                score: modelData.score
+                time: entry.timestamp
             }
         }
     }

@@ -37,12 +37,13 @@ Flickable {
                 model: root.cockpit.columns
                 delegate: RowLayout {
                     id: header
-                    required property var modelData
+                    required property string label
+                    required property string header
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 6
                     AppLabel {
-                        text: header.modelData.label
+                        text: header.label
                         font.pixelSize: 13
                         font.bold: true
                         color: "white"
@@ -57,7 +58,7 @@ Flickable {
                             anchors.leftMargin: 6
                             anchors.rightMargin: 6
                             verticalAlignment: Text.AlignVCenter
-                            text: header.modelData.header
+                            text: header.header
                             elide: Text.ElideRight
                             font.pixelSize: 12
                             color: "white"
@@ -70,7 +71,7 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
-            side: "home"
+            away: false
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
             }
@@ -89,7 +90,7 @@ Flickable {
         HandballCardRow {
             Layout.fillWidth: true
             cockpit: root.cockpit
-            side: "away"
+            away: true
             onActionsRequested: function (player) {
                 root.actionsRequested(player);
             }
@@ -113,11 +114,12 @@ Flickable {
             Repeater {
                 model: root.cockpit.columns
                 delegate: AppLabel {
-                    required property var modelData
+                    id: position
+                    required property string label
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     horizontalAlignment: Text.AlignHCenter
-                    text: modelData.label
+                    text: position.label
                     font.pixelSize: 11
                     color: Qt.rgba(1, 1, 1, 0.6)
                 }

@@ -38,24 +38,29 @@ QVariant playerMap(const std::optional<HandballPlayer> &player)
     };
 }
 
+/// A bench has one cell per column, identified by its column.
 QVariantList benchCells(const std::vector<HandballPlayer> &bench, std::size_t columns)
 {
     QVariantList cells;
     for (std::size_t i = 0; i < columns; ++i) {
         const auto *slot = i < bench.size() ? &bench[i] : nullptr;
         const auto suffix = slot ? slot->slotId : std::string("empty");
+        const auto number = slot ? text(slot->number) : QString();
+        const auto name = slot ? text(slot->name) : QString();
         cells.push_back(QVariantMap{
             {"key", text(SportEngineViewKeys::handballSubButton(suffix))},
             {"filled", slot && !slot->number.empty()},
             {"tappable", slot && !slot->slotId.empty()},
-            {"slotId", slot ? text(slot->slotId) : QString()},
-            {"partyId", slot ? text(slot->partyId) : QString()},
-            {"position", slot ? text(slot->position) : QString()},
-            {"number", slot ? text(slot->number) : QString()},
-            {"name", slot ? text(slot->name) : QString()},
+            {"number", number},
+            {"name", name},
+            {"slot", QVariantMap{{"slotId", slot ? text(slot->slotId) : QString()},
+                                 {"partyId", slot ? text(slot->partyId) : QString()},
+                                 {"position", slot ? text(slot->position) : QString()},
+                                 {"number", number},
+                                 {"name", name}}},
         });
     }
-    return cells;
+    return RoleRowsModel::numbered(cells);
 }
 
 } // namespace
@@ -114,6 +119,39 @@ void HandballCockpitModel::parse()
     m_data = m_manifest ? HandballCockpitData::parse(m_manifest->get(), m_dataLanguage)
                         : HandballCockpitData{};
     m_ticker->update(m_data.elapsedSeconds, m_data.running);
+    refreshRows();
+}
+
+void HandballCockpitModel::refreshRows()
+{
+    QVariantList columns;
+    for (const auto &column : m_data.columns) {
+        columns.push_back(QVariantMap{
+            {"label", text(column.label)},
+            {"header",
+             column.home ? text(column.home->number + " " + column.home->name) : QString()},
+            {"home", playerMap(column.home)},
+            {"away", playerMap(column.away)},
+        });
+    }
+    m_columns->setRows(RoleRowsModel::numbered(columns));
+    m_homeBench->setRows(benchCells(m_data.homeBench, m_data.columns.size()));
+    m_awayBench->setRows(benchCells(m_data.awayBench, m_data.columns.size()));
+    const auto names = m_data.eventLogNames();
+    QVariantList events;
+    for (const auto &entry : m_recent) {
+        QString name;
+        if (entry.subjectId) {
+            if (const auto it = names.find(*entry.subjectId); it != names.end())
+                name = text(it->second);
+        }
+        events.push_back(QVariantMap{{"id", text(entry.id)},
+                                     {"timestamp", text(entry.timestamp)},
+                                     {"name", name},
+                                     {"action", eventLabel(entry.eventType)},
+                                     {"score", text(entry.score)}});
+    }
+    m_events->setRows(events);
 }
 
 void HandballCockpitModel::followLanguage() const
@@ -159,32 +197,22 @@ QString HandballCockpitModel::clockText() const
                           : text(m_data.clockText);
 }
 
-QVariantList HandballCockpitModel::columns() const
+RoleRowsModel *HandballCockpitModel::columns() const
 {
     followLanguage();
-    QVariantList rows;
-    for (const auto &column : m_data.columns) {
-        rows.push_back(QVariantMap{
-            {"label", text(column.label)},
-            {"header",
-             column.home ? text(column.home->number + " " + column.home->name) : QString()},
-            {"home", playerMap(column.home)},
-            {"away", playerMap(column.away)},
-        });
-    }
-    return rows;
+    return m_columns.get();
 }
 
-QVariantList HandballCockpitModel::homeBench() const
+RoleRowsModel *HandballCockpitModel::homeBench() const
 {
     followLanguage();
-    return benchCells(m_data.homeBench, m_data.columns.size());
+    return m_homeBench.get();
 }
 
-QVariantList HandballCockpitModel::awayBench() const
+RoleRowsModel *HandballCockpitModel::awayBench() const
 {
     followLanguage();
-    return benchCells(m_data.awayBench, m_data.columns.size());
+    return m_awayBench.get();
 }
 
 QString HandballCockpitModel::eventLabel(const std::string &eventType) const
@@ -209,24 +237,10 @@ QString HandballCockpitModel::eventLabel(const std::string &eventType) const
     return text(eventType);
 }
 
-QVariantList HandballCockpitModel::events() const
+RoleRowsModel *HandballCockpitModel::events() const
 {
     followLanguage();
-    const auto names = m_data.eventLogNames();
-    QVariantList rows;
-    for (const auto &entry : m_recent) {
-        QString name;
-        if (entry.subjectId) {
-            if (const auto it = names.find(*entry.subjectId); it != names.end())
-                name = text(it->second);
-        }
-        rows.push_back(QVariantMap{{"id", text(entry.id)},
-                                   {"timestamp", text(entry.timestamp)},
-                                   {"name", name},
-                                   {"action", eventLabel(entry.eventType)},
-                                   {"score", text(entry.score)}});
-    }
-    return rows;
+    return m_events.get();
 }
 
 void HandballCockpitModel::emitAction(std::string eventType, JsonValue metadata)

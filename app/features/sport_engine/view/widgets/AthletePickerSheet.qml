@@ -88,7 +88,7 @@ Popup {
             Layout.fillWidth: true
             Layout.topMargin: 8
             Layout.bottomMargin: 8
-            visible: root.picker !== null && !root.picker.loading && root.picker.options.length === 0
+            visible: root.picker !== null && !root.picker.loading && root.picker.options.count === 0
             text: qsTr("No squad available for this team.")
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
@@ -101,15 +101,17 @@ Popup {
             Layout.preferredHeight: contentHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: root.picker ? root.picker.options : []
+            model: root.picker ? root.picker.options : null
             delegate: AthletePickerRow {
-                required property var modelData
+                id: option
+                required property string athleteId
+                required property string label
+                required current
                 width: ListView.view.width
-                objectName: "sport_engine.athlete_picker.option." + modelData.id
-                text: modelData.label
-                current: modelData.current
-                glyph: modelData.current ? 0xF012C : 0
-                onClicked: root.picker.choose(modelData.id)
+                objectName: "sport_engine.athlete_picker.option." + option.athleteId
+                text: option.label
+                glyph: option.current ? 0xF012C : 0
+                onClicked: root.picker.choose(option.athleteId)
             }
         }
         AthletePickerRow {

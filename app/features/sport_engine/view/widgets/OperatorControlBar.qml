@@ -31,14 +31,16 @@ Item {
             Repeater {
                 model: root.bar.buttons
                 delegate: AppButton {
-                    required property var row
+                    id: button
+                    required property string label
+                    required property string key
                     required property int index
-                    objectName: row.key
+                    objectName: button.key
                     variant: "tonal"
-                    text: row.label
+                    text: button.label
                     implicitHeight: 48
-                    implicitWidth: Math.max(120, contentItem.implicitWidth + 40)
-                    onClicked: root.bar.tap(index)
+                    implicitWidth: Math.max(120, button.contentItem.implicitWidth + 40)
+                    onClicked: root.bar.tap(button.index)
                 }
             }
         }

@@ -10,33 +10,40 @@ import Zavro.SportEngine
 ColumnLayout {
     id: root
 
-    /// The field's row of the sheet's `fields`.
-    required property var field
+    // The field's row of the sheet's `fields`.
+    required property string rowId
+    required property int kind
+    required property bool numeric
+    required property string label
+    required property string key
+    required property var choices
+    required property int current
+    required property string valueText
     required property OperatorControlSheetModel sheet
 
     spacing: 4
 
     AppLabel {
         Layout.fillWidth: true
-        text: root.field.label
+        text: root.label
         font.pixelSize: 13
         font.weight: Font.DemiBold
         color: root.Theme.current.onSurfaceVariant
     }
     AppTextField {
-        objectName: root.field.kind === "line" ? root.field.key : ""
+        objectName: root.kind === SportEngineKind.Line ? root.key : ""
         Layout.fillWidth: true
-        visible: root.field.kind === "line"
-        inputMethodHints: root.field.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
-        onTextChanged: root.sheet.setText(root.field.id, text)
+        visible: root.kind === SportEngineKind.Line
+        inputMethodHints: root.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+        onTextChanged: root.sheet.setText(root.rowId, text)
     }
     ScrollView {
         Layout.fillWidth: true
         Layout.preferredHeight: 4 * 22 + 16
-        visible: root.field.kind === "multiline"
+        visible: root.kind === SportEngineKind.Multiline
         TextArea {
             id: area
-            objectName: root.field.kind === "multiline" ? root.field.key : ""
+            objectName: root.kind === SportEngineKind.Multiline ? root.key : ""
             wrapMode: TextEdit.Wrap
             color: root.Theme.current.onSurface
             font.pixelSize: 15
@@ -46,15 +53,15 @@ ColumnLayout {
                 border.width: area.activeFocus ? 2 : 1
                 border.color: area.activeFocus ? root.Theme.current.primary : root.Theme.current.outline
             }
-            onTextChanged: root.sheet.setText(root.field.id, text)
+            onTextChanged: root.sheet.setText(root.rowId, text)
         }
     }
     ComboBox {
         id: combo
-        objectName: root.field.kind === "choice" ? root.field.key : ""
+        objectName: root.kind === SportEngineKind.Choice ? root.key : ""
         Layout.fillWidth: true
         implicitHeight: 42
-        visible: root.field.kind === "choice"
+        visible: root.kind === SportEngineKind.Choice
         palette.button: root.Theme.current.dark ? root.Theme.current.surfaceVariant : root.Theme.current.surface
         palette.buttonText: root.Theme.current.onSurface
         palette.window: root.Theme.current.surface
@@ -63,9 +70,9 @@ ColumnLayout {
         palette.text: root.Theme.current.onSurface
         palette.highlight: root.Theme.current.primary
         palette.highlightedText: "white"
-        model: root.field.choices
+        model: root.choices
         textRole: "text"
-        currentIndex: root.field.current
+        currentIndex: root.current
         displayText: currentIndex < 0 ? qsTr("Choose") : currentText
         background: Rectangle {
             radius: 8
@@ -98,14 +105,16 @@ ColumnLayout {
             }
         }
         onActivated: function (index) {
-            root.sheet.choose(root.field.id, index);
+            root.sheet.choose(root.rowId, index);
         }
     }
     OperatorDateTimeEntry {
-        objectName: root.field.kind === "datetime" ? root.field.key : ""
+        objectName: root.kind === SportEngineKind.DateTime ? root.key : ""
         Layout.fillWidth: true
-        visible: root.field.kind === "datetime"
-        field: root.field
+        visible: root.kind === SportEngineKind.DateTime
+        fieldId: root.rowId
+        fieldKey: root.key
+        valueText: root.valueText
         sheet: root.sheet
     }
 }

@@ -82,9 +82,7 @@ Popup {
                 Repeater {
                     model: root.sheet.fields
                     delegate: OperatorControlField {
-                        required property var row
                         Layout.fillWidth: true
-                        field: row
                         sheet: root.sheet
                     }
                 }

@@ -11,7 +11,10 @@ import Zavro.SportEngine
 AbstractButton {
     id: root
 
-    required property var field
+    required property string fieldId
+    // The field's element key, which its pickers' keys start with.
+    required property string fieldKey
+    required property string valueText
     required property OperatorControlSheetModel sheet
 
     property var start: ({})
@@ -28,8 +31,8 @@ AbstractButton {
         AppLabel {
             Layout.fillWidth: true
             leftPadding: 4
-            text: root.field.valueText.length > 0 ? root.field.valueText : qsTr("Pick date & time")
-            color: root.field.valueText.length > 0 ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
+            text: root.valueText.length > 0 ? root.valueText : qsTr("Pick date & time")
+            color: root.valueText.length > 0 ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
             font.pixelSize: 15
         }
         MdiIcon {
@@ -40,7 +43,7 @@ AbstractButton {
     }
 
     onClicked: {
-        root.start = root.sheet.dateTimeStart(root.field.id);
+        root.start = root.sheet.dateTimeStart(root.fieldId);
         datePopup.open();
     }
 
@@ -67,7 +70,7 @@ AbstractButton {
         contentItem: ColumnLayout {
             spacing: 8
             MonthGrid {
-                keyPrefix: root.field.key + ".date"
+                keyPrefix: root.fieldKey + ".date"
                 first: root.start.first || ""
                 last: root.start.last || ""
                 selected: root.start.year ? root.start.year + "-" + root.twoDigits(root.start.month)
@@ -79,7 +82,7 @@ AbstractButton {
                 }
             }
             AppButton {
-                objectName: root.field.key + ".date.cancel"
+                objectName: root.fieldKey + ".date.cancel"
                 Layout.alignment: Qt.AlignRight
                 variant: "outlined"
                 text: qsTr("Cancel")
@@ -113,7 +116,7 @@ AbstractButton {
             }
             TimeOfDayPicker {
                 id: time
-                keyPrefix: root.field.key + ".time"
+                keyPrefix: root.fieldKey + ".time"
                 hour: root.start.hour || 0
                 minute: root.start.minute || 0
             }
@@ -121,17 +124,17 @@ AbstractButton {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 AppButton {
-                    objectName: root.field.key + ".time.cancel"
+                    objectName: root.fieldKey + ".time.cancel"
                     variant: "outlined"
                     text: qsTr("Cancel")
                     onClicked: timePopup.close()
                 }
                 AppButton {
-                    objectName: root.field.key + ".time.ok"
+                    objectName: root.fieldKey + ".time.ok"
                     text: qsTr("OK")
                     onClicked: {
                         const parts = datePopup.chosen.split("-");
-                        root.sheet.pickDateTime(root.field.id, parseInt(parts[0], 10),
+                        root.sheet.pickDateTime(root.fieldId, parseInt(parts[0], 10),
                                                 parseInt(parts[1], 10), parseInt(parts[2], 10),
                                                 time.hour, time.minute);
                         timePopup.close();

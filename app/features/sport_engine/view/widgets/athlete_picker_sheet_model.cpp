@@ -35,18 +35,20 @@ QCoro::Task<> AthletePickerSheetModel::load()
         co_return;
     m_candidates = std::move(candidates);
     m_loading = false;
+    refreshOptions();
     Q_EMIT changed();
 }
 
-QVariantList AthletePickerSheetModel::options() const
+void AthletePickerSheetModel::refreshOptions()
 {
     QVariantList rows;
     for (const auto &candidate : m_candidates) {
-        rows.push_back(QVariantMap{{"id", QString::fromStdString(candidate.id)},
+        rows.push_back(QVariantMap{{"athleteId", QString::fromStdString(candidate.id)},
                                    {"label", QString::fromStdString(candidate.label())},
                                    {"current", candidate.id == m_request.currentAthleteId}});
     }
-    return rows;
+    // Candidates keep their places: two of one id would still be two rows.
+    m_options->setRows(RoleRowsModel::numbered(rows));
 }
 
 QCoro::Task<std::optional<AthletePickerResult>> AthletePickerSheetModel::result() const

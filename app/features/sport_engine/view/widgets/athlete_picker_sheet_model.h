@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/features/sport_engine/model/athlete_assignment.h"
+#include "app/shared/views/lists/role_rows_model.h"
 
 #include "core/async/task_set.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
@@ -28,8 +28,9 @@ class AthletePickerSheetModel : public QObject
     QML_UNCREATABLE("opened by the athlete picker host")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    /// One row per candidate, in order: "id", "label" and "current" (the athlete already set).
-    Q_PROPERTY(QVariantList options READ options NOTIFY changed)
+    /// One row per candidate, in order: "athleteId", "label" and "current" (the athlete already
+    /// set).
+    Q_PROPERTY(zavro::RoleRowsModel *options READ options CONSTANT)
     /// The "No player" row: only when the action already has a player.
     Q_PROPERTY(bool clearOffered READ clearOffered CONSTANT)
 public:
@@ -38,7 +39,7 @@ public:
 
     QString title() const { return QString::fromStdString(m_request.title); }
     bool loading() const { return m_loading; }
-    QVariantList options() const;
+    RoleRowsModel *options() const { return m_options.get(); }
     bool clearOffered() const { return m_request.currentAthleteId.has_value(); }
     const std::vector<AthleteCandidate> &candidates() const { return m_candidates; }
 
@@ -60,10 +61,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     void finish(std::optional<AthletePickerResult> answer);
+    void refreshOptions();
 
     AthletePickerRequest m_request;
     bool m_loading = true;
     std::vector<AthleteCandidate> m_candidates;
+    std::unique_ptr<RoleRowsModel> m_options =
+        std::make_unique<RoleRowsModel>(QByteArrayList{"athleteId", "label", "current"});
     std::shared_ptr<SharedOutcome<std::optional<AthletePickerResult>>> m_outcome;
     TaskSet m_tasks;
 };

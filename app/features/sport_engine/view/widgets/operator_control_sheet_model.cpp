@@ -2,10 +2,11 @@
 
 #include "app/features/sport_engine/model/binding_resolver.h"
 #include "app/features/sport_engine/model/operator_control.h"
+#include "app/features/sport_engine/view/sport_engine_kinds.h"
 #include "app/shared/format/session_action_labels.h"
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/role_rows_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +52,9 @@ OperatorControlSheetModel::OperatorControlSheetModel(Inputs inputs, OperatorCont
                                                      QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs)),
       m_form(OperatorControlForm::of(m_inputs.control.get())), m_cubit(cubit),
-      m_rows(std::make_unique<KeyedRowsModel>()), m_l10n(*this, [this] {
+      m_rows(std::make_unique<RoleRowsModel>(
+          QByteArrayList{"kind", "numeric", "label", "key", "choices", "current", "valueText"})),
+      m_l10n(*this, [this] {
           refreshRows();
           Q_EMIT changed();
       })
@@ -104,7 +107,7 @@ QString OperatorControlSheetModel::title() const
     return sheetText(m_form.controlId);
 }
 
-KeyedRowsModel *OperatorControlSheetModel::fields() const
+RoleRowsModel *OperatorControlSheetModel::fields() const
 {
     followLanguage();
     return m_rows.get();
@@ -243,20 +246,20 @@ void OperatorControlSheetModel::refreshRows()
     m_rowsLanguage = languageCode();
     QVariantList rows;
     for (const auto &f : m_form.fields) {
-        QString kind = QStringLiteral("line");
+        auto kind = OperatorFieldKind::Line;
         bool numeric = false;
         switch (f.entry) {
-        case OperatorFieldEntry::TextArea: kind = QStringLiteral("multiline"); break;
+        case OperatorFieldEntry::TextArea: kind = OperatorFieldKind::Multiline; break;
         case OperatorFieldEntry::Int: numeric = true; break;
         case OperatorFieldEntry::Select:
         case OperatorFieldEntry::Party:
-        case OperatorFieldEntry::LastAction: kind = QStringLiteral("choice"); break;
+        case OperatorFieldEntry::LastAction: kind = OperatorFieldKind::Choice; break;
         case OperatorFieldEntry::Athlete:
             // Free text until a list of players has arrived.
             if (!m_athletes.empty())
-                kind = QStringLiteral("choice");
+                kind = OperatorFieldKind::Choice;
             break;
-        case OperatorFieldEntry::DateTime: kind = QStringLiteral("datetime"); break;
+        case OperatorFieldEntry::DateTime: kind = OperatorFieldKind::DateTime; break;
         default: break;
         }
         QVariantList choices;
@@ -279,7 +282,7 @@ void OperatorControlSheetModel::refreshRows()
             valueText = toLocal(*at).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         rows.push_back(QVariantMap{
             {"id", sheetText(f.key)},
-            {"kind", kind},
+            {"kind", static_cast<int>(kind)},
             {"numeric", numeric},
             {"label", labelOf(f)},
             {"key", sheetText(SportEngineViewKeys::operatorControlField(m_form.controlId, f.key))},

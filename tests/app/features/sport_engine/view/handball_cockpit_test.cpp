@@ -120,11 +120,11 @@ TEST(HandballCockpitData, BuildsOneColumnPerHomeSlotAndCutsBenchesToTheColumns)
     std::vector<HandballLogEntry> none;
     HandballCockpitModel model({}, std::make_shared<ManualTimerSource>());
     model.setInputs(JsonValue{cases[3].manifest}, none);
-    const auto cells = model.homeBench();
+    const auto cells = model.homeBench()->rows();
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(cells[0].toMap()["key"], "sport_engine.handball_cockpit.sub.b1");
     EXPECT_EQ(cells[1].toMap()["key"], "sport_engine.handball_cockpit.sub.b2");
-    const auto away = model.awayBench();
+    const auto away = model.awayBench()->rows();
     ASSERT_EQ(away.size(), 2);
     EXPECT_EQ(away[0].toMap()["key"], "sport_engine.handball_cockpit.sub.empty");
     EXPECT_FALSE(away[0].toMap()["tappable"].toBool());
@@ -302,7 +302,7 @@ TEST(HandballCockpitModel, TheEventLogNamesLineupPlayersAndLabelsKnownEvents)
     cockpit.setInputs(JsonValue{manifest}, {{"a3", "SHOT", "12:00:03", "s1", "1:0"},
                                             {"a2", "TECH_ERROR", "12:00:02", "b1", ""},
                                             {"a1", "TIMEOUT", "12:00:01", std::nullopt, ""}});
-    const auto rows = cockpit.events();
+    const auto rows = cockpit.events()->rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toMap()["name"], "7 Lia");
     EXPECT_EQ(rows[0].toMap()["action"], "Wurf") << "German until a view shows it";

@@ -354,7 +354,7 @@ TEST_F(MatchOperationEndToEndTest, AHandballGoalOnAPlayerCardMakesTheScoreReadOn
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->liveTagging()->eventsView(), "cockpit");
     auto *cockpit = page->liveTagging()->cockpit();
-    ASSERT_TRUE(runUntil([&] { return cockpit->columns().size() == 3; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return cockpit->columns()->rows().size() == 3; }, 10s));
     show("de", false);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(item("sport_engine.handball_cockpit")->isVisible());
@@ -369,7 +369,7 @@ TEST_F(MatchOperationEndToEndTest, AHandballGoalOnAPlayerCardMakesTheScoreReadOn
     EXPECT_EQ(eventTypes(*page), std::vector<std::string>{"SHOT"});
     EXPECT_TRUE(runUntil(
         [&] {
-            const auto columns = cockpit->columns();
+            const auto columns = cockpit->columns()->rows();
             return columns.size() == 3 &&
                    columns[1].toMap()["home"].toMap()["stat"] == "1 (100.0%)";
         },

@@ -1,3 +1,4 @@
+#include "app/features/sport_engine/view/sport_engine_kinds.h"
 #include "app/features/sport_engine/view/widgets/athlete_picker_host.h"
 #include "app/features/sport_engine/view/widgets/athlete_picker_sheet_model.h"
 #include "app/features/sport_engine/view/widgets/operator_control_bar_model.h"
@@ -7,7 +8,7 @@
 #include "app/shared/notices/app_notice_inset_registry.h"
 #include "app/shared/notices/app_notice_stack_model.h"
 #include "app/shared/services/entity_roster_cache.h"
-#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/lists/role_rows_model.h"
 
 #include "core/async/timer_source.h"
 #include "domain/documents/action/session_action_document.h"
@@ -411,12 +412,12 @@ TEST_F(OperatorControlViewTest, TheSheetLabelsItsFieldsAndRecordsTheFormAtSubmis
     const auto kindOf = [&](const char *key) {
         for (const auto &row : sheet->fields()->rows()) {
             if (row.toMap()["id"] == key)
-                return row.toMap()["kind"].toString().toStdString();
+                return std::optional(OperatorFieldKind(row.toMap()["kind"].toInt()));
         }
-        return std::string();
+        return std::optional<OperatorFieldKind>();
     };
-    EXPECT_EQ(kindOf("shooter"), "line");
-    EXPECT_EQ(kindOf("side"), "choice");
+    EXPECT_EQ(kindOf("shooter"), OperatorFieldKind::Line);
+    EXPECT_EQ(kindOf("side"), OperatorFieldKind::Choice);
 
     type("sport_engine.operator_control.field.note.minute", "17");
     type("sport_engine.operator_control.field.note.shooter", "Nr. 9");
@@ -501,7 +502,7 @@ TEST_F(OperatorControlViewTest, APlayerFieldOffersTheTeamsPlayersOnceTheyHaveLoa
     auto *sheet = openSheet("shot");
     ASSERT_NE(sheet, nullptr);
     const auto shooter = [&] { return sheet->fields()->rows()[0].toMap(); };
-    ASSERT_TRUE(runUntil([&] { return shooter()["kind"] == "choice"; }));
+    ASSERT_TRUE(runUntil([&] { return shooter()["kind"] == int(OperatorFieldKind::Choice); }));
     std::vector<std::string> offered;
     for (const auto &choice : shooter()["choices"].toList())
         offered.push_back(choice.toMap()["text"].toString().toStdString());
