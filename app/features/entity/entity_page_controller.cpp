@@ -455,7 +455,7 @@ void EntityPageController::applyGroupRows()
         const auto name = groupName(kind);
         auto &items = m_itemRows[name];
         if (!items)
-            items = std::make_unique<RoleRowsModel>(gridTileFields());
+            items = std::make_unique<NamedRowsModel>(gridTileFields());
         QVariantList itemRows;
         for (const auto &item : group.value(QStringLiteral("items")).toList()) {
             auto row = item.toMap();

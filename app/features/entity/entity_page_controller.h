@@ -10,7 +10,7 @@
 #include "app/shared/views/account/user_menu_controller.h"
 #include "app/shared/views/entity_selector/entity_selector_model.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
 
 #include <QCoro/QCoroTask>
@@ -107,12 +107,12 @@ class EntityPageController : public QObject
     /// group's own rows model. Each item, by its "key": "kind" (a `GridTile`), and for a session
     /// "card" (a SessionCardModel), for a collection "title", "dynamic", "released" and
     /// "location", for the inbox "count".
-    Q_PROPERTY(zavro::RoleRowsModel *groupRows READ groupRows CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *groupRows READ groupRows CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY stateChanged)
     Q_PROPERTY(bool showIrrelevant READ showIrrelevant NOTIFY stateChanged)
     /// Each, by its "key": "label", "active", "color", "textColor".
-    Q_PROPERTY(zavro::RoleRowsModel *typeFilters READ typeFilters CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *typeFilters READ typeFilters CONSTANT)
     Q_PROPERTY(QString pendingDecisionSessionId READ pendingDecisionSessionId NOTIFY
                    pendingDecisionChanged)
     Q_PROPERTY(QString pendingSessionName READ pendingSessionName NOTIFY pendingDecisionChanged)
@@ -132,11 +132,11 @@ public:
     ~EntityPageController() override;
 
     QString entityId() const { return m_entityId; }
-    RoleRowsModel *groupRows() const { return m_groupRows.get(); }
+    NamedRowsModel *groupRows() const { return m_groupRows.get(); }
     bool isLoading() const;
     int activeFilterCount() const;
     bool showIrrelevant() const;
-    RoleRowsModel *typeFilters() const { return m_typeFilters.get(); }
+    NamedRowsModel *typeFilters() const { return m_typeFilters.get(); }
     QString pendingDecisionSessionId() const;
     QString pendingSessionName() const;
     QString myScenesLocation() const;
@@ -197,10 +197,10 @@ private:
     std::vector<std::unique_ptr<SessionCardModel>> m_retired;
     std::unique_ptr<SessionActionsModel> m_actions;
     QVariantList m_groups;
-    std::unique_ptr<RoleRowsModel> m_groupRows =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"kind", "name", "items"});
-    std::map<QString, std::unique_ptr<RoleRowsModel>> m_itemRows;
-    std::unique_ptr<RoleRowsModel> m_typeFilters = std::make_unique<RoleRowsModel>(
+    std::unique_ptr<NamedRowsModel> m_groupRows =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"kind", "name", "items"});
+    std::map<QString, std::unique_ptr<NamedRowsModel>> m_itemRows;
+    std::unique_ptr<NamedRowsModel> m_typeFilters = std::make_unique<NamedRowsModel>(
         QByteArrayList{"key", "label", "active", "color", "textColor"});
     std::optional<std::string> m_pendingDecision;
     std::int64_t m_blockedCount = 0;

@@ -292,7 +292,7 @@ Item {
                         id: group
                         required property int kind
                         required property string name
-                        required property RoleRowsModel items
+                        required property NamedRowsModel items
                         width: groupsColumn.width
                         spacing: 8
                         AppLabel {

@@ -26,7 +26,7 @@ MonthGridModel::MonthGridModel(QObject *parent)
 {
     // The 42 cells keep their places; a change of month or choice changes them in place.
     connect(this, &MonthGridModel::changed, this,
-            [this] { m_days->setRows(RoleRowsModel::numbered(dayCells())); });
+            [this] { m_days->setRows(NamedRowsModel::numbered(dayCells())); });
     show(m_today);
 }
 

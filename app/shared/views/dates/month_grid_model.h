@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include <QDate>
 #include <QObject>
@@ -35,7 +35,7 @@ class MonthGridModel : public QObject
     /// The short weekday names from Monday.
     Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY changed)
     /// 42 cells: "date" ("yyyy-MM-dd"), "day", "inMonth", "enabled", "selected", "today".
-    Q_PROPERTY(zavro::RoleRowsModel *days READ days CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *days READ days CONSTANT)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
 public:
@@ -51,7 +51,7 @@ public:
     int month() const { return m_shown.month(); }
     QString title() const;
     QStringList weekdays() const;
-    RoleRowsModel *days() const { return m_days.get(); }
+    NamedRowsModel *days() const { return m_days.get(); }
     bool canGoBack() const;
     bool canGoForward() const;
 
@@ -78,7 +78,7 @@ private:
     /// The first day of the shown month.
     QDate m_shown;
     /// Month and weekday names follow the language of the texts.
-    std::unique_ptr<RoleRowsModel> m_days = std::make_unique<RoleRowsModel>(
+    std::unique_ptr<NamedRowsModel> m_days = std::make_unique<NamedRowsModel>(
         QByteArrayList{"date", "day", "inMonth", "enabled", "selected", "today"});
     ViewLocalizations m_l10n;
 };

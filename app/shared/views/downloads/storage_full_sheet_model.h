@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/downloads/local_downloads_repository.h"
 #include "domain/models/download/download_records.h"
 
@@ -48,7 +48,7 @@ class StorageFullSheetModel : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     /// Rows of sessionId, title, subtitle and selected, by the session.
-    Q_PROPERTY(zavro::RoleRowsModel *sessions READ sessions CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *sessions READ sessions CONSTANT)
     /// "2 selected — 3.0 kB"; empty while nothing is selected.
     Q_PROPERTY(QString selectionText READ selectionText NOTIFY changed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
@@ -70,7 +70,7 @@ public:
     QString summary() const;
     bool loading() const { return !m_entries.has_value(); }
     bool empty() const { return m_entries && m_entries->empty(); }
-    RoleRowsModel *sessions() const { return m_sessions.get(); }
+    NamedRowsModel *sessions() const { return m_sessions.get(); }
     QString selectionText() const;
     bool canConfirm() const { return !m_selection.empty() && !m_deleting; }
     bool deleting() const { return m_deleting; }
@@ -95,7 +95,7 @@ private:
     std::function<const AppLocalizations &()> m_localizations;
     std::unique_ptr<LanguageChangeWatch> m_languageWatch;
     std::optional<std::vector<LocalSessionEntry>> m_entries;
-    std::unique_ptr<RoleRowsModel> m_sessions = std::make_unique<RoleRowsModel>(
+    std::unique_ptr<NamedRowsModel> m_sessions = std::make_unique<NamedRowsModel>(
         QByteArrayList{"sessionId", "title", "subtitle", "selected"});
     /// In the order the user ticked them.
     std::vector<std::string> m_selection;

@@ -105,7 +105,8 @@ void KeyedRowsModel::setRows(const QVariantList &incoming, const QStringList &in
         }
         if (m_rows.at(i) != next.at(i)) {
             m_rows[i] = next.at(i);
-            Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), {RowRole});
+            Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)),
+                               changedRoles());
         }
     }
     if (count() != before)

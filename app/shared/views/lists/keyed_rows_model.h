@@ -41,6 +41,11 @@ public:
 Q_SIGNALS:
     void countChanged();
 
+protected:
+    /// The roles a row changed in place is announced with; a subclass whose roles read the row's
+    /// fields names none, which tells the views that every role changed.
+    virtual QList<int> changedRoles() const { return {RowRole}; }
+
 private:
     QVariantList m_rows;
     /// Each row's id, by index.

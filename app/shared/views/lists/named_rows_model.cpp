@@ -5,15 +5,6 @@ namespace zavro {
 NamedRowsModel::NamedRowsModel(QByteArrayList fields, QObject *parent)
     : KeyedRowsModel(parent), m_fields(std::move(fields))
 {
-    for (qsizetype i = 0; i < m_fields.size(); ++i)
-        m_fieldRoles.push_back(FirstFieldRole + static_cast<int>(i));
-    // The keyed update names only the whole-row role; a delegate bound to the fields listens to
-    // theirs, so the change is repeated for them.
-    connect(this, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &first, const QModelIndex &last, const QList<int> &roles) {
-                if (roles.size() == 1 && roles.front() == RowRole)
-                    Q_EMIT dataChanged(first, last, m_fieldRoles);
-            });
 }
 
 QVariant NamedRowsModel::data(const QModelIndex &index, int role) const
@@ -30,14 +21,28 @@ QHash<int, QByteArray> NamedRowsModel::roleNames() const
 {
     auto names = KeyedRowsModel::roleNames();
     for (qsizetype i = 0; i < m_fields.size(); ++i)
-        names.insert(m_fieldRoles.at(i), m_fields.at(i));
+        names.insert(FirstFieldRole + static_cast<int>(i), m_fields.at(i));
     return names;
 }
 
 int NamedRowsModel::roleOf(const QByteArray &field) const
 {
+    if (field == "rowId")
+        return IdRole;
     const auto at = m_fields.indexOf(field);
-    return at < 0 ? -1 : m_fieldRoles.at(at);
+    return at < 0 ? -1 : FirstFieldRole + static_cast<int>(at);
+}
+
+QVariantList NamedRowsModel::numbered(const QVariantList &rows)
+{
+    QVariantList out;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        auto row = rows.at(i).toMap();
+        row.insert(QStringLiteral("id"), QString::number(i));
+        out.push_back(row);
+    }
+    return out;
 }
 
 } // namespace zavro

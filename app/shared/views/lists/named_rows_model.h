@@ -11,8 +11,8 @@ namespace zavro {
 /// with one role per field named at construction, so that a delegate declares each field it
 /// reads as a typed `required property` (`required property string title` instead of
 /// `row.title`) and a misspelt field fails at load time instead of showing a blank row. A field a row lacks reads as
-/// an invalid value, so the container fills every field of every row. A row that changes notifies
-/// all its field roles. Main thread only; owned by the container that fills it.
+/// an invalid value, so the container fills every field of every row. A row that changes tells its
+/// views that every role changed. Main thread only; owned by the container that fills it.
 class NamedRowsModel : public zavro::KeyedRowsModel
 {
     Q_OBJECT
@@ -28,12 +28,18 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    /// The role of a field; -1 for a field the model was not made with.
+    /// The role of a field, or of "rowId"; -1 for a field the model was not made with.
     int roleOf(const QByteArray &field) const;
+
+    /// Rows without an id of their own, identified by their place: row i stays row i and changes
+    /// in place. For lists whose rows have no identity beyond their order.
+    static QVariantList numbered(const QVariantList &rows);
+
+protected:
+    QList<int> changedRoles() const override { return {}; }
 
 private:
     QByteArrayList m_fields;
-    QList<int> m_fieldRoles;
 };
 
 } // namespace zavro

@@ -95,13 +95,13 @@ NewSessionDialogModel::NewSessionDialogModel(
             {QStringLiteral("key"), QString::fromStdString(key)},
             {QStringLiteral("label"), newSessionTypeLabel(texts, key, config.displayName)},
             {QStringLiteral("drawing"), int(sessionDrawingOf(key))}});
-    m_typeRows->setRows(RoleRowsModel::numbered(typeRows));
+    m_typeRows->setRows(NamedRowsModel::numbered(typeRows));
     QVariantList templateRows;
     for (const auto &option : m_templates)
         templateRows.push_back(QVariantMap{
             {QStringLiteral("templateId"), QString::fromStdString(option.id)},
             {QStringLiteral("label"), QString::fromStdString(option.displayName(m_languageCode))}});
-    m_templateRows->setRows(RoleRowsModel::numbered(templateRows));
+    m_templateRows->setRows(NamedRowsModel::numbered(templateRows));
     if (!m_types.empty())
         m_selectedType = m_types.front().first;
     m_templateId = initialModeId(m_templates);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/entity/entity_kinds.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/models/entity/entity.h"
 #include "domain/models/entity/sport_template_option.h"
 
@@ -69,9 +69,9 @@ class NewSessionDialogModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("created by the add-session card")
     /// Each: "key", "label", "drawing" (a `SessionDrawing`).
-    Q_PROPERTY(zavro::RoleRowsModel *types READ types CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *types READ types CONSTANT)
     /// Each: "templateId", "label".
-    Q_PROPERTY(zavro::RoleRowsModel *templates READ templates CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *templates READ templates CONSTANT)
     Q_PROPERTY(QString selectedType READ selectedType WRITE setSelectedType NOTIFY changed)
     Q_PROPERTY(QString selectedTemplateId READ selectedTemplateId WRITE setSelectedTemplateId NOTIFY
                    changed)
@@ -99,8 +99,8 @@ public:
                           QObject *parent = nullptr);
     ~NewSessionDialogModel() override;
 
-    RoleRowsModel *types() const { return m_typeRows.get(); }
-    RoleRowsModel *templates() const { return m_templateRows.get(); }
+    NamedRowsModel *types() const { return m_typeRows.get(); }
+    NamedRowsModel *templates() const { return m_templateRows.get(); }
     QString selectedType() const { return QString::fromStdString(m_selectedType); }
     void setSelectedType(const QString &type);
     QString selectedTemplateId() const;
@@ -143,10 +143,10 @@ Q_SIGNALS:
 
 private:
     std::vector<std::pair<std::string, EntitySceneContainerConfig>> m_types;
-    std::unique_ptr<RoleRowsModel> m_typeRows =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"key", "label", "drawing"});
-    std::unique_ptr<RoleRowsModel> m_templateRows =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"templateId", "label"});
+    std::unique_ptr<NamedRowsModel> m_typeRows =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"key", "label", "drawing"});
+    std::unique_ptr<NamedRowsModel> m_templateRows =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"templateId", "label"});
     std::vector<SportTemplateOption> m_templates;
     std::string m_languageCode;
     std::string m_selectedType;

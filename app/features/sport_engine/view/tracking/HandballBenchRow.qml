@@ -9,7 +9,7 @@ import Zavro.Shared
 RowLayout {
     id: root
 
-    required property RoleRowsModel cells
+    required property NamedRowsModel cells
     required property bool home
 
     signal substitutionRequested(var cell)

@@ -60,7 +60,7 @@ QVariantList benchCells(const std::vector<HandballPlayer> &bench, std::size_t co
                                  {"name", name}}},
         });
     }
-    return RoleRowsModel::numbered(cells);
+    return NamedRowsModel::numbered(cells);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ void HandballCockpitModel::refreshRows()
             {"away", playerMap(column.away)},
         });
     }
-    m_columns->setRows(RoleRowsModel::numbered(columns));
+    m_columns->setRows(NamedRowsModel::numbered(columns));
     m_homeBench->setRows(benchCells(m_data.homeBench, m_data.columns.size()));
     m_awayBench->setRows(benchCells(m_data.awayBench, m_data.columns.size()));
     const auto names = m_data.eventLogNames();
@@ -197,19 +197,19 @@ QString HandballCockpitModel::clockText() const
                           : text(m_data.clockText);
 }
 
-RoleRowsModel *HandballCockpitModel::columns() const
+NamedRowsModel *HandballCockpitModel::columns() const
 {
     followLanguage();
     return m_columns.get();
 }
 
-RoleRowsModel *HandballCockpitModel::homeBench() const
+NamedRowsModel *HandballCockpitModel::homeBench() const
 {
     followLanguage();
     return m_homeBench.get();
 }
 
-RoleRowsModel *HandballCockpitModel::awayBench() const
+NamedRowsModel *HandballCockpitModel::awayBench() const
 {
     followLanguage();
     return m_awayBench.get();
@@ -237,7 +237,7 @@ QString HandballCockpitModel::eventLabel(const std::string &eventType) const
     return text(eventType);
 }
 
-RoleRowsModel *HandballCockpitModel::events() const
+NamedRowsModel *HandballCockpitModel::events() const
 {
     followLanguage();
     return m_events.get();

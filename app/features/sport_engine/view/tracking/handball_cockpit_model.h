@@ -3,7 +3,7 @@
 #include "app/features/sport_engine/view/tracking/handball_clock_ticker.h"
 #include "app/features/sport_engine/view/tracking/handball_cockpit_data.h"
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "crdt/json/json_value.h"
 
@@ -60,13 +60,13 @@ class HandballCockpitModel : public QObject
     /// One per column: "label", "header" (the home slot's number and name), "home" and "away"
     /// (a player or null: "slotId", "partyId", "position", "number", "name", "goals", "shots",
     /// "hapi", "stat").
-    Q_PROPERTY(zavro::RoleRowsModel *columns READ columns NOTIFY changed)
+    Q_PROPERTY(zavro::NamedRowsModel *columns READ columns NOTIFY changed)
     /// One cell per column: "key", "filled", "tappable", "number", "name" and "slot", what the
     /// substitution sheet is given: "slotId", "partyId", "position", "number", "name".
-    Q_PROPERTY(zavro::RoleRowsModel *homeBench READ homeBench NOTIFY changed)
-    Q_PROPERTY(zavro::RoleRowsModel *awayBench READ awayBench NOTIFY changed)
+    Q_PROPERTY(zavro::NamedRowsModel *homeBench READ homeBench NOTIFY changed)
+    Q_PROPERTY(zavro::NamedRowsModel *awayBench READ awayBench NOTIFY changed)
     /// The log rows, by the action's id: "timestamp", "name", "action", "score".
-    Q_PROPERTY(zavro::RoleRowsModel *events READ events NOTIFY changed)
+    Q_PROPERTY(zavro::NamedRowsModel *events READ events NOTIFY changed)
 public:
     /// Records one match event; completes once it is written or has failed.
     using RecordEvent = std::function<QCoro::Task<>(std::string eventType, JsonValue metadata)>;
@@ -87,10 +87,10 @@ public:
     QString segmentLabel() const;
     bool awayHasPossession() const;
     QString clockText() const;
-    RoleRowsModel *columns() const;
-    RoleRowsModel *homeBench() const;
-    RoleRowsModel *awayBench() const;
-    RoleRowsModel *events() const;
+    NamedRowsModel *columns() const;
+    NamedRowsModel *homeBench() const;
+    NamedRowsModel *awayBench() const;
+    NamedRowsModel *events() const;
 
     /// An outcome of the shot picker: "goal", "saved", "missed" or "post".
     Q_INVOKABLE void recordShot(const QString &partyId, const QString &slotId,
@@ -131,14 +131,14 @@ private:
     std::optional<JsonValue> m_manifest;
     std::vector<HandballLogEntry> m_recent;
     HandballCockpitData m_data;
-    std::unique_ptr<RoleRowsModel> m_columns =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"label", "header", "home", "away"});
-    std::unique_ptr<RoleRowsModel> m_homeBench = std::make_unique<RoleRowsModel>(
+    std::unique_ptr<NamedRowsModel> m_columns =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"label", "header", "home", "away"});
+    std::unique_ptr<NamedRowsModel> m_homeBench = std::make_unique<NamedRowsModel>(
         QByteArrayList{"key", "filled", "tappable", "number", "name", "slot"});
-    std::unique_ptr<RoleRowsModel> m_awayBench = std::make_unique<RoleRowsModel>(
+    std::unique_ptr<NamedRowsModel> m_awayBench = std::make_unique<NamedRowsModel>(
         QByteArrayList{"key", "filled", "tappable", "number", "name", "slot"});
-    std::unique_ptr<RoleRowsModel> m_events =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"timestamp", "name", "action", "score"});
+    std::unique_ptr<NamedRowsModel> m_events =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"timestamp", "name", "action", "score"});
     ViewLocalizations m_l10n;
     mutable std::string m_dataLanguage;
     bool m_disposed = false;

@@ -48,7 +48,7 @@ void AthletePickerSheetModel::refreshOptions()
                                    {"current", candidate.id == m_request.currentAthleteId}});
     }
     // Candidates keep their places: two of one id would still be two rows.
-    m_options->setRows(RoleRowsModel::numbered(rows));
+    m_options->setRows(NamedRowsModel::numbered(rows));
 }
 
 QCoro::Task<std::optional<AthletePickerResult>> AthletePickerSheetModel::result() const

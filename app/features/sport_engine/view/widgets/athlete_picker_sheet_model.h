@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/sport_engine/model/athlete_assignment.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "core/async/task_set.h"
 
@@ -30,7 +30,7 @@ class AthletePickerSheetModel : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     /// One row per candidate, in order: "athleteId", "label" and "current" (the athlete already
     /// set).
-    Q_PROPERTY(zavro::RoleRowsModel *options READ options CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *options READ options CONSTANT)
     /// The "No player" row: only when the action already has a player.
     Q_PROPERTY(bool clearOffered READ clearOffered CONSTANT)
 public:
@@ -39,7 +39,7 @@ public:
 
     QString title() const { return QString::fromStdString(m_request.title); }
     bool loading() const { return m_loading; }
-    RoleRowsModel *options() const { return m_options.get(); }
+    NamedRowsModel *options() const { return m_options.get(); }
     bool clearOffered() const { return m_request.currentAthleteId.has_value(); }
     const std::vector<AthleteCandidate> &candidates() const { return m_candidates; }
 
@@ -66,8 +66,8 @@ private:
     AthletePickerRequest m_request;
     bool m_loading = true;
     std::vector<AthleteCandidate> m_candidates;
-    std::unique_ptr<RoleRowsModel> m_options =
-        std::make_unique<RoleRowsModel>(QByteArrayList{"athleteId", "label", "current"});
+    std::unique_ptr<NamedRowsModel> m_options =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"athleteId", "label", "current"});
     std::shared_ptr<SharedOutcome<std::optional<AthletePickerResult>>> m_outcome;
     TaskSet m_tasks;
 };

@@ -10,7 +10,7 @@
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_spec.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/sessions/use_cases/set_session_action_metadata_field_use_case.h"
 
 #include <nlohmann/json.hpp>
@@ -45,7 +45,7 @@ QCoro::Task<> assignHolding(AthletePicker picker, std::string languageCode,
 
 OperatorControlBarModel::OperatorControlBarModel(OperatorControlServices services, QObject *parent)
     : QObject(parent), m_recorder(std::move(services)),
-      m_rows(std::make_unique<RoleRowsModel>(QByteArrayList{"label", "key"})),
+      m_rows(std::make_unique<NamedRowsModel>(QByteArrayList{"label", "key"})),
       m_picker(std::make_unique<AthletePickerHost>()), m_l10n(*this, [this] { refreshRows(); })
 {}
 
@@ -65,7 +65,7 @@ void OperatorControlBarModel::dispose()
         dropSheet(m_sheet);
 }
 
-RoleRowsModel *OperatorControlBarModel::buttons() const
+NamedRowsModel *OperatorControlBarModel::buttons() const
 {
     followLanguage();
     return m_rows.get();

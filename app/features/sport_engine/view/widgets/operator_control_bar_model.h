@@ -23,7 +23,7 @@
 namespace zavro {
 
 class AthletePickerHost;
-class RoleRowsModel;
+class NamedRowsModel;
 class OperatorControlSheetModel;
 
 /// The operator control bar of live tagging: one button per operator control of the session's
@@ -38,13 +38,13 @@ class OperatorControlBarModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("owned by the live tagging page")
     /// One row per button, in the manifest's order: "label" and "key" (the element key).
-    Q_PROPERTY(zavro::RoleRowsModel *buttons READ buttons CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *buttons READ buttons CONSTANT)
     /// A form sheet is open.
     Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
     /// The sheet open last: it stays until it is gone, so that its view never reads null.
     Q_PROPERTY(zavro::OperatorControlSheetModel *sheet READ shownSheet NOTIFY sheetChanged)
     Q_PROPERTY(zavro::AthletePickerHost *picker READ picker CONSTANT)
-    Q_MOC_INCLUDE("app/shared/views/lists/role_rows_model.h")
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
     Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/operator_control_sheet_model.h")
     Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/athlete_picker_host.h")
 public:
@@ -74,7 +74,7 @@ public:
     /// a text "kind", in order; nothing when it is no list.
     static std::vector<JsonValue> barControls(const JsonValue &manifest);
 
-    RoleRowsModel *buttons() const;
+    NamedRowsModel *buttons() const;
     /// The open form sheet; null while none is open.
     OperatorControlSheetModel *sheet() const { return m_sheet; }
     bool sheetOpen() const { return m_sheet != nullptr; }
@@ -107,7 +107,7 @@ private:
     OperatorActionRecorder m_recorder;
     Inputs m_inputs;
     std::vector<JsonValue> m_controls;
-    std::unique_ptr<RoleRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_rows;
     std::unique_ptr<AthletePickerHost> m_picker;
     OperatorControlSheetModel *m_sheet = nullptr;
     /// Held as a QObject: the sheet's type is only declared here.

@@ -6,7 +6,7 @@
 #include "app/shared/format/session_action_labels.h"
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +52,7 @@ OperatorControlSheetModel::OperatorControlSheetModel(Inputs inputs, OperatorCont
                                                      QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs)),
       m_form(OperatorControlForm::of(m_inputs.control.get())), m_cubit(cubit),
-      m_rows(std::make_unique<RoleRowsModel>(
+      m_rows(std::make_unique<NamedRowsModel>(
           QByteArrayList{"kind", "numeric", "label", "key", "choices", "current", "valueText"})),
       m_l10n(*this, [this] {
           refreshRows();
@@ -107,7 +107,7 @@ QString OperatorControlSheetModel::title() const
     return sheetText(m_form.controlId);
 }
 
-RoleRowsModel *OperatorControlSheetModel::fields() const
+NamedRowsModel *OperatorControlSheetModel::fields() const
 {
     followLanguage();
     return m_rows.get();

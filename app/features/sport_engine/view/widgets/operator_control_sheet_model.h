@@ -20,7 +20,7 @@
 
 namespace zavro {
 
-class RoleRowsModel;
+class NamedRowsModel;
 
 /// The form sheet of one operator control: one entry per field of its "input_schema", and a
 /// submit that records the action (or annuls the chosen one) through the container it is given.
@@ -38,12 +38,12 @@ class OperatorControlSheetModel : public QObject
     /// One row per field, its "rowId" the field's key: "kind" (an `OperatorFieldKind`),
     /// "numeric", "label", "key" (the element key), "choices" (each "value" and "text"),
     /// "current" (the chosen index, -1 without) and "valueText" (a date-time's text).
-    Q_PROPERTY(zavro::RoleRowsModel *fields READ fields CONSTANT)
+    Q_PROPERTY(zavro::NamedRowsModel *fields READ fields CONSTANT)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
     Q_PROPERTY(bool submitEnabled READ submitEnabled NOTIFY changed)
     /// The failure's message after a failed submission; empty otherwise.
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
-    Q_MOC_INCLUDE("app/shared/views/lists/role_rows_model.h")
+    Q_MOC_INCLUDE("app/shared/views/lists/named_rows_model.h")
 public:
     struct Inputs
     {
@@ -62,7 +62,7 @@ public:
     QString controlId() const { return QString::fromStdString(m_form.controlId); }
     QString title() const;
     bool tombstone() const { return m_form.isTombstone(); }
-    RoleRowsModel *fields() const;
+    NamedRowsModel *fields() const;
     bool submitting() const;
     bool submitEnabled() const;
     QString failureText() const;
@@ -116,7 +116,7 @@ private:
     OperatorControlCubit &m_cubit;
     OperatorFormValues m_values;
     std::vector<AthleteCandidate> m_athletes;
-    std::unique_ptr<RoleRowsModel> m_rows;
+    std::unique_ptr<NamedRowsModel> m_rows;
     ViewLocalizations m_l10n;
     mutable std::string m_rowsLanguage;
     bool m_finished = false;

@@ -8,7 +8,7 @@
 #include "app/shared/notices/app_notice_inset_registry.h"
 #include "app/shared/notices/app_notice_stack_model.h"
 #include "app/shared/services/entity_roster_cache.h"
-#include "app/shared/views/lists/role_rows_model.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "core/async/timer_source.h"
 #include "domain/documents/action/session_action_document.h"
