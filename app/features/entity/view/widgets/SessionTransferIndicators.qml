@@ -14,9 +14,9 @@ Row {
         case "primary": return root.Theme.current.primary;
         case "tertiary": return root.Theme.current.tertiary;
         case "error": return root.Theme.current.error;
-        case "orange": return "#FB8C00";
+        case "orange": return root.Theme.current.transferWaiting;
         case "strong": return root.Theme.current.dark ? "white" : "black";
-        default: return "#9E9E9E";
+        default: return root.Theme.current.idleIndicator;
         }
     }
 
