@@ -1,5 +1,6 @@
 #include "app/features/box_config/box_teams_edits.h"
 
+#include "domain/documents/document_values.h"
 #include "domain/documents/entity/entity_document.h"
 
 #include <nlohmann/json.hpp>
@@ -10,16 +11,6 @@
 
 namespace zavro {
 
-namespace {
-
-bool isDeleted(const CrdtDocument &document)
-{
-    const auto *flag = document.flags.find("deleted");
-    return flag && flag->value;
-}
-
-} // namespace
-
 CrdtDocument savedTeamDocument(const std::optional<CrdtDocument> &stored, const std::string &id,
                                const std::string &name, const std::optional<std::string> &shortName,
                                const Hlc &stamp)
@@ -29,7 +20,7 @@ CrdtDocument savedTeamDocument(const std::optional<CrdtDocument> &stored, const 
     meta.updatedAt = stamp;
     meta.entityId = id;
     meta.ownerId = id;
-    CrdtDocument document(id, meta, "entity");
+    CrdtDocument document(id, meta, std::string(EntityKeys::type));
     if (stored) {
         document.fields = stored->fields;
         document.sets = stored->sets;
@@ -43,7 +34,7 @@ CrdtDocument savedTeamDocument(const std::optional<CrdtDocument> &stored, const 
     document.fields.set(std::string(EntityKeys::name), LwwRegister{JsonValue(nameValue), stamp});
     document.fields.set(std::string(EntityKeys::shortName),
                         LwwRegister{JsonValue(shortValue), stamp});
-    document.flags.set("deleted", LwwFlag{false, stamp});
+    document.flags.set(std::string(DocumentKeys::deleted), LwwFlag{false, stamp});
     return document;
 }
 
@@ -54,7 +45,7 @@ std::optional<CrdtDocument> deletedTeamDocument(const std::optional<CrdtDocument
         return std::nullopt;
     CrdtDocument document = *stored;
     document.meta.updatedAt = stamp;
-    document.flags.set("deleted", LwwFlag{true, stamp});
+    document.flags.set(std::string(DocumentKeys::deleted), LwwFlag{true, stamp});
     return document;
 }
 
@@ -63,7 +54,7 @@ std::vector<BoxTeamView> visibleTeamDocs(const std::vector<CrdtDocument> &docume
 {
     std::vector<BoxTeamView> teams;
     for (const auto &document : documents) {
-        if (isDeleted(document) || !visibleIds.contains(document.id))
+        if (isDocumentDeleted(document) || !visibleIds.contains(document.id))
             continue;
         BoxTeamView view{document.id, {}, std::nullopt};
         if (const auto name = EntityDocument::nameOf(document); name && *name)

@@ -11,6 +11,7 @@
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/entity/entity_document.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -91,11 +92,12 @@ void BoxTeamsModel::attach(BoxTeamsServices services)
         m_boxId = connected ? std::optional(connected->recorderId) : std::nullopt;
         publish();
     });
-    m_documentsSubscription = m_services.documents->watchDocumentsByType("entity").listen(
-        [this](const std::vector<CrdtDocument> &documents) {
-            m_documents = documents;
-            publish();
-        });
+    m_documentsSubscription =
+        m_services.documents->watchDocumentsByType(std::string(EntityKeys::type))
+            .listen([this](const std::vector<CrdtDocument> &documents) {
+                m_documents = documents;
+                publish();
+            });
     m_visibleSubscription = m_services.visibility->watchVisibleEntityIds().listen(
         [this](const std::set<std::string> &visible) {
             m_visible = visible;

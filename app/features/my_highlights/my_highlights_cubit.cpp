@@ -4,6 +4,9 @@
 #include "core/stream/stream_combinators.h"
 #include "data/services/roster/my_profile_api.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -92,8 +95,9 @@ void MyHighlightsCubit::subscribe(MyRosterSnapshot snapshot)
         return;
     }
     auto documents = combineLatest(std::vector<Stream<Documents>>{
-        m_documents->watchDocumentsByType("scene"), m_documents->watchDocumentsByType("entity"),
-        m_documents->watchDocumentsByType("session", std::nullopt, true)});
+        m_documents->watchDocumentsByType(std::string(SceneKeys::type)),
+        m_documents->watchDocumentsByType(std::string(EntityKeys::type)),
+        m_documents->watchDocumentsByType(std::string(SessionKeys::type), std::nullopt, true)});
     auto combined = combineLatest(
         std::move(documents), m_personalEntityIds,
         [snapshot = std::move(snapshot)](const std::vector<Documents> &all, const EntityId &own) {

@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "core/platform/key_value_store.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/document_values.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/notifications/notification_service.h"
 
@@ -12,16 +13,6 @@
 #include <QString>
 
 namespace zavro {
-
-namespace {
-
-bool flaggedDeleted(const CrdtDocument &document)
-{
-    const auto *deleted = document.flags.find("deleted");
-    return deleted && deleted->value;
-}
-
-} // namespace
 
 RecorderSetupMemory::RecorderSetupMemory(std::shared_ptr<KeyValueStore> store)
     : m_store(std::move(store))
@@ -131,7 +122,7 @@ RecorderEntitySetupCoordinator::liveCandidates(std::vector<RecorderEntityInfo> a
             failed = true;
             continue;
         }
-        if (*stored && flaggedDeleted(**stored))
+        if (*stored && isDocumentDeleted(**stored))
             continue;
         candidates.push_back({announced[i].id, announced[i].name});
     }

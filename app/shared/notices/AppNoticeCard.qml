@@ -54,7 +54,8 @@ Item {
             radius: card.radius + index + 1
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.14 - index * 0.04)
+            border.color: Qt.rgba(root.Theme.current.shadow.r, root.Theme.current.shadow.g, root.Theme.current.shadow.b,
+                              0.14 - index * 0.04)
         }
     }
 

@@ -7,6 +7,7 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/crdt/entity_document_mapper.h"
 #include "domain/documents/action/session_action_document.h"
+#include "domain/documents/document_values.h"
 #include "sport_engine/projector/sport_engine_projector.h"
 
 #include <nlohmann/json.hpp>
@@ -190,7 +191,7 @@ Json SportEngineProjectorRunner::sportEngineActionInputs(const std::vector<CrdtD
 {
     Json inputs = Json::array();
     for (const auto &document : actions) {
-        if (const auto *deleted = document.flags.find("deleted"); deleted && deleted->value)
+        if (isDocumentDeleted(document))
             continue;
         const DocumentFieldReader fields(document);
         const auto *metadata = fields.value(SessionActionKeys::metadata);

@@ -19,7 +19,7 @@ Item {
     property bool holding: false
     property string dotKey: root.objectName + ".dot"
     property bool bar: false
-    property color barColor: "#9E9E9E"
+    property color barColor: root.Theme.current.idleIndicator
     property real barFill: 0
 
     signal activated
@@ -59,7 +59,7 @@ Item {
             width: 24
             height: 3
             radius: 1.5
-            color: Qt.rgba(0xBD / 255, 0xBD / 255, 0xBD / 255, 0.35)
+            color: root.Theme.current.barTrack
             Rectangle {
                 objectName: root.objectName + ".bar.fill"
                 width: parent.width * Math.max(0, Math.min(1, root.barFill))

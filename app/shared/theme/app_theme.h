@@ -32,6 +32,29 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor mutedIcon READ mutedIcon NOTIFY stateChanged)
     Q_PROPERTY(QColor vignetteInner READ vignetteInner NOTIFY stateChanged)
     Q_PROPERTY(QColor vignetteOuter READ vignetteOuter NOTIFY stateChanged)
+    Q_PROPERTY(QColor vignetteInk READ vignetteInk NOTIFY stateChanged)
+    Q_PROPERTY(QColor ringTrack READ ringTrack NOTIFY stateChanged)
+    Q_PROPERTY(QColor onVideo READ onVideo NOTIFY stateChanged)
+    Q_PROPERTY(QColor videoShade READ videoShade NOTIFY stateChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY stateChanged)
+    Q_PROPERTY(QColor indicatorRim READ indicatorRim NOTIFY stateChanged)
+    Q_PROPERTY(QColor darkTagRim READ darkTagRim NOTIFY stateChanged)
+    Q_PROPERTY(QColor barTrack READ barTrack NOTIFY stateChanged)
+    Q_PROPERTY(QColor transferWaiting READ transferWaiting NOTIFY stateChanged)
+    Q_PROPERTY(QColor liveMarker READ liveMarker NOTIFY stateChanged)
+    Q_PROPERTY(QColor cameraDisrupted READ cameraDisrupted NOTIFY stateChanged)
+    Q_PROPERTY(QColor durationLonger READ durationLonger NOTIFY stateChanged)
+    Q_PROPERTY(QColor durationShorter READ durationShorter NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttIdleGlow READ pttIdleGlow NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttIdleTop READ pttIdleTop NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttIdleBottom READ pttIdleBottom NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttTalkingGlow READ pttTalkingGlow NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttTalkingTop READ pttTalkingTop NOTIFY stateChanged)
+    Q_PROPERTY(QColor pttTalkingBottom READ pttTalkingBottom NOTIFY stateChanged)
+    Q_PROPERTY(QColor logMuted READ logMuted NOTIFY stateChanged)
+    Q_PROPERTY(QColor logError READ logError NOTIFY stateChanged)
+    Q_PROPERTY(QColor logWarning READ logWarning NOTIFY stateChanged)
+    Q_PROPERTY(QColor logSource READ logSource NOTIFY stateChanged)
     Q_PROPERTY(QColor background READ background NOTIFY stateChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY stateChanged)
     Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY stateChanged)
@@ -61,6 +84,8 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor cockpitBall READ cockpitBall CONSTANT)
     Q_PROPERTY(QColor cockpitAlert READ cockpitAlert CONSTANT)
     Q_PROPERTY(QColor cockpitInk READ cockpitInk CONSTANT)
+    Q_PROPERTY(QColor cockpitOnDark READ cockpitOnDark CONSTANT)
+    Q_PROPERTY(QColor cockpitShade READ cockpitShade CONSTANT)
 public:
     explicit AppTheme(QObject *parent = nullptr);
 
@@ -93,6 +118,31 @@ public:
     QColor mutedIcon() const { return QColor::fromRgba(m_colors.mutedIcon); }
     QColor vignetteInner() const { return QColor::fromRgba(m_colors.vignetteInner); }
     QColor vignetteOuter() const { return QColor::fromRgba(m_colors.vignetteOuter); }
+    QColor vignetteInk() const { return QColor::fromRgba(m_colors.vignetteInk); }
+    QColor ringTrack() const { return QColor::fromRgba(m_colors.ringTrack); }
+    QColor onVideo() const { return QColor::fromRgba(m_colors.onVideo); }
+    QColor videoShade() const { return QColor::fromRgba(m_colors.videoShade); }
+    QColor shadow() const { return QColor::fromRgba(m_colors.shadow); }
+    QColor indicatorRim() const { return QColor::fromRgba(m_colors.indicatorRim); }
+    QColor darkTagRim() const { return QColor::fromRgba(m_colors.darkTagRim); }
+    QColor barTrack() const { return QColor::fromRgba(m_colors.barTrack); }
+    QColor transferWaiting() const { return QColor::fromRgba(m_colors.transferWaiting); }
+    QColor liveMarker() const { return QColor::fromRgba(m_colors.liveMarker); }
+    QColor cameraDisrupted() const { return QColor::fromRgba(m_colors.cameraDisrupted); }
+    QColor durationLonger() const { return QColor::fromRgba(m_colors.durationLonger); }
+    QColor durationShorter() const { return QColor::fromRgba(m_colors.durationShorter); }
+    QColor pttIdleGlow() const { return QColor::fromRgba(m_colors.pttIdleGlow); }
+    QColor pttIdleTop() const { return QColor::fromRgba(m_colors.pttIdleTop); }
+    QColor pttIdleBottom() const { return QColor::fromRgba(m_colors.pttIdleBottom); }
+    QColor pttTalkingGlow() const { return QColor::fromRgba(m_colors.pttTalkingGlow); }
+    QColor pttTalkingTop() const { return QColor::fromRgba(m_colors.pttTalkingTop); }
+    QColor pttTalkingBottom() const { return QColor::fromRgba(m_colors.pttTalkingBottom); }
+    QColor logMuted() const { return QColor::fromRgba(m_colors.logMuted); }
+    QColor logError() const { return QColor::fromRgba(m_colors.logError); }
+    QColor logWarning() const { return QColor::fromRgba(m_colors.logWarning); }
+    QColor logSource() const { return QColor::fromRgba(m_colors.logSource); }
+    /// The avatar colour of member `index`, taken in turn (any index, negative too, picks one).
+    Q_INVOKABLE QColor avatarColor(int index) const;
     const AppColorScheme &scheme() const { return m_scheme; }
     QColor background() const { return QColor::fromRgba(m_scheme.background); }
     QColor surface() const { return QColor::fromRgba(m_scheme.surface); }
@@ -128,6 +178,10 @@ public:
     QColor cockpitAlert() const { return QColor::fromRgba(0xFFE5484D); }
     /// The text on the cockpit's light panels.
     QColor cockpitInk() const { return QColor::fromRgba(0xFF15181D); }
+    /// The text and lines on the cockpit's dark ground and sheets, and the shade under and on
+    /// its parts; the views pick the alpha.
+    QColor cockpitOnDark() const { return QColor::fromRgba(0xFFFFFFFF); }
+    QColor cockpitShade() const { return QColor::fromRgba(0xFF000000); }
     QColor splash() const { return QColor::fromRgba(m_scheme.splash); }
 
 Q_SIGNALS:

@@ -6,6 +6,7 @@
 #include "data/services/media_cache/media_cache_repository_impl.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/session/session_document.h"
 #include "domain/features/downloads/download_status_service.h"
 #include "domain/features/downloads/segment_download_service.h"
 #include "domain/features/downloads/session_download_engine.h"
@@ -104,12 +105,13 @@ Stream<Entries> LocalDownloadsRepositoryImpl::watchAll()
             auto build = std::make_shared<ListBuild>();
             build->out = out;
             upstream.subscriptions.push_back(
-                m_deps.documents.watchDocumentsByType("session").listen(
-                    [this, alive, build](const std::vector<CrdtDocument> &documents) {
-                        if (*alive)
-                            offer(build, documents);
-                    },
-                    [out](std::exception_ptr error) { out->addError(std::move(error)); }));
+                m_deps.documents.watchDocumentsByType(std::string(SessionKeys::type))
+                    .listen(
+                        [this, alive, build](const std::vector<CrdtDocument> &documents) {
+                            if (*alive)
+                                offer(build, documents);
+                        },
+                        [out](std::exception_ptr error) { out->addError(std::move(error)); }));
             upstream.state =
                 std::shared_ptr<void>(nullptr, [build](void *) { build->cancelled = true; });
             return upstream;

@@ -115,8 +115,8 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
         [documents, materializer, entityId](const std::optional<CrdtDocument> &document) {
             if (!document || materializer->isDeleted(*document))
                 return singleValue(std::vector<ContainerScene>{});
-            const bool dynamic =
-                valueOrThrow(materializer->collectionTypeStringOf(*document)) == "dynamic";
+            const bool dynamic = valueOrThrow(materializer->collectionTypeStringOf(*document)) ==
+                                 CollectionKeys::dynamicType;
             std::function<bool(const CrdtDocument &, const std::string &)> keep;
             if (dynamic) {
                 auto criteria = std::make_shared<const SceneCriteria>(criteriaOf(

@@ -69,8 +69,6 @@ QCoro::Task<> sendLogout(std::shared_ptr<ZavroServerConnection> connection,
     co_await std::move(ending);
 }
 
-constexpr const char *entityDocumentType = "entity";
-
 /// The team of an entity document; none for a deleted one or one without a name.
 std::optional<Entity> entityOfDocument(const CrdtDocument &document)
 {
@@ -217,7 +215,7 @@ void ServerRepoImpl::followEntityDocuments()
     if (!documents)
         return;
     m_followingEntities = true;
-    m_entitySource = documents->watchDocumentsByType(entityDocumentType)
+    m_entitySource = documents->watchDocumentsByType(std::string(EntityKeys::type))
                          .listen([this](std::vector<CrdtDocument> stored) {
                              sortByCreation(stored);
                              std::vector<Entity> entities;
@@ -227,13 +225,14 @@ void ServerRepoImpl::followEntityDocuments()
                              }
                              m_entities.add(Result<std::vector<Entity>>(std::move(entities)));
                          });
-    m_knownEntitySource = documents->watchDocumentsByType(entityDocumentType, std::nullopt, true)
-                              .listen([this](const std::vector<CrdtDocument> &stored) {
-                                  std::set<std::string> ids;
-                                  for (const auto &document : stored)
-                                      ids.insert(document.id);
-                                  m_knownEntityIds.add(std::move(ids));
-                              });
+    m_knownEntitySource =
+        documents->watchDocumentsByType(std::string(EntityKeys::type), std::nullopt, true)
+            .listen([this](const std::vector<CrdtDocument> &stored) {
+                std::set<std::string> ids;
+                for (const auto &document : stored)
+                    ids.insert(document.id);
+                m_knownEntityIds.add(std::move(ids));
+            });
 }
 
 QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::getAuthSession()

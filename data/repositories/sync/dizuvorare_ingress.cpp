@@ -9,6 +9,8 @@
 #include "data/repositories/sync/received_sessions.h"
 #include "data/repositories/sync/remote_deliveries.h"
 #include "data/repositories/sync/sync_summary.h"
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +62,7 @@ DizuvorareIngress::processRemoteChanges(std::vector<Json> changes,
     const auto committed = batch.value().committed;
     m_deliveries.announce(committed);
     m_sessions.confirmCommittedDizuvorareSessions(committed);
-    const auto entities = RemoteDeliveries::documentIdsOfType(committed, "entity");
+    const auto entities = RemoteDeliveries::documentIdsOfType(committed, EntityKeys::type);
     if (!entities.empty()) {
         // A team's channel may only reveal that team; an organisation's, all it delivered.
         std::vector<std::string> marked;
@@ -135,7 +137,7 @@ DizuvorareIngress::applyPulled(std::vector<Json> changes, bool hasMore,
         registry->forget(RemoteDeliveries::distinctDocumentIds(committed));
 
     auto &entities = m_pendingPulledEntities[orgId];
-    const auto committedEntities = RemoteDeliveries::documentIdsOfType(committed, "entity");
+    const auto committedEntities = RemoteDeliveries::documentIdsOfType(committed, EntityKeys::type);
     entities.insert(committedEntities.begin(), committedEntities.end());
     if (hasMore && m_entities.holdsOwnEntity(committedEntities)) {
         // The account's own team shows as soon as its document is here, with what the first
@@ -163,7 +165,8 @@ DizuvorareIngress::applyPulled(std::vector<Json> changes, bool hasMore,
             co_return false;
     }
     auto &sessions = m_pendingPulledSessions[orgId];
-    const auto committedSessions = RemoteDeliveries::documentIdsOfType(committed, "session");
+    const auto committedSessions =
+        RemoteDeliveries::documentIdsOfType(committed, SessionKeys::type);
     sessions.insert(committedSessions.begin(), committedSessions.end());
     if (!hasMore) {
         // One repair after the pull's last page, over every session of its pages.
@@ -322,10 +325,10 @@ QCoro::Task<Result<void>> DizuvorareIngress::installSnapshot(std::string orgId, 
     // The baseline's sessions are confirmed now and settled with the tail's, after its last page.
     std::vector<std::pair<std::string, std::string>> baselineSessions;
     for (const auto &document : documents)
-        if (jsonText(document, "type") == "session")
+        if (jsonText(document, "type") == SessionKeys::type)
             if (auto id = jsonText(document, "id").value_or(""); !id.empty()) {
                 m_pendingPulledSessions[orgId].insert(id);
-                baselineSessions.emplace_back(std::move(id), "session");
+                baselineSessions.emplace_back(std::move(id), SessionKeys::type);
             }
     m_sessions.confirmDizuvorareSessions(baselineSessions);
     const int wire = generation > 0 ? 7 : 6;

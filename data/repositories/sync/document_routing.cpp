@@ -1,6 +1,7 @@
 #include "data/repositories/sync/document_routing.h"
 
 #include "data/repositories/crdt/local_write_transaction.h"
+#include "domain/documents/entity/entity_document.h"
 #include "domain/documents/session/session_document.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 namespace zavro {
 
 namespace {
-
-/// The type name of entity documents, as the sync wire names it.
-constexpr const char *entityType = "entity";
 
 std::optional<std::string> nonEmpty(const std::optional<std::string> &text)
 {
@@ -197,7 +195,7 @@ Result<std::optional<std::string>> DocumentRouting::scopeEntityId(
     const std::optional<std::string> &entityId, const std::optional<std::string> &parentId)
 {
     using Answer = std::optional<std::string>;
-    if (documentType == entityType)
+    if (documentType == EntityKeys::type)
         return Answer{documentId};
     if (nonEmpty(entityId))
         return Answer{entityId};
@@ -229,7 +227,7 @@ std::optional<std::string> DocumentRouting::routingEntityId(const CrdtDocument &
 {
     if (auto entity = nonEmpty(document.meta.entityId))
         return entity;
-    if (document.type == entityType)
+    if (document.type == EntityKeys::type)
         return document.id;
     if (document.type == SessionKeys::type) {
         // An unreadable team field counts as none: the route then falls to the other team.
@@ -256,7 +254,7 @@ DocumentRouting::resolveEntityOrg(DocumentReads &reads, const std::string &entit
     auto document = reads.document(entityId);
     if (!document)
         return document.failure();
-    if (!document.value() || document.value()->type != entityType)
+    if (!document.value() || document.value()->type != EntityKeys::type)
         return Answer{};
     std::vector<std::string> ids{entityId};
     auto orgs = reads.orgIds(ids);

@@ -5,6 +5,7 @@
 #include "data/repositories/sync/dizuvorare_sync_client.h"
 #include "domain/crdt/document_field_reader.h"
 #include "domain/documents/document_values.h"
+#include "domain/documents/entity/entity_document.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/sync/missing_document_reporter.h"
@@ -19,7 +20,7 @@ namespace {
 
 std::string nameOf(const CrdtDocument &document)
 {
-    return DocumentFieldReader(document).lenientText("name").value_or("");
+    return DocumentFieldReader(document).lenientText(EntityKeys::name).value_or("");
 }
 
 /// The client's round that asks the cloud for what is now reported missing.
@@ -109,7 +110,7 @@ QCoro::Task<> EntityReconciler::reconcileEntityVisibility()
         co_return;
     std::vector<CrdtDocument> entities;
     for (auto &document : all->value())
-        if (document.type == "entity")
+        if (document.type == EntityKeys::type)
             entities.push_back(std::move(document));
     if (entities.empty())
         co_return;
@@ -198,7 +199,7 @@ QCoro::Task<> EntityReconciler::repairAuthenticatedEntityProjection(bool recover
         co_return;
     std::map<std::string, CrdtDocument> found;
     for (auto &document : all->value())
-        if (document.type == "entity" && accountEntities.contains(document.id))
+        if (document.type == EntityKeys::type && accountEntities.contains(document.id))
             found.emplace(document.id, std::move(document));
     std::vector<std::string> missing;
     for (const auto &id : accountEntities)
@@ -299,7 +300,7 @@ QCoro::Task<Result<std::int64_t>> EntityReconciler::moveDocumentsToEntityOrgs()
             }
             if (org->second)
                 entries.insert_or_assign(document.id, org->second);
-            else if (document.type != "entity")
+            else if (document.type != EntityKeys::type)
                 entries.insert_or_assign(document.id, Entry{});
         }
         for (bool changed = true; changed;) {

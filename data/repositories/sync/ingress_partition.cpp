@@ -34,7 +34,7 @@ SceneVisibility visibilityOf(const std::optional<std::string> &text)
 
 bool isScene(const Json &change)
 {
-    return jsonText(change, "document_type") == "scene";
+    return jsonText(change, "document_type") == SceneKeys::type;
 }
 
 bool hasExactHoles(const Json &change)

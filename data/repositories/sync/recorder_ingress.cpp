@@ -3,6 +3,14 @@
 #include "core/format/sorted_join.h"
 #include "core/json/json_members.h"
 #include "data/repositories/sync/incoming_change.h"
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/collection/collection_document.h"
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/roster_slot/roster_slot_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/tactics/tactics_board_document.h"
+#include "domain/documents/tag_category/tag_category_document.h"
+#include "domain/documents/tag_definition/tag_definition_document.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/permissions/permission_context.h"
 
@@ -30,19 +38,20 @@ const char *text(bool value)
 
 bool isProOnlyType(std::string_view type)
 {
-    return type == "scene" || type == "session_action" || type == "collection" ||
-           type == "tag_category" || type == "scene_tag_definition" || type == "tactics_board";
+    return type == SceneKeys::type || type == SessionActionKeys::type ||
+           type == CollectionKeys::type || type == TagCategoryKeys::type ||
+           type == TagDefinitionKeys::type || type == TacticsBoardKeys::type;
 }
 
 bool isNeverRelayedType(std::string_view type)
 {
-    return type == "roster_slot";
+    return type == RosterSlotKeys::type;
 }
 
 bool isAdminOnlyType(std::string_view type)
 {
-    return type == "entity" || type == "tag_category" || type == "scene_tag_definition" ||
-           type == "roster_slot";
+    return type == EntityKeys::type || type == TagCategoryKeys::type ||
+           type == TagDefinitionKeys::type || type == RosterSlotKeys::type;
 }
 
 std::string skippedPeerId(const std::string &recorderId)

@@ -13,6 +13,8 @@
 #include "data/repositories/sync/sync_summary.h"
 #include "data/repositories/sync/sync_transports.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
+#include "domain/documents/document_values.h"
+#include "domain/documents/entity/entity_document.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/recorder_discovery_feed.h"
 #include "domain/features/box/recorder_id.h"
@@ -556,17 +558,18 @@ QCoro::Task<> RecorderLink::backfillProTypes()
 std::optional<ChangeEntry>
 RecorderLink::entityTombstoneChange(const std::optional<CrdtDocument> &doc)
 {
-    if (!doc || doc->type != "entity")
+    if (!doc || doc->type != EntityKeys::type)
         return std::nullopt;
-    const auto *deleted = doc->flags.find("deleted");
+    const auto *deleted = doc->flags.find(DocumentKeys::deleted);
     if (!deleted || !deleted->value)
         return std::nullopt;
     return ChangeEntry{.hlc = deleted->hlc,
                        .createdAt = doc->meta.createdAt,
                        .ownerId = doc->meta.ownerId,
                        .documentId = doc->id,
-                       .documentType = "entity",
-                       .operation = FlagSetOperation{"deleted", true, deleted->hlc},
+                       .documentType = std::string(EntityKeys::type),
+                       .operation =
+                           FlagSetOperation{std::string(DocumentKeys::deleted), true, deleted->hlc},
                        .entityId = doc->meta.entityId};
 }
 

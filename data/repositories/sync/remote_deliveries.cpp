@@ -2,6 +2,8 @@
 
 #include "core/json/json_members.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 
@@ -54,7 +56,8 @@ void RemoteDeliveries::announce(const std::vector<nlohmann::ordered_json> &commi
     for (const auto &change : committed) {
         const auto type = jsonText(change, "document_type").value_or("");
         const auto id = jsonText(change, "document_id").value_or("");
-        if ((type != "session" && type != "scene") || id.empty() || !seen.insert(id).second)
+        if ((type != SessionKeys::type && type != SceneKeys::type) || id.empty() ||
+            !seen.insert(id).second)
             continue;
         received.push_back({id, type});
     }
@@ -89,7 +92,7 @@ RemoteDeliveries::distinctDocumentIds(const std::vector<nlohmann::ordered_json> 
 
 std::set<std::string>
 RemoteDeliveries::documentIdsOfType(const std::vector<nlohmann::ordered_json> &changes,
-                                    const char *type)
+                                    std::string_view type)
 {
     std::set<std::string> ids;
     for (const auto &change : changes)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavro {
@@ -55,7 +56,7 @@ public:
     distinctDocumentIds(const std::vector<nlohmann::ordered_json> &changes);
     /// The ids of the changed documents of one type.
     static std::set<std::string>
-    documentIdsOfType(const std::vector<nlohmann::ordered_json> &changes, const char *type);
+    documentIdsOfType(const std::vector<nlohmann::ordered_json> &changes, std::string_view type);
 
     /// Forgets the deferred changes (the account's state went).
     void clear() { m_partitioner.clear(); }

@@ -17,6 +17,7 @@ namespace zavro {
 /// The keys of an entity (team or club) document and of the element maps of its lists.
 struct EntityKeys
 {
+    static constexpr std::string_view type = "entity";
     static constexpr std::string_view name = "name";
     static constexpr std::string_view shortName = "short_name";
     /// Older writers used `legacySportSlug`.

@@ -1,5 +1,13 @@
 #include "domain/features/sync/recorder_relay_scope.h"
 
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/collection/collection_document.h"
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
+#include "domain/documents/tactics/tactics_board_document.h"
+#include "domain/documents/tag_category/tag_category_document.h"
+#include "domain/documents/tag_definition/tag_definition_document.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/box/recorder_trust.h"
@@ -11,15 +19,10 @@ namespace zavro {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> communityTypes = {"session", "entity"};
-constexpr std::array<std::string_view, 8> proTypes = {"session",
-                                                      "entity",
-                                                      "scene",
-                                                      "session_action",
-                                                      "collection",
-                                                      "tag_category",
-                                                      "scene_tag_definition",
-                                                      "tactics_board"};
+constexpr std::array<std::string_view, 2> communityTypes = {SessionKeys::type, EntityKeys::type};
+constexpr std::array<std::string_view, 8> proTypes = {
+    SessionKeys::type,    SessionActionKeys::type, EntityKeys::type,        SceneKeys::type,
+    CollectionKeys::type, TagCategoryKeys::type,   TagDefinitionKeys::type, TacticsBoardKeys::type};
 
 bool contains(const auto &list, std::string_view value)
 {

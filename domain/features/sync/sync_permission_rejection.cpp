@@ -1,5 +1,9 @@
 #include "domain/features/sync/sync_permission_rejection.h"
 
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/roster_slot/roster_slot_document.h"
+#include "domain/documents/tag_category/tag_category_document.h"
+#include "domain/documents/tag_definition/tag_definition_document.h"
 #include "domain/features/account/server_auth_session.h"
 
 #include <algorithm>
@@ -28,7 +32,7 @@ bool SyncPermissionRejection::isPermission(const std::optional<std::string> &cod
 bool SyncPermissionRejection::isAdminOnlyType(std::string_view documentType)
 {
     static constexpr std::array<std::string_view, 4> adminOnly = {
-        "entity", "tag_category", "scene_tag_definition", "roster_slot"};
+        EntityKeys::type, TagCategoryKeys::type, TagDefinitionKeys::type, RosterSlotKeys::type};
     return std::find(adminOnly.begin(), adminOnly.end(), documentType) != adminOnly.end();
 }
 

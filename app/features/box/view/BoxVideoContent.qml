@@ -103,7 +103,7 @@ Rectangle {
                 width: cameraName.implicitWidth + 12
                 height: 22
                 radius: 4
-                color: Qt.rgba(0, 0, 0, 0.55)
+                color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.55)
                 // The box names its cameras: shown as it stands, never as markup.
                 AppLabel {
                     id: cameraName

@@ -69,21 +69,21 @@ Item {
                 spacing: 8
                 AppLabel {
                     text: entry.time
-                    color: "#B0B0B0"
+                    color: dark.logMuted
                     font.family: "monospace"
                     font.pixelSize: 12
                 }
                 AppLabel {
                     text: entry.level.toUpperCase()
-                    color: entry.severity === LegalKinds.ErrorRecord ? "#FF8A80"
-                         : entry.severity === LegalKinds.WarningRecord ? "#FFD180" : "#B0B0B0"
+                    color: entry.severity === LegalKinds.ErrorRecord ? dark.logError
+                         : entry.severity === LegalKinds.WarningRecord ? dark.logWarning : dark.logMuted
                     font.family: "monospace"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
                 AppLabel {
                     text: entry.source
-                    color: "#80D8FF"
+                    color: dark.logSource
                     font.family: "monospace"
                     font.pixelSize: 12
                 }

@@ -160,7 +160,7 @@ Item {
             ToolTip.text: qsTr("Back")
             background: Rectangle {
                 radius: 20
-                color: Qt.rgba(0, 0, 0, parent.pressed ? 0.6 : (parent.hovered ? 0.5 : 0.38))
+                color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, parent.pressed ? 0.6 : (parent.hovered ? 0.5 : 0.38))
             }
             contentItem: WorkspaceGlyph {
                 kind: "back"
@@ -176,7 +176,7 @@ Item {
             width: titleColumn.implicitWidth + 20
             height: titleColumn.implicitHeight + 8
             radius: 8
-            color: Qt.rgba(0, 0, 0, 0.38)
+            color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.38)
 
             Column {
                 id: titleColumn
@@ -188,15 +188,15 @@ Item {
                     font.pixelSize: 16
                     font.bold: true
                     style: Text.Raised
-                    styleColor: Qt.rgba(0, 0, 0, 0.6)
+                    styleColor: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.6)
                 }
                 AppLabel {
                     text: root.page.subtitle
                     visible: text.length > 0
-                    color: Qt.rgba(1, 1, 1, 0.8)
+                    color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.8)
                     font.pixelSize: 12
                     style: Text.Raised
-                    styleColor: Qt.rgba(0, 0, 0, 0.6)
+                    styleColor: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.6)
                 }
             }
         }

@@ -24,8 +24,8 @@ Popup {
     // The wide pane keeps its height whatever the focus leaves on the board.
     readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104
                                                                    - (root.flow.switcherShown ? 50 : 0)))
-    readonly property color signColor: root.flow.durationSign > 0 ? "#34D399"
-                                       : (root.flow.durationSign < 0 ? "#FF6B6B" : root.Theme.current.primary)
+    readonly property color signColor: root.flow.durationSign > 0 ? root.Theme.current.durationLonger
+                                       : (root.flow.durationSign < 0 ? root.Theme.current.durationShorter : root.Theme.current.primary)
 
     // The optional name; its "done" key does not create the scene.
     component SceneNameField: TextField {

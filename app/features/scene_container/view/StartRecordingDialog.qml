@@ -162,7 +162,7 @@ Popup {
                         width: 48
                         height: 48
                         kind: "error"
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.6)
                     }
                     BusyIndicator {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -175,7 +175,7 @@ Popup {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.controller.previewState === "failure" ? root.controller.previewError
                                                                           : qsTr("Loading camera preview …")
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.7)
                     }
                 }
                 Button {
@@ -200,7 +200,7 @@ Popup {
                             width: 16
                             height: 16
                             kind: "record"
-                            color: "#e53935"
+                            color: root.Theme.current.liveMarker
                         }
                         BusyIndicator {
                             anchors.verticalCenter: parent.verticalCenter
@@ -268,7 +268,7 @@ Popup {
                                 width: 14
                                 height: 14
                                 kind: tile.modelData.disrupted ? "sync_problem" : "record"
-                                color: tile.modelData.disrupted ? "#B45309" : "#e53935"
+                                color: tile.modelData.disrupted ? root.Theme.current.cameraDisrupted : root.Theme.current.liveMarker
                             }
                             AppLabel {
                                 text: tile.modelData.name
@@ -281,7 +281,7 @@ Popup {
                             width: parent.width
                             wrapMode: Text.WordWrap
                             text: tile.modelData.bannerText
-                            color: "#B45309"
+                            color: root.Theme.current.cameraDisrupted
                             font.pixelSize: 12
                         }
                         AppLabel {

@@ -12,7 +12,7 @@ Item {
     property var model
 
     readonly property bool atEdge: root.cubit !== null && root.cubit.atEdge
-    readonly property color tint: root.atEdge ? "#e53935" : "white"
+    readonly property color tint: root.atEdge ? root.Theme.current.liveMarker : "white"
 
     objectName: "session.player.live_edge_button"
     visible: root.cubit !== null && root.cubit.hasEdgeTarget

@@ -36,7 +36,7 @@ ListView {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: Qt.rgba(0, 0, 0, 0.38)
+            color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.38)
         }
         // The camera at the moment playing: its preview frame (the last one stays while the next
         // loads), else the video's thumbnail, else a camera glyph.
@@ -67,13 +67,13 @@ ListView {
             // Also where the thumbnail did not load (an address the App does not load from).
             visible: image.status === Image.Null || image.status === Image.Error
             kind: "videocam"
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.7)
         }
         Rectangle {
             anchors.fill: parent
             radius: 8
             color: "transparent"
-            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(1, 1, 1, 0.24)
+            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.24)
             border.width: 1
         }
         Rectangle {
@@ -96,7 +96,7 @@ ListView {
             font.pixelSize: 11
             elide: Text.ElideRight
             style: Text.Outline
-            styleColor: Qt.rgba(0, 0, 0, 0.7)
+            styleColor: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.7)
         }
         Rectangle {
             anchors.top: parent.top
@@ -106,7 +106,7 @@ ListView {
             width: live.implicitWidth + 8
             height: live.implicitHeight + 4
             radius: 4
-            color: "#e53935"
+            color: root.Theme.current.liveMarker
             Label {
                 id: live
                 anchors.centerIn: parent

@@ -76,7 +76,7 @@ Item {
         objectName: "session.player.preparing_stream"
         anchors.fill: parent
         visible: root.screen !== null && root.screen.preparingStream
-        color: Qt.rgba(0, 0, 0, 0.54)
+        color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, 0.54)
         Column {
             anchors.centerIn: parent
             spacing: 16
@@ -88,7 +88,7 @@ Item {
             }
             Label {
                 text: qsTr("Preparing stream…")
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.7)
             }
         }
     }

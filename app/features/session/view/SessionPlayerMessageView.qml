@@ -19,7 +19,7 @@ Item {
     readonly property bool failure: root.screen.content === "failure"
     // The failure's ink: white at 54 % on the dark vignette; the light theme's vignette is a pale
     // grey, where white cannot be read, so there it is black at the same strength.
-    readonly property color ink: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54)
+    readonly property color ink: root.Theme.current.vignetteInk
     readonly property color actionInk: root.Theme.current.dark ? "white" : root.Theme.current.onSurface
 
     objectName: root.failure ? "session.player.failure_view" : "session.player.no_source_view"
@@ -77,7 +77,7 @@ Item {
             onClicked: root.recording.signInAsBoxAdmin()
             background: Rectangle {
                 radius: 8
-                color: signInButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                color: signInButton.hovered ? Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.08) : "transparent"
                 border.color: root.Theme.current.outline
             }
             contentItem: Label {
@@ -129,7 +129,7 @@ Item {
             onClicked: root.recording.start()
             background: Rectangle {
                 radius: 8
-                color: startButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                color: startButton.hovered ? Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.08) : "transparent"
                 border.color: root.Theme.current.outline
             }
             contentItem: Row {

@@ -27,7 +27,7 @@ Item {
         width: face.width + (root.talking ? 12 : 0) + (root.talking ? 26 : 18) / 2
         height: width
         radius: width / 2
-        color: root.talking ? Qt.rgba(0.38, 0.79, 0.41, 0.35) : Qt.rgba(0.11, 0.64, 0.86, 0.35)
+        color: root.talking ? root.Theme.current.pttTalkingGlow : root.Theme.current.pttIdleGlow
         Behavior on width { NumberAnimation { duration: 120 } }
     }
     Rectangle {
@@ -37,8 +37,8 @@ Item {
         height: 110
         radius: 55
         gradient: Gradient {
-            GradientStop { position: 0; color: root.talking ? "#62C968" : "#1BA2DC"; Behavior on color { ColorAnimation { duration: 120 } } }
-            GradientStop { position: 1; color: root.talking ? "#35803A" : "#0A6C99"; Behavior on color { ColorAnimation { duration: 120 } } }
+            GradientStop { position: 0; color: root.talking ? root.Theme.current.pttTalkingTop : root.Theme.current.pttIdleTop; Behavior on color { ColorAnimation { duration: 120 } } }
+            GradientStop { position: 1; color: root.talking ? root.Theme.current.pttTalkingBottom : root.Theme.current.pttIdleBottom; Behavior on color { ColorAnimation { duration: 120 } } }
         }
         MdiIcon {
             anchors.centerIn: parent

@@ -11,13 +11,11 @@ Rectangle {
     property int colorIndex: 0
     property bool speaking: false
     property real size: 46
-    // The avatar colours are the same in both themes.
-    readonly property var avatarColors: ["#0B6D97", "#2C8C6B", "#8C6B2C", "#5F5FA8", "#98547E"]
 
     width: root.size
     height: root.size
     radius: root.size / 2
-    color: root.avatarColors[Math.abs(root.colorIndex) % 5]
+    color: root.Theme.current.avatarColor(root.colorIndex)
     border.width: root.speaking ? 2.5 : 2
     border.color: root.speaking ? root.Theme.current.successOutline : root.Theme.current.surfaceVariant
 

@@ -44,7 +44,7 @@ ColumnLayout {
             width: parent.width * Math.max(0, Math.min(1, root.model ? root.model.fraction : 0))
             height: parent.height
             radius: 2
-            color: root.model ? root.model.barColor : "#9E9E9E"
+            color: root.model ? root.model.barColor : root.Theme.current.idleIndicator
         }
     }
     DownloadProgressPills {

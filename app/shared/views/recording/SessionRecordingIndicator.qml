@@ -14,7 +14,7 @@ Rectangle {
     radius: 5
     color: root.Theme.current.recordingIndicator
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.15)
+    border.color: root.Theme.current.indicatorRim
     Accessible.role: Accessible.Indicator
     Accessible.name: qsTr("Recording in progress")
 

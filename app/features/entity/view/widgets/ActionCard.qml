@@ -74,6 +74,6 @@ Item {
         radius: 10
         color: "transparent"
         border.width: 1
-        border.color: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
+        border.color: root.Theme.current.cardBorder
     }
 }

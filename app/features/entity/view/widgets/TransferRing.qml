@@ -20,7 +20,7 @@ Item {
         height: 16
         property real value: root.value
         property color ringColor: root.ringColor
-        property color trackColor: root.Theme.current.dark ? Qt.rgba(1, 1, 1, 0.24) : Qt.rgba(0, 0, 0, 0.12)
+        property color trackColor: root.Theme.current.ringTrack
         onValueChanged: requestPaint()
         onRingColorChanged: requestPaint()
         onTrackColorChanged: requestPaint()

@@ -21,10 +21,10 @@ ColumnLayout {
         case EntityKind.Primary: return root.Theme.current.primary;
         case EntityKind.Tertiary: return root.Theme.current.tertiary;
         case EntityKind.Error: return root.Theme.current.error;
-        case EntityKind.Orange: return "#FB8C00";
+        case EntityKind.Orange: return root.Theme.current.transferWaiting;
         case EntityKind.Strong: return root.Theme.current.dark ? "white" : "black";
         case EntityKind.OnSurfaceVariant: return root.Theme.current.onSurfaceVariant;
-        default: return "#9E9E9E";
+        default: return root.Theme.current.idleIndicator;
         }
     }
 

@@ -15,7 +15,7 @@ Rectangle {
     radius: 4
     color: root.tagColor
     border.width: 1
-    border.color: root.dark ? Qt.rgba(1, 1, 1, 0.38) : "transparent"
+    border.color: root.dark ? root.Theme.current.darkTagRim : "transparent"
 
     AppLabel {
         id: label

@@ -27,7 +27,7 @@ Rectangle {
         hoverEnabled: true
         background: Rectangle {
             radius: 8
-            color: control.pressed ? Qt.rgba(0, 0, 0, 0.16) : control.hovered ? Qt.rgba(0, 0, 0, 0.08) : "transparent"
+            color: control.pressed ? Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.16) : control.hovered ? Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.08) : "transparent"
         }
         contentItem: MdiIcon {
             codePoint: control.glyph

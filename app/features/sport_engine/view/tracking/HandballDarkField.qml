@@ -6,8 +6,8 @@ TextField {
     id: root
 
     color: "white"
-    placeholderTextColor: Qt.rgba(1, 1, 1, 0.55)
-    selectionColor: Qt.rgba(1, 1, 1, 0.3)
+    placeholderTextColor: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.55)
+    selectionColor: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.3)
     selectedTextColor: "white"
     font.pixelSize: 15
     leftPadding: 10
@@ -15,8 +15,8 @@ TextField {
     implicitHeight: 42
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(0, 0, 0, 0.35)
+        color: Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.35)
         border.width: root.activeFocus ? 1.5 : 1
-        border.color: root.activeFocus ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(1, 1, 1, 0.3)
+        border.color: root.activeFocus ? Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.7) : Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.3)
     }
 }

@@ -35,14 +35,14 @@ Popup {
     onAboutToShow: root.selectedTab = 0
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.55)
     }
     background: Item {}
 
     component Panel: Rectangle {
         radius: 10
-        color: Qt.rgba(1, 1, 1, 0.05)
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.05)
+        border.color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.1)
     }
     component Figure: RowLayout {
         id: figure
@@ -52,7 +52,7 @@ Popup {
             Layout.fillWidth: true
             text: figure.label
             font.pixelSize: 12
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.7)
         }
         AppLabel {
             text: figure.value
@@ -132,7 +132,7 @@ Popup {
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 4
                 radius: 2
-                color: Qt.rgba(1, 1, 1, 0.3)
+                color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.3)
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -281,18 +281,18 @@ Popup {
                                            qsTr("Defence efficiency"),
                                            qsTr("Action efficiency")][measure.index]
                                     font.pixelSize: 12
-                                    color: Qt.rgba(1, 1, 1, 0.8)
+                                    color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.8)
                                 }
                                 Rectangle {
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 30
                                     radius: 6
-                                    color: Qt.rgba(1, 1, 1, 0.06)
+                                    color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.06)
                                     Label {
                                         anchors.centerIn: parent
                                         text: qsTr("Not enough data")
                                         font.pixelSize: 12
-                                        color: Qt.rgba(1, 1, 1, 0.55)
+                                        color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.55)
                                     }
                                 }
                             }
@@ -319,7 +319,7 @@ Popup {
                         readonly property bool selected: root.selectedTab === tab.index
                         background: Rectangle {
                             radius: 8
-                            color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(1, 1, 1, 0.08)
+                            color: tab.selected ? root.Theme.current.cockpitBall : Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.08)
                         }
                         contentItem: AppLabel {
                             text: [qsTr("Goal"), qsTr("Missed shot"), qsTr("Foul"),
@@ -328,7 +328,7 @@ Popup {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 13
                             font.bold: tab.selected
-                            color: tab.selected ? "black" : Qt.rgba(1, 1, 1, 0.85)
+                            color: tab.selected ? "black" : Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.85)
                         }
                         onClicked: root.selectedTab = tab.index
                     }

@@ -27,7 +27,7 @@ Rectangle {
     border.width: root.opponent ? 1.5 : 1
     border.color: root.opponent ? Qt.rgba(root.Theme.current.cockpitAlert.r, root.Theme.current.cockpitAlert.g,
                                           root.Theme.current.cockpitAlert.b, 0.45)
-                                : Qt.rgba(1, 1, 1, 0.08)
+                                : Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.08)
 
     component StatLine: RowLayout {
         id: stat
@@ -43,7 +43,7 @@ Rectangle {
         Rectangle {
             Layout.preferredWidth: 1
             Layout.preferredHeight: 12
-            color: Qt.rgba(1, 1, 1, 0.2)
+            color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.2)
         }
         AppLabel {
             Layout.fillWidth: true
@@ -92,7 +92,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.pixelSize: 12
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.85)
         }
         // Below the number on both cards, across the card's width: beside an opponent's large
         // number a narrow card (a window of 800 px) has no room for the icons and the counts.

@@ -121,7 +121,7 @@ Flickable {
                     horizontalAlignment: Text.AlignHCenter
                     text: position.label
                     font.pixelSize: 11
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.6)
                 }
             }
         }

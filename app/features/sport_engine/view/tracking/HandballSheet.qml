@@ -23,12 +23,12 @@ Popup {
     padding: 16
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.55)
     }
     background: Rectangle {
         radius: 16
         color: root.Theme.current.cockpitCard
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.12)
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right

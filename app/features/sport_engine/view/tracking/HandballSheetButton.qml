@@ -16,9 +16,9 @@ AbstractButton {
         radius: 23
         color: root.tonal ? Qt.rgba(root.Theme.current.cockpitBall.r, root.Theme.current.cockpitBall.g,
                                     root.Theme.current.cockpitBall.b, root.pressed ? 0.45 : (root.hovered ? 0.35 : 0.25))
-                          : (root.pressed ? Qt.rgba(1, 1, 1, 0.12) : "transparent")
+                          : (root.pressed ? Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.12) : "transparent")
         border.width: root.tonal ? 0 : 1.5
-        border.color: Qt.rgba(1, 1, 1, 0.45)
+        border.color: Qt.rgba(root.Theme.current.cockpitOnDark.r, root.Theme.current.cockpitOnDark.g, root.Theme.current.cockpitOnDark.b, 0.45)
     }
     contentItem: AppLabel {
         id: label
