@@ -78,10 +78,10 @@ std::vector<RecorderUplinkNetwork> UplinkWifiState::others() const
 
 UplinkWifiCubit::UplinkWifiCubit(BoxAdminLink link, QObject *parent)
     : Cubit(UplinkWifiState{}, parent), m_link(std::move(link)), m_pauses(m_link.timers),
-      m_known(std::make_unique<NamedRowsModel>(
-          QByteArrayList{"seen", "signal", "level", "encrypted"})),
-      m_others(std::make_unique<NamedRowsModel>(
-          QByteArrayList{"seen", "signal", "level", "encrypted"}))
+      m_known(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"seen", "signal", "level", "encrypted"})),
+      m_others(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"seen", "signal", "level", "encrypted"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {
         m_known->setRows(knownRows());

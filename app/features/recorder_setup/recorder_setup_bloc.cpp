@@ -96,8 +96,8 @@ std::string RecorderSetupState::toString() const
 
 RecorderSetupBloc::RecorderSetupBloc(RecorderSetupServices services, QObject *parent)
     : Bloc(RecorderSetupState{}, parent), m_services(std::move(services)),
-      m_networkRows(std::make_unique<NamedRowsModel>(
-          QByteArrayList{"ssid", "signal", "level", "encrypted"})),
+      m_networkRows(
+          std::make_unique<NamedRowsModel>(QByteArrayList{"ssid", "signal", "level", "encrypted"})),
       m_orgRows(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "selected"}))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] {

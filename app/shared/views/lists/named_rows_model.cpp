@@ -4,8 +4,7 @@ namespace zavro {
 
 NamedRowsModel::NamedRowsModel(QByteArrayList fields, QObject *parent)
     : KeyedRowsModel(parent), m_fields(std::move(fields))
-{
-}
+{}
 
 QVariant NamedRowsModel::data(const QModelIndex &index, int role) const
 {

@@ -10,9 +10,10 @@ namespace zavro {
 /// Keyed rows as KeyedRowsModel applies them (by "id", moved and changed in place, never reset),
 /// with one role per field named at construction, so that a delegate declares each field it
 /// reads as a typed `required property` (`required property string title` instead of
-/// `row.title`) and a misspelt field fails at load time instead of showing a blank row. A field a row lacks reads as
-/// an invalid value, so the container fills every field of every row. A row that changes tells its
-/// views that every role changed. Main thread only; owned by the container that fills it.
+/// `row.title`) and a misspelt field fails at load time instead of showing a blank row. A field a
+/// row lacks reads as an invalid value, so the container fills every field of every row. A row that
+/// changes tells its views that every role changed. Main thread only; owned by the container that
+/// fills it.
 class NamedRowsModel : public zavro::KeyedRowsModel
 {
     Q_OBJECT
