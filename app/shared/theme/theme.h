@@ -28,7 +28,9 @@ class Theme : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Theme is attached: read Theme.current")
-    QML_ATTACHED(Theme)
+    // Spelt with its namespace: the type description names the attached type as written here,
+    // and qmllint finds "zavro::Theme" where a bare "Theme" resolves to nothing.
+    QML_ATTACHED(zavro::Theme)
     Q_PROPERTY(zavro::AppTheme *current READ current WRITE setCurrent RESET resetCurrent NOTIFY
                    currentChanged)
 public:
