@@ -1,6 +1,7 @@
 #include "tests/e2e/demo_walkthrough_fixture.h"
 
 #include "app/features/box/box_page_controller.h"
+#include "app/features/box/zavro_box_page_bloc.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -123,9 +124,12 @@ TEST_F(LiveCameraStateTest, TheBoxPageShowsTheCamerasLivePicture)
     tapWhenShown(*m_window, QStringLiteral("box.cameras.tile.2"), 10s);
     auto *content = findItem(*m_window, QStringLiteral("box.video_content"));
     ASSERT_TRUE(content);
-    ASSERT_TRUE(
-        runUntil([&] { return content->property("selection").toString() == "camera"; }, 10s))
-        << content->property("selection").toString().toStdString();
+    const auto selection = [&] {
+        const auto *page = m_app->boxPage();
+        return page && page->pageBloc() ? page->pageBloc()->selectionKind() : QString();
+    };
+    ASSERT_TRUE(runUntil([&] { return selection() == QStringLiteral("camera"); }, 10s))
+        << selection().toStdString();
     const auto playing = [&] {
         const auto *page = m_app->boxPage();
         return page && page->player() &&
