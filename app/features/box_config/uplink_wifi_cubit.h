@@ -30,9 +30,12 @@ class UplinkNetworkRecord
     Q_PROPERTY(QString ssid MEMBER ssid)
     Q_PROPERTY(bool seen MEMBER seen)
     Q_PROPERTY(qint64 signal MEMBER signal)
-    Q_PROPERTY(zavro::box_config_kinds::SignalLevel level MEMBER level)
+    /// A `SignalLevel`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int level READ levelNumber)
     Q_PROPERTY(bool encrypted MEMBER encrypted)
 public:
+    int levelNumber() const { return int(level); }
     QString ssid;
     bool seen = false;
     qint64 signal = 0;

@@ -22,8 +22,11 @@ class BoxInputActiveScope
     QML_VALUE_TYPE(boxInputActiveScope)
     Q_PROPERTY(bool shown MEMBER shown)
     Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(zavro::box_input_kinds::ScopeSource source MEMBER source)
+    /// A `ScopeSource`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int source READ sourceNumber)
 public:
+    int sourceNumber() const { return int(source); }
     bool shown = false;
     /// The scope's name, else its text as the box wrote it.
     QString name;

@@ -39,10 +39,13 @@ class TacticsPicture
 {
     Q_GADGET
     QML_VALUE_TYPE(tacticsPicture)
-    Q_PROPERTY(zavro::tactics_kinds::PictureKind kind MEMBER kind)
+    /// A `PictureKind`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int kind READ kindNumber)
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(QString caption MEMBER caption)
 public:
+    int kindNumber() const { return int(kind); }
     TacticsPictureKind kind = TacticsPictureKind::Placeholder;
     QString source;
     QString caption;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavro.Shared
 import Zavro.Workspace
 
 // The "LIVE" button of a session that is being recorded: red and inert at the live edge, white

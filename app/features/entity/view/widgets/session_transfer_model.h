@@ -35,7 +35,9 @@ class TransferBlockFigure
     Q_PROPERTY(bool shown MEMBER shown)
     /// The glyph's code point in the bundled icon font.
     Q_PROPERTY(int icon MEMBER icon)
-    Q_PROPERTY(zavro::entity_kind::TransferColor color MEMBER color)
+    /// A `TransferColor`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int color READ colorNumber)
     Q_PROPERTY(QString label MEMBER label)
     /// Empty: no detail line.
     Q_PROPERTY(QString detail MEMBER detail)
@@ -44,6 +46,7 @@ class TransferBlockFigure
     /// The bar's own colour; invalid: the bar takes `color`.
     Q_PROPERTY(QColor barColor MEMBER barColor)
 public:
+    int colorNumber() const { return int(color); }
     bool shown = false;
     int icon = 0;
     TransferColor color = TransferColor::Grey;
@@ -65,9 +68,12 @@ class UploadIndicatorFigure
     /// Below 0: a spinning ring.
     Q_PROPERTY(double progress MEMBER progress)
     Q_PROPERTY(int icon MEMBER icon)
-    Q_PROPERTY(zavro::entity_kind::TransferColor color MEMBER color)
+    /// A `TransferColor`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int color READ colorNumber)
     Q_PROPERTY(QString tooltip MEMBER tooltip)
 public:
+    int colorNumber() const { return int(color); }
     bool shown = false;
     int phase = 0;
     double progress = -1;
@@ -82,14 +88,20 @@ class DownloadIndicatorFigure
 {
     Q_GADGET
     QML_VALUE_TYPE(downloadIndicatorFigure)
-    Q_PROPERTY(zavro::entity_kind::DownloadIndicatorKind kind MEMBER kind)
+    /// A `DownloadIndicatorKind`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int kind READ kindNumber)
     /// Below 0: a spinning ring.
     Q_PROPERTY(double progress MEMBER progress)
     /// Invalid: the ring is grey.
     Q_PROPERTY(QColor ringColor MEMBER ringColor)
     Q_PROPERTY(int icon MEMBER icon)
-    Q_PROPERTY(zavro::entity_kind::TransferColor iconColor MEMBER iconColor)
+    /// A `TransferColor`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int iconColor READ iconColorNumber)
 public:
+    int kindNumber() const { return int(kind); }
+    int iconColorNumber() const { return int(iconColor); }
     DownloadIndicatorKind kind = DownloadIndicatorKind::NoDownload;
     double progress = -1;
     QColor ringColor;

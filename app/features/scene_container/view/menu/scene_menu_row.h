@@ -45,7 +45,9 @@ struct SceneMenuRow
     Q_GADGET
     QML_VALUE_TYPE(sceneMenuRow)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(zavro::SceneMenuRowKind kind MEMBER kind CONSTANT)
+    /// A `SceneMenuRowKind`, as its number: compiled bindings (Qt 6.4) refuse a value
+    /// type's member typed as an enum, so QML compares it against the enum's values.
+    Q_PROPERTY(int kind READ kindNumber CONSTANT)
     Q_PROPERTY(bool selected MEMBER selected CONSTANT)
     Q_PROPERTY(QString timeText MEMBER timeText CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
@@ -67,6 +69,7 @@ struct SceneMenuRow
     Q_PROPERTY(bool imported MEMBER imported CONSTANT)
     Q_PROPERTY(bool mayDelete MEMBER mayDelete CONSTANT)
 public:
+    int kindNumber() const { return int(kind); }
     QString id;
     SceneMenuRowKind kind = SceneMenuRowKind::CurrentTime;
     bool selected = false;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavro.Shared
 
 // A text entry on the cockpit's dark sheets: light text on a dark, outlined face.
 TextField {
