@@ -25,6 +25,9 @@ Rectangle {
     objectName: "box.info_page"
     color: root.Theme.current.background
 
+    // The side bars load these from their own files, so the panels cannot be bound components,
+    // and Qt 6.4's linter does not see this file's ids from an unbound component.
+    // qmllint disable unqualified
     Component {
         id: railPanel
         BoxMainMenuRail {
@@ -116,6 +119,7 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 
     ColumnLayout {
         anchors.fill: parent

@@ -27,7 +27,9 @@ Item {
     }
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onSceneAdded(ok) {
             if (sheet.visible)
                 sheet.close();

@@ -27,7 +27,9 @@ ThemedDialog {
     title: qsTr("New collection")
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onCreated() {
             if (root.visible)
                 root.close();

@@ -43,7 +43,9 @@ Item {
     Component.onCompleted: root.scheduleForward()
     onForwardingChanged: root.scheduleForward()
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onStateChanged() {
             root.scheduleForward();
         }
@@ -61,7 +63,8 @@ Item {
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
-            Qt.callLater(root.forwardNow);
+            // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+            Qt.callLater(root.forwardNow); // qmllint disable type
         }
     }
 

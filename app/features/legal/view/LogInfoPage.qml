@@ -52,7 +52,8 @@ Item {
         spacing: 2
         property bool followsEnd: true
         onMovementEnded: list.followsEnd = list.atYEnd
-        onCountChanged: if (list.followsEnd) Qt.callLater(list.positionViewAtEnd)
+        // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+        onCountChanged: if (list.followsEnd) Qt.callLater(list.positionViewAtEnd) // qmllint disable type
         Component.onCompleted: list.positionViewAtEnd()
         ScrollBar.vertical: ScrollBar {}
 

@@ -36,7 +36,8 @@ Popup {
     palette.highlight: root.Theme.current.primary
 
     // Whatever held the keyboard focus before lets go of it.
-    onOpened: Qt.callLater(() => { if (root.visible) root.forceActiveFocus() })
+    // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+    onOpened: Qt.callLater(() => { if (root.visible) root.forceActiveFocus() }) // qmllint disable type
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(root.Theme.current.scrim.r, root.Theme.current.scrim.g, root.Theme.current.scrim.b, 0.5)

@@ -19,7 +19,9 @@ Item {
     objectName: "recorder_org_pairing.card"
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onPaired(orgName) {
             codeDialog.close();
             root.cubit.announce(qsTr("%1 is now linked to this box.").arg(orgName));

@@ -24,7 +24,9 @@ ThemedDialog {
                                        : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     Connections {
-        target: root.cubit
+        // A cubit's type description names no base (it is a template), so qmllint learns
+        // from the cast that it is a QObject.
+        target: root.cubit as QtObject
         function onRedeemed() {
             if (!root.opened)
                 return;

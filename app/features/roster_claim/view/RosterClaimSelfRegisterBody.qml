@@ -123,7 +123,8 @@ Item {
                     Layout.fillWidth: true
                     visible: root.cubit.takenNumbers.length > 0
                     wrapMode: Text.WordWrap
-                    text: qsTr("Already taken: %1").arg(root.cubit.takenNumbers.join(", "))
+                    // Qt 6.4's linter knows no array methods on a string list.
+                    text: qsTr("Already taken: %1").arg(root.cubit.takenNumbers.join(", ")) // qmllint disable type
                     color: root.Theme.current.onSurfaceVariant
                     font.pixelSize: 12
                 }

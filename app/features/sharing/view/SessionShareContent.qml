@@ -137,7 +137,8 @@ Column {
             readonly property real labelHeight: Math.max(modes.measuredHeight(0), modes.measuredHeight(1))
             function measuredHeight(index) {
                 const chip = modeChips.count > index ? modeChips.itemAt(index) : null;
-                return chip ? chip.labelHeight : 0;
+                // To the linter a Repeater's item is a plain Item; it is one of the chips below.
+                return chip ? chip.labelHeight : 0; // qmllint disable type
             }
             width: parent.width
             spacing: 8

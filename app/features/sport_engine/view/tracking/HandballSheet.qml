@@ -23,7 +23,8 @@ Popup {
     padding: 16
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.55)
+        // Qt 6.4's linter does not see the popup's id from its modal overlay's component.
+        color: Qt.rgba(root.Theme.current.cockpitShade.r, root.Theme.current.cockpitShade.g, root.Theme.current.cockpitShade.b, 0.55) // qmllint disable unqualified
     }
     background: Rectangle {
         radius: 16
