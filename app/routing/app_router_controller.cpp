@@ -74,9 +74,17 @@ bool AppRouterController::showsHome() const
     return m_router->location() == HomeRoute{}.location();
 }
 
+bool AppRouterController::showsLegalDocument() const
+{
+    const auto route = currentRoute();
+    return route && (std::holds_alternative<LegalDocumentRoute>(*route) ||
+                     std::holds_alternative<LegalDocumentsRoute>(*route));
+}
+
 bool AppRouterController::pageHandlesBack() const
 {
-    return routeName() == QLatin1String("SceneContainerRoute");
+    const auto route = currentRoute();
+    return route && std::holds_alternative<SceneContainerRoute>(*route);
 }
 
 void AppRouterController::navigated()

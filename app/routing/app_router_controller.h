@@ -40,6 +40,9 @@ class AppRouterController : public QObject
     Q_PROPERTY(bool pageHandlesBack READ pageHandlesBack NOTIFY stateChanged)
     /// Whether the location is home itself, not a page under it.
     Q_PROPERTY(bool showsHome READ showsHome NOTIFY stateChanged)
+    /// Whether the top page is a legal document or the list of them, which the account sheet
+    /// steps aside for.
+    Q_PROPERTY(bool showsLegalDocument READ showsLegalDocument NOTIFY stateChanged)
 public:
     /// The pages of the settings area a view opens by push.
     enum class SettingsPage {
@@ -62,6 +65,7 @@ public:
     QString location() const;
     /// The route class of the top page; empty on the unknown-location page.
     QString routeName() const;
+    bool showsLegalDocument() const;
     bool showsUnknownLocation() const;
     int depth() const;
     /// The route of the top page; none on the unknown-location page.

@@ -176,4 +176,9 @@ QString replaceEach(const QString &text, const QRegularExpression &pattern,
     return out;
 }
 
+QString keepFirstCaptureRedactRest(const QRegularExpressionMatch &match)
+{
+    return match.captured(1) + QStringLiteral("[REDACTED]");
+}
+
 } // namespace zavro

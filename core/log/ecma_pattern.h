@@ -23,4 +23,8 @@ QString replaceEach(const QString &text, const QRegularExpression &pattern,
                     const std::function<QString(const QRegularExpressionMatch &)> &replacement,
                     bool *incomplete = nullptr);
 
+/// A `replaceEach` replacement: the match's first capture (the key or header name) as it stands,
+/// then "[REDACTED]" for the rest.
+QString keepFirstCaptureRedactRest(const QRegularExpressionMatch &match);
+
 } // namespace zavro

@@ -77,11 +77,6 @@ const QRegularExpression &sensitiveKeyPattern()
     return pattern;
 }
 
-QString mask(const QRegularExpressionMatch &m)
-{
-    return m.captured(1) + QStringLiteral("[REDACTED]");
-}
-
 QString shortened(const QString &text, qsizetype length)
 {
     if (text.size() <= length)
@@ -183,12 +178,12 @@ QString sanitizedOnce(const QString &input, bool *incomplete)
     out = replaceEach(
         out, urlPattern(),
         [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); }, incomplete);
-    out = replaceEach(out, queryPattern(), mask, incomplete);
+    out = replaceEach(out, queryPattern(), keepFirstCaptureRedactRest, incomplete);
     out = SecretRedactor::maskSchemeCredentials(out, bearerPattern(), incomplete);
     out = replaceEach(out, SecretRedactor::jwtPattern(), masked, incomplete);
     // The shared rule set; it fails closed on its own.
     out = SecretRedactor::text(out);
-    return replaceEach(out, credentialsPattern(), mask, incomplete);
+    return replaceEach(out, credentialsPattern(), keepFirstCaptureRedactRest, incomplete);
 }
 
 } // namespace

@@ -323,11 +323,6 @@ QString maskedPairValue(const QRegularExpressionMatch &m)
            maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
 }
 
-QString maskAfterFirst(const QRegularExpressionMatch &m)
-{
-    return m.captured(1) + QStringLiteral("[REDACTED]");
-}
-
 // User info, share and claim tokens in paths, and token and signature values in queries.
 QString redactUrls(const QString &input, bool *incomplete)
 {
@@ -347,7 +342,7 @@ QString redactUrls(const QString &input, bool *incomplete)
             return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
         },
         incomplete);
-    return replaceEach(out, tokenQueryPattern(), maskAfterFirst, incomplete);
+    return replaceEach(out, tokenQueryPattern(), keepFirstCaptureRedactRest, incomplete);
 }
 
 bool isTokenCharacter(QChar c)
@@ -370,8 +365,8 @@ QString SecretRedactor::text(const QString &input)
             return m.captured(1) + QStringLiteral("[REDACTED]") + m.captured(2);
         },
         &incomplete);
-    out = replaceEach(out, authorizationPattern(), maskAfterFirst, &incomplete);
-    out = replaceEach(out, cookieHeaderPattern(), maskAfterFirst, &incomplete);
+    out = replaceEach(out, authorizationPattern(), keepFirstCaptureRedactRest, &incomplete);
+    out = replaceEach(out, cookieHeaderPattern(), keepFirstCaptureRedactRest, &incomplete);
     out = redactUrls(out, &incomplete);
     out = replaceEach(
         out, escapedKeyPairPattern(),

@@ -1,6 +1,7 @@
 #include "video_player/native/mpv_log_lines.h"
 
 #include "core/config/loopback_host.h"
+#include "core/format/qt_text.h"
 #include "core/format/trim.h"
 #include "core/log/secret_redactor.h"
 
@@ -33,11 +34,6 @@ const QRegularExpression &requestLineQueryPattern()
     static const QRegularExpression pattern(
         QStringLiteral(R"(\b((?:GET|HEAD|POST|PUT|DELETE|OPTIONS|PATCH)\s+[^\s?]*)\?\S*)"));
     return pattern;
-}
-
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 std::optional<qint64> nonNegativeParameter(const QUrl &url, const QString &name)
@@ -138,7 +134,7 @@ bool isCurrentMpvOpenFailure(std::string_view line, const std::optional<std::str
     // The log path is hot: only a line that starts like an open failure meets the pattern.
     if (!text.starts_with("Failed to open "))
         return false;
-    const auto match = failedOpenPattern().match(qt(text));
+    const auto match = failedOpenPattern().match(qtText(text));
     if (!match.hasMatch())
         return false;
     QString target;
@@ -176,14 +172,14 @@ std::string redactPlaybackUrls(std::string_view text, const std::optional<std::s
     }
     if (result.find("://") == std::string::npos)
         return result;
-    return qt(result).replace(urlPattern(), QStringLiteral("<redacted-url>")).toStdString();
+    return qtText(result).replace(urlPattern(), QStringLiteral("<redacted-url>")).toStdString();
 }
 
 std::string cutRequestLineQueries(std::string_view text)
 {
     if (!mayHoldRequestLine(text))
         return std::string(text);
-    return qt(text).replace(requestLineQueryPattern(), QStringLiteral("\\1")).toStdString();
+    return qtText(text).replace(requestLineQueryPattern(), QStringLiteral("\\1")).toStdString();
 }
 
 std::string redactMpvLogText(std::string_view text, const std::optional<std::string> &playbackUrl)
@@ -196,7 +192,7 @@ std::string redactMpvLogText(std::string_view text, const std::optional<std::str
 
 Result<void> checkOpenableUrl(std::string_view url)
 {
-    const QUrl parsed(qt(url), QUrl::StrictMode);
+    const QUrl parsed(qtText(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     const bool known = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                        scheme == QLatin1String("rtsp") || scheme == QLatin1String("rtsps");

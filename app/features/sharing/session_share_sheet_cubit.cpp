@@ -57,20 +57,16 @@ void SessionShareSheetCubit::selectOpponentMode(OpponentShareMode mode)
         tasks().start(buildLocalPayload());
 }
 
-void SessionShareSheetCubit::selectAudience(const QString &audience)
+void SessionShareSheetCubit::selectAudience(ShareAudienceKind audience)
 {
-    if (audience == QLatin1String("opponent"))
-        select(SessionShareAudience::Opponent);
-    else if (audience == QLatin1String("viewer"))
-        select(SessionShareAudience::Viewer);
+    select(audience == ShareAudienceKind::OpponentAudience ? SessionShareAudience::Opponent
+                                                           : SessionShareAudience::Viewer);
 }
 
-void SessionShareSheetCubit::selectMode(const QString &mode)
+void SessionShareSheetCubit::selectMode(ShareModeKind mode)
 {
-    if (mode == QLatin1String("with_app"))
-        selectOpponentMode(OpponentShareMode::withApp);
-    else if (mode == QLatin1String("without_app"))
-        selectOpponentMode(OpponentShareMode::withoutApp);
+    selectOpponentMode(mode == ShareModeKind::WithApp ? OpponentShareMode::withApp
+                                                      : OpponentShareMode::withoutApp);
 }
 
 const ShareSlot &SessionShareSheetCubit::slotFor(SessionShareAudience audience) const
@@ -216,10 +212,16 @@ QString SessionShareSheetCubit::selectedName() const
                                                               : QStringLiteral("viewer");
 }
 
-QString SessionShareSheetCubit::opponentModeName() const
+ShareAudienceKind SessionShareSheetCubit::selectedKind() const
 {
-    return state().opponentMode == OpponentShareMode::withApp ? QStringLiteral("with_app")
-                                                              : QStringLiteral("without_app");
+    return state().selected == SessionShareAudience::Opponent ? ShareAudienceKind::OpponentAudience
+                                                              : ShareAudienceKind::ViewerAudience;
+}
+
+ShareModeKind SessionShareSheetCubit::opponentModeKind() const
+{
+    return state().opponentMode == OpponentShareMode::withApp ? ShareModeKind::WithApp
+                                                              : ShareModeKind::WithoutApp;
 }
 
 bool SessionShareSheetCubit::offlineCodeShown() const
@@ -279,6 +281,19 @@ QString SessionShareSheetCubit::localText() const
 {
     const auto &payload = state().local.payload;
     return payload ? QString::fromStdString(payload->encode()) : QString();
+}
+
+LocalBlockerKind SessionShareSheetCubit::localBlockerKind() const
+{
+    const auto &blocker = state().local.blocker;
+    if (!blocker)
+        return LocalBlockerKind::OtherBlocker;
+    switch (*blocker) {
+    case OpponentLocalBlocker::boxNotConnected: return LocalBlockerKind::BoxNotConnected;
+    case OpponentLocalBlocker::noGuestWifi: return LocalBlockerKind::NoGuestWifi;
+    case OpponentLocalBlocker::noSigningKey: return LocalBlockerKind::NoSigningKey;
+    }
+    return LocalBlockerKind::OtherBlocker;
 }
 
 QString SessionShareSheetCubit::localBlocker() const

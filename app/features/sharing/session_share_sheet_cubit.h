@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/sharing/sharing_kinds.h"
 #include "core/result/failure.h"
 #include "core/state/cubit.h"
 #include "domain/features/sharing/opponent_local_payload.h"
@@ -90,10 +91,10 @@ class SessionShareSheetCubit : public Cubit<SessionShareSheetState>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the share content for one session")
-    /// "opponent" or "viewer".
-    Q_PROPERTY(QString selected READ selectedName NOTIFY stateChanged)
-    /// "with_app" or "without_app".
-    Q_PROPERTY(QString opponentMode READ opponentModeName NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::sharing_kinds::ShareAudienceKind selected READ selectedKind NOTIFY stateChanged)
+    Q_PROPERTY(
+        zavro::sharing_kinds::ShareModeKind opponentMode READ opponentModeKind NOTIFY stateChanged)
     /// The opponent is selected with the offline code.
     Q_PROPERTY(bool offlineCodeShown READ offlineCodeShown NOTIFY stateChanged)
     /// The selected audience's slot.
@@ -110,8 +111,10 @@ class SessionShareSheetCubit : public Cubit<SessionShareSheetState>
         zavro::SessionShareSheetCubit::SlotPhase localPhase READ localPhase NOTIFY stateChanged)
     /// The offline code's text when it is ready.
     Q_PROPERTY(QString localText READ localText NOTIFY stateChanged)
-    /// "box_not_connected", "no_guest_wifi", "no_signing_key" or "unknown".
-    Q_PROPERTY(QString localBlocker READ localBlocker NOTIFY stateChanged)
+    Q_PROPERTY(zavro::sharing_kinds::LocalBlockerKind localBlocker READ localBlockerKind NOTIFY
+                   stateChanged)
+    /// "box_not_connected", "no_guest_wifi", "no_signing_key" or "unknown", for the view's key.
+    Q_PROPERTY(QString localBlockerId READ localBlocker NOTIFY stateChanged)
 public:
     /// Both enums hold a "Failed": the view names them with their enum, `SlotPhase.Failed`.
     enum class SlotPhase { Idle, Creating, Ready, Failed };
@@ -125,14 +128,14 @@ public:
 
     void select(SessionShareAudience audience);
     void selectOpponentMode(OpponentShareMode mode);
-    /// "opponent" / "viewer".
-    Q_INVOKABLE void selectAudience(const QString &audience);
-    /// "with_app" / "without_app".
-    Q_INVOKABLE void selectMode(const QString &mode);
+    Q_INVOKABLE void selectAudience(zavro::sharing_kinds::ShareAudienceKind audience);
+    Q_INVOKABLE void selectMode(zavro::sharing_kinds::ShareModeKind mode);
 
     const std::string &sessionId() const { return m_sessionId; }
+    ShareAudienceKind selectedKind() const;
+    ShareModeKind opponentModeKind() const;
+    /// "opponent" or "viewer".
     QString selectedName() const;
-    QString opponentModeName() const;
     bool offlineCodeShown() const;
     SlotPhase slotPhase() const;
     QString slotFailureHint() const;
@@ -141,6 +144,7 @@ public:
     bool actionsEnabled() const;
     SlotPhase localPhase() const;
     QString localText() const;
+    LocalBlockerKind localBlockerKind() const;
     QString localBlocker() const;
 
 private:

@@ -25,6 +25,14 @@ Q_ENUM_NS(ShareRowKind)
 enum class ShareAudienceKind { OpponentAudience, ViewerAudience };
 Q_ENUM_NS(ShareAudienceKind)
 
+/// How the opposing coach takes the share: with this app at the pitch or without it.
+enum class ShareModeKind { WithApp, WithoutApp };
+Q_ENUM_NS(ShareModeKind)
+
+/// Why the offline code cannot be made; `OtherBlocker` while none is known.
+enum class LocalBlockerKind { OtherBlocker, BoxNotConnected, NoGuestWifi, NoSigningKey };
+Q_ENUM_NS(LocalBlockerKind)
+
 /// A share's status: an outbox row's (pending, registered, failed, revoked) or the cloud's
 /// (active, revoked, any other word).
 enum class ShareStatusKind {
@@ -71,9 +79,11 @@ Q_ENUM_NS(ShareLandingView)
 
 using sharing_kinds::GuestJoinProblemKind;
 using sharing_kinds::GuestJoinStep;
+using sharing_kinds::LocalBlockerKind;
 using sharing_kinds::ReducerCheckKind;
 using sharing_kinds::ShareAudienceKind;
 using sharing_kinds::ShareLandingView;
+using sharing_kinds::ShareModeKind;
 using sharing_kinds::ShareRowKind;
 using sharing_kinds::ShareStatusKind;
 

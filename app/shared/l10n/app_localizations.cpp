@@ -1,5 +1,7 @@
 #include "app/shared/l10n/app_localizations.h"
 
+#include "core/format/qt_text.h"
+
 #include <QString>
 #include <QTranslator>
 
@@ -16,11 +18,6 @@ namespace {
 std::string utf8(const QString &text)
 {
     return text.toStdString();
-}
-
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 /// The language subtag of a locale, lower-cased, with deprecated codes replaced by their
@@ -98,11 +95,11 @@ std::string AppLocalizations::keeps(std::int64_t count, std::string_view name) c
     if (count == 0)
         return utf8(translate("AppLocalizations",
                               "This device keeps changes of %1 that were not uploaded yet.")
-                        .arg(qt(name)));
+                        .arg(qtText(name)));
     return utf8(translate("AppLocalizations",
                           "This device keeps %n change(s) of %1 that were not uploaded yet.",
                           nullptr, numerusCount(count))
-                    .arg(qt(name)));
+                    .arg(qtText(name)));
 }
 
 std::string AppLocalizations::parkedAccountBody(std::int64_t count, std::string_view name) const
@@ -118,7 +115,7 @@ std::string AppLocalizations::parkedAccountSwitchBody(std::int64_t count,
            utf8(translate("AppLocalizations",
                           "They stay stored and are uploaded once %1 signs in again. To "
                           "sign in with another account, they have to be deleted.")
-                    .arg(qt(name)));
+                    .arg(qtText(name)));
 }
 
 std::string AppLocalizations::parkedAccountDiscardConfirmBody(std::int64_t count,
@@ -128,12 +125,12 @@ std::string AppLocalizations::parkedAccountDiscardConfirmBody(std::int64_t count
         return utf8(translate("AppLocalizations",
                               "The changes of %1 that were not uploaded will be deleted "
                               "from this device for good. They cannot be restored.")
-                        .arg(qt(name)));
+                        .arg(qtText(name)));
     return utf8(translate("AppLocalizations",
                           "The %n change(s) of %1 that were not uploaded will be deleted from "
                           "this device for good. They cannot be restored.",
                           nullptr, numerusCount(count))
-                    .arg(qt(name)));
+                    .arg(qtText(name)));
 }
 
 std::string AppLocalizations::opponentSceneSummary(std::int64_t scenes, std::int64_t games) const

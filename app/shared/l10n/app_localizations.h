@@ -26,6 +26,11 @@ public:
 
     /// The canonical locale name, "de" or "en"; it selects plural rules and number format.
     std::string localeName() const { return m_localeName; }
+    /// The language subtag of `localeName` ("de" of "de_DE"), which picks a definition's labels.
+    std::string languageCode() const
+    {
+        return m_localeName.substr(0, m_localeName.find_first_of("_-"));
+    }
     /// The translator behind the catalogue; the engine's translator installs it.
     QTranslator &translator() const { return *m_translator; }
 

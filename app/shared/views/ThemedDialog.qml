@@ -143,7 +143,7 @@ Dialog {
                 id: rejectButton
                 objectName: root.rejectKey
                 visible: root.rejectText.length > 0
-                variant: "text"
+                variant: AppButton.Text
                 text: root.rejectText
                 enabled: !root.busy
                 onClicked: root.takeRejectAction()

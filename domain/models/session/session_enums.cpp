@@ -109,11 +109,6 @@ const char *mediaUnavailabilityReasonName(MediaUnavailabilityReason reason)
     return reason == MediaUnavailabilityReason::BoxOnly ? "boxOnly" : "noKnownSource";
 }
 
-const char *videoStorageStateName(VideoStorageState state)
-{
-    return nameIn(storageStateWords, state);
-}
-
 const char *thumbnailStageName(ThumbnailStage stage)
 {
     switch (stage) {

@@ -52,7 +52,6 @@ const char *sessionStatusName(SessionStatus status);
 const char *sessionPlaybackModeName(SessionPlaybackMode mode);
 const char *mediaSourceName(MediaSource source);
 const char *mediaUnavailabilityReasonName(MediaUnavailabilityReason reason);
-const char *videoStorageStateName(VideoStorageState state);
 const char *thumbnailStageName(ThumbnailStage stage);
 const char *videoTimelineStatusName(VideoTimelineStatus status);
 const char *videoTimelineSourceName(VideoTimelineSource source);

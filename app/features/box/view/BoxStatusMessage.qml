@@ -36,7 +36,7 @@ Column {
     AppButton {
         objectName: "box.status_overlay.failure_details_button"
         anchors.horizontalCenter: parent.horizontalCenter
-        variant: "outlined"
+        variant: AppButton.Outlined
         visible: root.withDetails
         text: "Details"
         onClicked: root.detailsRequested()

@@ -159,7 +159,7 @@ Item {
             AppButton {
                 objectName: "box_config.box.change_password_button"
                 Layout.fillWidth: true
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Change password")
                 onClicked: {
                     root.cubit.openPasswordDialog();

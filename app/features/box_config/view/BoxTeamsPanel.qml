@@ -262,7 +262,7 @@ MenuScaffold {
                 AppButton {
                     objectName: editDialog.teamId === "" ? "recorder_setup.entities_create_dialog.cancel_button"
                                                          : "recorder_setup.entities_edit_dialog.cancel_button"
-                    variant: "text"
+                    variant: AppButton.Text
                     text: qsTr("Cancel")
                     onClicked: editDialog.close()
                 }
@@ -307,7 +307,7 @@ MenuScaffold {
                 Item { Layout.fillWidth: true }
                 AppButton {
                     objectName: "recorder_setup.entities_delete_dialog.cancel_button"
-                    variant: "text"
+                    variant: AppButton.Text
                     text: qsTr("Cancel")
                     onClicked: deleteDialog.close()
                 }

@@ -44,7 +44,7 @@ ColumnLayout {
     AppButton {
         objectName: "box_config.router.glinet.password_prompt.cancel_button"
         Layout.fillWidth: true
-        variant: "text"
+        variant: AppButton.Text
         text: qsTr("Pick another network")
         enabled: !root.cubit.busy
         onClicked: root.cubit.cancelPrompt()

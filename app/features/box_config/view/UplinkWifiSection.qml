@@ -187,7 +187,7 @@ ColumnLayout {
             }
             AppButton {
                 objectName: "box_config.router.glinet.retry_button"
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Try again")
                 onClicked: root.cubit.refresh()
             }

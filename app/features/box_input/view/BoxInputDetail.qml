@@ -223,7 +223,7 @@ Flickable {
         AppButton {
             objectName: "box_input.detail.change_model"
             Layout.alignment: Qt.AlignLeft
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Change model")
             onClicked: root.changeModelRequested(root.displayName)
         }

@@ -138,7 +138,7 @@ Rectangle {
             objectName: "box_input.adopt." + root.rowId
             Layout.fillWidth: true
             visible: !root.setUp && root.adoptKey !== ""
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Take over bindings from \"%1\"").arg(root.adoptName)
             onClicked: root.adoptRequested()
         }
@@ -146,7 +146,7 @@ Rectangle {
             objectName: "box_input.setup." + root.rowId
             Layout.alignment: Qt.AlignRight
             visible: !root.setUp
-            variant: "tonal"
+            variant: AppButton.Tonal
             text: qsTr("Set up")
             onClicked: root.setUpRequested(root.displayName)
         }

@@ -77,7 +77,7 @@ MenuScaffold {
         AppButton {
             objectName: "box_input.retry"
             Layout.alignment: Qt.AlignHCenter
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Try again")
             onClicked: root.model.retry()
         }
@@ -601,7 +601,7 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
-                    variant: "text"
+                    variant: AppButton.Text
                     text: qsTr("Cancel")
                     onClicked: renameDialog.close()
                 }
@@ -641,7 +641,7 @@ MenuScaffold {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppButton {
-                    variant: "text"
+                    variant: AppButton.Text
                     text: qsTr("Cancel")
                     onClicked: forgetDialog.close()
                 }

@@ -12,9 +12,7 @@ Item {
     required property AccountSheets sheets
     property AppRouterController router: null
 
-    readonly property bool covered: root.router !== null
-                                    && (root.router.routeName === "LegalDocumentRoute"
-                                        || root.router.routeName === "LegalDocumentsRoute")
+    readonly property bool covered: root.router !== null && root.router.showsLegalDocument
 
     // Popups are no items: each sits in an item of its own, which a Repeater can make.
     Repeater {

@@ -76,7 +76,7 @@ AccountSheetCard {
             AppButton {
                 objectName: "login.forgot_password.cancel_button"
                 Layout.alignment: Qt.AlignHCenter
-                variant: "text"
+                variant: AppButton.Text
                 enabled: !root.cubit.running
                 text: qsTr("Cancel")
                 onClicked: root.close()

@@ -75,7 +75,7 @@ ThemedDialog {
             AppButton {
                 objectName: root.switching ? "login.parked_account.switch_dialog.discard_button"
                                            : "login.parked_account.discard_confirm_dialog.cancel_button"
-                variant: "text"
+                variant: AppButton.Text
                 textColor: root.switching ? root.Theme.current.error : root.Theme.current.primary
                 text: root.switching ? qsTr("Delete and sign in") : qsTr("Cancel")
                 onClicked: root.dialogs.answer(root.switching)

@@ -125,8 +125,7 @@ std::string MatchSetupLauncher::partyId() const
 
 std::string MatchSetupLauncher::languageCode() const
 {
-    const auto locale = m_l10n.get().localeName();
-    return locale.substr(0, locale.find_first_of("_-"));
+    return m_l10n.get().languageCode();
 }
 
 void MatchSetupLauncher::refresh()

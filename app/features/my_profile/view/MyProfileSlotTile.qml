@@ -115,7 +115,7 @@ Rectangle {
             AppButton {
                 objectName: "my_profile.slot_tile.unlink_button." + root.slotId
                 Layout.alignment: Qt.AlignTop
-                variant: "text"
+                variant: AppButton.Text
                 textColor: root.Theme.current.error
                 codePoint: 0xF0338 // link-off
                 // The button's own width leaves no room for its icon.

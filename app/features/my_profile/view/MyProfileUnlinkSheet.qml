@@ -86,7 +86,7 @@ Item {
                 }
                 AppButton {
                     objectName: "my_profile.unlink_confirm.cancel_button"
-                    variant: "text"
+                    variant: AppButton.Text
                     text: qsTr("Cancel")
                     onClicked: sheet.close()
                 }

@@ -86,13 +86,13 @@ Popup {
             spacing: 8
             AppButton {
                 objectName: "recorder_entity_setup.sheet.select_all_button"
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Select all")
                 onClicked: root.model.selectAll()
             }
             AppButton {
                 objectName: "recorder_entity_setup.sheet.select_none_button"
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("None")
                 onClicked: root.model.selectNone()
             }
@@ -149,7 +149,7 @@ Popup {
             AppButton {
                 objectName: "recorder_entity_setup.sheet.dismiss_button"
                 visible: !root.model.firstConnect
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Don't show")
                 onClicked: root.model.dismiss()
             }

@@ -113,7 +113,7 @@ Item {
             objectName: "recorder_org_pairing.pair_button"
             Layout.fillWidth: true
             variant: root.cubit !== null && root.cubit.phase === RecorderOrgPairingCubit.Loaded && root.cubit.orgs.count > 0
-                     ? "outlined" : "filled"
+                     ? AppButton.Outlined : AppButton.Filled
             text: qsTr("Link %1").arg(root.host.orgWord)
             codePoint: 0xF0432
             enabled: root.cubit !== null
@@ -166,7 +166,7 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 AppButton {
                     objectName: "recorder_org_pairing.dialog.cancel_button"
-                    variant: "outlined"
+                    variant: AppButton.Outlined
                     text: qsTr("Cancel")
                     enabled: root.cubit === null || !root.cubit.pairing
                     onClicked: codeDialog.close()

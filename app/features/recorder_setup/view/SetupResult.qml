@@ -52,7 +52,7 @@ Item {
             objectName: "recorder_setup.failed.cancel_button"
             visible: !root.success
             Layout.fillWidth: true
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Cancel")
             onClicked: root.cancelled()
         }

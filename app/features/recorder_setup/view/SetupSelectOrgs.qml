@@ -60,7 +60,7 @@ Item {
         AppButton {
             objectName: "recorder_setup.select_orgs.use_code_instead"
             Layout.fillWidth: true
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Use a code instead")
             enabled: !root.bloc.busy
             onClicked: root.bloc.useCodeInstead()

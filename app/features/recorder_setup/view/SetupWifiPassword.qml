@@ -46,7 +46,7 @@ Item {
         AppButton {
             objectName: "recorder_setup.wifi_password.pick_another_button"
             Layout.fillWidth: true
-            variant: "outlined"
+            variant: AppButton.Outlined
             text: qsTr("Pick another network")
             onClicked: root.bloc.pickAnotherNetwork()
         }

@@ -107,7 +107,7 @@ Rectangle {
                 objectName: "recorder_storage.retry_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Retry")
                 onClicked: root.cubit.reload()
             }
@@ -290,7 +290,7 @@ Rectangle {
                 objectName: "recorder_storage.add_more_button"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                variant: "tonal"
+                variant: AppButton.Tonal
                 text: qsTr("Redeem another code")
                 onClicked: pairDialog.show()
             }

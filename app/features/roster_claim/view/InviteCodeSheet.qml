@@ -123,7 +123,7 @@ Item {
             AppButton {
                 objectName: "roster_claim.invite_code.cancel_button"
                 Layout.alignment: Qt.AlignHCenter
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Cancel")
                 onClicked: sheet.close()
             }

@@ -164,7 +164,7 @@ Item {
                     Layout.alignment: Qt.AlignLeft
                     visible: root.failure === RosterClaimKinds.NotAuthenticated
                     enabled: !root.busy
-                    variant: "outlined"
+                    variant: AppButton.Outlined
                     text: qsTr("Sign in")
                     onClicked: root.host.signIn()
                 }
@@ -181,7 +181,7 @@ Item {
                 AppButton {
                     objectName: "roster_claim.self_register.cancel_button"
                     Layout.alignment: Qt.AlignHCenter
-                    variant: "text"
+                    variant: AppButton.Text
                     enabled: !root.busy
                     text: "← " + qsTr("Back to the list")
                     onClicked: root.cubit.endSelfRegister()

@@ -100,7 +100,7 @@ Item {
                     Layout.alignment: Qt.AlignLeft
                     visible: root.cubit.selfRegistrationAllowed
                     enabled: !root.claiming
-                    variant: "outlined"
+                    variant: AppButton.Outlined
                     // The button's own width leaves no room for its icon.
                     codePoint: 0xF0014 // account-plus
                     text: root.buttonText()

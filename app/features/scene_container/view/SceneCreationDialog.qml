@@ -192,7 +192,7 @@ Popup {
                     required property var modelData
                     required property int index
                     objectName: eventButton.modelData.key
-                    variant: "tonal"
+                    variant: AppButton.Tonal
                     text: eventButton.modelData.label
                     implicitHeight: 44
                     implicitWidth: Math.max(110, contentItem.implicitWidth + 36)

@@ -111,7 +111,7 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.later"
                 visible: root.view === SettingsKinds.UpdateAvailable
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Later")
                 onClicked: root.close()
             }
@@ -127,7 +127,7 @@ ThemedDialog {
             AppButton {
                 objectName: "settings.about.update_check_dialog.close"
                 visible: root.view === SettingsKinds.CheckFailed || root.view === SettingsKinds.UpToDate
-                variant: root.view === SettingsKinds.CheckFailed ? "outlined" : "filled"
+                variant: root.view === SettingsKinds.CheckFailed ? AppButton.Outlined : AppButton.Filled
                 text: qsTr("Close")
                 onClicked: root.close()
             }

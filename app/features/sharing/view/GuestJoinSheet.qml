@@ -183,7 +183,7 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.scan_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }
@@ -242,7 +242,7 @@ Popup {
             AppButton {
                 objectName: "sharing.guest.confirm_cancel_button"
                 anchors.horizontalCenter: parent.horizontalCenter
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }

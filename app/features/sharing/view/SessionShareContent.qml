@@ -19,17 +19,17 @@ Column {
     readonly property Item releaseArea: releaseSlot
 
     readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
-    readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true
+    readonly property bool opponentSelected: root.cubit ? root.cubit.selected === SharingKinds.OpponentAudience : true
     readonly property bool offlineShown: root.cubit ? root.cubit.offlineCodeShown : false
     readonly property int status: root.cubit ? root.cubit.shareStatus : SessionShareSheetCubit.ShareStatus.None
 
-    function blockerText(blocker) {
+    function blockerText(blocker: int): string {
         switch (blocker) {
-        case "box_not_connected":
+        case SharingKinds.BoxNotConnected:
             return qsTr("No Zavro Box connected. Connect to the box at the pitch to show this code.");
-        case "no_guest_wifi":
+        case SharingKinds.NoGuestWifi:
             return qsTr("This box has no guest WiFi yet. Use „Without app“ in the meantime.");
-        case "no_signing_key":
+        case SharingKinds.NoSigningKey:
             return qsTr("This device needs to be online once before it can create opponent codes.");
         default:
             return qsTr("Could not create link");
@@ -66,14 +66,14 @@ Column {
             spacing: 4
             Repeater {
                 model: [
-                    { key: "opponent", label: qsTr("Opponent coach"), icon: 0xF0013 },
-                    { key: "viewer", label: qsTr("Viewers"), icon: 0xF06D0 }
+                    { key: "opponent", kind: SharingKinds.OpponentAudience, label: qsTr("Opponent coach"), icon: 0xF0013 },
+                    { key: "viewer", kind: SharingKinds.ViewerAudience, label: qsTr("Viewers"), icon: 0xF06D0 }
                 ]
                 Rectangle {
                     id: option
                     required property var modelData
                     readonly property bool chosen: root.cubit !== null
-                                                   && root.cubit.selected === option.modelData.key
+                                                   && root.cubit.selected === option.modelData.kind
                     objectName: "sharing.session_share." + option.modelData.key + "_segment"
                     width: audiences.width
                     height: 48
@@ -91,7 +91,7 @@ Column {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.cubit.selectAudience(option.modelData.key)
+                        onClicked: root.cubit.selectAudience(option.modelData.kind)
                     }
                     MdiIcon {
                         id: optionIcon
@@ -145,14 +145,14 @@ Column {
             Repeater {
                 id: modeChips
                 model: [
-                    { key: "with_app", label: qsTr("With Zavro app") },
-                    { key: "without_app", label: qsTr("Without app") }
+                    { key: "with_app", kind: SharingKinds.WithApp, label: qsTr("With Zavro app") },
+                    { key: "without_app", kind: SharingKinds.WithoutApp, label: qsTr("Without app") }
                 ]
                 Rectangle {
                     id: chip
                     required property var modelData
                     readonly property bool chosen: root.cubit !== null
-                                                   && root.cubit.opponentMode === chip.modelData.key
+                                                   && root.cubit.opponentMode === chip.modelData.kind
                     readonly property real labelHeight: measure.implicitHeight
                     objectName: "sharing.session_share.mode_" + chip.modelData.key + "_segment"
                     width: (modes.width - modes.spacing) / 2
@@ -194,14 +194,14 @@ Column {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.cubit.selectMode(chip.modelData.key)
+                        onClicked: root.cubit.selectMode(chip.modelData.kind)
                     }
                 }
             }
         }
         AppButton {
             objectName: "sharing.guest.scan_button"
-            variant: "outlined"
+            variant: AppButton.Outlined
             width: parent.width
             codePoint: 0xF0433 // qrcode-scan
             text: qsTr("Scan opponent code")
@@ -383,7 +383,7 @@ Column {
                 }
             }
             Column {
-                objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlocker
+                objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlockerId
                                                                                   : "unknown")
                 visible: localBody.phase === SessionShareSheetCubit.SlotPhase.Failed
                 anchors.centerIn: parent
@@ -400,7 +400,7 @@ Column {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: root.blockerText(root.cubit ? root.cubit.localBlocker : "unknown")
+                    text: root.blockerText(root.cubit ? root.cubit.localBlocker : SharingKinds.OtherBlocker)
                     color: root.Theme.current.onSurface
                 }
             }
@@ -447,7 +447,7 @@ Column {
         }
         AppButton {
             objectName: "sharing.session_share.copy_button"
-            variant: "outlined"
+            variant: AppButton.Outlined
             width: parent.width
             enabled: root.cubit ? root.cubit.actionsEnabled : false
             codePoint: 0xF018F // content-copy
@@ -466,7 +466,7 @@ Column {
     AppButton {
         objectName: "sharing.session_share.manage_button"
         anchors.horizontalCenter: parent.horizontalCenter
-        variant: "text"
+        variant: AppButton.Text
         codePoint: 0xF0339 // link-variant
         text: qsTr("Manage shared links")
         onClicked: {

@@ -95,7 +95,7 @@ Item {
                 objectName: "sharing.landing.back_home_button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: root.controller.offersUpdate ? 0 : 8
-                variant: root.controller.offersUpdate ? "outlined" : "filled"
+                variant: root.controller.offersUpdate ? AppButton.Outlined : AppButton.Filled
                 text: qsTr("Back to home")
                 onClicked: root.controller.goHome()
             }

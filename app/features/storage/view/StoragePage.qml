@@ -240,7 +240,7 @@ Item {
             AppButton {
                 objectName: "storage.delete_all_button"
                 Layout.fillWidth: true
-                variant: "tonal"
+                variant: AppButton.Tonal
                 text: qsTr("Delete all")
                 enabled: !root.cubit.mutating && root.cubit.hasTotal
                 busy: root.cubit.mutating

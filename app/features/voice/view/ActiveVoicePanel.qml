@@ -190,7 +190,7 @@ MenuScaffold {
                 }
                 AppButton {
                     objectName: "voice.active.mic_blocked_cta"
-                    variant: "text"
+                    variant: AppButton.Text
                     implicitHeight: 34
                     text: root.cubit && root.cubit.micPermission === VoiceKinds.PermanentlyDenied
                           ? qsTr("Open settings") : qsTr("Allow")
@@ -235,7 +235,7 @@ MenuScaffold {
                 objectName: "voice.active.duck_toggle"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "outlined"
+                variant: AppButton.Outlined
                 codePoint: root.cubit && root.cubit.duckVideo ? 0xF057F : 0xF057E // volume low, high
                 text: qsTr("Lower video")
                 onClicked: root.cubit.toggleDucking()
@@ -244,7 +244,7 @@ MenuScaffold {
                 objectName: "voice.active.leave_button"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "outlined"
+                variant: AppButton.Outlined
                 textColor: root.Theme.current.error
                 codePoint: 0xF0156 // close
                 text: qsTr("Leave")

@@ -161,7 +161,7 @@ MenuScaffold {
                                 AppButton {
                                     objectName: "voice.sheet.join_button." + card.rowId
                                     Layout.alignment: Qt.AlignVCenter
-                                    variant: "tonal"
+                                    variant: AppButton.Tonal
                                     implicitHeight: 32
                                     text: qsTr("Join")
                                     enabled: root.model !== null && root.model.unavailableText.length === 0
@@ -175,7 +175,7 @@ MenuScaffold {
                     objectName: "voice.sheet.create_channel_button"
                     visible: root.model && root.model.canCreate
                     width: cards.width
-                    variant: "outlined"
+                    variant: AppButton.Outlined
                     implicitHeight: 36
                     codePoint: 0xF0415 // plus
                     text: qsTr("Create channel")
@@ -216,7 +216,7 @@ MenuScaffold {
                 spacing: 8
                 AppButton {
                     objectName: "voice.sheet.create_channel_cancel_button"
-                    variant: "text"
+                    variant: AppButton.Text
                     implicitHeight: 36
                     text: qsTr("Cancel")
                     onClicked: createDialog.close()

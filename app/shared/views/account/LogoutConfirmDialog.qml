@@ -179,7 +179,7 @@ ThemedDialog {
                 id: syncFirst
                 objectName: "shared.logout_dialog.sync_first_button"
                 visible: root.unsynced
-                variant: "tonal"
+                variant: AppButton.Tonal
                 enabled: !root.model.syncing
                 // The label keeps the button's width while the ring stands in for it.
                 text: qsTr("Sync first")
@@ -197,7 +197,7 @@ ThemedDialog {
             }
             AppButton {
                 objectName: "shared.logout_dialog.cancel_button"
-                variant: "text"
+                variant: AppButton.Text
                 text: root.rejectText
                 onClicked: root.takeRejectAction()
             }

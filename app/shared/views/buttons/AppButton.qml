@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
 
-// A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
-// "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its
+// A push button in the App's colours: `Filled` (the main action), `Tonal` (a tinted face),
+// `Outlined` or `Text` (no face until hovered). While `busy` a small spinner stands in for its
 // text. Space presses it while it has the keyboard's focus.
 AbstractButton {
     id: root
 
-    property string variant: "filled"
+    enum Variant { Filled, Tonal, Outlined, Text }
+
+    property int variant: AppButton.Filled
     property bool busy: false
     /// An icon before the text; 0 shows none.
     property int codePoint: 0
@@ -17,9 +19,9 @@ AbstractButton {
     property color textColor: root.filled ? "white" : (root.textual ? root.Theme.current.primary
                                                                    : root.Theme.current.onSurface)
 
-    readonly property bool filled: root.variant === "filled"
-    readonly property bool tonal: root.variant === "tonal"
-    readonly property bool textual: root.variant === "text"
+    readonly property bool filled: root.variant === AppButton.Filled
+    readonly property bool tonal: root.variant === AppButton.Tonal
+    readonly property bool textual: root.variant === AppButton.Text
 
     implicitHeight: 44
     implicitWidth: Math.max(96, label.implicitWidth + (root.codePoint !== 0 ? 26 : 0) + 36)

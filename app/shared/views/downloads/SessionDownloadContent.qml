@@ -67,7 +67,7 @@ ColumnLayout {
         objectName: "shared.session_download_dialog.delete_files_button"
         visible: root.model.showDeleteButton
         enabled: !root.model.deleting
-        variant: "outlined"
+        variant: AppButton.Outlined
         text: qsTr("Delete Files")
         textColor: root.Theme.current.error
         leftPadding: root.model.deleting ? 32 : 16

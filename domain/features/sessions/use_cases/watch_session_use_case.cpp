@@ -10,6 +10,7 @@
 #include "domain/features/sessions/playback/session_playback_resolver.h"
 #include "domain/features/sync/missing_document_reporter.h"
 #include "domain/models/session/video_continuity.h"
+#include "domain/models/value_text.h"
 
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
@@ -57,11 +58,6 @@ bool parsesWithScheme(const std::string &text)
 {
     const QUrl url(QString::fromStdString(text));
     return url.isValid() && !url.scheme().isEmpty();
-}
-
-std::string optionalText(const std::optional<std::string> &text)
-{
-    return text ? *text : std::string{"null"};
 }
 
 Failure failureOf(const std::exception_ptr &error)
@@ -495,13 +491,12 @@ struct WatchSessionUseCase::Core : std::enable_shared_from_this<WatchSessionUseC
         lastResolutions[video.id] = resolution;
 
         log.info("playback resolved sessionId=" + sessionId + " mediaId=" + video.id +
-                 " storageState=" + videoStorageStateName(video.storageState) +
+                 " storageState=" + videoStorageStateWire(video.storageState) +
                  " isRecording=" + (isRecording ? "true" : "false") +
                  " recorderReachable=" + (recorderReachable ? "true" : "false") +
                  " connectedRecorderNodeId=" + (box ? box->nodeId : std::string{"null"}) +
-                 " ownerRecorderNodeId=" + optionalText(video.recorderNodeId) +
-                 " hasLocalSnapshot=" + (resolution.hasLocalSnapshot ? "true" : "false") +
-                 " modelDurationMs=" +
+                 " ownerRecorderNodeId=" + valueText(video.recorderNodeId) + " hasLocalSnapshot=" +
+                 (resolution.hasLocalSnapshot ? "true" : "false") + " modelDurationMs=" +
                  (video.duration ? std::to_string(video.duration->count()) : "null") +
                  " selectedMode=" + sessionPlaybackModeName(resolution.mode) + " selectedSource=" +
                  urlHostText(resolution.selectedUrl) + " resolutionReason=" + resolution.reason);

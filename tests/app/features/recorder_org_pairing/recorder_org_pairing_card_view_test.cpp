@@ -95,9 +95,13 @@ protected:
     }
     QString pairButtonVariant() const
     {
-        return item(QStringLiteral("recorder_org_pairing.pair_button"))
-            ->property("variant")
-            .toString();
+        const auto *button = item(QStringLiteral("recorder_org_pairing.pair_button"));
+        if (button->property("filled").toBool())
+            return QStringLiteral("filled");
+        if (button->property("tonal").toBool())
+            return QStringLiteral("tonal");
+        return button->property("textual").toBool() ? QStringLiteral("text")
+                                                    : QStringLiteral("outlined");
     }
     /// Pulls the card down by `distance` pixels and lets go.
     void pull(int distance)

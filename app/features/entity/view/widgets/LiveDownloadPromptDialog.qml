@@ -44,13 +44,13 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "entity.live_download_dialog.cancel_button"
-                variant: "text"
+                variant: AppButton.Text
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }
             AppButton {
                 objectName: "entity.live_download_dialog.no_button"
-                variant: "tonal"
+                variant: AppButton.Tonal
                 text: qsTr("No")
                 onClicked: root.answer(false)
             }

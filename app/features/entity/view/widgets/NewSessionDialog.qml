@@ -269,7 +269,7 @@ ThemedDialog {
             spacing: 8
             AppButton {
                 objectName: "entity.new_session_dialog.cancel_button"
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }

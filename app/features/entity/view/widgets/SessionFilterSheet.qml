@@ -36,7 +36,7 @@ EntityBottomSheet {
             AppButton {
                 objectName: "entity.filter_sheet.reset_button"
                 visible: root.controller.activeFilterCount > 0
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Reset")
                 onClicked: root.controller.clearFilters()
             }

@@ -114,7 +114,7 @@ MenuScaffold {
             AppButton {
                 objectName: "presentation.rescan_button"
                 width: parent.width
-                variant: "text"
+                variant: AppButton.Text
                 enabled: !root.presentation.busy
                 text: qsTr("Rescan displays")
                 onClicked: root.presentation.rescan()

@@ -90,8 +90,7 @@ void HandballCockpitModel::dispose()
 
 std::string HandballCockpitModel::languageCode() const
 {
-    const auto locale = m_l10n.get().localeName();
-    return locale.substr(0, locale.find_first_of("_-"));
+    return m_l10n.get().languageCode();
 }
 
 void HandballCockpitModel::setInputs(std::optional<JsonValue> manifest,

@@ -36,7 +36,7 @@ Item {
                     required property string key
                     required property int index
                     objectName: button.key
-                    variant: "tonal"
+                    variant: AppButton.Tonal
                     text: button.label
                     implicitHeight: 48
                     implicitWidth: Math.max(120, button.contentItem.implicitWidth + 40)

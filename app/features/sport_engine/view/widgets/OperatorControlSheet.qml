@@ -104,7 +104,7 @@ Popup {
                 objectName: "sport_engine.operator_control.cancel." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Cancel")
                 enabled: !root.sheet.submitting
                 onClicked: root.sheet.cancel()
@@ -113,7 +113,7 @@ Popup {
                 objectName: "sport_engine.operator_control.submit." + root.sheet.controlId
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "filled"
+                variant: AppButton.Filled
                 text: root.sheet.tombstone ? qsTr("Annul") : qsTr("Submit")
                 busy: root.sheet.submitting
                 enabled: root.sheet.submitEnabled

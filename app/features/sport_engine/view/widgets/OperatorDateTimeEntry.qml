@@ -84,7 +84,7 @@ AbstractButton {
             AppButton {
                 objectName: root.fieldKey + ".date.cancel"
                 Layout.alignment: Qt.AlignRight
-                variant: "outlined"
+                variant: AppButton.Outlined
                 text: qsTr("Cancel")
                 onClicked: datePopup.close()
             }
@@ -125,7 +125,7 @@ AbstractButton {
                 spacing: 8
                 AppButton {
                     objectName: root.fieldKey + ".time.cancel"
-                    variant: "outlined"
+                    variant: AppButton.Outlined
                     text: qsTr("Cancel")
                     onClicked: timePopup.close()
                 }

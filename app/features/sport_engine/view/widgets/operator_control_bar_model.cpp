@@ -108,8 +108,7 @@ void OperatorControlBarModel::setInputs(Inputs inputs)
 
 std::string OperatorControlBarModel::languageCode() const
 {
-    const auto locale = m_l10n.get().localeName();
-    return locale.substr(0, locale.find_first_of("_-"));
+    return m_l10n.get().languageCode();
 }
 
 void OperatorControlBarModel::refreshRows()

@@ -90,8 +90,7 @@ QCoro::Task<> OperatorControlSheetModel::loadAthletes(AthleteCandidateSource sou
 
 std::string OperatorControlSheetModel::languageCode() const
 {
-    const auto locale = m_l10n.get().localeName();
-    return locale.substr(0, locale.find_first_of("_-"));
+    return m_l10n.get().languageCode();
 }
 
 QString OperatorControlSheetModel::title() const
