@@ -14,7 +14,7 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/secure_store.h"
-#include "data/repositories/authentication/parked_account_repository.h"
+#include "data/repositories/account/parked_account_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/app_update/app_update_watcher.h"

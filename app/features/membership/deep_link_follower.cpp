@@ -1,6 +1,6 @@
 #include "app/features/membership/deep_link_follower.h"
 
-#include "app/features/login/account_sheets_shell.h"
+#include "app/features/account/account_sheets_shell.h"
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/features/sharing/share_token_beacon.h"

@@ -1,6 +1,6 @@
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 
-#include "app/features/login/account_sheet_opener.h"
+#include "app/features/account/account_sheet_opener.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "core/json/bounded_json.h"

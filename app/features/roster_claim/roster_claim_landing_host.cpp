@@ -1,6 +1,6 @@
 #include "app/features/roster_claim/roster_claim_landing_host.h"
 
-#include "app/features/login/account_sheet_opener.h"
+#include "app/features/account/account_sheet_opener.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/routing/app_router_controller.h"
 #include "core/locator/service_locator.h"

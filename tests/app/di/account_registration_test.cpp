@@ -5,7 +5,7 @@
 #include "tests/fakes/fake_identity_server.h"
 
 #include "app/features/entity/entity_upload_poller_factory.h"
-#include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/account/jwt_refresh_scheduler.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/entity_roster_cache.h"

@@ -5,7 +5,7 @@
 #include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
-#include "app/features/login/account_sheet_opener.h"
+#include "app/features/account/account_sheet_opener.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "core/async/shared_outcome.h"
 #include "core/log/log_hub.h"

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro.Shared
-import Zavro.Login
+import Zavro.Account
 
 // The account sheets above the routed pages: the account sheet, the forgot-password sheet over
 // it and the parked-account questions. The account sheet steps aside while a legal document it

@@ -1,8 +1,8 @@
-#include "app/features/login/account_sheets_shell.h"
+#include "app/features/account/account_sheets_shell.h"
 
 #include "app/di/shell_registration.h"
-#include "app/features/login/account_sheets.h"
-#include "app/features/login/parked_account_dialogs.h"
+#include "app/features/account/account_sheets.h"
+#include "app/features/account/parked_account_dialogs.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/notices/root_view_localizations.h"
 #include "core/locator/service_locator.h"

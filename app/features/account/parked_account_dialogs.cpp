@@ -1,4 +1,4 @@
-#include "app/features/login/parked_account_dialogs.h"
+#include "app/features/account/parked_account_dialogs.h"
 
 #include "app/shared/l10n/app_localizations.h"
 #include "core/async/shared_outcome.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/login/account_form.h"
+#include "app/features/account/account_form.h"
 #include "core/state/cubit.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/features/login/account_form.h"
+#include "app/features/account/account_form.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "app/features/login/account_form.h"
-#include "app/features/login/account_sheet_cubit.h"
-#include "app/features/login/forgot_password_cubit.h"
+#include "app/features/account/account_form.h"
+#include "app/features/account/account_sheet_cubit.h"
+#include "app/features/account/forgot_password_cubit.h"
 #include "domain/features/account/account_session_use_cases.h"
 
 #include "tests/fakes/fake_keycloak_auth_service.h"

@@ -1,6 +1,6 @@
-#include "app/features/login/forgot_password_cubit.h"
+#include "app/features/account/forgot_password_cubit.h"
 
-#include "app/features/login/account_form.h"
+#include "app/features/account/account_form.h"
 #include "app/shared/l10n/language_change_watch.h"
 #include "domain/features/account/keycloak_auth_service.h"
 

@@ -1,4 +1,4 @@
-#include "data/repositories/authentication/parked_account_repository.h"
+#include "data/repositories/account/parked_account_repository.h"
 
 namespace zavro {
 

@@ -1,4 +1,4 @@
-#include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/account/jwt_refresh_scheduler.h"
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"

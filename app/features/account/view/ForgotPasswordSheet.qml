@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
-import Zavro.Login
+import Zavro.Account
 
 // The request for a password-reset e-mail, over the account sheet: the form, then for good the
 // check-your-inbox view. It never says whether an account exists for the address.

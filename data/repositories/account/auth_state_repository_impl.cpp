@@ -1,4 +1,4 @@
-#include "data/repositories/authentication/auth_state_repository_impl.h"
+#include "data/repositories/account/auth_state_repository_impl.h"
 
 #include "domain/features/account/server_repo.h"
 

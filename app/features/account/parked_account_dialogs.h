@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/login/login_kinds.h"
+#include "app/features/account/account_kinds.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,7 +28,7 @@ class ParkedAccountDialogs : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("owned by the account sheets")
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
-    Q_PROPERTY(zavro::login_kinds::ParkedDialogKind kind READ kind NOTIFY changed)
+    Q_PROPERTY(zavro::account_kinds::ParkedDialogKind kind READ kind NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString body READ body NOTIFY changed)
 public:

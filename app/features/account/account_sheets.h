@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/login/account_sheet_opener.h"
+#include "app/features/account/account_sheet_opener.h"
 
 #include <QObject>
 #include <QString>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-Q_MOC_INCLUDE("app/features/login/account_sheet_cubit.h")
-Q_MOC_INCLUDE("app/features/login/forgot_password_cubit.h")
-Q_MOC_INCLUDE("app/features/login/parked_account_dialogs.h")
+Q_MOC_INCLUDE("app/features/account/account_sheet_cubit.h")
+Q_MOC_INCLUDE("app/features/account/forgot_password_cubit.h")
+Q_MOC_INCLUDE("app/features/account/parked_account_dialogs.h")
 
 namespace zavro {
 

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
-import Zavro.Login
+import Zavro.Account
 
 // The questions about a parked account's changes: keep them or delete them to sign in with
 // another account ("switch"), and the final confirmation of the deletion ("discard").
@@ -12,7 +12,7 @@ ThemedDialog {
 
     required property ParkedAccountDialogs dialogs
 
-    readonly property bool switching: root.dialogs.kind === LoginKinds.SwitchAccount
+    readonly property bool switching: root.dialogs.kind === AccountKinds.SwitchAccount
 
     objectName: root.switching ? "login.parked_account.switch_dialog"
                                : "login.parked_account.discard_confirm_dialog"

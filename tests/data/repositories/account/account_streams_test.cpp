@@ -1,7 +1,7 @@
 #include "tests/data/repositories/server/server_repo_fixture.h"
 
-#include "data/repositories/authentication/auth_state_repository_impl.h"
-#include "data/repositories/authentication/parked_account_repository.h"
+#include "data/repositories/account/auth_state_repository_impl.h"
+#include "data/repositories/account/parked_account_repository.h"
 #include "data/repositories/server/device_registration_repo.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/account_streams.h"

@@ -1,4 +1,4 @@
-#include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/account/jwt_refresh_scheduler.h"
 
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_server_repo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/login/account_sheet_opener.h"
+#include "app/features/account/account_sheet_opener.h"
 #include "core/result/failure.h"
 
 #include <QString>

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
-import Zavro.Login
+import Zavro.Account
 
 // The account sheet: the sign-in and sign-up tabs, the fields with their messages, the terms
 // on sign-up, the error text, the submit button and, on sign-in, the forgot-password link.

@@ -1,4 +1,4 @@
-#include "app/features/login/account_sheet_cubit.h"
+#include "app/features/account/account_sheet_cubit.h"
 
 #include "app/shared/l10n/language_change_watch.h"
 #include "domain/features/account/account_session_use_cases.h"
