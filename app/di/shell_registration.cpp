@@ -1,8 +1,8 @@
 #include "app/di/shell_registration.h"
 
+#include "app/features/account/account_sheets.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/home/app_home_actions.h"
-#include "app/features/account/account_sheets.h"
 #include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
 
 #include "app/shared/services/file_cache.h"

@@ -1,9 +1,9 @@
 #include "app/features/account/account_sheets.h"
 
-#include "app/features/legal/legal_document.h"
 #include "app/features/account/account_sheet_cubit.h"
 #include "app/features/account/forgot_password_cubit.h"
 #include "app/features/account/parked_account_dialogs.h"
+#include "app/features/legal/legal_document.h"
 #include "app/routing/app_route.h"
 #include "core/async/shared_outcome.h"
 #include "domain/features/account/account_session_use_cases.h"

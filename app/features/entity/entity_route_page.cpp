@@ -1,7 +1,7 @@
 #include "app/features/entity/entity_route_page.h"
 
-#include "app/features/entity/entity_page_controller.h"
 #include "app/features/account/account_sheets.h"
+#include "app/features/entity/entity_page_controller.h"
 #include "app/routing/app_router_controller.h"
 
 namespace zavro {

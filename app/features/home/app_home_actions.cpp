@@ -1,8 +1,8 @@
 #include "app/features/home/app_home_actions.h"
 
-#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/account/account_sheets.h"
 #include "app/features/account/parked_account_dialogs.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
 #include "domain/features/account/account_session_use_cases.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/app/app_bloc.h"
 #include "app/di/shell_registration.h"
+#include "app/features/account/account_sheets.h"
 #include "app/features/home/app_home_actions.h"
 #include "app/features/home/home_page_cubit.h"
-#include "app/features/account/account_sheets.h"
 #include "app/features/roster_claim/invite_code_sheet.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/notices/app_notice_messenger.h"

@@ -2,8 +2,8 @@
 
 #include "app/app/app.h"
 #include "app/app/splash_gate.h"
-#include "app/features/changelog/whats_new_dialog_model.h"
 #include "app/features/account/account_sheets.h"
+#include "app/features/changelog/whats_new_dialog_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"

@@ -4,8 +4,8 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 
-#include "app/features/entity/entity_upload_poller_factory.h"
 #include "app/features/account/jwt_refresh_scheduler.h"
+#include "app/features/entity/entity_upload_poller_factory.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/entity_roster_cache.h"
