@@ -2,11 +2,11 @@
 
 #include "app/features/box/box_list_model.h"
 #include "app/features/box/box_page_panels.h"
+#include "app/features/box/box_page_rows.h"
 #include "app/features/box/box_panel_services.h"
 #include "app/features/box/box_recording_card.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
-#include "app/features/session/playback_v2_intent_driver.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/failures/failure_texts.h"
 #include "app/shared/failures/operation_failure_notification.h"
@@ -17,12 +17,9 @@
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "core/async/timer_source.h"
-#include "core/locator/service_locator.h"
-#include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/media/media_server.h"
-#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/notifications/notification_service.h"
@@ -42,17 +39,6 @@
 namespace zavro {
 
 namespace {
-
-QCoro::Task<std::optional<std::string>> readToken(std::shared_ptr<RecorderAdminTokenStore> store,
-                                                  std::string recorderId)
-{
-    auto reading = store->getToken(std::move(recorderId));
-    const auto token = co_await std::move(reading);
-    if (!token || !token.value())
-        co_return std::nullopt;
-    std::string value = *token.value();
-    co_return value;
-}
 
 QCoro::Task<> showDialog(std::shared_ptr<FailurePresentation> failures, Failure failure)
 {
@@ -75,45 +61,6 @@ std::shared_ptr<SideBarMenuItem> boxMainMenu()
     return SideBarMenuItem::make("box_root", 50, 50, {.children = std::move(children)});
 }
 
-QString cameraStatusName(BoxCameraStatus status)
-{
-    switch (status) {
-    case BoxCameraStatus::Discovered: return QStringLiteral("discovered");
-    case BoxCameraStatus::Ready: return QStringLiteral("ready");
-    case BoxCameraStatus::AuthenticationFailed: return QStringLiteral("authentication_failed");
-    case BoxCameraStatus::NotReachable: return QStringLiteral("not_reachable");
-    case BoxCameraStatus::StreamNotFound: return QStringLiteral("stream_not_found");
-    case BoxCameraStatus::ConnectionRefused: return QStringLiteral("connection_refused");
-    case BoxCameraStatus::UnknownError: return QStringLiteral("unknown_error");
-    case BoxCameraStatus::Offline: return QStringLiteral("offline");
-    }
-    return QStringLiteral("unknown_error");
-}
-
-bool recordsNow(BoxCameraRuntimeState state)
-{
-    return state == BoxCameraRuntimeState::Starting || state == BoxCameraRuntimeState::Recording ||
-           state == BoxCameraRuntimeState::Stopping;
-}
-
-const QStringList cameraRoles = {QStringLiteral("cameraId"),  QStringLiteral("name"),
-                                 QStringLiteral("status"),    QStringLiteral("notShared"),
-                                 QStringLiteral("sizeText"),  QStringLiteral("recordingDot"),
-                                 QStringLiteral("isSelected")};
-const QStringList recordingRoles = {QStringLiteral("uuid"),
-                                    QStringLiteral("title"),
-                                    QStringLiteral("subtitle"),
-                                    QStringLiteral("glyph"),
-                                    QStringLiteral("isSelected"),
-                                    QStringLiteral("showStop"),
-                                    QStringLiteral("showActions"),
-                                    QStringLiteral("showExclude"),
-                                    QStringLiteral("cloudCopy"),
-                                    QStringLiteral("showDeleteLocal"),
-                                    QStringLiteral("showDeleteEverywhere"),
-                                    QStringLiteral("stopping"),
-                                    QStringLiteral("busy")};
-
 } // namespace
 
 BoxPageController::BoxPageController(BoxPageServices services, QObject *parent)
@@ -125,38 +72,6 @@ BoxPageController::BoxPageController(BoxPageServices services, QObject *parent)
 BoxPageController::~BoxPageController()
 {
     close();
-}
-
-BoxPageServices BoxPageController::servicesFrom(ServiceLocator &locator,
-                                                std::shared_ptr<ZavroBoxBloc> box,
-                                                std::shared_ptr<TimerSource> timers)
-{
-    BoxPageServices services;
-    services.mediaServer = locator.get<MediaServer>();
-    // The decision holds for the page's life; a page opened later asks again.
-    services.architecture = selectPlaybackArchitecture(locator);
-    services.playbackGateway = locator.get<MediaServerPlaybackGateway>();
-    services.drivers = playbackV2IntentDrivers();
-    services.players = locator.get<VideoPlayerLibrary>();
-    services.keepAwake = locator.get<KeepAwake>();
-    services.permissions = locator.get<PermissionService>();
-    services.permissionContext = locator.get<PermissionContextSource>();
-    services.adminToken = [tokens =
-                               locator.get<RecorderAdminTokenStore>()](std::string recorderId) {
-        return readToken(tokens, std::move(recorderId));
-    };
-    services.stopRecording = locator.get<StopRecordingUseCase>();
-    services.forgetRecording = locator.get<ForgetBoxRecordingUseCase>();
-    services.disconnectAdmin = locator.get<DisconnectAdminUseCase>();
-    services.notifications = locator.get<NotificationService>();
-    services.notices = locator.get<AppNoticeCenter>();
-    services.failures = locator.get<FailurePresentation>();
-    services.localApi = locator.get<RecorderLocalApi>();
-    services.adminSignIn = BoxAdminAuthController::servicesFrom(locator, box.get());
-    services.timers = timers;
-    services.panels = BoxPagePanels::servicesFrom(locator, box.get(), std::move(timers));
-    services.box = std::move(box);
-    return services;
 }
 
 void BoxPageController::build()
@@ -178,10 +93,11 @@ void BoxPageController::build()
     buildControls();
     m_menu = std::make_unique<SideBarMenuController>(boxMainMenu());
     m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
-    m_cameras = std::make_unique<BoxListModel>(cameraRoles);
-    m_recordings = std::make_unique<BoxListModel>(recordingRoles);
-    for (QObject *owned : std::initializer_list<QObject *>{
-             m_page.get(), m_menu.get(), m_menuModel.get(), m_cameras.get(), m_recordings.get()})
+    m_rows =
+        std::make_unique<BoxPageRows>(m_services.timers, m_services.now, [this] { refreshRows(); });
+    for (QObject *owned :
+         std::initializer_list<QObject *>{m_page.get(), m_menu.get(), m_menuModel.get(),
+                                          m_rows->cameras(), m_rows->recordings()})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
     m_selectionKey = m_page->state().selectionKey();
     connect(m_page.get(), &ZavroBoxPageBloc::stateChanged, this, &BoxPageController::onPageState);
@@ -201,7 +117,8 @@ void BoxPageController::build()
 void BoxPageController::close()
 {
     *m_alive = false;
-    m_durationTick.reset();
+    if (m_rows)
+        m_rows->stop();
     m_tasks.close();
     if (m_panels)
         m_panels->close();
@@ -236,6 +153,16 @@ void BoxPageController::watchCurrentPlayer(QObject *context, std::function<void(
     // new selection.
     connect(this, &BoxPageController::readyChanged, context, changed);
     connect(this, &BoxPageController::playerChanged, context, std::move(changed));
+}
+
+BoxListModel *BoxPageController::cameras() const
+{
+    return m_rows ? m_rows->cameras() : nullptr;
+}
+
+BoxListModel *BoxPageController::recordings() const
+{
+    return m_rows ? m_rows->recordings() : nullptr;
 }
 
 ZavroBoxBloc *BoxPageController::boxBloc() const
@@ -288,95 +215,8 @@ void BoxPageController::refreshRows()
 {
     if (!m_page)
         return;
-    const auto &state = m_page->state();
-
-    auto cameras = state.cameras;
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const BoxCamera &a, const BoxCamera &b) { return a.name < b.name; });
-    const auto *selectedCamera = std::get_if<BoxCameraSelected>(&state.selection);
-    std::vector<QVariantMap> cameraRows;
-    for (const auto &camera : cameras) {
-        cameraRows.push_back({
-            {QStringLiteral("cameraId"), qint64(camera.id)},
-            {QStringLiteral("name"), QString::fromStdString(camera.name)},
-            {QStringLiteral("status"), cameraStatusName(camera.status)},
-            {QStringLiteral("notShared"), camera.notShared},
-            {QStringLiteral("sizeText"),
-             QStringLiteral("%1x%2").arg(camera.width).arg(camera.height)},
-            {QStringLiteral("recordingDot"), recordsNow(camera.runtimeState)},
-            {QStringLiteral("isSelected"), selectedCamera && selectedCamera->id == camera.id},
-        });
-    }
-    m_cameras->setRows(std::move(cameraRows));
-
-    std::vector<BoxRecording> recordings;
-    for (const auto &recording : state.recordings)
-        if (!recording.sessionDeleted)
-            recordings.push_back(recording);
-    std::stable_sort(recordings.begin(), recordings.end(),
-                     [](const auto &a, const auto &b) { return a.startTime > b.startTime; });
-    // A card's flags go with the card.
-    for (auto it = m_flags.begin(); it != m_flags.end();) {
-        const bool listed = std::any_of(recordings.begin(), recordings.end(),
-                                        [&](const auto &r) { return r.uuid == it->first; });
-        it = listed ? std::next(it) : m_flags.erase(it);
-    }
-    const auto *selectedRecording = std::get_if<BoxRecordingSelected>(&state.selection);
-    const bool canManage = m_canManage && connectedBoxId().has_value();
-    std::vector<QVariantMap> recordingRows;
-    const auto now = m_services.now ? m_services.now() : std::chrono::system_clock::now();
-    bool anyRunning = false;
-    for (const auto &recording : recordings) {
-        const auto card = boxRecordingCard(recording, canManage, m_mayManageCloudSync);
-        // A running recording lasts from its start until now, a finished one as long as the box
-        // says.
-        std::optional<std::chrono::milliseconds> duration = recording.duration;
-        if (card.running) {
-            duration =
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - recording.startTime);
-            anyRunning = true;
-        }
-        const auto flags = m_flags.count(recording.uuid) ? m_flags.at(recording.uuid) : CardFlags{};
-        const QString icon = recording.abortedAt ? QStringLiteral("error")
-                             : recording.type == BoxRecordingType::Finished
-                                 ? QStringLiteral("check_circle")
-                                 : QStringLiteral("record");
-        recordingRows.push_back({
-            {QStringLiteral("uuid"), QString::fromStdString(recording.uuid)},
-            {QStringLiteral("title"),
-             QString::fromStdString(formatStartTime(m_l10n.get(), recording.startTime))},
-            {QStringLiteral("subtitle"),
-             duration ? QString::fromStdString(boxRecordingDurationText(*duration)) : QString()},
-            {QStringLiteral("glyph"), icon},
-            {QStringLiteral("isSelected"),
-             selectedRecording && selectedRecording->uuid == recording.uuid},
-            {QStringLiteral("showStop"), card.showStop},
-            {QStringLiteral("showActions"), card.showActionsMenu},
-            {QStringLiteral("showExclude"), card.showExclude},
-            {QStringLiteral("cloudCopy"), card.completeCloudCopy},
-            {QStringLiteral("showDeleteLocal"), card.showDeleteOnBox},
-            {QStringLiteral("showDeleteEverywhere"), card.showDeleteEverywhere},
-            {QStringLiteral("stopping"), flags.stopping},
-            {QStringLiteral("busy"), flags.excluding || flags.deleting},
-        });
-    }
-    m_recordings->setRows(std::move(recordingRows));
-    tickWhileRecording(anyRunning);
-}
-
-void BoxPageController::tickWhileRecording(bool recording)
-{
-    if (!recording) {
-        m_durationTick.reset();
-        return;
-    }
-    if (m_durationTick && m_durationTick->isActive())
-        return;
-    if (!m_durationTick) {
-        auto timers = m_services.timers ? m_services.timers : qtTimerSource();
-        m_durationTick = timers->createTimer([this] { refreshRows(); });
-    }
-    m_durationTick->start(std::chrono::seconds(1));
+    m_rows->show(m_page->state(),
+                 {m_canManage && connectedBoxId().has_value(), m_mayManageCloudSync}, m_l10n.get());
 }
 
 void BoxPageController::autoOpenCameras()
@@ -512,7 +352,7 @@ QCoro::Task<> BoxPageController::runStop(std::string uuid)
     }
     if (!m_services.stopRecording || !cardListed(uuid))
         co_return;
-    m_flags[uuid].stopping = true;
+    m_rows->flags(uuid).stopping = true;
     refreshRows();
     auto stopping = m_services.stopRecording->call(uuid);
     const auto stopped = co_await std::move(stopping);
@@ -520,7 +360,7 @@ QCoro::Task<> BoxPageController::runStop(std::string uuid)
         co_return;
     // On success the flag stays until the box reports the recording finished.
     if (!stopped) {
-        m_flags[uuid].stopping = false;
+        m_rows->flags(uuid).stopping = false;
         refreshRows();
         if (m_services.notifications)
             m_services.notifications->notify(
@@ -555,13 +395,13 @@ QCoro::Task<> BoxPageController::runExclude(std::string uuid)
     const auto access = co_await std::move(reaching);
     if (!access)
         co_return;
-    m_flags[uuid].excluding = true;
+    m_rows->flags(uuid).excluding = true;
     refreshRows();
     auto excluding = m_localApi->excludeRecording(access->token, access->baseUrl, uuid);
     const bool excluded = co_await std::move(excluding);
     if (!*alive || !cardListed(uuid))
         co_return;
-    m_flags[uuid].excluding = false;
+    m_rows->flags(uuid).excluding = false;
     refreshRows();
     if (!excluded)
         showMessage(tr("Could not exclude recording."));
@@ -581,7 +421,7 @@ QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
     const auto access = co_await std::move(reaching);
     if (!access)
         co_return;
-    m_flags[uuid].deleting = true;
+    m_rows->flags(uuid).deleting = true;
     refreshRows();
     auto deleting = m_localApi->deleteRecording(access->token, access->baseUrl, uuid,
                                                 everywhere ? RecordingDeleteScope::Everywhere
@@ -598,15 +438,15 @@ QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
                 co_return;
         }
         // The forgotten card has left the list with its flags; the message still tells.
-        if (m_flags.count(uuid)) {
-            m_flags[uuid].deleting = false;
+        if (m_rows->hasFlags(uuid)) {
+            m_rows->flags(uuid).deleting = false;
             refreshRows();
         }
         showMessage(kept ? tr("Recording deleted from the box. It stays available in the cloud.")
                          : tr("Recording deleted."));
         co_return;
     }
-    m_flags[uuid].deleting = false;
+    m_rows->flags(uuid).deleting = false;
     refreshRows();
     const auto *refused = std::get_if<RecordingDeleteRefused>(&outcome);
     if (refused && refused->error == "recording_active")

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/features/box/box_kinds.h"
+#include "app/features/box/box_page_services.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
-#include "app/features/session/intent_bridges.h"
 #include "app/shared/l10n/view_localizations.h"
-#include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/views/player/current_player_source.h"
 #include "core/async/task_set.h"
 #include "core/stream/stream.h"
@@ -15,7 +14,6 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,69 +29,15 @@ Q_MOC_INCLUDE("video_player/view/player_control_model.h")
 
 namespace zavro {
 
-class AppNoticeCenter;
 class BoxListModel;
 class BoxPagePanels;
-class DisconnectAdminUseCase;
-class FailurePresentation;
-class ForgetBoxRecordingUseCase;
-class KeepAwake;
-class MediaServer;
-class MediaServerPlaybackGateway;
-class NotificationService;
-class PermissionContextSource;
-class PermissionService;
-class RecorderLocalApi;
-class ServiceLocator;
+class BoxPageRows;
 class SideBarMenuController;
 class SideBarMenuModel;
-class StopRecordingUseCase;
-class OneShotTimer;
-class TimerSource;
-class VideoPlayerLibrary;
 class ViewController;
-class ZavroBoxBloc;
 class ZavroBoxPageBloc;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
-struct BoxPanelServices;
-struct BoxRecording;
-
-/// What the box page is built from; a test's page may leave out all but the box state (the page
-/// then offers less).
-struct BoxPageServices
-{
-    std::shared_ptr<ZavroBoxBloc> box;
-    std::shared_ptr<MediaServer> mediaServer;
-    /// The registry path: taken when the decision says so and a gateway is there.
-    PlaybackArchitectureDecision architecture;
-    std::shared_ptr<MediaServerPlaybackGateway> playbackGateway;
-    PlaybackIntentDriverFactory drivers;
-    std::shared_ptr<VideoPlayerLibrary> players;
-    /// What keeps the display awake while a camera or recording shows; none lets it sleep.
-    std::shared_ptr<KeepAwake> keepAwake;
-    std::shared_ptr<PermissionService> permissions;
-    std::shared_ptr<PermissionContextSource> permissionContext;
-    /// The stored admin token of a box; none without one.
-    std::function<QCoro::Task<std::optional<std::string>>(std::string recorderId)> adminToken;
-    std::shared_ptr<StopRecordingUseCase> stopRecording;
-    std::shared_ptr<ForgetBoxRecordingUseCase> forgetRecording;
-    std::shared_ptr<DisconnectAdminUseCase> disconnectAdmin;
-    std::shared_ptr<NotificationService> notifications;
-    std::shared_ptr<AppNoticeCenter> notices;
-    std::shared_ptr<FailurePresentation> failures;
-    /// The box's administration client; a plain one when none is given.
-    std::shared_ptr<RecorderLocalApi> localApi;
-    /// The page's own admin sign-in (the rail's "Sign in").
-    BoxAdminAuthServices adminSignIn;
-    /// The tick of a running recording's duration; Qt's timers when none is given.
-    std::shared_ptr<TimerSource> timers;
-    /// The wall clock the running duration is read from; the system's when none is given.
-    std::function<std::chrono::system_clock::time_point()> now;
-    /// What the side-bar panels are built from, looked up at the first panel; none offers no
-    /// panel containers.
-    std::function<BoxPanelServices()> panels;
-};
 
 /// The admin token of the connected box with the base URL it goes to.
 struct BoxAdminAccess
@@ -107,7 +51,8 @@ struct BoxAdminAccess
 /// user's rights, the camera and recording rows, and the recording actions (stop, exclude,
 /// delete), whose answers it shows as notices. Each action checks afresh, after every wait,
 /// that the box is still connected and the card still listed; the admin token goes only to
-/// the connected box it is stored for. The rights only hide controls: the box decides. Built by
+/// the connected box it is stored for. The rights only hide controls: the box decides. The rows
+/// and the cards' flags live in `BoxPageRows`, the services in `BoxPageServices`. Built by
 /// the App each time the page is shown, and handed to the view; main thread only.
 class BoxPageController : public QObject, public CurrentPlayerSource
 {
@@ -139,14 +84,17 @@ public:
 
     /// Everything the page takes from the App's services, over the App's box state and timers.
     static BoxPageServices servicesFrom(ServiceLocator &locator, std::shared_ptr<ZavroBoxBloc> box,
-                                        std::shared_ptr<TimerSource> timers);
+                                        std::shared_ptr<TimerSource> timers)
+    {
+        return BoxPageServices::from(locator, std::move(box), std::move(timers));
+    }
 
     ZavroBoxBloc *boxBloc() const;
     ZavroBoxPageBloc *pageBloc() const { return m_page.get(); }
     SideBarMenuController *menu() const { return m_menu.get(); }
     SideBarMenuModel *menuModel() const { return m_menuModel.get(); }
-    BoxListModel *cameras() const { return m_cameras.get(); }
-    BoxListModel *recordings() const { return m_recordings.get(); }
+    BoxListModel *cameras() const;
+    BoxListModel *recordings() const;
     bool ready() const { return m_page != nullptr; }
     BoxPagePanels *panels() const { return m_panels.get(); }
     BoxAdminAuthController *adminSignIn() const { return m_adminSignIn.get(); }
@@ -195,8 +143,6 @@ private:
     /// What the permission service says now of the right at the box; false without a box.
     bool allows(Permission permission, const std::optional<std::string> &boxId) const;
     void refreshRows();
-    /// While a listed recording runs, its card's duration is read again every second.
-    void tickWhileRecording(bool recording);
     void replacePlayerFor(const std::string &key);
     void buildControls();
     void autoOpenCameras();
@@ -212,13 +158,6 @@ private:
     QCoro::Task<> runDelete(std::string uuid, bool everywhere);
     QCoro::Task<> runSignOut();
 
-    struct CardFlags
-    {
-        bool stopping = false;
-        bool excluding = false;
-        bool deleting = false;
-    };
-
     BoxPageServices m_services;
     std::shared_ptr<RecorderLocalApi> m_localApi;
     std::unique_ptr<ViewController> m_viewport;
@@ -230,11 +169,9 @@ private:
     std::unique_ptr<ZavroBoxPageBloc> m_page;
     std::unique_ptr<SideBarMenuController> m_menu;
     std::unique_ptr<SideBarMenuModel> m_menuModel;
-    std::unique_ptr<BoxListModel> m_cameras;
-    std::unique_ptr<BoxListModel> m_recordings;
+    std::unique_ptr<BoxPageRows> m_rows;
     std::unique_ptr<BoxPagePanels> m_panels;
     std::unique_ptr<BoxAdminAuthController> m_adminSignIn;
-    std::map<std::string, CardFlags> m_flags;
     std::string m_selectionKey;
     int m_replacedPlayers = 0;
     bool m_autoOpened = false;
@@ -243,7 +180,6 @@ private:
     bool m_mayManageCloudSync = false;
     Subscription m_permissionWatch;
     Subscription m_playerWatch;
-    std::unique_ptr<OneShotTimer> m_durationTick;
     ViewLocalizations m_l10n;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,18 +1,14 @@
 #include "app/features/recorder_setup/recorder_setup_bloc.h"
 
 #include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
-#include "app/features/recorder_setup/wifi_signal_level.h"
-#include "app/shared/views/lists/named_rows_model.h"
-#include "core/async/shared_outcome.h"
-#include "core/async/timer_source.h"
+#include "app/features/recorder_setup/recorder_setup_pauses.h"
+#include "app/features/recorder_setup/recorder_setup_rows.h"
 #include "core/format/trim.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
 #include "domain/notifications/notification_service.h"
 #include "domain/notifications/zavro_notification.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -51,66 +47,12 @@ Failure directPairFailure(DirectPairFailureReason reason)
 
 } // namespace
 
-int recorderSetupStepIndex(RecorderSetupStep step)
-{
-    return static_cast<int>(step);
-}
-
-const char *recorderSetupStepName(RecorderSetupStep step)
-{
-    switch (step) {
-    case RecorderSetupStep::idle: return "idle";
-    case RecorderSetupStep::detectingNetwork: return "detectingNetwork";
-    case RecorderSetupStep::directSetupInput: return "directSetupInput";
-    case RecorderSetupStep::scanningNetworks: return "scanningNetworks";
-    case RecorderSetupStep::enteringPassword: return "enteringPassword";
-    case RecorderSetupStep::configuringRouter: return "configuringRouter";
-    case RecorderSetupStep::waitingForWan: return "waitingForWan";
-    case RecorderSetupStep::waitingForProvisioning: return "waitingForProvisioning";
-    case RecorderSetupStep::awaitingOrgLink: return "awaitingOrgLink";
-    case RecorderSetupStep::selectingOrgs: return "selectingOrgs";
-    case RecorderSetupStep::done: return "done";
-    case RecorderSetupStep::failed: return "failed";
-    }
-    return "idle";
-}
-
-std::string PairableOrg::toString() const
-{
-    return "PairableOrg(id: " + id + ", name: " + name + ")";
-}
-
-std::string RecorderSetupState::toString() const
-{
-    std::string text = std::string("RecorderSetupState(step: ") + recorderSetupStepName(step) +
-                       ", availableNetworks: " + std::to_string(availableNetworks.size()) +
-                       ", selectedSsid: " + selectedSsid.value_or("null") +
-                       ", recorderName: " + recorderName +
-                       ", recorderId: " + recorderId.value_or("null") +
-                       ", pairableOrgs: " + std::to_string(pairableOrgs.size()) +
-                       ", selectedOrgIds: " + std::to_string(selectedOrgIds.size()) +
-                       ", errorMessage: " + errorMessage.value_or("null") +
-                       ", isBusy: " + (isBusy ? "true" : "false") + ")";
-    return text;
-}
-
 RecorderSetupBloc::RecorderSetupBloc(RecorderSetupServices services, QObject *parent)
     : Bloc(RecorderSetupState{}, parent), m_services(std::move(services)),
-      m_networkRows(
-          std::make_unique<NamedRowsModel>(QByteArrayList{"ssid", "signal", "level", "encrypted"})),
-      m_orgRows(std::make_unique<NamedRowsModel>(QByteArrayList{"name", "selected"}))
+      m_rows(std::make_unique<RecorderSetupRows>()),
+      m_pauses(std::make_unique<RecorderSetupPauses>(m_services.timers, m_services.clock))
 {
-    connect(this, &StateContainerBase::stateChanged, this, [this] {
-        m_networkRows->setRows(networks());
-        m_orgRows->setRows(orgs());
-    });
-    if (!m_services.timers)
-        m_services.timers = qtTimerSource();
-    if (!m_services.clock)
-        m_services.clock = [] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-        };
+    connect(this, &StateContainerBase::stateChanged, this, [this] { m_rows->show(state()); });
     if (m_services.membership)
         bag(m_services.membership->listen(
             [this](const std::optional<MembershipHint> &hint) { m_membership = hint; }));
@@ -148,16 +90,8 @@ void RecorderSetupBloc::close()
         return;
     *m_alive = false;
     // A wait in progress ends at once; its handler sees the closed wizard and stops.
-    auto pauses = std::move(m_pauses);
-    for (const auto &weak : pauses)
-        if (const auto pause = weak.lock())
-            pause->complete(false);
+    m_pauses->stop();
     Bloc::close();
-}
-
-std::chrono::milliseconds RecorderSetupBloc::now() const
-{
-    return m_services.clock();
 }
 
 void RecorderSetupBloc::update(const std::function<void(RecorderSetupState &)> &change)
@@ -185,24 +119,6 @@ QCoro::Task<> RecorderSetupBloc::pin(std::string recorderId, RecorderVerificatio
         co_return;
     auto pinning = m_services.pin(std::move(recorderId), verification, std::move(baseUrl));
     co_await std::move(pinning);
-}
-
-QCoro::Task<bool> RecorderSetupBloc::pause(std::chrono::milliseconds interval)
-{
-    auto alive = m_alive;
-    auto outcome = std::make_shared<SharedOutcome<bool>>();
-    m_pauses.erase(std::remove_if(m_pauses.begin(), m_pauses.end(),
-                                  [](const auto &weak) { return weak.expired(); }),
-                   m_pauses.end());
-    m_pauses.push_back(outcome);
-    std::weak_ptr<SharedOutcome<bool>> weak = outcome;
-    auto timer = m_services.timers->createTimer([weak] {
-        if (const auto waiting = weak.lock())
-            waiting->complete(true);
-    });
-    timer->start(interval);
-    const bool elapsed = co_await SharedOutcome<bool>::wait(outcome);
-    co_return elapsed &&*alive;
 }
 
 QCoro::Task<> RecorderSetupBloc::onSetupStartRequested(SetupStartRequested)
@@ -369,9 +285,9 @@ QCoro::Task<bool> RecorderSetupBloc::waitForWanOnline(std::chrono::milliseconds 
 {
     auto alive = m_alive;
     while (true) {
-        if (now() >= deadline)
+        if (m_pauses->now() >= deadline)
             co_return false;
-        auto pausing = pause(pollInterval);
+        auto pausing = m_pauses->pause(pollInterval);
         const bool waited = co_await std::move(pausing);
         if (!waited)
             co_return false;
@@ -423,7 +339,7 @@ QCoro::Task<> RecorderSetupBloc::onWifiConnectionConfirmed(WifiConnectionConfirm
         s.step = RecorderSetupStep::waitingForWan;
         s.isBusy = false;
     });
-    auto waiting = waitForWanOnline(now() + wanDeadline);
+    auto waiting = waitForWanOnline(m_pauses->now() + wanDeadline);
     const bool online = co_await std::move(waiting);
     if (!*alive)
         co_return;
@@ -441,9 +357,9 @@ QCoro::Task<> RecorderSetupBloc::onRouterWanConnected(RouterWanConnected)
 {
     auto alive = m_alive;
     update([](auto &s) { s.step = RecorderSetupStep::waitingForProvisioning; });
-    const auto deadline = now() + provisioningDeadline;
-    while (now() < deadline) {
-        auto pausing = pause(pollInterval);
+    const auto deadline = m_pauses->now() + provisioningDeadline;
+    while (m_pauses->now() < deadline) {
+        auto pausing = m_pauses->pause(pollInterval);
         const bool waited = co_await std::move(pausing);
         if (!waited)
             co_return;
@@ -639,15 +555,17 @@ QCoro::Task<> RecorderSetupBloc::onDirectSetupConfirmed(DirectSetupConfirmed)
 
 QVariantList RecorderSetupBloc::networks() const
 {
-    QVariantList list;
-    // A scan may name one network twice (two bands), so a row is its place, not its name.
-    for (const auto &network : state().availableNetworks)
-        list.push_back(QVariantMap{{"id", QString::number(list.size())},
-                                   {"ssid", QString::fromStdString(network.ssid)},
-                                   {"signal", static_cast<int>(network.signal)},
-                                   {"level", static_cast<int>(wifiSignalLevelOf(network.signal))},
-                                   {"encrypted", network.encrypted}});
-    return list;
+    return RecorderSetupRows::networks(state());
+}
+
+NamedRowsModel *RecorderSetupBloc::networkRows() const
+{
+    return m_rows->networkRows();
+}
+
+NamedRowsModel *RecorderSetupBloc::orgRows() const
+{
+    return m_rows->orgRows();
 }
 
 QString RecorderSetupBloc::selectedSsid() const
@@ -662,12 +580,7 @@ QString RecorderSetupBloc::linkCode() const
 
 QVariantList RecorderSetupBloc::orgs() const
 {
-    QVariantList list;
-    for (const auto &org : state().pairableOrgs)
-        list.push_back(QVariantMap{{"id", QString::fromStdString(org.id)},
-                                   {"name", QString::fromStdString(org.name)},
-                                   {"selected", state().selectedOrgIds.count(org.id) > 0}});
-    return list;
+    return RecorderSetupRows::orgs(state());
 }
 
 bool RecorderSetupBloc::canSubmitDirect() const

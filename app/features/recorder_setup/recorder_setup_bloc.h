@@ -31,9 +31,10 @@ class NotificationService;
 class RecorderDirectPairCoordinator;
 class RecorderLocalApi;
 class RecorderSetupApi;
+class RecorderSetupPauses;
+class RecorderSetupRows;
 class RouterPasswordStore;
 class TimerSource;
-template <typename T> class SharedOutcome;
 
 /// What the wizard is built from; the page takes them from the locator.
 struct RecorderSetupServices
@@ -65,7 +66,8 @@ struct RecorderSetupServices
 /// venue's Wi-Fi, waits for its uplink and for the box's provisioning, then links the box to the
 /// account's organisations; elsewhere it asks the box for its set-up status and provisions it
 /// directly. Every handler runs as soon as its event arrives; a handler resuming after close()
-/// emits and sends nothing. Main thread only; owned by the set-up page.
+/// emits and sends nothing. Its waits go through `RecorderSetupPauses`, its lists through
+/// `RecorderSetupRows`. Main thread only; owned by the set-up page.
 class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
 {
     Q_OBJECT
@@ -101,12 +103,12 @@ public:
     bool busy() const { return state().isBusy; }
     /// Maps of "id" (the place in the scan), "ssid", "signal", "level" and "encrypted".
     QVariantList networks() const;
-    NamedRowsModel *networkRows() const { return m_networkRows.get(); }
+    NamedRowsModel *networkRows() const;
     QString selectedSsid() const;
     QString linkCode() const;
     /// Maps of "id", "name" and "selected".
     QVariantList orgs() const;
-    NamedRowsModel *orgRows() const { return m_orgRows.get(); }
+    NamedRowsModel *orgRows() const;
     bool canSubmitDirect() const;
     QString passwordProblem() const;
     bool canConnectBox() const;
@@ -174,9 +176,6 @@ private:
     /// Router sign-in and scan; the stored password is forgotten when the router refuses it.
     QCoro::Task<> scanRouter();
     QCoro::Task<bool> waitForWanOnline(std::chrono::milliseconds deadline);
-    /// Pauses on the timer source; false when the wizard closed meanwhile.
-    QCoro::Task<bool> pause(std::chrono::milliseconds interval);
-    std::chrono::milliseconds now() const;
     void update(const std::function<void(RecorderSetupState &)> &change);
     void notifyFailure(const Failure &failure);
     QCoro::Task<> pin(std::string recorderId, RecorderVerification verification,
@@ -184,10 +183,9 @@ private:
     std::string token() const;
 
     RecorderSetupServices m_services;
-    std::unique_ptr<NamedRowsModel> m_networkRows;
-    std::unique_ptr<NamedRowsModel> m_orgRows;
+    std::unique_ptr<RecorderSetupRows> m_rows;
+    std::unique_ptr<RecorderSetupPauses> m_pauses;
     std::optional<MembershipHint> m_membership;
-    std::vector<std::weak_ptr<SharedOutcome<bool>>> m_pauses;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,9 +1,10 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 
+#include "app/features/tactics/tactics_board_rows.h"
+#include "app/features/tactics/tactics_board_writer.h"
 #include "app/features/tactics/tactics_canvas_rules.h"
-#include "app/shared/views/lists/named_rows_model.h"
+#include "app/features/tactics/tactics_draft_store.h"
 
-#include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/models/tactics/tactics_board_repository.h"
@@ -23,8 +24,6 @@ namespace zavro {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 struct TacticsInputs
 {
     std::vector<TacticsBoard> boards;
@@ -39,43 +38,19 @@ Offset2D clamped(Offset2D position)
 
 } // namespace
 
-const TacticsBoard *TacticsBoardView::selectedBoard() const
-{
-    if (!selectedBoardId)
-        return nullptr;
-    for (const auto &board : boards) {
-        if (board.id == *selectedBoardId)
-            return &board;
-    }
-    return nullptr;
-}
-
-std::vector<TacticsFigure> TacticsBoardView::visibleFigures() const
-{
-    if (draftFigures)
-        return *draftFigures;
-    if (const auto *board = selectedBoard())
-        return board->figures;
-    return {};
-}
-
 TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoardDraftDao &drafts,
                                      std::string entityId, const CrdtMaterializer &materializer,
                                      TacticsBoardRepository &boards, std::string sessionId,
                                      TacticsBoardCubitSeams seams, QObject *parent)
-    : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
+    : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
       m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
-      m_figureModel(std::make_unique<NamedRowsModel>(QByteArrayList{
-          "kind", "boardX", "boardY", "text", "fill", "textColor", "label", "number"})),
-      m_boardModel(std::make_unique<NamedRowsModel>(QByteArrayList{"title", "selected"})),
-      m_backgroundOptionModel(std::make_unique<NamedRowsModel>(
-          QByteArrayList{"reference", "label", "selected", "picture"}))
+      m_draftStore(std::make_unique<TacticsDraftStore>(drafts, tasks(), logger(), m_seams.now)),
+      m_writer(std::make_unique<TacticsBoardWriter>(boards, m_sessionId, logger(), m_seams.mayEdit,
+                                                    m_seams.onWriteFailure)),
+      m_rows(std::make_unique<TacticsBoardRows>())
 {
-    connect(this, &StateContainerBase::stateChanged, this, [this] {
-        m_figureModel->setRows(figureRows());
-        m_boardModel->setRows(boardRows());
-    });
+    connect(this, &StateContainerBase::stateChanged, this, [this] { m_rows->show(view()); });
     auto combined =
         combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
                       [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
@@ -95,6 +70,8 @@ TacticsBoardCubit::~TacticsBoardCubit()
 void TacticsBoardCubit::close()
 {
     *m_alive = false;
+    m_draftStore->stop();
+    m_writer->stop();
     Cubit::close();
 }
 
@@ -152,36 +129,12 @@ void TacticsBoardCubit::onData(const std::vector<TacticsBoard> &boards,
 QCoro::Task<> TacticsBoardCubit::seed(std::vector<TacticsBoardDefault> defaults)
 {
     const auto alive = m_alive;
-    // A session whose boards were all deleted keeps them deleted: seeding is for a session that
-    // never had a board, and only for someone who may edit its boards.
-    auto checking = m_boards.hasBoardDocuments(m_sessionId);
-    const auto hadBoards = co_await std::move(checking);
-    if (!*alive)
+    auto seeding = m_writer->seedDefaults(std::move(defaults));
+    const bool seeded = co_await std::move(seeding);
+    if (!*alive || seeded)
         co_return;
-    if (!hadBoards || *hadBoards || !mayEdit()) {
-        if (!hadBoards)
-            logger().warning("tactics seeding skipped: " + hadBoards.failure().toString());
-        const auto *current = view();
-        emitView(merged(current ? current->boards : std::vector<TacticsBoard>{}));
-        co_return;
-    }
-    for (const auto &value : defaults) {
-        TacticsBoard board;
-        board.id = seedTacticsBoardId(m_sessionId, value.slug);
-        board.sessionId = m_sessionId;
-        board.title = value.title;
-        board.figures = value.figures;
-        board.backgroundRef = value.backgroundRef;
-        board.sortIndex = value.sortIndex;
-        auto saving = m_boards.save(std::move(board));
-        const auto saved = co_await std::move(saving);
-        if (!*alive)
-            co_return;
-        if (!saved) {
-            logger().warning("tactics seeding failed: " + saved.failure().toString());
-            co_return;
-        }
-    }
+    const auto *current = view();
+    emitView(merged(current ? current->boards : std::vector<TacticsBoard>{}));
 }
 
 QCoro::Task<> TacticsBoardCubit::fetchResolution()
@@ -233,47 +186,7 @@ void TacticsBoardCubit::mutateDraft(
     const std::string boardId = board->id;
     const auto figures = *next.draftFigures;
     emitView(std::move(next));
-    persistDraft(boardId, figures);
-}
-
-void TacticsBoardCubit::persistDraft(const std::string &boardId,
-                                     const std::vector<TacticsFigure> &figures)
-{
-    Json layout = Json::array();
-    for (const auto &figure : figures)
-        layout.push_back(figure.toLayoutEntry());
-    m_pendingDrafts[boardId] = layout.dump();
-    if (!m_writingDrafts)
-        tasks().start(writeDrafts());
-}
-
-QCoro::Task<> TacticsBoardCubit::writeDrafts()
-{
-    const auto alive = m_alive;
-    m_writingDrafts = true;
-    while (!m_pendingDrafts.empty()) {
-        auto next = m_pendingDrafts.extract(m_pendingDrafts.begin());
-        const auto now = m_seams.now ? m_seams.now() : std::chrono::system_clock::now();
-        const auto at =
-            DbDateTime::utc(std::chrono::time_point_cast<std::chrono::microseconds>(now));
-        ++m_draftWrites;
-        auto writing = m_drafts.upsert(next.key(), std::move(next.mapped()), at);
-        const auto written = co_await std::move(writing);
-        if (!*alive)
-            co_return;
-        if (!written)
-            logger().warning("tactics draft not stored: " + written.failure().toString());
-    }
-    m_writingDrafts = false;
-}
-
-QCoro::Task<Result<void>> TacticsBoardCubit::clearDraftRow(std::string boardId)
-{
-    // A row still waiting must not come back after its removal; one already on its way is ahead
-    // of the removal in the database's queue.
-    m_pendingDrafts.erase(boardId);
-    auto clearing = m_drafts.clear(std::move(boardId));
-    co_return co_await std::move(clearing);
+    m_draftStore->put(boardId, figures);
 }
 
 void TacticsBoardCubit::addFigure(Offset2D position, TacticsFigureKind kind)
@@ -337,21 +250,15 @@ void TacticsBoardCubit::selectBoard(const std::string &id)
 QCoro::Task<> TacticsBoardCubit::hydrateDraft(std::string id)
 {
     const auto alive = m_alive;
-    std::optional<std::string> text;
-    if (const auto pending = m_pendingDrafts.find(id); pending != m_pendingDrafts.end()) {
-        text = pending->second;
-    } else {
-        auto reading = m_drafts.get(id);
-        const auto row = co_await std::move(reading);
-        if (!*alive)
-            co_return;
-        if (!row) {
-            logger().warning("tactics draft not read: " + row.failure().toString());
-            co_return;
-        }
-        if (*row)
-            text = (*row)->layoutJson;
+    auto reading = m_draftStore->read(id);
+    const auto read = co_await std::move(reading);
+    if (!*alive)
+        co_return;
+    if (!read) {
+        logger().warning("tactics draft not read: " + read.failure().toString());
+        co_return;
     }
+    const auto &text = *read;
     const auto *current = view();
     // A read for a board no longer selected, or overtaken by a newer change, is dropped.
     if (!text || !current || current->selectedBoardId != id || current->draftFigures)
@@ -380,36 +287,10 @@ std::optional<TacticsBoard> TacticsBoardCubit::boardById(const std::string &id) 
     return std::nullopt;
 }
 
-bool TacticsBoardCubit::mayEdit()
-{
-    if (!m_seams.mayEdit || m_seams.mayEdit())
-        return true;
-    reportWriteFailure(Failure::permissionDenied("tactics boards may not be edited"));
-    return false;
-}
-
-void TacticsBoardCubit::reportWriteFailure(const Failure &failure)
-{
-    logger().warning("tactics board write failed: " + failure.toString());
-    if (m_seams.onWriteFailure)
-        m_seams.onWriteFailure(failure);
-}
-
-QCoro::Task<> TacticsBoardCubit::saveBoard(TacticsBoard board)
-{
-    const auto alive = m_alive;
-    auto saving = m_boards.save(std::move(board));
-    const auto saved = co_await std::move(saving);
-    if (!*alive)
-        co_return;
-    if (!saved)
-        reportWriteFailure(saved.failure());
-}
-
 QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
 {
     const auto alive = m_alive;
-    if (!mayEdit())
+    if (!m_writer->mayEdit())
         co_return;
     TacticsBoard board;
     board.id = newTacticsBoardId();
@@ -430,7 +311,7 @@ QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
     if (!*alive)
         co_return;
     if (!saved) {
-        reportWriteFailure(saved.failure());
+        m_writer->reportFailure(saved.failure());
         co_return;
     }
     selectBoard(id);
@@ -439,59 +320,55 @@ QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
 QCoro::Task<> TacticsBoardCubit::renameBoard(std::string id, std::string title)
 {
     auto board = boardById(id);
-    if (!board || !mayEdit())
+    if (!board || !m_writer->mayEdit())
         co_return;
-    auto task = saveBoard(board->copyWithBoard({.title = std::move(title)}));
+    auto task = m_writer->save(board->copyWithBoard({.title = std::move(title)}));
     co_await std::move(task);
 }
 
 QCoro::Task<> TacticsBoardCubit::setBackground(std::string id, std::optional<std::string> reference)
 {
     auto board = boardById(id);
-    if (!board || !mayEdit())
+    if (!board || !m_writer->mayEdit())
         co_return;
     TacticsBoardEdit edit;
     edit.clearBackgroundRef = !reference;
     edit.backgroundRef = std::move(reference);
-    auto task = saveBoard(board->copyWithBoard(edit));
+    auto task = m_writer->save(board->copyWithBoard(edit));
     co_await std::move(task);
 }
 
 QCoro::Task<> TacticsBoardCubit::linkToScene(std::string id)
 {
     auto board = boardById(id);
-    if (!board || !mayEdit())
+    if (!board || !m_writer->mayEdit())
         co_return;
-    auto task = saveBoard(board->copyWithBoard({.clearSceneId = true}));
+    auto task = m_writer->save(board->copyWithBoard({.clearSceneId = true}));
     co_await std::move(task);
 }
 
 QCoro::Task<> TacticsBoardCubit::deleteBoard(std::string id)
 {
     const auto alive = m_alive;
-    if (!mayEdit())
+    if (!m_writer->mayEdit())
         co_return;
-    auto clearing = clearDraftRow(id);
+    auto clearing = m_draftStore->clear(id);
     const auto cleared = co_await std::move(clearing);
     if (!*alive)
         co_return;
     if (!cleared) {
-        reportWriteFailure(cleared.failure());
+        m_writer->reportFailure(cleared.failure());
         co_return;
     }
-    auto removing = m_boards.remove(std::move(id));
-    const auto removed = co_await std::move(removing);
-    if (!*alive)
-        co_return;
-    if (!removed)
-        reportWriteFailure(removed.failure());
+    auto removing = m_writer->remove(std::move(id));
+    co_await std::move(removing);
 }
 
 QCoro::Task<> TacticsBoardCubit::save()
 {
     const auto alive = m_alive;
     const auto *current = view();
-    if (!current || !current->selectedBoard() || !current->draftFigures || !mayEdit())
+    if (!current || !current->selectedBoard() || !current->draftFigures || !m_writer->mayEdit())
         co_return;
     const auto draft = *current->draftFigures;
     const auto board = current->selectedBoard()->copyWithBoard({.figures = draft});
@@ -515,13 +392,13 @@ QCoro::Task<> TacticsBoardCubit::save()
             restored.draftFigures = draft;
             emitView(std::move(restored));
         }
-        reportWriteFailure(saved.failure());
+        m_writer->reportFailure(saved.failure());
         co_return;
     }
     // A change made while the write was on its way is a new draft: its row stays.
     if (after && after->selectedBoardId == board.id && after->draftFigures)
         co_return;
-    auto clearing = clearDraftRow(board.id);
+    auto clearing = m_draftStore->clear(board.id);
     const auto cleared = co_await std::move(clearing);
     if (*alive && !cleared)
         logger().warning("tactics draft row not removed: " + cleared.failure().toString());
@@ -534,12 +411,12 @@ QCoro::Task<> TacticsBoardCubit::reset()
     if (!current || !current->selectedBoard())
         co_return;
     const std::string id = *current->selectedBoardId;
-    auto clearing = clearDraftRow(id);
+    auto clearing = m_draftStore->clear(id);
     const auto cleared = co_await std::move(clearing);
     if (!*alive)
         co_return;
     if (!cleared) {
-        reportWriteFailure(cleared.failure());
+        m_writer->reportFailure(cleared.failure());
         co_return;
     }
     const auto *after = view();
@@ -558,14 +435,7 @@ bool TacticsBoardCubit::hasBoardsOrDefaults() const
 
 QVariantList TacticsBoardCubit::boardRows() const
 {
-    QVariantList rows;
-    if (const auto *current = view()) {
-        for (const auto &board : current->boards)
-            rows.append(QVariantMap{{"id", QString::fromStdString(board.id)},
-                                    {"title", QString::fromStdString(board.title)},
-                                    {"selected", current->selectedBoardId == board.id}});
-    }
-    return rows;
+    return TacticsBoardRows::boardRows(view());
 }
 
 bool TacticsBoardCubit::hasSelectedBoard() const
@@ -589,84 +459,52 @@ QString TacticsBoardCubit::selectedTitle() const
 
 QVariantList TacticsBoardCubit::figureRows() const
 {
-    QVariantList rows;
-    const auto *current = view();
-    if (!current)
-        return rows;
-    for (const auto &figure : current->visibleFigures()) {
-        const QColor fill = tacticsFigureFill(figure);
-        QString text;
-        if (figure.number)
-            text = QString::number(*figure.number);
-        else if (figure.label)
-            text = QString::fromStdString(*figure.label);
-        rows.append(
-            QVariantMap{{"id", QString::fromStdString(figure.id)},
-                        {"kind", static_cast<int>(tacticsFigureKindValue(figure.kind))},
-                        {"boardX", figure.x},
-                        {"boardY", figure.y},
-                        {"text", text},
-                        {"fill", fill},
-                        {"textColor", tacticsFigureTextColor(fill)},
-                        {"label", figure.label ? QString::fromStdString(*figure.label) : QString()},
-                        {"number", figure.number ? QString::number(*figure.number) : QString()}});
-    }
-    return rows;
+    return TacticsBoardRows::figureRows(view());
 }
 
 TacticsPicture TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture)
 {
-    using Kind = TacticsBackgroundPicture::Kind;
-    TacticsPicture shown;
-    shown.caption = QString::fromStdString(picture.caption);
-    if (picture.kind == Kind::BuiltIn) {
-        shown.kind = TacticsPictureKind::BuiltIn;
-        shown.source = QStringLiteral("qrc:/") + tacticsAssetPath(picture.source);
-    } else if (picture.kind == Kind::Url) {
-        shown.kind = TacticsPictureKind::Url;
-        shown.source = QString::fromStdString(picture.source);
-    }
-    return shown;
+    return TacticsBoardRows::pictureOf(picture);
 }
 
 TacticsPicture TacticsBoardCubit::background() const
 {
-    const auto *current = view();
-    const auto *board = current ? current->selectedBoard() : nullptr;
-    if (!board)
-        return pictureOf({});
-    return pictureOf(resolveTacticsBackground(board->backgroundRef, current->backgroundResolution,
-                                              current->entityBackgrounds));
+    return TacticsBoardRows::background(view());
 }
 
 QVariantList TacticsBoardCubit::backgroundOptions() const
 {
-    QVariantList options;
-    const auto *current = view();
-    const auto *board = current ? current->selectedBoard() : nullptr;
-    if (!board)
-        return options;
-    const auto add = [&](const std::optional<std::string> &reference, const std::string &label) {
-        const auto picture = pictureOf(resolveTacticsBackground(
-            reference, current->backgroundResolution, current->entityBackgrounds));
-        options.append(QVariantMap{{"id", QStringLiteral("tactics.background_option.") +
-                                              QString::fromStdString(reference.value_or("none"))},
-                                   {"reference", QString::fromStdString(reference.value_or(""))},
-                                   {"label", QString::fromStdString(label)},
-                                   {"selected", board->backgroundRef == reference},
-                                   {"picture", QVariant::fromValue(picture)}});
-    };
-    add(std::nullopt, "");
-    for (const auto &picture : current->templates)
-        add(TacticsBackgroundRefs::asset(picture.slug), picture.title);
-    for (const auto &picture : current->entityBackgrounds)
-        add(TacticsBackgroundRefs::entityBackground(picture.id), picture.name);
-    return options;
+    return TacticsBoardRows::backgroundOptionRows(view());
+}
+
+NamedRowsModel *TacticsBoardCubit::figures() const
+{
+    return m_rows->figures();
+}
+
+NamedRowsModel *TacticsBoardCubit::boards() const
+{
+    return m_rows->boards();
+}
+
+NamedRowsModel *TacticsBoardCubit::backgroundOptionRows() const
+{
+    return m_rows->backgroundOptions();
+}
+
+int TacticsBoardCubit::draftWrites() const
+{
+    return m_draftStore->writes();
+}
+
+bool TacticsBoardCubit::writesDrafts() const
+{
+    return m_draftStore->isWriting();
 }
 
 void TacticsBoardCubit::takeBackgroundOptions()
 {
-    m_backgroundOptionModel->setRows(backgroundOptions());
+    m_rows->takeBackgroundOptions(view());
 }
 
 int TacticsBoardCubit::backgroundColumns(double width) const

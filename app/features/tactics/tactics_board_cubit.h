@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/tactics/tactics_board_view.h"
 #include "app/features/tactics/tactics_kinds.h"
 #include "domain/models/tactics/tactics_background.h"
 #include "domain/models/tactics/tactics_board.h"
@@ -8,15 +9,12 @@
 
 #include "core/result/failure.h"
 #include "core/state/cubit.h"
-#include "core/state/loadable_state.h"
 
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,27 +27,9 @@ class DocumentRepository;
 class NamedRowsModel;
 class TacticsBoardDraftDao;
 class TacticsBoardRepository;
-
-/// What the tactics board shows of one session.
-struct TacticsBoardView
-{
-    /// The session's live boards by sort index, plus a board just added until the store has it.
-    std::vector<TacticsBoard> boards;
-    std::vector<TacticsBackground> entityBackgrounds;
-    std::vector<TacticsBackgroundTemplate> templates;
-    std::optional<std::string> selectedBoardId;
-    /// The selected board's unsaved figures.
-    std::optional<std::vector<TacticsFigure>> draftFigures;
-    bool hasEntityDefaults = false;
-    TacticsBackgroundResolution backgroundResolution;
-
-    const TacticsBoard *selectedBoard() const;
-    /// The draft, else the selected board's figures, else none.
-    std::vector<TacticsFigure> visibleFigures() const;
-    bool operator==(const TacticsBoardView &) const = default;
-};
-
-using TacticsBoardState = LoadableState<TacticsBoardView>;
+class TacticsBoardRows;
+class TacticsBoardWriter;
+class TacticsDraftStore;
 
 /// A board position as fractions of the board.
 struct Offset2D
@@ -74,9 +54,10 @@ struct TacticsBoardCubitSeams
 
 /// The tactics boards of one open session: the session's boards and its team's defaults,
 /// backgrounds and sport, the seeding of the defaults into a session that never had a board, the
-/// selected board and its draft, kept in the local draft table after every change and written
-/// into the shared document only on save. Created by the workspace for a session container and
-/// closed with it; main thread only.
+/// selected board and its draft, kept in the local draft table after every change (see
+/// `TacticsDraftStore`) and written into the shared document only on save; the view's lists come
+/// from `TacticsBoardRows`, and the board writes go through `TacticsBoardWriter`. Created by the
+/// workspace for a session container and closed with it; main thread only.
 class TacticsBoardCubit : public Cubit<TacticsBoardState>
 {
     Q_OBJECT
@@ -153,9 +134,9 @@ public:
     /// {id, reference, label, selected, picture} per background the selected board may take.
     QVariantList backgroundOptions() const;
     QString portalHost() const { return QString::fromStdString(m_seams.portalHost); }
-    NamedRowsModel *figures() const { return m_figureModel.get(); }
-    NamedRowsModel *boards() const { return m_boardModel.get(); }
-    NamedRowsModel *backgroundOptionRows() const { return m_backgroundOptionModel.get(); }
+    NamedRowsModel *figures() const;
+    NamedRowsModel *boards() const;
+    NamedRowsModel *backgroundOptionRows() const;
     Q_INVOKABLE int backgroundColumns(double width) const;
     /// The image source of a picture: the built-in resource of a slug, or the https URL.
     static TacticsPicture pictureOf(const TacticsBackgroundPicture &picture);
@@ -184,9 +165,9 @@ public:
     Q_INVOKABLE void removeFigureById(const QString &id) { removeFigure(id.toStdString()); }
 
     /// Draft rows written so far; for tests.
-    int draftWrites() const { return m_draftWrites; }
+    int draftWrites() const;
     /// Whether draft rows are still being written (the latest of each board last).
-    bool writesDrafts() const { return m_writingDrafts; }
+    bool writesDrafts() const;
 
 private:
     void onData(const std::vector<TacticsBoard> &boards, const std::optional<CrdtDocument> &entity);
@@ -198,17 +179,10 @@ private:
     void emitView(TacticsBoardView view);
     void mutateDraft(
         const std::function<std::vector<TacticsFigure>(std::vector<TacticsFigure>)> &change);
-    void persistDraft(const std::string &boardId, const std::vector<TacticsFigure> &figures);
-    QCoro::Task<> writeDrafts();
-    QCoro::Task<Result<void>> clearDraftRow(std::string boardId);
     QCoro::Task<> hydrateDraft(std::string id);
     std::optional<TacticsBoard> boardById(const std::string &id) const;
-    bool mayEdit();
-    QCoro::Task<> saveBoard(TacticsBoard board);
-    void reportWriteFailure(const Failure &failure);
 
     DocumentRepository &m_documents;
-    TacticsBoardDraftDao &m_drafts;
     std::string m_entityId;
     const CrdtMaterializer &m_materializer;
     TacticsBoardRepository &m_boards;
@@ -220,14 +194,9 @@ private:
     std::vector<TacticsBackground> m_backgrounds;
     bool m_hasDefaults = false;
     TacticsBackgroundResolution m_resolution;
-    /// Draft rows not yet written, by board: a drag's moves replace one another here while a
-    /// write is on its way, so the table sees the latest position without a write per move.
-    std::map<std::string, std::string> m_pendingDrafts;
-    bool m_writingDrafts = false;
-    int m_draftWrites = 0;
-    std::unique_ptr<NamedRowsModel> m_figureModel;
-    std::unique_ptr<NamedRowsModel> m_boardModel;
-    std::unique_ptr<NamedRowsModel> m_backgroundOptionModel;
+    std::unique_ptr<TacticsDraftStore> m_draftStore;
+    std::unique_ptr<TacticsBoardWriter> m_writer;
+    std::unique_ptr<TacticsBoardRows> m_rows;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,10 +1,9 @@
 #include "app/features/voice/gst_peer_connection.h"
 
+#include "app/features/voice/gst_voice_hub.h"
+
 #include "core/async/shared_outcome.h"
 #include "core/log/zavro_logger.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #define GST_USE_UNSTABLE_API
 #include <gst/gst.h>
@@ -12,38 +11,12 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <map>
 #include <mutex>
 
 namespace zavro {
 
 namespace {
-
-/// What the microphone's echo canceller, the mixer and the echo probe all work in.
-constexpr const char *rawCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1";
-constexpr const char *rtpCaps =
-    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
-
-const ZavroLogger &gstLog()
-{
-    static const ZavroLogger log("GstPeerConnection");
-    return log;
-}
-
-/// Runs `action` on the main thread's loop.
-void toMain(std::function<void()> action)
-{
-    if (auto *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(action), Qt::QueuedConnection);
-}
-
-void ensureGst()
-{
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
-}
 
 /// What main-thread callbacks reach; gone when the connection closes.
 struct GstPeerShared
@@ -62,7 +35,7 @@ void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
     WeakShared weak = *static_cast<WeakShared *>(data);
     std::string line = candidate ? candidate : "";
     const int index = static_cast<int>(mline);
-    toMain([weak, line, index] {
+    gstVoiceToMain([weak, line, index] {
         auto shared = weak.lock();
         if (shared && shared->callbacks.onIceCandidate)
             shared->callbacks.onIceCandidate(VoiceIceCandidate{line, "", index});
@@ -102,7 +75,7 @@ void onConnectionState(GObject *object, GParamSpec *, gpointer data)
     g_object_get(object, "connection-state", &state, nullptr);
     WeakShared weak = *static_cast<WeakShared *>(data);
     const auto mapped = peerState(state);
-    toMain([weak, mapped] {
+    gstVoiceToMain([weak, mapped] {
         auto shared = weak.lock();
         if (shared && shared->callbacks.onConnectionState)
             shared->callbacks.onConnectionState(mapped);
@@ -115,181 +88,12 @@ void onIceConnectionState(GObject *object, GParamSpec *, gpointer data)
     g_object_get(object, "ice-connection-state", &state, nullptr);
     WeakShared weak = *static_cast<WeakShared *>(data);
     const auto mapped = iceState(state);
-    toMain([weak, mapped] {
+    gstVoiceToMain([weak, mapped] {
         auto shared = weak.lock();
         if (shared && shared->callbacks.onIceConnectionState)
             shared->callbacks.onIceConnectionState(mapped);
     });
 }
-
-class GstVoiceHub;
-
-/// What the streaming threads of one connection may touch: the level totals, and the elements
-/// they add for what arrives, behind a lock. Freed only after those elements have stopped.
-struct GstPeerMedia
-{
-    GstVoiceHub *hub = nullptr;
-    std::mutex lock;
-    bool closed = false;
-    /// The totals have their own lock: the bus handler takes it under the meter map's lock,
-    /// while a new branch takes the meter map's lock under `lock`.
-    std::mutex totalsLock;
-    bool receiving = false;
-    double totalEnergy = 0;
-    double totalDuration = 0;
-    /// The decoders and play branches added for incoming audio, and the mixer pads they feed.
-    std::vector<GstElement *> incoming;
-    std::vector<GstPad *> mixerPads;
-};
-
-/// The one pipeline of an engine. It holds the microphone branch, whose encoded audio a tee
-/// hands to every connection, each connection's webrtcbin, and one mixer that plays all that
-/// arrives through the echo probe the microphone's echo canceller listens to. One pipeline
-/// means one open microphone, one encoder and one output however many peers there are.
-class GstVoiceHub
-{
-public:
-    explicit GstVoiceHub(std::shared_ptr<const GstVoiceOptions> options)
-        : options(std::move(options))
-    {
-        ensureGst();
-        static std::atomic<int> counter{0};
-        probeName = "zavro-echo-probe-" + std::to_string(++counter);
-        // A silent live source keeps the mixer, and so the echo probe, running while no one
-        // talks. The mixer waits long enough for branches plugged in later, whose jitter
-        // buffers add latency the first latency query did not see. The mixer is the
-        // pipeline's own child, so the branches of every connection can link to it.
-        const std::string description =
-            "audiotestsrc wave=silence is-live=true ! " + std::string(rawCaps) +
-            " ! audiomixer name=mix min-upstream-latency=" + std::to_string(mixerLatency) + " ! " +
-            rawCaps + " ! webrtcechoprobe name=" + probeName +
-            " ! audioconvert ! audioresample ! " + this->options->output;
-        GError *error = nullptr;
-        GstElement *parsed = gst_parse_launch(description.c_str(), &error);
-        if (parsed && GST_IS_PIPELINE(parsed))
-            pipeline = parsed;
-        else if (parsed)
-            gst_object_unref(gst_object_ref_sink(parsed));
-        fan = pipeline ? gst_element_factory_make("tee", nullptr) : nullptr;
-        if (!pipeline || !fan) {
-            const std::string text = error ? error->message : "missing elements";
-            if (error)
-                g_error_free(error);
-            release();
-            throw std::runtime_error("voice output: " + text);
-        }
-        if (error)
-            g_error_free(error);
-        g_object_set(fan, "allow-not-linked", TRUE, nullptr);
-        gst_bin_add(GST_BIN(pipeline), fan);
-        mixer = gst_bin_get_by_name(GST_BIN(pipeline), "mix");
-        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
-        gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
-        gst_object_unref(bus);
-        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            release();
-            throw std::runtime_error("the voice output does not start");
-        }
-    }
-    ~GstVoiceHub() { release(); }
-    GstVoiceHub(const GstVoiceHub &) = delete;
-    GstVoiceHub &operator=(const GstVoiceHub &) = delete;
-
-    /// Builds the microphone branch into the tee; returns its `volume` (referenced), or a
-    /// failure when the description does not parse or the device does not start. A second
-    /// microphone replaces the first.
-    Result<GstElement *> openMicrophone(const std::string &source)
-    {
-        closeMicrophone();
-        const std::string dsp = std::string("webrtcdsp probe=") + probeName +
-                                " echo-cancel=" + (options->echoCancellation ? "true" : "false") +
-                                " noise-suppression=true gain-control=true";
-        const std::string description =
-            source + " ! audioconvert ! audioresample ! " + rawCaps + " ! " + dsp +
-            " ! volume name=mute ! audioconvert ! opusenc ! rtpopuspay pt=111 ! capsfilter "
-            "caps=\"" +
-            rtpCaps + "\"";
-        GError *error = nullptr;
-        GstElement *bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-        if (!bin) {
-            std::string text = error ? error->message : "unknown";
-            if (error)
-                g_error_free(error);
-            return Failure::notAvailable("microphone", text);
-        }
-        gst_bin_add(GST_BIN(pipeline), bin);
-        if (!gst_element_link(bin, fan) || gst_element_sync_state_with_parent(bin) == FALSE ||
-            gst_element_get_state(bin, nullptr, nullptr, 0) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(bin, GST_STATE_NULL);
-            gst_bin_remove(GST_BIN(pipeline), bin);
-            return Failure::notAvailable("microphone", "the microphone does not start");
-        }
-        microphone = bin;
-        return gst_bin_get_by_name(GST_BIN(bin), "mute");
-    }
-
-    /// Stops the microphone branch and so frees the device; the connections keep their
-    /// branches and send nothing.
-    void closeMicrophone(GstElement *only = nullptr)
-    {
-        if (!microphone || (only && only != microphone))
-            return;
-        gst_element_set_state(microphone, GST_STATE_NULL);
-        gst_element_unlink(microphone, fan);
-        gst_bin_remove(GST_BIN(pipeline), microphone);
-        microphone = nullptr;
-    }
-
-    void meter(GstElement *level, GstPeerMedia *media)
-    {
-        std::lock_guard guard(lock);
-        meters[level] = media;
-    }
-    void forgetMeters(const GstPeerMedia *media)
-    {
-        std::lock_guard guard(lock);
-        std::erase_if(meters, [media](const auto &entry) { return entry.second == media; });
-    }
-
-    /// A branch plugged in later may add latency; the pipeline is told to look again.
-    void recalculateLatency()
-    {
-        GstElement *target = GST_ELEMENT(gst_object_ref(pipeline));
-        toMain([target] {
-            gst_bin_recalculate_latency(GST_BIN(target));
-            gst_object_unref(target);
-        });
-    }
-
-    const std::shared_ptr<const GstVoiceOptions> options;
-    std::string probeName;
-    GstElement *pipeline = nullptr;
-    GstElement *mixer = nullptr;
-    GstElement *fan = nullptr;
-    GstElement *microphone = nullptr;
-
-private:
-    static constexpr guint64 mixerLatency = 300 * GST_MSECOND;
-
-    static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data);
-
-    void release()
-    {
-        if (!pipeline)
-            return;
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        if (mixer)
-            gst_object_unref(mixer);
-        gst_object_unref(pipeline);
-        pipeline = mixer = fan = microphone = nullptr;
-    }
-
-    std::mutex lock;
-    std::map<GstElement *, GstPeerMedia *> meters;
-};
 
 /// The play branch of one incoming stream: decoded audio, metered, into the shared mixer.
 void onDecodedPad(GstElement *, GstPad *pad, gpointer data)
@@ -305,7 +109,7 @@ void onDecodedPad(GstElement *, GstPad *pad, gpointer data)
     const std::string description =
         "queue ! audioconvert ! audioresample ! level name=level post-messages=true "
         "interval=100000000 ! audioconvert ! audioresample ! capsfilter caps=" +
-        std::string(rawCaps);
+        std::string(gstVoiceRawCaps);
     GError *error = nullptr;
     GstElement *branch = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (!branch) {
@@ -360,49 +164,6 @@ void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
     media->incoming.push_back(decode);
 }
 
-GstBusSyncReply GstVoiceHub::onBusMessage(GstBus *, GstMessage *message, gpointer data)
-{
-    auto *hub = static_cast<GstVoiceHub *>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
-        const GstStructure *s = gst_message_get_structure(message);
-        if (s && gst_structure_has_name(s, "level")) {
-            const GValue *rms = gst_structure_get_value(s, "rms");
-            double loudest = -200;
-            if (rms && G_VALUE_HOLDS(rms, G_TYPE_VALUE_ARRAY)) {
-                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-                auto *array = static_cast<GValueArray *>(g_value_get_boxed(rms));
-                for (guint i = 0; array && i < array->n_values; ++i)
-                    loudest =
-                        std::max(loudest, g_value_get_double(g_value_array_get_nth(array, i)));
-                G_GNUC_END_IGNORE_DEPRECATIONS
-            }
-            GstClockTime duration = 0;
-            gst_structure_get_clock_time(s, "duration", &duration);
-            const double seconds = static_cast<double>(duration) / GST_SECOND;
-            const double amplitude = std::isfinite(loudest) ? std::pow(10.0, loudest / 20.0) : 0.0;
-            // The meter map is held while the totals change, so a closing connection cannot
-            // free them in between.
-            std::lock_guard guard(hub->lock);
-            const auto it = hub->meters.find(GST_ELEMENT(GST_MESSAGE_SRC(message)));
-            if (it != hub->meters.end()) {
-                std::lock_guard totals(it->second->totalsLock);
-                it->second->totalEnergy += amplitude * amplitude * seconds;
-                it->second->totalDuration += seconds;
-            }
-        }
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY) {
-        hub->recalculateLatency();
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        GError *error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        std::string text = error ? error->message : "unknown";
-        if (error)
-            g_error_free(error);
-        toMain([text] { gstLog().warning("voice pipeline error: " + text); });
-    }
-    return GST_BUS_DROP;
-}
-
 /// A promise whose reply settles a main-thread outcome.
 struct PromiseWaiter
 {
@@ -440,7 +201,7 @@ void onPromise(GstPromise *promise, gpointer data)
         }
     }
     gst_promise_unref(promise);
-    toMain([outcome, result] { outcome->complete(result); });
+    gstVoiceToMain([outcome, result] { outcome->complete(result); });
 }
 
 void freeWaiter(gpointer data)
@@ -531,7 +292,7 @@ public:
             if (ice)
                 g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &added);
             if (!added)
-                gstLog().warning("ICE cannot be kept to " + address);
+                gstVoiceLog().warning("ICE cannot be kept to " + address);
         }
         if (ice) {
             withoutUpnp(G_OBJECT(ice));
@@ -550,7 +311,7 @@ public:
 
     void addReceiveOnlyAudio() override
     {
-        GstCaps *caps = gst_caps_from_string(rtpCaps);
+        GstCaps *caps = gst_caps_from_string(gstVoiceRtpCaps);
         GstWebRTCRTPTransceiver *transceiver = nullptr;
         g_signal_emit_by_name(m_webrtc, "add-transceiver",
                               GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps, &transceiver);
@@ -699,7 +460,7 @@ private:
     QCoro::Task<Result<VoiceSessionDescription>> describe(const char *signal,
                                                           VoiceSessionDescription description)
     {
-        ensureGst();
+        ensureGstVoice();
         GstSDPMessage *sdp = nullptr;
         gst_sdp_message_new_from_text(description.sdp.c_str(), &sdp);
         if (!sdp)
@@ -764,7 +525,7 @@ openMicrophone(std::shared_ptr<GstHubSlot> slot)
 
 std::vector<std::string> gstVoiceMissingElements()
 {
-    ensureGst();
+    ensureGstVoice();
     std::vector<std::string> missing;
     for (const char *name : {"webrtcbin", "webrtcdsp", "opusenc", "rtpopuspay", "level",
                              "decodebin", "volume", "audiomixer", "webrtcechoprobe", "tee"}) {

@@ -1,74 +1,18 @@
 #include "app/features/voice/web_rtc_voice_engine.h"
 
-#include "core/async/shared_outcome.h"
+#include "app/features/voice/voice_ice_queue.h"
+#include "app/features/voice/voice_level_meter.h"
+#include "app/features/voice/voice_watch_timers.h"
+
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
 #include "core/async/uncaught_error.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace zavro {
 
 using Json = nlohmann::ordered_json;
-
-const char *voicePeerStateName(VoicePeerState state)
-{
-    switch (state) {
-    case VoicePeerState::New: return "new";
-    case VoicePeerState::Connecting: return "connecting";
-    case VoicePeerState::Connected: return "connected";
-    case VoicePeerState::Disconnected: return "disconnected";
-    case VoicePeerState::Failed: return "failed";
-    case VoicePeerState::Closed: return "closed";
-    }
-    return "new";
-}
-
-const char *voiceIceStateName(VoiceIceState state)
-{
-    switch (state) {
-    case VoiceIceState::New: return "new";
-    case VoiceIceState::Checking: return "checking";
-    case VoiceIceState::Connected: return "connected";
-    case VoiceIceState::Completed: return "completed";
-    case VoiceIceState::Disconnected: return "disconnected";
-    case VoiceIceState::Failed: return "failed";
-    case VoiceIceState::Closed: return "closed";
-    }
-    return "new";
-}
-
-namespace {
-
-constexpr std::size_t maxQueuedIce = 64;
-constexpr double risingFactor = 0.68;
-constexpr double fallingFactor = 0.28;
-constexpr double silenceFloor = 0.008;
-
-/// A number as it is, a text that reads fully as a decimal number, anything else absent.
-std::optional<double> toDouble(const Json &values, const char *key)
-{
-    const auto it = values.find(key);
-    if (it == values.end())
-        return std::nullopt;
-    std::optional<double> out;
-    if (it->is_number()) {
-        out = it->get<double>();
-    } else if (it->is_string()) {
-        const auto text = it->get<std::string>();
-        char *end = nullptr;
-        const double parsed = std::strtod(text.c_str(), &end);
-        if (!text.empty() && end == text.c_str() + text.size())
-            out = parsed;
-    }
-    if (out && !std::isfinite(*out))
-        return std::nullopt;
-    return out;
-}
-
-} // namespace
 
 std::shared_ptr<WebRtcVoiceEngine> WebRtcVoiceEngine::create(WebRtcVoiceEngineOptions options)
 {
@@ -76,11 +20,10 @@ std::shared_ptr<WebRtcVoiceEngine> WebRtcVoiceEngine::create(WebRtcVoiceEngineOp
 }
 
 WebRtcVoiceEngine::WebRtcVoiceEngine(WebRtcVoiceEngineOptions options)
-    : m_options(std::move(options)), m_tasks(std::make_unique<TaskSet>())
-{
-    if (!m_options.timers)
-        m_options.timers = qtTimerSource();
-}
+    : m_options(std::move(options)), m_timers(std::make_unique<VoiceWatchTimers>(m_options.timers)),
+      m_ice(std::make_unique<VoiceIceQueue>()), m_meter(std::make_unique<VoiceLevelMeter>()),
+      m_tasks(std::make_unique<TaskSet>())
+{}
 
 WebRtcVoiceEngine::~WebRtcVoiceEngine()
 {
@@ -107,49 +50,32 @@ Json WebRtcVoiceEngine::microphoneConstraints()
         {"video", false}};
 }
 
+Stream<std::map<std::string, double>> WebRtcVoiceEngine::watchIncomingAudioLevels() const
+{
+    return m_meter->watch();
+}
+
 std::size_t WebRtcVoiceEngine::queuedIceCount(const std::string &peerId) const
 {
-    const auto it = m_pendingIce.find(peerId);
-    return it == m_pendingIce.end() ? 0 : it->second.size();
+    return m_ice->count(peerId);
 }
 
 void WebRtcVoiceEngine::after(std::chrono::milliseconds delay, std::function<void()> action)
 {
     if (m_disposed)
         return;
-    const auto id = m_nextWatch++;
     std::weak_ptr<WebRtcVoiceEngine> weak = weak_from_this();
-    auto timer = m_options.timers->createTimer([weak, id, action = std::move(action)] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        // The timer goes once this callback ends.
-        auto fired = self->m_watches.extract(id);
-        action();
+    m_timers->after(delay, [weak, action = std::move(action)] {
+        if (auto self = weak.lock())
+            action();
     });
-    timer->start(delay);
-    m_watches.emplace(id, std::move(timer));
-}
-
-QCoro::Task<> WebRtcVoiceEngine::sleep(std::chrono::milliseconds delay)
-{
-    auto woken = std::make_shared<SharedOutcome<bool>>();
-    m_sleepers.push_back(woken);
-    after(delay, [woken] { woken->complete(true); });
-    if (m_disposed)
-        woken->complete(false);
-    co_await SharedOutcome<bool>::wait(woken);
-    std::erase(m_sleepers, woken);
 }
 
 QCoro::Task<Result<void>> WebRtcVoiceEngine::enqueue(std::function<QCoro::Task<>()> operation)
 {
     auto keep = shared_from_this();
-    auto previous = m_chainTail;
-    auto mine = std::make_shared<SharedOutcome<bool>>();
-    m_chainTail = mine;
-    if (previous && !previous->isDone())
-        co_await SharedOutcome<bool>::wait(previous);
+    auto entering = m_chain.enter();
+    const auto turn = co_await std::move(entering);
     Result<void> result;
     try {
         auto task = operation();
@@ -157,7 +83,6 @@ QCoro::Task<Result<void>> WebRtcVoiceEngine::enqueue(std::function<QCoro::Task<>
     } catch (...) {
         result = Failure::unknown(describeError(std::current_exception()).text);
     }
-    mine->complete(true);
     co_return result;
 }
 
@@ -366,8 +291,9 @@ QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
                 m_logger.debug("discarding malformed ICE candidate");
                 co_return;
             }
-            if (!m_remoteDescription.count(from)) {
-                queueIce(from, *candidate);
+            if (!m_ice->hasRemoteDescription(from)) {
+                m_ice->hold(from, *candidate);
+                m_logger.debug("queued ICE from " + from + " until remote SDP is installed");
                 co_return;
             }
             auto add = connection->addIceCandidate(*candidate);
@@ -385,7 +311,7 @@ QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
             if (const auto it = m_pendingOffers.find(from);
                 it != m_pendingOffers.end() && it->second == connection)
                 m_pendingOffers.erase(it);
-            m_remoteDescription.insert(from);
+            m_ice->setRemoteDescription(from);
             auto flush = flushPendingIce(from, connection);
             co_await std::move(flush);
         } else {
@@ -396,7 +322,7 @@ QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
                 throw std::runtime_error(installed.failure().toString());
             if (!holds(from, connection))
                 co_return;
-            m_remoteDescription.insert(from);
+            m_ice->setRemoteDescription(from);
             auto flush = flushPendingIce(from, connection);
             co_await std::move(flush);
             auto create = connection->createAnswer(sdpConstraints());
@@ -419,23 +345,10 @@ QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
                          *failed);
 }
 
-void WebRtcVoiceEngine::queueIce(const std::string &peerId, VoiceIceCandidate candidate)
-{
-    auto &queue = m_pendingIce[peerId];
-    if (queue.size() >= maxQueuedIce)
-        queue.erase(queue.begin());
-    queue.push_back(std::move(candidate));
-    m_logger.debug("queued ICE from " + peerId + " until remote SDP is installed");
-}
-
 QCoro::Task<> WebRtcVoiceEngine::flushPendingIce(std::string peerId, Connection connection)
 {
     auto keep = shared_from_this();
-    const auto it = m_pendingIce.find(peerId);
-    if (it == m_pendingIce.end())
-        co_return;
-    auto queued = std::move(it->second);
-    m_pendingIce.erase(it);
+    auto queued = m_ice->take(peerId);
     for (auto &candidate : queued) {
         std::optional<ErrorInfo> failed;
         try {
@@ -567,8 +480,9 @@ QCoro::Task<> WebRtcVoiceEngine::recoverFailedPeer(std::string peerId, Connectio
         co_return;
     }
     const bool offering = offersTo(peerId);
-    auto wait = sleep(offering ? m_options.failedPeerRecoveryDelay + m_options.failedPeerOfferDelay
-                               : m_options.failedPeerRecoveryDelay);
+    auto wait = m_timers->sleep(offering ? m_options.failedPeerRecoveryDelay +
+                                               m_options.failedPeerOfferDelay
+                                         : m_options.failedPeerRecoveryDelay);
     co_await std::move(wait);
     std::weak_ptr<VoicePeerConnection> weak = connection;
     connection.reset();
@@ -608,15 +522,8 @@ void WebRtcVoiceEngine::dropPeer(const std::string &peerId)
     m_offered.erase(peerId);
     m_pendingOffers.erase(peerId);
     m_connected.erase(peerId);
-    m_pendingIce.erase(peerId);
-    m_remoteDescription.erase(peerId);
-    m_totals.erase(peerId);
-    m_smoothed.erase(peerId);
-    if (!m_levels.isClosed() && m_levels.value().count(peerId)) {
-        auto levels = m_levels.value();
-        levels.erase(peerId);
-        m_levels.add(levels);
-    }
+    m_ice->forget(peerId);
+    m_meter->forget(peerId);
     if (removed) {
         try {
             removed->close();
@@ -664,17 +571,14 @@ void WebRtcVoiceEngine::dispose()
         m_localStream->release();
         m_localStream = nullptr;
     }
-    m_levels.close();
-    m_watches.clear();
-    // Waiting recoveries wake, find the engine disposed and end.
-    for (const auto &sleeper : std::vector(m_sleepers))
-        sleeper->complete(false);
+    m_meter->close();
+    m_timers->stop();
 }
 
 void WebRtcVoiceEngine::scheduleLevelPoll()
 {
     std::weak_ptr<WebRtcVoiceEngine> weak = weak_from_this();
-    m_levelTimer = m_options.timers->createTimer([weak] {
+    m_levelTimer = m_timers->createTimer([weak] {
         auto self = weak.lock();
         if (!self || self->m_disposed)
             return;
@@ -686,21 +590,7 @@ void WebRtcVoiceEngine::scheduleLevelPoll()
 
 double WebRtcVoiceEngine::levelFromInboundStats(const std::string &peerId, const Json &values)
 {
-    const auto audioLevel = toDouble(values, "audioLevel");
-    const auto energy = toDouble(values, "totalAudioEnergy");
-    const auto duration = toDouble(values, "totalSamplesDuration");
-    double energyLevel = 0;
-    if (energy && duration) {
-        if (const auto previous = m_totals.find(peerId); previous != m_totals.end()) {
-            const double energyDelta = *energy - previous->second.totalAudioEnergy;
-            const double durationDelta = *duration - previous->second.totalSamplesDuration;
-            if (energyDelta > 0 && durationDelta > 0)
-                energyLevel = std::sqrt(energyDelta / durationDelta);
-        }
-        m_totals[peerId] = AudioTotals{*energy, *duration};
-    }
-    const double level = std::max(audioLevel.value_or(0.0), energyLevel);
-    return std::clamp(std::isfinite(level) ? level : 0.0, 0.0, 1.0);
+    return m_meter->levelFromInboundStats(peerId, values);
 }
 
 QCoro::Task<> WebRtcVoiceEngine::pollIncomingAudioLevels()
@@ -724,25 +614,7 @@ QCoro::Task<> WebRtcVoiceEngine::pollIncomingAudioLevels()
                 m_logger.warning("incoming audio level stats", stats.failure());
             if (!holds(peerId, connection))
                 continue;
-            double raw = 0;
-            for (const auto &report : reports) {
-                if (report.type != "inbound-rtp" || !report.values.is_object())
-                    continue;
-                const auto kind = report.values.contains("kind") ? report.values.find("kind")
-                                                                 : report.values.find("mediaType");
-                if (kind == report.values.end() || !kind->is_string() || *kind != "audio")
-                    continue;
-                raw = std::max(raw, levelFromInboundStats(peerId, report.values));
-            }
-            const auto previousIt = m_smoothed.find(peerId);
-            const double previous = previousIt == m_smoothed.end() ? 0.0 : previousIt->second;
-            const double factor = raw >= previous ? risingFactor : fallingFactor;
-            double level = previous + (raw - previous) * factor;
-            if (level < silenceFloor)
-                level = 0;
-            if (level > 1)
-                level = 1;
-            m_smoothed[peerId] = level;
+            const double level = m_meter->smooth(peerId, m_meter->rawLevel(peerId, reports));
             pass[peerId] = level;
         }
     } catch (...) {
@@ -750,10 +622,9 @@ QCoro::Task<> WebRtcVoiceEngine::pollIncomingAudioLevels()
                          describeError(std::current_exception()));
     }
     m_pollBusy = false;
-    if (m_disposed || m_levels.isClosed())
+    if (m_disposed)
         co_return;
-    if (pass != m_levels.value())
-        m_levels.add(pass);
+    m_meter->publish(pass);
 }
 
 void WebRtcVoiceEngine::sendSignal(std::string to, VoiceSignalKind kind, std::string payload)

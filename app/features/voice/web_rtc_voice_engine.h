@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/voice/voice_peer_connection.h"
+#include "app/features/voice/voice_serial_chain.h"
 
 #include "domain/features/voice/voice_records.h"
 
@@ -23,7 +24,9 @@ namespace zavro {
 class OneShotTimer;
 class TaskSet;
 class TimerSource;
-template <typename T> class SharedOutcome;
+class VoiceIceQueue;
+class VoiceLevelMeter;
+class VoiceWatchTimers;
 
 /// Sends one signal to a member through the box.
 using VoiceSignalSender =
@@ -50,7 +53,8 @@ struct WebRtcVoiceEngineOptions
 /// come up or break, and the smoothed level of what arrives from each peer. Every offer, answer
 /// and candidate leaves through the signal sender; signals arrive through `handleSignal`. Mesh
 /// changes run one after the other; callbacks and watches check that the connection they belong
-/// to is still the peer's before they act. Main thread only.
+/// to is still the peer's before they act. Early candidates wait in `VoiceIceQueue`, the levels
+/// come from `VoiceLevelMeter`, the watches and waits from `VoiceWatchTimers`. Main thread only.
 class WebRtcVoiceEngine : public std::enable_shared_from_this<WebRtcVoiceEngine>
 {
 public:
@@ -68,10 +72,7 @@ public:
     void setMuted(bool muted);
     void dispose();
 
-    Stream<std::map<std::string, double>> watchIncomingAudioLevels() const
-    {
-        return m_levels.stream();
-    }
+    Stream<std::map<std::string, double>> watchIncomingAudioLevels() const;
     const std::shared_ptr<VoiceMediaStream> &localStream() const { return m_localStream; }
 
     /// Read by tests and the bench.
@@ -91,11 +92,6 @@ public:
 
 private:
     using Connection = std::shared_ptr<VoicePeerConnection>;
-    struct AudioTotals
-    {
-        double totalAudioEnergy = 0;
-        double totalSamplesDuration = 0;
-    };
 
     explicit WebRtcVoiceEngine(WebRtcVoiceEngineOptions options);
 
@@ -105,7 +101,6 @@ private:
     QCoro::Task<> doDropAllPeers();
     Connection createPeer(const std::string &peerId);
     QCoro::Task<> offerTo(std::string peerId, Connection connection);
-    void queueIce(const std::string &peerId, VoiceIceCandidate candidate);
     QCoro::Task<> flushPendingIce(std::string peerId, Connection connection);
     void onConnectionState(const std::string &peerId, const Connection &connection,
                            VoicePeerState state);
@@ -121,7 +116,6 @@ private:
     bool holds(const std::string &peerId, const Connection &connection) const;
     bool offersTo(const std::string &peerId) const { return m_selfPeerId < peerId; }
     void after(std::chrono::milliseconds delay, std::function<void()> action);
-    QCoro::Task<> sleep(std::chrono::milliseconds delay);
     void scheduleLevelPoll();
     void sendSignal(std::string to, VoiceSignalKind kind, std::string payload);
     QCoro::Task<> sendSignalAwaited(std::string to, VoiceSignalKind kind, std::string payload);
@@ -135,23 +129,18 @@ private:
     std::map<std::string, Connection> m_connected;
     std::map<std::string, Connection> m_pendingOffers;
     std::set<std::string> m_offered;
-    std::set<std::string> m_remoteDescription;
-    std::map<std::string, std::vector<VoiceIceCandidate>> m_pendingIce;
     std::set<std::string> m_recovering;
     /// The peers of the latest roster: only they may signal this engine.
     std::set<std::string> m_members;
-    std::shared_ptr<SharedOutcome<bool>> m_chainTail;
+    VoiceSerialChain m_chain;
     std::shared_ptr<VoiceMediaStream> m_localStream;
     bool m_disposed = false;
     bool m_pollBusy = false;
     std::unique_ptr<OneShotTimer> m_levelTimer;
-    std::map<std::uint64_t, std::unique_ptr<OneShotTimer>> m_watches;
-    std::uint64_t m_nextWatch = 0;
-    std::vector<std::shared_ptr<SharedOutcome<bool>>> m_sleepers;
+    std::unique_ptr<VoiceWatchTimers> m_timers;
+    std::unique_ptr<VoiceIceQueue> m_ice;
+    std::unique_ptr<VoiceLevelMeter> m_meter;
     std::unique_ptr<TaskSet> m_tasks;
-    std::map<std::string, AudioTotals> m_totals;
-    std::map<std::string, double> m_smoothed;
-    BehaviorSubject<std::map<std::string, double>> m_levels{std::map<std::string, double>{}};
 };
 
 } // namespace zavro
