@@ -21,6 +21,17 @@ bool conflicts(const std::optional<std::string> &a, const std::optional<std::str
     return a && b && !a->empty() && !b->empty() && *a != *b;
 }
 
+/// Ends the change's hole; the pipeline's end while it waited stops the batch, and nothing of
+/// the pipeline is touched after it.
+QCoro::Task<Result<void>> resolveHole(SyncHoleBook &holes, IngressContext &ingress,
+                                      const Json &change, std::weak_ptr<const bool> alive)
+{
+    auto resolved = co_await holes.resolve(ingress, change);
+    if (alive.expired())
+        co_return IngressChangeApplier::pipelineClosed();
+    co_return resolved;
+}
+
 } // namespace
 
 IngressChangeApplier::IngressChangeApplier(CrdtDocumentRepository &documents, SyncHoleBook &holes,
@@ -113,9 +124,7 @@ IngressChangeApplier::tryApplyEntry(IngressContext &ingress, const Json &change,
     if (visibility == "deferred")
         co_return co_await defer(ingress, change);
     if (visibility == "hidden") {
-        auto resolved = co_await m_holes.resolve(ingress, change);
-        if (alive.expired())
-            co_return pipelineClosed();
+        auto resolved = co_await resolveHole(m_holes, ingress, change, alive);
         if (!resolved)
             co_return resolved.failure();
         settle(ingress, key);
@@ -128,9 +137,7 @@ IngressChangeApplier::tryApplyEntry(IngressContext &ingress, const Json &change,
     const auto &existingOrg = prepared.existingOrg;
     if (orgId && !orgId->empty() && existingOrg && !existingOrg->empty() &&
         *existingOrg != *orgId) {
-        auto resolved = co_await m_holes.resolve(ingress, change);
-        if (alive.expired())
-            co_return pipelineClosed();
+        auto resolved = co_await resolveHole(m_holes, ingress, change, alive);
         if (!resolved)
             co_return resolved.failure();
         settle(ingress, key);
@@ -145,9 +152,7 @@ IngressChangeApplier::tryApplyEntry(IngressContext &ingress, const Json &change,
         if (alive.expired())
             co_return pipelineClosed();
         if (dropIt) {
-            auto resolved = co_await m_holes.resolve(ingress, change);
-            if (alive.expired())
-                co_return pipelineClosed();
+            auto resolved = co_await resolveHole(m_holes, ingress, change, alive);
             if (!resolved)
                 co_return resolved.failure();
             settle(ingress, key);
@@ -166,9 +171,7 @@ IngressChangeApplier::tryApplyEntry(IngressContext &ingress, const Json &change,
         co_return pipelineClosed();
     if (!applied)
         co_return applied.failure();
-    auto resolved = co_await m_holes.resolve(ingress, change);
-    if (alive.expired())
-        co_return pipelineClosed();
+    auto resolved = co_await resolveHole(m_holes, ingress, change, alive);
     if (!resolved)
         co_return resolved.failure();
     settle(ingress, key);
