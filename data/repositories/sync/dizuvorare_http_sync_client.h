@@ -1,10 +1,15 @@
 #pragma once
 
-#include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
+#include "data/repositories/sync/dizuvorare_baseline_download.h"
+#include "data/repositories/sync/dizuvorare_chunked_push.h"
+#include "data/repositories/sync/dizuvorare_pull_pages.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/dizuvorare_sync_connection.h"
+#include "data/repositories/sync/dizuvorare_sync_refusals.h"
+#include "data/repositories/sync/dizuvorare_sync_wire.h"
 #include "data/repositories/sync/push_line.h"
 #include "data/repositories/sync/snapshot_bootstrap_retry.h"
 #include "data/services/zavro_db/dao/sync_hole_dao.h"
@@ -26,11 +31,7 @@ namespace zavro {
 
 class BaseGlobals;
 class HttpClient;
-class OneShotTimer;
 class TimerSource;
-
-/// A version vector: node id → newest stamp seen from it.
-using SyncVersionVector = std::map<std::string, Hlc>;
 
 /// The engine's hooks of one organisation's cloud sync client. The token and local vector
 /// providers are required; every other hook may be absent.
@@ -90,17 +91,13 @@ struct DizuvorareSnapshotProtocol
     std::function<void(std::optional<std::size_t> documents)> onBootstrapProgress;
 };
 
-/// A protocol message for the engine: "sync:delta" (pulled changes nobody applied) or "sync:ack".
-struct DizuvorareSyncMessage
-{
-    std::string type;
-    nlohmann::ordered_json payload;
-};
-
 /// One organisation's transport to the cloud sync API (hello, delta, ack): negotiates the wire
 /// version, pushes own changes in envelopes within the payload budget, pulls and acknowledges
 /// pages, quarantines refused changes and retries its hello with back-off. Main thread only;
 /// created through `create` and held by a shared pointer, which its running rounds keep alive.
+/// It runs the hello and delta rounds itself and owns the parts they use: the wire, the
+/// connection state and timers, the refusals, the chunked push, the pulled pages and the
+/// baseline download.
 class DizuvorareHttpSyncClient final : public DizuvorareSyncClient,
                                        public std::enable_shared_from_this<DizuvorareHttpSyncClient>
 {
@@ -123,22 +120,25 @@ public:
     void releaseQuarantinedKeys(const std::vector<std::string> &keys) override;
 
     const std::string &orgId() const override { return m_orgIdText; }
-    SyncConnectionState currentState() const override { return m_state.value(); }
-    Stream<SyncConnectionState> state() const override { return m_state.stream(); }
-    bool isActive() const override { return m_activity.value(); }
-    Stream<bool> activity() const override { return m_activity.stream(); }
-    Stream<std::map<std::string, Hlc>> clockHolds() const override { return m_holds.held(); }
+    SyncConnectionState currentState() const override { return m_connection.current(); }
+    Stream<SyncConnectionState> state() const override { return m_connection.state(); }
+    bool isActive() const override { return m_connection.isActive(); }
+    Stream<bool> activity() const override { return m_connection.activity(); }
+    Stream<std::map<std::string, Hlc>> clockHolds() const override
+    {
+        return m_refusals.clockHold().held();
+    }
     QCoro::Task<Result<void>> sendDelta() override;
     QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) override;
     void dispose() override;
 
-    Stream<DizuvorareSyncMessage> messages() const { return m_messages.stream(); }
-    int wireVersion() const { return m_wireVersion; }
-    bool helloRequired() const override { return m_requireHello; }
-    bool helloRetryPending() const;
-    const std::set<std::string> &quarantined() const { return m_quarantined; }
-    const std::set<std::string> &oversizedFingerprints() const { return m_oversized; }
-    ClockHoldTracker &clockHold() { return m_holds; }
+    Stream<DizuvorareSyncMessage> messages() const { return m_pulls.messages(); }
+    int wireVersion() const { return m_wire.wireVersion(); }
+    bool helloRequired() const override { return m_connection.helloRequired(); }
+    bool helloRetryPending() const { return m_connection.helloRetryPending(); }
+    const std::set<std::string> &quarantined() const { return m_refusals.quarantined(); }
+    const std::set<std::string> &oversizedFingerprints() const { return m_refusals.oversized(); }
+    ClockHoldTracker &clockHold() { return m_refusals.clockHold(); }
     SnapshotBootstrapRetry &snapshotBootstrapRetry() { return m_bootstrapRetry; }
 
     /// HLC text, one NUL, document id.
@@ -146,98 +146,55 @@ public:
     /// The key of a change of the change log.
     static std::string quarantineKeyOf(const ChangeEntry &change);
 
-    struct RoundError;
-    struct Answer;
-    struct PageResult;
-    struct BootstrapError;
+    using RoundError = DizuvorareRoundError;
+    using Answer = DizuvorareAnswer;
+    using PageResult = DizuvorarePulledPage;
 
 private:
     explicit DizuvorareHttpSyncClient(DizuvorareHttpSyncOptions options,
                                       std::shared_ptr<HttpClient> http);
-    using Step = std::optional<RoundError>;
-    struct Vectors;
+    using Step = DizuvorareStep;
 
+    /// Lets the timers reach this client once a shared pointer holds it.
+    void bindTicks();
     QCoro::Task<Result<void>> sendPush(std::vector<ChangeEntry> changes);
     QCoro::Task<Result<void>> sendDeltaWith(std::vector<ChangeEntry> changes);
     QCoro::Task<> sendHello();
     QCoro::Task<Step> sendDeltaRound(std::vector<ChangeEntry> changes, bool allowNestedHello,
                                      bool rethrowPushErrors);
     QCoro::Task<Step> deltaRequests(std::vector<ChangeEntry> changes, bool rethrowPushErrors);
-    QCoro::Task<Step> sendChangesChunked(std::vector<ChangeEntry> changes);
-    QCoro::Task<Step> sendBatch(std::vector<ChangeEntry> batch);
-    QCoro::Task<Result<PageResult>> consumePullPage(nlohmann::ordered_json body, int wire);
-    QCoro::Task<> sendAck(SyncVersionVector vector);
+    /// The error for an envelope over the payload budget: for its single change, its batch or
+    /// the envelope itself.
+    Step oversizedEnvelope(const std::vector<ChangeEntry> &sending,
+                           const nlohmann::ordered_json &lone, std::int64_t bytes,
+                           bool rethrowPushErrors);
     QCoro::Task<> pushLocalChangesMissingOnServer(SyncVersionVector serverVector);
     /// Whether the answer ended the round, and the transport error a re-bootstrap met.
     QCoro::Task<std::pair<bool, Step>> handleTerminalResponse(Answer answer);
-    QCoro::Task<Step> rebootstrapOrStall(nlohmann::ordered_json body);
-    QCoro::Task<Step> rebootstrapAttempt(nlohmann::ordered_json body);
-    QCoro::Task<std::optional<BootstrapError>> performFullRebootstrap(nlohmann::ordered_json body);
-    QCoro::Task<std::optional<BootstrapError>> reactivateAfterBootstrap();
-    void recordBootstrapFailure(SyncBaselineFailure failure, const Failure &error);
     QCoro::Task<> callOnUnauthorized();
-    /// An answer (any status below 500), or the error that stands for none.
-    QCoro::Task<std::variant<Answer, RoundError>> post(std::string path, int wire,
-                                                       nlohmann::ordered_json body);
-    QCoro::Task<Vectors> readVectors();
-    QCoro::Task<std::vector<SyncHole>> readHoles(int wire);
-    std::vector<std::string> readMissingDocuments() const;
-
-    nlohmann::ordered_json envelopeHead(int wire, const Vectors &vectors) const;
-    Result<nlohmann::ordered_json> wireChange(const ChangeEntry &change, int wire,
-                                              std::int64_t generation) const;
     /// `changes` with the own changes older than their newest that the server still lacks.
     QCoro::Task<std::vector<ChangeEntry>> withEarlierUnconfirmed(std::vector<ChangeEntry> changes);
     Step handleRoundError(RoundError error, bool rethrowPushErrors);
-    void quarantineDurable(const std::vector<std::string> &keys, std::optional<std::string> code,
-                           std::optional<int> status);
-    std::vector<ChangeEntry> withoutQuarantined(const std::vector<ChangeEntry> &changes) const;
-    void trackClockHold(const std::optional<nlohmann::ordered_json> &body);
-    void releaseClockHolds(const std::vector<ChangeEntry> &changes);
-
-    void requireHello(bool resetBackoff);
-    void helloAccepted();
-    void scheduleHelloRetry();
     void onPollTick();
-    void startPoll();
-    void markConnected();
-    void markDisconnected();
-    void markWireOutdated();
-    void setState(SyncConnectionState state);
-    void beginRound();
-    void endRound();
 
     DizuvorareHttpSyncOptions m_options;
     std::string m_orgIdText;
-    std::shared_ptr<HttpClient> m_http;
-    std::shared_ptr<TimerSource> m_timers;
     std::optional<DizuvorareHttpSyncHardening> m_hardening;
     std::optional<DizuvorareSnapshotProtocol> m_snapshot;
     ZavroLogger m_log{"DizuvorareHttpSync"};
-
-    int m_wireVersion = 6;
-    std::int64_t m_snapshotGeneration = 0;
-    /// The server's version vector of its latest page: what it holds of each node.
-    std::optional<SyncVersionVector> m_serverVector;
-    BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
-    BehaviorSubject<bool> m_activity{false};
-    StreamController<DizuvorareSyncMessage> m_messages;
-    ClockHoldTracker m_holds;
-    int m_activeRounds = 0;
-    bool m_requireHello = false;
-    bool m_helloInFlight = false;
-    int m_helloRetryCount = 0;
-    std::unique_ptr<OneShotTimer> m_retryTimer;
-    std::unique_ptr<OneShotTimer> m_pollTimer;
-    bool m_pollStarted = false;
+    /// Read by every part: a round that resumes after dispose touches nothing more.
     bool m_disposed = false;
+    bool m_helloInFlight = false;
     bool m_unauthorizedInFlight = false;
-    std::set<std::string> m_oversized;
-    std::set<std::string> m_quarantined;
     SnapshotBootstrapRetry m_bootstrapRetry;
-    std::shared_ptr<SharedOutcome<Step>> m_bootstrapInFlight;
-    PushLine m_pushes;
     TaskSet m_tasks;
+    DizuvorareSyncWire m_wire;
+    DizuvorareSyncConnection m_connection;
+    DizuvorareSyncRefusals m_refusals;
+    DizuvorarePullPages m_pulls;
+    DizuvorareBaselineDownload m_baseline;
+    DizuvorareChunkedPush m_chunked;
+    PushLine m_pushes;
 };
 
 } // namespace zavro

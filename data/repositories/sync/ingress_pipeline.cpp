@@ -1,10 +1,7 @@
 #include "data/repositories/sync/ingress_pipeline.h"
 
 #include "core/json/json_members.h"
-
 #include "crdt/clock/hlc_clock.h"
-#include "crdt/operations/apply_crdt_operation.h"
-#include "crdt/wire/wire_change_validator.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
 #include "data/repositories/sync/incoming_change.h"
@@ -18,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -35,86 +31,6 @@ constexpr const char *groupRollback = "ingress group rolled back";
 bool isGroupRollback(const Failure &failure)
 {
     return failure.kind() == FailureKind::Cancelled && failure.message() == groupRollback;
-}
-
-/// What a batch answers when its pipeline ended while it waited.
-Failure pipelineClosed()
-{
-    return Failure::cancelled("The sync engine stopped during the ingress.");
-}
-
-bool isTrue(const Json &change, const char *key)
-{
-    const auto it = change.find(key);
-    return it != change.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string hlcTextOf(const Json &change)
-{
-    return jsonText(change, "hlc").value_or("");
-}
-
-/// The text at `key`, empty when it is missing or no text; a view into `change`.
-std::string_view textViewAt(const Json &change, const char *key)
-{
-    const auto it = change.find(key);
-    if (it == change.end() || !it->is_string())
-        return {};
-    return it->get_ref<const std::string &>();
-}
-
-} // namespace
-
-Json IngressPipeline::wirePayloadOf(const Json &change)
-{
-    const bool envelopeOnly = isEnvelopeOnly(change);
-    Json payload = Json::object();
-    auto &members = payload.get_ref<Json::object_t &>();
-    members.reserve(change.size());
-    // The keys of a map are distinct: each is appended without looking it up.
-    for (auto it = change.begin(); it != change.end(); ++it)
-        if (it.key().empty() || it.key().front() != '_')
-            members.emplace_back(it.key(), it.value());
-    if (envelopeOnly && !isTrue(change, "_wire_operation_hlc_present")) {
-        const auto op = payload.find("operation");
-        if (op != payload.end() && op->is_object())
-            op->erase("hlc");
-    }
-    return payload;
-}
-
-bool IngressPipeline::isEnvelopeOnly(const Json &change)
-{
-    return isTrue(change, "_wire_envelope_only_hlc");
-}
-
-namespace {
-
-/// Both present, non-empty and different.
-bool conflicts(const std::optional<std::string> &a, const std::optional<std::string> &b)
-{
-    return a && b && !a->empty() && !b->empty() && *a != *b;
-}
-
-} // namespace
-
-CrdtDocument IngressPipeline::emptyDocumentOf(const ChangeEntry &entry)
-{
-    CrdtMeta meta;
-    meta.createdAt = entry.createdAt;
-    meta.updatedAt = Hlc{0, 0, ""};
-    meta.entityId = entry.entityId;
-    meta.ownerId = entry.ownerId;
-    meta.parentDocumentId = entry.parentDocumentId;
-    meta.parentMap = entry.parentMap;
-    return CrdtDocument(entry.documentId, std::move(meta), entry.documentType);
-}
-
-namespace {
-
-std::string reasonOf(const Failure &failure)
-{
-    return failure.message().value_or(failure.kindName());
 }
 
 } // namespace
@@ -141,12 +57,10 @@ struct IngressPipeline::Ahead
 IngressPipeline::IngressPipeline(CrdtDocumentRepository &documents, LocalWriteGate &gate,
                                  SyncHoleBook &holes,
                                  std::function<std::shared_ptr<HlcClock>()> clock, NowMs nowMs)
-    : m_documents(documents), m_gate(gate), m_holes(holes), m_clock(std::move(clock)),
-      m_nowMs(std::move(nowMs))
-{
-    if (!m_nowMs)
-        m_nowMs = [] { return SystemClock().currentTimeMs(); };
-}
+    : m_documents(documents), m_gate(gate), m_holes(holes),
+      m_nowMs(nowMs ? std::move(nowMs) : [] { return SystemClock().currentTimeMs(); }),
+      m_applier(documents, holes, std::move(clock), m_nowMs)
+{}
 
 std::vector<Json> IngressPipeline::withIngressContext(const std::vector<Json> &changes,
                                                       const std::string &orgScope,
@@ -200,31 +114,13 @@ std::vector<Json> IngressPipeline::rawChangesOf(const Json &message)
     return changes;
 }
 
-std::string IngressPipeline::failureKeyOf(const Json &change)
-{
-    const auto hlc = textViewAt(change, "hlc");
-    const auto documentId = textViewAt(change, "document_id");
-    std::string key;
-    key.reserve(hlc.size() + 1 + documentId.size());
-    key.append(hlc);
-    key += '|';
-    key.append(documentId);
-    return key;
-}
-
-int IngressPipeline::attemptsOf(const std::string &failureKey) const
-{
-    const auto it = m_attempts.find(failureKey);
-    return it == m_attempts.end() ? 0 : it->second;
-}
-
 std::vector<IngressPipeline::Chunk> IngressPipeline::chunksOf(std::vector<Json> changes)
 {
     // Groups by clock text in ascending order, arrival order inside a group; a change without a
     // clock joins the group "". A group is never split, so a larger one is a chunk of its own.
     std::map<std::string, std::vector<Json>> groups;
     for (auto &change : changes)
-        groups[hlcTextOf(change)].push_back(std::move(change));
+        groups[IngressWireForm::hlcTextOf(change)].push_back(std::move(change));
     std::vector<Chunk> chunks;
     for (auto &[hlc, group] : groups) {
         if (chunks.empty() ||
@@ -272,10 +168,10 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
             // (The rows read ahead then no longer match the file, and the chunk reads its own.)
             co_await m_gate.waitForIdle();
             if (alive.expired())
-                co_return pipelineClosed();
+                co_return IngressChangeApplier::pipelineClosed();
             co_await QCoro::sleepFor(std::chrono::milliseconds{0});
             if (alive.expired())
-                co_return pipelineClosed();
+                co_return IngressChangeApplier::pipelineClosed();
         }
         auto state = std::make_shared<ChunkState>();
         IngressChunkOverlap overlap;
@@ -308,14 +204,14 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         IngressBody buffered = [this, alive, &chunk, state, appliedAhead, batchOrgId,
                                 options](IngressContext &context) -> QCoro::Task<Result<void>> {
             if (alive.expired())
-                co_return pipelineClosed();
+                co_return IngressChangeApplier::pipelineClosed();
             // The store hands the chunk the buffer it was applied into ahead only when nothing
             // but the chunk before wrote to the file since its rows were read.
             if (appliedAhead && appliedAhead->state &&
                 context.buffer == appliedAhead->buffer.get()) {
                 *state = *appliedAhead->state;
                 for (const std::size_t at : state->result.settled)
-                    m_attempts.erase(chunk.prepared[at].failureKey);
+                    m_applier.forgetAttempts(chunk.prepared[at].failureKey);
                 co_return Result<void>{};
             }
             prepareChunk(chunk);
@@ -341,22 +237,22 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
             }
         }
         if (alive.expired())
-            co_return pipelineClosed();
+            co_return IngressChangeApplier::pipelineClosed();
         if (!ran) {
             // What this chunk read ahead saw its own rolled-back writes.
             readAhead = nullptr;
             nextAhead = nullptr;
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
-                          reasonOf(ran.failure()));
+                          IngressChangeApplier::reasonOf(ran.failure()));
             IngressBody unbuffered = [this, alive, &chunk, state, batchOrgId, options](
                                          IngressContext &context) -> QCoro::Task<Result<void>> {
                 if (alive.expired())
-                    co_return pipelineClosed();
+                    co_return IngressChangeApplier::pipelineClosed();
                 co_return co_await applyChunk(context, chunk, state, false, batchOrgId, options);
             };
             auto retried = co_await m_documents.runInTransaction(nullptr, std::move(unbuffered));
             if (alive.expired())
-                co_return pipelineClosed();
+                co_return IngressChangeApplier::pipelineClosed();
             if (!retried)
                 co_return retried.failure();
         }
@@ -415,7 +311,7 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
             IngressBody body = [this, alive, members, prepared, at, out, batchOrgId,
                                 shared](IngressContext &context) -> QCoro::Task<Result<void>> {
                 if (alive.expired())
-                    co_return pipelineClosed();
+                    co_return IngressChangeApplier::pipelineClosed();
                 co_return co_await applyGroup(context, *members, prepared, at, out, batchOrgId,
                                               *shared);
             };
@@ -426,7 +322,7 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
                 ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
         }
         if (alive.expired())
-            co_return pipelineClosed();
+            co_return IngressChangeApplier::pipelineClosed();
         if (!ran) {
             if (!isGroupRollback(ran.failure()))
                 co_return ran;
@@ -452,88 +348,6 @@ bool IngressPipeline::runsWithoutCheckpoint(const std::vector<Json> &group,
                                             const PreparedChange *prepared) const
 {
     return group.size() == 1 && attemptsOf(prepared->failureKey) + 1 < attemptLimit;
-}
-
-namespace {
-
-/// Sets the operation's clock of an envelope-only change aside while its wire form is read, and
-/// puts it back where it was (the last member, where the normalisation appended it).
-class SetAsideOperationHlc
-{
-public:
-    explicit SetAsideOperationHlc(Json::object_t &operation)
-        : m_operation(operation), m_hlc(std::move(operation.back().second))
-    {
-        m_operation.pop_back();
-    }
-    ~SetAsideOperationHlc() { m_operation.emplace_back("hlc", std::move(m_hlc)); }
-    SetAsideOperationHlc(const SetAsideOperationHlc &) = delete;
-    SetAsideOperationHlc &operator=(const SetAsideOperationHlc &) = delete;
-
-private:
-    Json::object_t &m_operation;
-    Json m_hlc;
-};
-
-/// How a change stands for its wire form while it is read: as it came (its annotations aside,
-/// which no reader looks at), with the operation's clock the normalisation appended last to be set
-/// aside first, or only through a copy in its wire form (any other shape).
-struct WireShape
-{
-    enum Kind { asItCame, clockAppendedLast, copyNeeded };
-    Kind kind;
-    /// The operation whose last member is the appended clock, for `clockAppendedLast`.
-    Json::object_t *operation = nullptr;
-};
-
-WireShape wireShapeOf(Json &change, bool envelopeOnly)
-{
-    if (!change.is_object())
-        return {WireShape::copyNeeded};
-    if (!envelopeOnly || isTrue(change, "_wire_operation_hlc_present"))
-        return {WireShape::asItCame};
-    const auto op = change.find("operation");
-    if (op == change.end() || !op->is_object())
-        return {WireShape::asItCame};
-    auto &members = op->get_ref<Json::object_t &>();
-    // The keys of a map are distinct: a clock appended last is the operation's only one.
-    if (!members.empty() && members.back().first == "hlc")
-        return {WireShape::clockAppendedLast, &members};
-    return {op->contains("hlc") ? WireShape::copyNeeded : WireShape::asItCame};
-}
-
-} // namespace
-
-IngressPipeline::PreparedChange IngressPipeline::prepare(Json &change, std::int64_t nowMs)
-{
-    PreparedChange prepared;
-    prepared.failureKey = failureKeyOf(change);
-    prepared.envelopeOnly = isEnvelopeOnly(change);
-    prepared.visibility = jsonText(change, "_ingress_visibility");
-    prepared.existingOrg = jsonText(change, "_existing_document_org_id");
-    const auto judge = [&](const Json &payload) {
-        WireChangeClocks clocks;
-        prepared.verdict =
-            WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0, clocks);
-        prepared.checkedAtMs = nowMs;
-        if (prepared.verdict.accepted && prepared.visibility != "deferred" &&
-            prepared.visibility != "hidden")
-            prepared.decoded = ChangeEntry::fromWireJson(
-                payload, prepared.envelopeOnly, std::move(clocks.hlc), std::move(clocks.createdAt));
-    };
-    // The validator and the decoder read named wire members only, none of the annotations: the
-    // change itself stands for its wire form wherever its shape allows.
-    const auto shape = wireShapeOf(change, prepared.envelopeOnly);
-    switch (shape.kind) {
-    case WireShape::clockAppendedLast: {
-        const SetAsideOperationHlc aside(*shape.operation);
-        judge(change);
-        break;
-    }
-    case WireShape::asItCame: judge(change); break;
-    case WireShape::copyNeeded: judge(wirePayloadOf(change)); break;
-    }
-    return prepared;
 }
 
 namespace {
@@ -572,7 +386,7 @@ void IngressPipeline::prepareChunk(Chunk &chunk) const
     chunk.prepared.reserve(chunk.size);
     for (auto &group : chunk.groups)
         for (auto &change : group)
-            chunk.prepared.push_back(prepare(change, nowMs));
+            chunk.prepared.push_back(IngressWireForm::prepare(change, nowMs));
 }
 
 QCoro::Task<Result<void>>
@@ -585,9 +399,10 @@ IngressPipeline::applyGroup(IngressContext &ingress, const std::vector<Json> &gr
     for (std::size_t i = 0; i < group.size(); ++i) {
         const Json &change = group[i];
         auto orgId = options.orgIdFor ? options.orgIdFor(change) : batchOrgId;
-        auto outcome = co_await applyEntry(ingress, change, prepared[i], options, std::move(orgId));
+        auto outcome = co_await m_applier.applyEntry(ingress, change, prepared[i], options.drop,
+                                                     std::move(orgId));
         if (alive.expired())
-            co_return pipelineClosed();
+            co_return IngressChangeApplier::pipelineClosed();
         if (ingress.ahead &&
             (outcome == IngressOutcome::Applied || outcome == IngressOutcome::Dropped ||
              outcome == IngressOutcome::Absorbed))
@@ -605,258 +420,6 @@ IngressPipeline::applyGroup(IngressContext &ingress, const std::vector<Json> &gr
         }
     }
     co_return Result<void>{};
-}
-
-QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress, const Json &change,
-                                                        const PreparedChange &prepared,
-                                                        const IngressBatchOptions &options,
-                                                        std::optional<std::string> orgId)
-{
-    const std::weak_ptr<const bool> alive = m_alive;
-    auto outcome = co_await tryApplyEntry(ingress, change, prepared, options, orgId);
-    if (outcome)
-        co_return outcome.value();
-    // A stopped pipeline neither counts the attempt nor quarantines the change; nor does a
-    // chunk applied ahead, which runs again in its transaction.
-    if (alive.expired() || ingress.ahead)
-        co_return IngressOutcome::FailedStop;
-    co_return co_await handleFailure(ingress, change, outcome.failure(), std::move(orgId));
-}
-
-QCoro::Task<Result<IngressOutcome>> IngressPipeline::defer(IngressContext &ingress,
-                                                           const Json &change)
-{
-    auto recorded = co_await m_holes.record(ingress, change);
-    if (!recorded)
-        co_return recorded.failure();
-    co_return isTrue(change, "_supports_exact_holes") ? IngressOutcome::Dropped
-                                                      : IngressOutcome::RetryableStop;
-}
-
-QCoro::Task<Result<IngressOutcome>>
-IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
-                               const PreparedChange &prepared, const IngressBatchOptions &options,
-                               const std::optional<std::string> &orgId)
-{
-    const std::weak_ptr<const bool> alive = m_alive;
-    const std::string &key = prepared.failureKey;
-    const auto &visibility = prepared.visibility;
-    // A verdict holds for any later time except a refusal for a clock ahead of it: that one, and
-    // any verdict taken before a clock step backwards, is taken again now.
-    const std::int64_t nowMs = m_nowMs();
-    std::optional<WireValidationResult> again;
-    std::optional<Result<ChangeEntry>> decodedNow;
-    if (prepared.verdict.retryable || nowMs < prepared.checkedAtMs) {
-        const Json payload = wirePayloadOf(change);
-        again = WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0);
-        if (again->accepted && !prepared.decoded)
-            decodedNow = ChangeEntry::fromWireJson(payload, prepared.envelopeOnly);
-    }
-    const WireValidationResult &verdict = again ? *again : prepared.verdict;
-    if (!verdict.accepted) {
-        if (verdict.retryable)
-            co_return co_await defer(ingress, change);
-        co_return Failure::decoding(verdict.reason.value_or("invalid_change"));
-    }
-    if (visibility == "deferred")
-        co_return co_await defer(ingress, change);
-    if (visibility == "hidden") {
-        auto resolved = co_await m_holes.resolve(ingress, change);
-        if (alive.expired())
-            co_return pipelineClosed();
-        if (!resolved)
-            co_return resolved.failure();
-        settle(ingress, key);
-        co_return IngressOutcome::Dropped;
-    }
-    const Result<ChangeEntry> &decoded = decodedNow ? *decodedNow : *prepared.decoded;
-    if (!decoded)
-        co_return decoded.failure();
-    const ChangeEntry &entry = decoded.value();
-    const auto &existingOrg = prepared.existingOrg;
-    if (orgId && !orgId->empty() && existingOrg && !existingOrg->empty() &&
-        *existingOrg != *orgId) {
-        auto resolved = co_await m_holes.resolve(ingress, change);
-        if (alive.expired())
-            co_return pipelineClosed();
-        if (!resolved)
-            co_return resolved.failure();
-        settle(ingress, key);
-        m_log.error("CROSS-ORG DOCUMENT COLLISION: absorbing remote op without merging it into the "
-                    "wrong tenant (hlc=" +
-                    hlcTextOf(change) + ", docId=" + entry.documentId +
-                    ", existingOrg=" + *existingOrg + ", incomingOrg=" + *orgId + ")");
-        co_return IngressOutcome::Absorbed;
-    }
-    if (options.drop) {
-        auto dropIt = co_await options.drop(entry);
-        if (alive.expired())
-            co_return pipelineClosed();
-        if (dropIt) {
-            auto resolved = co_await m_holes.resolve(ingress, change);
-            if (alive.expired())
-                co_return pipelineClosed();
-            if (!resolved)
-                co_return resolved.failure();
-            settle(ingress, key);
-            co_return IngressOutcome::Dropped;
-        }
-    }
-    auto waits = co_await mustDeferRemoveBeforePut(ingress, entry);
-    if (alive.expired())
-        co_return pipelineClosed();
-    if (!waits)
-        co_return waits.failure();
-    if (waits.value())
-        co_return co_await defer(ingress, change);
-    auto applied = co_await applyRemoteChange(ingress, entry, orgId);
-    if (alive.expired())
-        co_return pipelineClosed();
-    if (!applied)
-        co_return applied.failure();
-    auto resolved = co_await m_holes.resolve(ingress, change);
-    if (alive.expired())
-        co_return pipelineClosed();
-    if (!resolved)
-        co_return resolved.failure();
-    settle(ingress, key);
-    co_return IngressOutcome::Applied;
-}
-
-QCoro::Task<Result<bool>> IngressPipeline::mustDeferRemoveBeforePut(IngressContext &ingress,
-                                                                    const ChangeEntry &entry)
-{
-    const auto *remove = entry.operation.as<MapRemoveOperation>();
-    if (!remove)
-        co_return false;
-    auto stored = co_await m_documents.getDocument(ingress, entry.documentId);
-    if (!stored)
-        co_return stored.failure();
-    if (!stored.value())
-        co_return true;
-    const auto *map = stored.value()->maps.find(remove->map);
-    if (!map)
-        co_return true;
-    const auto *child = map->entries().find(remove->key);
-    // A removal never overtakes the put of the child it removes.
-    co_return !child || !child->document;
-}
-
-Result<void> IngressPipeline::validateExistingIdentity(const DocumentIdentityView &document,
-                                                       const ChangeEntry &entry)
-{
-    const auto &meta = document.meta;
-    const bool mismatch = document.type != entry.documentType ||
-                          (!meta.createdAt.isZero() && meta.createdAt != entry.createdAt) ||
-                          conflicts(std::optional<std::string>{meta.ownerId},
-                                    std::optional<std::string>{entry.ownerId}) ||
-                          conflicts(meta.entityId, entry.entityId) ||
-                          conflicts(meta.parentDocumentId, entry.parentDocumentId) ||
-                          conflicts(meta.parentMap, entry.parentMap);
-    if (mismatch)
-        return Failure::decoding("document_identity_mismatch");
-    return Result<void>{};
-}
-
-QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ingress,
-                                                             const ChangeEntry &entry,
-                                                             std::optional<std::string> orgId)
-{
-    const std::weak_ptr<const bool> alive = m_alive;
-    const auto now = m_nowMs();
-    if (entry.hlc.millis > now + futureLimitMs)
-        co_return Failure::decoding("future_hlc");
-    if (auto clock = m_clock ? m_clock() : nullptr) {
-        auto observed = clock->observeRemote(entry.hlc);
-        if (!observed) {
-            if (!isClockDrift(observed.failure()) || entry.hlc.millis > now)
-                co_return observed.failure();
-            m_log.info("observeRemote drift tolerated, applying change anyway: " +
-                       reasonOf(observed.failure()));
-        }
-    }
-    // A stored document is checked and changed through one read of it.
-    auto onStored = co_await m_documents.applyChangeToStored(
-        ingress, entry, orgId, [&entry](const DocumentIdentityView &stored) {
-            return validateExistingIdentity(stored, entry);
-        });
-    if (alive.expired())
-        co_return pipelineClosed();
-    if (!onStored)
-        co_return onStored.failure();
-    if (onStored.value())
-        co_return Result<void>{};
-    auto applied = applyCrdtOperation(emptyDocumentOf(entry), entry);
-    if (!applied)
-        co_return applied.failure();
-    auto merged = co_await m_documents.mergeDocumentAndAppendChange(
-        ingress, std::move(applied).value(), entry, std::move(orgId));
-    if (alive.expired())
-        co_return pipelineClosed();
-    if (!merged)
-        co_return merged.failure();
-    co_return Result<void>{};
-}
-
-QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingress,
-                                                           const Json &change,
-                                                           const Failure &failure,
-                                                           std::optional<std::string> orgId)
-{
-    const std::weak_ptr<const bool> alive = m_alive;
-    const std::string hlcText = hlcTextOf(change);
-    const std::string documentId = jsonText(change, "document_id").value_or("unknown");
-    const auto parsed =
-        hlcText.empty() ? Result<Hlc>(Failure::decoding("no hlc")) : Hlc::parse(hlcText);
-    if (!parsed) {
-        m_log.error("sync op with unusable hlc dropped — cannot be tracked or quarantined (docId=" +
-                    documentId + ")");
-        co_return IngressOutcome::Absorbed;
-    }
-    const std::string key = failureKeyOf(change);
-    const int attempts = attemptsOf(key) + 1;
-    const std::string limit = std::to_string(attemptLimit);
-    if (attempts < attemptLimit) {
-        m_attempts[key] = attempts;
-        m_log.warning("sync op apply failed (attempt " + std::to_string(attempts) + "/" + limit +
-                      ", hlc=" + hlcText +
-                      ") — stopping batch, peer will re-deliver: " + reasonOf(failure));
-        co_return IngressOutcome::FailedStop;
-    }
-    const std::string nodeId = jsonText(change, "node_id").value_or(parsed.value().nodeId);
-    const std::string documentType = jsonText(change, "document_type").value_or("unknown");
-    const auto op = change.find("operation");
-    const std::string operation =
-        op != change.end() && op->is_object() ? op->dump() : Json{{"type", "unparseable"}}.dump();
-    auto stored = co_await m_documents.insertIngressQuarantinedChange(
-        ingress, documentId, documentType, hlcText, nodeId, operation, std::move(orgId));
-    if (alive.expired())
-        co_return IngressOutcome::FailedStop;
-    if (stored) {
-        auto resolved = co_await m_holes.resolve(ingress, change);
-        if (alive.expired())
-            co_return IngressOutcome::FailedStop;
-        if (!resolved)
-            stored = resolved;
-    }
-    if (!stored) {
-        m_log.error(
-            "ingress quarantine persist failed (hlc=" + hlcText +
-            ") — keeping the batch stopped so the peer re-delivers: " + reasonOf(stored.failure()));
-        co_return IngressOutcome::FailedStop;
-    }
-    m_attempts.erase(key);
-    m_log.error(
-        "INGRESS QUARANTINE: absorbing sync op after " + limit + " failed apply attempts (hlc=" +
-        hlcText + ", docId=" + documentId + ", type=" + documentType +
-        ") — content is locally lost until a server-side crdt:reemit sweep: " + reasonOf(failure));
-    co_return IngressOutcome::Quarantined;
-}
-
-void IngressPipeline::settle(const IngressContext &ingress, const std::string &failureKey)
-{
-    if (!ingress.ahead)
-        m_attempts.erase(failureKey);
 }
 
 std::vector<std::string> IngressPipeline::peerIdsOf(const Chunk &chunk)

@@ -5,6 +5,8 @@
 #include "crdt/changes/change_entry.h"
 #include "crdt/document/crdt_document.h"
 #include "crdt/wire/wire_change_validator.h"
+#include "data/repositories/sync/ingress_change_applier.h"
+#include "data/repositories/sync/ingress_wire_form.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json_fwd.hpp>
@@ -51,13 +53,11 @@ struct IngressBatchOptions
     std::function<QCoro::Task<Result<void>>(IngressContext &, bool stopped)> afterGroups;
 };
 
-/// How one change ended.
-enum class IngressOutcome { Applied, Dropped, Absorbed, Quarantined, RetryableStop, FailedStop };
-
 /// The one way remote changes reach the store: annotated wire maps, grouped by clock, applied in
 /// chunk transactions change by change, with deferral through sync holes, bounded retries and
 /// quarantine of a change that keeps failing. Main thread; owned by the sync engine, whose
-/// attempt counts it keeps.
+/// attempt counts it keeps. It runs the chunks and their groups itself; each change's wire form
+/// is read by `IngressWireForm` and the change applied by its `IngressChangeApplier`.
 class IngressPipeline
 {
 public:
@@ -65,8 +65,8 @@ public:
     using NowMs = std::function<std::int64_t()>;
 
     static constexpr std::size_t chunkLimit = 200;
-    static constexpr int attemptLimit = 5;
-    static constexpr std::int64_t futureLimitMs = 60'000;
+    static constexpr int attemptLimit = IngressChangeApplier::attemptLimit;
+    static constexpr std::int64_t futureLimitMs = IngressChangeApplier::futureLimitMs;
 
     /// `clock` (may give none) observes the remote stamps; `nowMs` is the wall clock (none: the
     /// system clock).
@@ -84,39 +84,32 @@ public:
     /// The map elements of the "changes" list in the message's "payload"; none when either is
     /// missing or of another kind.
     static std::vector<Json> rawChangesOf(const Json &message);
-    /// What goes to the validator and the decoder: the wire keys, without the annotations. On the
-    /// envelope-only wire an operation that arrived without its own stamp goes without one.
-    static Json wirePayloadOf(const Json &change);
-    /// Whether the change came on the wire that carries its clock in the envelope only.
-    static bool isEnvelopeOnly(const Json &change);
+    /// See `IngressWireForm`.
+    static Json wirePayloadOf(const Json &change) { return IngressWireForm::wirePayloadOf(change); }
+    static bool isEnvelopeOnly(const Json &change)
+    {
+        return IngressWireForm::isEnvelopeOnly(change);
+    }
+    static std::string failureKeyOf(const Json &change)
+    {
+        return IngressWireForm::failureKeyOf(change);
+    }
     /// The document a change of a document not stored yet starts from.
-    static CrdtDocument emptyDocumentOf(const ChangeEntry &entry);
-    /// The key of a change's attempt count: clock text, "|", document id.
-    static std::string failureKeyOf(const Json &change);
+    static CrdtDocument emptyDocumentOf(const ChangeEntry &entry)
+    {
+        return IngressChangeApplier::emptyDocumentOf(entry);
+    }
 
     QCoro::Task<Result<IngressBatchResult>> applyBatchGrouped(std::vector<Json> changes,
                                                               std::optional<std::string> batchOrgId,
                                                               IngressBatchOptions options = {});
 
     /// Forgets every attempt count (a wipe of the local state).
-    void clearAttempts() { m_attempts.clear(); }
-    int attemptsOf(const std::string &failureKey) const;
+    void clearAttempts() { m_applier.clearAttempts(); }
+    int attemptsOf(const std::string &failureKey) const { return m_applier.attemptsOf(failureKey); }
 
 private:
-    /// What applying a change needs of its wire map alone, worked out before its chunk runs: none
-    /// of it depends on the store, so the chunk before can be writing meanwhile.
-    struct PreparedChange
-    {
-        std::string failureKey;
-        bool envelopeOnly = false;
-        std::optional<std::string> visibility;
-        std::optional<std::string> existingOrg;
-        /// The validator's verdict at the wall-clock time `checkedAtMs`.
-        WireValidationResult verdict;
-        std::int64_t checkedAtMs = 0;
-        /// The decoded change, for an accepted change that is neither deferred nor hidden.
-        std::optional<Result<ChangeEntry>> decoded;
-    };
+    using PreparedChange = IngressPreparedChange;
     struct Chunk
     {
         std::vector<std::vector<Json>> groups;
@@ -152,10 +145,6 @@ private:
     QCoro::Task<> applyAhead(std::shared_ptr<Ahead> ahead, std::shared_ptr<IngressReadAhead> rows,
                              std::shared_ptr<std::vector<Chunk>> chunks, std::size_t at,
                              std::optional<std::string> batchOrgId, IngressBatchOptions options);
-    /// Ends the change's attempt count, unless the chunk is applied ahead (see `settled`).
-    void settle(const IngressContext &ingress, const std::string &failureKey);
-    /// Validates and decodes `change`; it reads the change in place and leaves it as it was.
-    static PreparedChange prepare(Json &change, std::int64_t nowMs);
     /// The "document_id" texts of the chunk's changes, each once, in the order they first appear.
     static std::vector<std::string> documentIdsOf(const Chunk &chunk);
     /// Prepares the chunk's changes unless that is done already.
@@ -176,31 +165,12 @@ private:
                                          std::shared_ptr<GroupResult> out,
                                          std::optional<std::string> batchOrgId,
                                          const IngressBatchOptions &options);
-    QCoro::Task<IngressOutcome> applyEntry(IngressContext &ingress, const Json &change,
-                                           const PreparedChange &prepared,
-                                           const IngressBatchOptions &options,
-                                           std::optional<std::string> orgId);
-    QCoro::Task<Result<IngressOutcome>> tryApplyEntry(IngressContext &ingress, const Json &change,
-                                                      const PreparedChange &prepared,
-                                                      const IngressBatchOptions &options,
-                                                      const std::optional<std::string> &orgId);
-    QCoro::Task<Result<IngressOutcome>> defer(IngressContext &ingress, const Json &change);
-    QCoro::Task<Result<bool>> mustDeferRemoveBeforePut(IngressContext &ingress,
-                                                       const ChangeEntry &entry);
-    QCoro::Task<Result<void>> applyRemoteChange(IngressContext &ingress, const ChangeEntry &entry,
-                                                std::optional<std::string> orgId);
-    QCoro::Task<IngressOutcome> handleFailure(IngressContext &ingress, const Json &change,
-                                              const Failure &failure,
-                                              std::optional<std::string> orgId);
-    static Result<void> validateExistingIdentity(const DocumentIdentityView &document,
-                                                 const ChangeEntry &entry);
 
     CrdtDocumentRepository &m_documents;
     LocalWriteGate &m_gate;
     SyncHoleBook &m_holes;
-    std::function<std::shared_ptr<HlcClock>()> m_clock;
     NowMs m_nowMs;
-    std::map<std::string, int> m_attempts;
+    IngressChangeApplier m_applier;
     ZavroLogger m_log{"IngressPipeline"};
     // Expires with the pipeline (the sync engine's end). A batch waits for the database between
     // its steps and can be resumed after that end: every step looks at this after each wait

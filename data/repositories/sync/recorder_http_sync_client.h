@@ -5,6 +5,9 @@
 #include "data/repositories/sync/clock_hold_tracker.h"
 #include "data/repositories/sync/push_line.h"
 #include "data/repositories/sync/recorder_sync_client.h"
+#include "data/repositories/sync/recorder_sync_connection.h"
+#include "data/repositories/sync/recorder_sync_push.h"
+#include "data/repositories/sync/recorder_sync_wire.h"
 #include "data/services/zavro_db/dao/sync_hole_dao.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,9 +24,7 @@
 
 namespace zavro {
 
-class HttpCancelToken;
 class HttpClient;
-class OneShotTimer;
 class TimerSource;
 
 /// The engine's providers and handlers of one box sync client. Every provider may be absent: an
@@ -75,7 +76,8 @@ struct RecorderHttpSyncOptions
 /// request and round belongs to a connection generation: `connect` and `dispose` start a new one,
 /// and whatever an older one brings back changes nothing. Redirects are never followed. Main
 /// thread only; created through `create` and held by a shared pointer that its running rounds
-/// keep alive.
+/// keep alive. It runs the hello rounds itself and owns the wire, the connection state and the
+/// push.
 class RecorderHttpSyncClient final : public RecorderSyncClient,
                                      public std::enable_shared_from_this<RecorderHttpSyncClient>
 {
@@ -98,87 +100,56 @@ public:
     QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) override;
     void dispose() override;
 
-    SyncConnectionState currentState() const override { return m_state.value(); }
-    Stream<SyncConnectionState> state() const override { return m_state.stream(); }
-    bool isActive() const override { return m_activity.value(); }
-    Stream<bool> activity() const override { return m_activity.stream(); }
-    Stream<std::map<std::string, Hlc>> clockHolds() const override { return m_holds.held(); }
+    SyncConnectionState currentState() const override { return m_connection.current(); }
+    Stream<SyncConnectionState> state() const override { return m_connection.state(); }
+    bool isActive() const override { return m_connection.isActive(); }
+    Stream<bool> activity() const override { return m_connection.activity(); }
+    Stream<std::map<std::string, Hlc>> clockHolds() const override
+    {
+        return m_push.clockHold().held();
+    }
     Stream<std::optional<RecorderSyncRejection>> rejection() const override
     {
-        return m_rejection.stream();
+        return m_connection.rejection();
     }
     std::optional<std::map<std::string, Hlc>>
     lastPeerVersionVector(const std::optional<std::string> &orgId) const override;
     /// The push answers' "sync:ack" messages.
-    Stream<nlohmann::ordered_json> messages() const { return m_messages.stream(); }
+    Stream<nlohmann::ordered_json> messages() const { return m_push.messages(); }
 
-    int wireVersion() const { return m_wireVersion; }
-    const std::set<std::string> &oversizedFingerprints() const { return m_oversized; }
-    const std::set<std::string> &refusedKeys() const { return m_refused; }
+    int wireVersion() const { return m_wire.wireVersion(); }
+    const std::set<std::string> &oversizedFingerprints() const { return m_push.oversized(); }
+    const std::set<std::string> &refusedKeys() const { return m_push.refused(); }
 
-    struct Reply;
-    struct Refusal;
+    using Reply = RecorderSyncReply;
+    using Refusal = RecorderSyncPush::Refusal;
 
 private:
     RecorderHttpSyncClient(RecorderHttpSyncOptions options, std::shared_ptr<HttpClient> http);
 
-    bool isCurrent(std::uint64_t generation) const
-    {
-        return !m_disposed && generation == m_generation;
-    }
+    bool isCurrent(std::uint64_t generation) const { return m_wire.isCurrent(generation); }
     void replaceGeneration(const std::string &reason);
     QCoro::Task<> helloRounds(std::uint64_t generation);
     /// False when the round ends here.
     QCoro::Task<bool> exchange(std::uint64_t generation, std::optional<std::string> org);
     void onHelloFailure(const Reply &reply);
     void finishHello(std::uint64_t generation);
+    void onHelloTick();
     QCoro::Task<> reportUplinkRejections(nlohmann::ordered_json value);
     QCoro::Task<> deliverDelta(nlohmann::ordered_json message);
 
-    QCoro::Task<Result<void>> pushForGeneration(std::vector<ChangeEntry> changes,
-                                                std::uint64_t generation);
-    QCoro::Task<Result<void>> pushBatch(std::vector<ChangeEntry> batch, std::uint64_t generation);
-    QCoro::Task<Result<void>> pushWithoutRefused(std::vector<ChangeEntry> batch, Refusal refusal,
-                                                 std::uint64_t generation);
-    Result<nlohmann::ordered_json> envelope(const std::vector<ChangeEntry> &changes,
-                                            int wire) const;
-
-    QCoro::Task<Reply> post(std::string path, int wire, nlohmann::ordered_json body);
-    bool isUnsupportedCurrentWire(const Reply &reply) const;
-
-    void markConnected();
-    void markDisconnected();
-    void markRejected(RecorderSyncRejection rejection);
-    void markWireOutdated(std::optional<std::string> message = std::nullopt);
-    void setState(SyncConnectionState state);
-    void raiseActivity();
-    void lowerActivity();
-
     RecorderHttpSyncOptions m_options;
-    std::shared_ptr<HttpClient> m_http;
-    std::shared_ptr<TimerSource> m_timers;
-    std::unique_ptr<OneShotTimer> m_helloTimer;
     ZavroLogger m_log{"RecorderHttpSync"};
-
-    int m_wireVersion = 4;
-    std::uint64_t m_generation = 0;
     bool m_disposed = false;
     bool m_helloInFlight = false;
     bool m_helloAgain = false;
-    int m_activeRounds = 0;
-    std::set<std::shared_ptr<HttpCancelToken>> m_requestTokens;
-    std::set<std::string> m_oversized;
-    std::set<std::string> m_refused;
     std::map<std::string, Hlc> m_boxVector;
     std::map<std::string, std::map<std::string, Hlc>> m_boxVectorsByOrg;
     bool m_boxVectorKnown = false;
 
-    BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
-    BehaviorSubject<bool> m_activity{false};
-    BehaviorSubject<std::optional<RecorderSyncRejection>> m_rejection{
-        std::optional<RecorderSyncRejection>{}};
-    StreamController<nlohmann::ordered_json> m_messages;
-    ClockHoldTracker m_holds;
+    RecorderSyncWire m_wire;
+    RecorderSyncConnection m_connection;
+    RecorderSyncPush m_push;
     PushLine m_pushes;
     TaskSet m_tasks;
 };

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_change_log_dao.h"
 
 #include "core/json/bounded_json.h"
+#include "crdt/clock/local_clock_seed_source.h"
 #include "data/services/zavro_db/dao/crdt_document_statements.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_tables.h"
