@@ -184,8 +184,11 @@ void ContainerStatsCubit::showRows()
             } else {
                 header.label = tr("No category");
             }
-            add(QStringLiteral("category:") +
-                    QString::fromStdString(group.category ? group.category->id : std::string()),
+            // Groups are told apart by the category id of their tags: two unknown categories
+            // are two groups, each under the same "No category" header.
+            const auto &categoryId = group.entries.front().categoryId;
+            add(categoryId ? QStringLiteral("category:") + QString::fromStdString(*categoryId)
+                           : QStringLiteral("uncategorised"),
                 std::move(header));
             for (const auto &entry : group.entries) {
                 ContainerStatsRow row{
@@ -197,7 +200,8 @@ void ContainerStatsCubit::showRows()
                     row.risen = true;
                     row.delta = static_cast<double>(delta->second);
                 }
-                add(QStringLiteral("tag:") + row.tagId, std::move(row));
+                const auto id = QStringLiteral("tag:") + row.tagId;
+                add(id, std::move(row));
             }
         }
     }
