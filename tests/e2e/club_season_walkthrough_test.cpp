@@ -93,8 +93,8 @@ TEST_F(ClubSeasonWalkthroughTest, TheDerbyPlaysBothCamerasOfItsMatchWithItsTagge
     EXPECT_EQ(other->second,
               other->first == DemoIds::firstCameraVideo ? "Weitwinkel" : "Torkamera");
     // The match's tagged scenes are in the scene list, with the two the walkthroughs know.
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() >= 60; }, 10s))
-        << page->scenes().size();
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() >= 60; }, 10s))
+        << page->scenes()->count();
     screenshot(QStringLiteral("h25_02_derby_two_cameras"));
 }
 
@@ -129,7 +129,8 @@ TEST_F(ClubSeasonWalkthroughTest, TheLiveSportSessionShowsTheScoreboardOfTheClub
     // The match operation of the handball definition: the score of the goal already recorded,
     // the running clock of the first half and the line-ups.
     ASSERT_TRUE(runUntil(scoreboard, 15s));
-    EXPECT_TRUE(runUntil([&] { return page->liveTagging()->eventsView() == "cockpit"; }, 5s));
+    EXPECT_TRUE(runUntil(
+        [&] { return page->liveTagging()->eventsView() == EventsView::EventsCockpit; }, 5s));
     EXPECT_EQ(page->liveTagging()->cockpit()->property("homeScore").toInt(), 1);
     EXPECT_EQ(page->liveTagging()->cockpit()->property("awayScore").toInt(), 0);
     EXPECT_TRUE(page->liveTagging()->cockpit()->property("running").toBool());

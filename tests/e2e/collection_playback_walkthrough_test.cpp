@@ -30,9 +30,9 @@ protected:
         runUntil(
             [&] {
                 const auto host = workspace();
-                page = host && host->kind() == "scenes" ? host->page() : nullptr;
+                page = host && host->kind() == "ScenesRoute" ? host->page() : nullptr;
                 return page && page->status() == SceneContainerPageController::Status::Ready &&
-                       !page->scenes().isEmpty();
+                       page->scenes()->count() > 0;
             },
             slowStep);
         return page;
@@ -181,9 +181,9 @@ TEST_F(CollectionPlaybackWalkthroughTest, MyScenesListTheScenesOfTheUsersRosterP
     ASSERT_TRUE(runUntil(
         [&] {
             const auto host = workspace();
-            mine = host && host->kind() == "scenes" ? host->page() : nullptr;
+            mine = host && host->kind() == "ScenesRoute" ? host->page() : nullptr;
             return mine && mine->status() == SceneContainerPageController::Status::Ready &&
-                   !mine->scenes().isEmpty();
+                   mine->scenes()->count() > 0;
         },
         slowStep))
         << m_app->router()->location().toStdString();

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -59,8 +60,14 @@ protected:
     {
     public:
         explicit ShownWorkspace(QQuickItem *page) : m_page(page) {}
-        /// "session", "scenes" or "invalid"; empty once the page is gone.
-        QString kind() const { return m_page ? m_page->property("kind").toString() : QString(); }
+        /// The `RouteKind`'s name ("SessionRoute", "ScenesRoute" or "InvalidRoute"); empty once
+        /// the page is gone.
+        QString kind() const
+        {
+            return m_page ? QString::fromLatin1(QMetaEnum::fromType<RouteKind>().valueToKey(
+                                m_page->property("kind").toInt()))
+                          : QString();
+        }
         SessionContainerGate *gate() const { return property<SessionContainerGate>("gate"); }
         SceneContainerPageController *page() const
         {
@@ -89,9 +96,9 @@ protected:
         const bool ready = runUntil(
             [&] {
                 const auto host = workspace();
-                page = host && host->kind() == "scenes" ? host->page() : nullptr;
+                page = host && host->kind() == "ScenesRoute" ? host->page() : nullptr;
                 return page && page->status() == SceneContainerPageController::Status::Ready &&
-                       page->scenes().size() == scenes;
+                       page->scenes()->count() == scenes;
             },
             slowStep);
         return ready ? page : nullptr;

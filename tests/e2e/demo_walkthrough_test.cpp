@@ -2,6 +2,8 @@
 
 #include "app/features/scene_container/view/scene_player_area.h"
 
+#include <QMetaEnum>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -114,7 +116,9 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         << m_app->router()->location().toStdString();
     ASSERT_TRUE(runUntil([&] { return host->gate() && host->gate()->page() != nullptr; }, 10s))
         << host->kind().toStdString() << " "
-        << (host->gate() ? host->gate()->view().toStdString() : std::string("no gate"));
+        << (host->gate()
+                ? std::string(QMetaEnum::fromType<GateView>().valueToKey(int(host->gate()->view())))
+                : std::string("no gate"));
     auto *page = host->gate()->page();
     ASSERT_TRUE(runUntil(
         [&] {
@@ -194,7 +198,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
 
     // Tagging: the board of the team's tags; a tag and a duration make a scene, which the App
     // sends to the cloud.
-    const auto scenesBefore = page->scenes().size();
+    const auto scenesBefore = page->scenes()->count();
     page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 5s));
     ASSERT_TRUE(runUntil([&] { return !page->liveTagging()->sections().isEmpty(); }, 10s));
@@ -207,7 +211,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     ASSERT_NO_FATAL_FAILURE(showBoardTags(*board, true));
     screenshot(QStringLiteral("04_tagging_board"));
     tapWhenShown(*m_window, "session.live_tagging.tag." + tag, 5s);
-    ASSERT_TRUE(runUntil([&] { return page->scenes().size() == scenesBefore + 1; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return page->scenes()->count() == scenesBefore + 1; }, 10s));
     const auto sceneAtCloud = [&] {
         const auto log = m_world.changeLog();
         for (std::size_t i = m_world.seededChanges(); i < log.size(); ++i)

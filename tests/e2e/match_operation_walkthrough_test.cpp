@@ -45,7 +45,8 @@ protected:
         if (!scoreboard())
             tapWhenShown(*m_window, QStringLiteral("session.live_tagging.switcher.events"), 5s);
         if (!runUntil(scoreboard, 15s) ||
-            !runUntil([&] { return page->liveTagging()->eventsView() == "cockpit"; }, 5s))
+            !runUntil(
+                [&] { return page->liveTagging()->eventsView() == EventsView::EventsCockpit; }, 5s))
             return nullptr;
         return page->liveTagging()->cockpit();
     }

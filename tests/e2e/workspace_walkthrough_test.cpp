@@ -236,7 +236,7 @@ TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainer
     std::optional<ShownWorkspace> host;
     ASSERT_TRUE(runUntil([&] { return (host = workspace()).has_value(); }, 10s))
         << m_app->router()->location().toStdString();
-    EXPECT_EQ(host->kind(), "invalid");
+    EXPECT_EQ(host->kind(), "InvalidRoute");
     EXPECT_EQ(host->gate(), nullptr);
     EXPECT_EQ(host->page(), nullptr);
     auto *label = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));
@@ -253,7 +253,7 @@ TEST_F(WorkspaceWalkthroughTest, AContainerTheAppCannotOpenShowsUnknownContainer
     ASSERT_TRUE(runUntil(
         [&] {
             host = workspace();
-            return host && host->kind() == "session" && host->gate() && host->gate()->page();
+            return host && host->kind() == "SessionRoute" && host->gate() && host->gate()->page();
         },
         10s));
     const auto *unknown = findItem(*m_window, QStringLiteral("scene_container.route.unknown"));

@@ -291,7 +291,7 @@ void TagManagementCubit::addTag(const QString &categoryId, const QString &name)
 }
 
 bool TagManagementCubit::createCategory(const QString &name, const QString &color,
-                                        const QString &scope)
+                                        CategoryScope scope)
 {
     const auto label = trimmedUnicode(name);
     if (m_closed || label.empty())
@@ -307,7 +307,7 @@ bool TagManagementCubit::createCategory(const QString &name, const QString &colo
     CreateTagCategoryRequest request;
     request.label = label;
     request.colorHex = color.toStdString();
-    const bool team = scope == QLatin1String("entity") && mayCreateTeamCategory();
+    const bool team = scope == CategoryScope::TeamScope && mayCreateTeamCategory();
     request.scope = team ? TagDefinitionScope::Entity : TagDefinitionScope::Private;
     request.entityId = m_entityId;
     request.sortOrder = 0;

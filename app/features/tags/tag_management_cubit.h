@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/tags/tags_kinds.h"
 #include "domain/features/permissions/permission_context.h"
 #include "domain/models/tag/scene_tag_definition.h"
 
@@ -173,11 +174,11 @@ public:
     Q_INVOKABLE void deleteCategory(const QString &categoryId);
     /// A tag at the end of the category, in the category's scope and team.
     Q_INVOKABLE void addTag(const QString &categoryId, const QString &name);
-    /// "entity" or "private"; on the private page, or for a user who may not create the team's,
-    /// always private. False for a blank name (the dialog stays open). Where no category may be
-    /// created the write is refused and the user told so.
+    /// On the private page, or for a user who may not create the team's, always private. False
+    /// for a blank name (the dialog stays open). Where no category may be created the write is
+    /// refused and the user told so.
     Q_INVOKABLE bool createCategory(const QString &name, const QString &color,
-                                    const QString &scope);
+                                    zavro::tags_kinds::CategoryScope scope);
     /// The edit sheet's save: an empty category id takes the tag out of its category. False for
     /// a blank name; `definitionWritten` follows once the write returns.
     Q_INVOKABLE bool saveDefinition(const QString &definitionId, const QString &name,

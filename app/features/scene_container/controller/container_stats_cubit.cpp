@@ -8,7 +8,8 @@
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_guards.h"
 
-#include <QVariantMap>
+#include <QStringList>
+#include <QVariantList>
 
 #include <set>
 
@@ -55,6 +56,7 @@ ContainerStatsCubit::ContainerStatsCubit(Stream<std::vector<SceneTagDefinition>>
                                          std::shared_ptr<TimerSource> timers, QObject *parent)
     : Cubit(LoadableLoading<ContainerStatsView>{}, parent)
 {
+    connect(this, &ContainerStatsCubit::stateChanged, this, &ContainerStatsCubit::showRows);
     m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { Q_EMIT stateChanged(); });
     m_deltaTimer = timers->createTimer([this] {
         if (isClosed() || !m_pendingStats)
@@ -162,37 +164,48 @@ ContainerStatsCubit::Status ContainerStatsCubit::status() const
     return Status::Loaded;
 }
 
-QVariantList ContainerStatsCubit::rows() const
+void ContainerStatsCubit::showRows()
 {
-    const auto *loaded = std::get_if<LoadableLoaded<ContainerStatsView>>(&state());
-    if (!loaded || loaded->data.isEmpty())
-        return {};
-    const auto &view = loaded->data;
-    const double largest = static_cast<double>(view.entries.front().count);
     QVariantList rows;
-    for (const auto &group : groupContainerStats(view.entries, m_categories)) {
-        QVariantMap header{{QStringLiteral("type"), QStringLiteral("header")},
-                           {QStringLiteral("total"), QVariant::fromValue(group.total)}};
-        if (group.category) {
-            header.insert(QStringLiteral("label"), QString::fromStdString(group.category->label));
-            header.insert(QStringLiteral("color"), hexToColor(group.category->color));
-        } else {
-            header.insert(QStringLiteral("label"), tr("No category"));
-        }
-        rows.push_back(header);
-        for (const auto &entry : group.entries) {
-            QVariantMap row{{QStringLiteral("type"), QStringLiteral("row")},
-                            {QStringLiteral("tagId"), QString::fromStdString(entry.tagId)},
-                            {QStringLiteral("label"), QString::fromStdString(entry.label)},
-                            {QStringLiteral("count"), QVariant::fromValue(entry.count)},
-                            {QStringLiteral("fraction"),
-                             largest > 0 ? static_cast<double>(entry.count) / largest : 0.0}};
-            if (const auto delta = view.deltas.find(entry.tagId); delta != view.deltas.end())
-                row.insert(QStringLiteral("delta"), QVariant::fromValue(delta->second));
-            rows.push_back(row);
+    QStringList ids;
+    const auto add = [&](const QString &id, ContainerStatsRow row) {
+        ids.push_back(id);
+        rows.push_back(QVariant::fromValue(std::move(row)));
+    };
+    const auto *loaded = std::get_if<LoadableLoaded<ContainerStatsView>>(&state());
+    if (loaded && !loaded->data.isEmpty()) {
+        const auto &view = loaded->data;
+        const double largest = static_cast<double>(view.entries.front().count);
+        for (const auto &group : groupContainerStats(view.entries, m_categories)) {
+            ContainerStatsRow header{.header = true, .total = static_cast<double>(group.total)};
+            if (group.category) {
+                header.label = QString::fromStdString(group.category->label);
+                header.color = hexToColor(group.category->color);
+            } else {
+                header.label = tr("No category");
+            }
+            // Groups are told apart by the category id of their tags: two unknown categories
+            // are two groups, each under the same "No category" header.
+            const auto &categoryId = group.entries.front().categoryId;
+            add(categoryId ? QStringLiteral("category:") + QString::fromStdString(*categoryId)
+                           : QStringLiteral("uncategorised"),
+                std::move(header));
+            for (const auto &entry : group.entries) {
+                ContainerStatsRow row{
+                    .label = QString::fromStdString(entry.label),
+                    .tagId = QString::fromStdString(entry.tagId),
+                    .count = static_cast<double>(entry.count),
+                    .fraction = largest > 0 ? static_cast<double>(entry.count) / largest : 0.0};
+                if (const auto delta = view.deltas.find(entry.tagId); delta != view.deltas.end()) {
+                    row.risen = true;
+                    row.delta = static_cast<double>(delta->second);
+                }
+                const auto id = QStringLiteral("tag:") + row.tagId;
+                add(id, std::move(row));
+            }
         }
     }
-    return rows;
+    m_rows->setRows(rows, ids);
 }
 
 QString ContainerStatsCubit::emptyText() const

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/shared/views/lists/keyed_rows_model.h"
 #include "domain/features/stats/session_tag_stats.h"
 #include "domain/models/tag/scene_tag_definition.h"
 
 #include "core/state/cubit.h"
 #include "core/state/loadable_state.h"
 
-#include <QVariantList>
+#include <QColor>
+#include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
@@ -52,6 +54,40 @@ groupContainerStats(const std::vector<TagStatEntry> &entries,
 
 using ContainerStatsState = LoadableState<ContainerStatsView>;
 
+/// One item of the statistics list as the panel draws it: a category's header (its label,
+/// colour and total) or a tag's row (its label, count, share of the largest count and the rise
+/// shown as a badge). Items compare equal when they draw the same.
+struct ContainerStatsRow
+{
+    Q_GADGET
+    QML_VALUE_TYPE(containerStatsRow)
+    Q_PROPERTY(bool header MEMBER header CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    /// A header's category colour; invalid for the header of the tags without a category.
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+    Q_PROPERTY(bool colored READ colored CONSTANT)
+    Q_PROPERTY(double total MEMBER total CONSTANT)
+    Q_PROPERTY(QString tagId MEMBER tagId CONSTANT)
+    Q_PROPERTY(double count MEMBER count CONSTANT)
+    Q_PROPERTY(double fraction MEMBER fraction CONSTANT)
+    /// Whether the row shows its rise, and by how much.
+    Q_PROPERTY(bool risen MEMBER risen CONSTANT)
+    Q_PROPERTY(double delta MEMBER delta CONSTANT)
+public:
+    bool colored() const { return color.isValid(); }
+    bool header = false;
+    QString label;
+    QColor color;
+    double total = 0;
+    QString tagId;
+    double count = 0;
+    double fraction = 0;
+    bool risen = false;
+    double delta = 0;
+
+    friend bool operator==(const ContainerStatsRow &, const ContainerStatsRow &) = default;
+};
+
 /// The statistics panel's counts of the container's countable tags. A rise while the panel is
 /// open keeps the shown order for 1500 ms with the rise as a badge, then the sorted order
 /// returns; a fall shows the sorted order at once. The first computation never highlights.
@@ -62,8 +98,9 @@ class ContainerStatsCubit : public Cubit<ContainerStatsState>
     QML_ELEMENT
     QML_UNCREATABLE("made by the workspace menus while the statistics panel is open")
     Q_PROPERTY(zavro::ContainerStatsCubit::Status status READ status NOTIFY stateChanged)
-    /// Headers and rows, flattened for one list.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+    /// `ContainerStatsRow`s, headers and rows flattened for one list, keyed by category and tag;
+    /// filled anew with every state.
+    Q_PROPERTY(zavro::KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
     Q_PROPERTY(QString footnote READ footnote NOTIFY stateChanged)
 public:
@@ -82,7 +119,7 @@ public:
     void close() override;
 
     Status status() const;
-    QVariantList rows() const;
+    KeyedRowsModel *rows() const { return m_rows.get(); }
     QString emptyText() const;
     QString footnote() const;
 
@@ -92,12 +129,16 @@ private:
     void emitView(const SessionTagStats &stats, std::map<std::string, std::int64_t> deltas,
                   bool preserveOrder);
     std::vector<TagStatEntry> reorderLikePrevious(const std::vector<TagStatEntry> &entries) const;
+    void showRows();
 
     std::map<std::string, std::int64_t> m_previousCounts;
     std::unique_ptr<OneShotTimer> m_deltaTimer;
     std::optional<SessionTagStats> m_pendingStats;
     std::map<std::string, SceneTagCategory> m_categories;
     std::unique_ptr<ViewLocalizations> m_l10n;
+    std::unique_ptr<KeyedRowsModel> m_rows = std::make_unique<KeyedRowsModel>();
 };
 
 } // namespace zavro
+
+Q_DECLARE_METATYPE(zavro::ContainerStatsRow)

@@ -13,7 +13,7 @@ Item {
     required property SceneContainerPageController page
 
     /// The video of a session shows only once it is known to be released to the viewer.
-    readonly property bool videoShown: root.page.videoGate === "shown"
+    readonly property bool videoShown: root.page.videoGate === SceneContainerKinds.VideoShown
 
     objectName: "container_main_content"
 
@@ -120,7 +120,7 @@ Item {
 
         NotReleasedVideoPanel {
             anchors.fill: parent
-            visible: root.page.videoGate === "notReleased"
+            visible: root.page.videoGate === SceneContainerKinds.VideoNotReleased
         }
 
         // The pulsing dot while the box records the session.

@@ -58,13 +58,12 @@ Item {
                     bar: entry.row.bar
                     barColor: entry.row.barColor
                     barFill: entry.row.barFill
-                    dotKey: entry.row.id === "voice" ? "voice.rail.connection_indicator"
-                                                     : entry.row.key + ".live_dot"
+                    dotKey: entry.row.dotKey
                     onActivated: root.menu.press(entry.row.id)
 
                     FormationIcon {
                         anchors.centerIn: parent
-                        visible: entry.row.id === "tactics"
+                        visible: entry.row.formation
                         size: 22
                         color: entry.row.selected ? root.Theme.current.primary
                                                   : root.Theme.current.onSurfaceVariant

@@ -25,7 +25,7 @@ Rectangle {
 
         Row {
             objectName: "scene_container.inbox_link_state"
-            visible: root.strip.linkState.length > 0
+            visible: root.strip.linkState !== SceneContainerKinds.LinkWorks
             x: 12
             width: parent.width - 24
             spacing: 8
@@ -44,11 +44,11 @@ Rectangle {
                 font.pixelSize: 13
                 text: {
                     switch (root.strip.linkState) {
-                    case "deactivated":
+                    case SceneContainerKinds.LinkDeactivated:
                         return qsTr("Link deactivated — content already loaded stays available.");
-                    case "claimed":
+                    case SceneContainerKinds.LinkClaimed:
                         return qsTr("Claimed by a team.");
-                    case "unavailable":
+                    case SceneContainerKinds.LinkUnavailable:
                         return qsTr("This link is permanently unavailable.");
                     }
                     return "";
@@ -58,7 +58,7 @@ Rectangle {
 
         ListView {
             objectName: "scene_container.inbox_event_row"
-            visible: root.strip.chips.length > 0
+            visible: root.strip.chips.count > 0
             width: parent.width
             height: visible ? 48 : 0
             orientation: ListView.Horizontal
@@ -70,7 +70,8 @@ Rectangle {
             model: root.strip.chips
             delegate: AbstractButton {
                 id: chip
-                required property var modelData
+                required property string label
+                required property bool boundary
                 required property int index
                 objectName: "scene_container.inbox_event_chip." + chip.index
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -78,7 +79,7 @@ Rectangle {
                 rightPadding: 12
                 topPadding: 8
                 bottomPadding: 8
-                Accessible.name: chip.modelData.label
+                Accessible.name: chip.label
                 onClicked: root.strip.seek(chip.index)
                 background: Rectangle {
                     radius: 8
@@ -91,12 +92,12 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16
                         height: 16
-                        kind: chip.modelData.boundary ? "flag" : "bolt"
+                        kind: chip.boundary ? "flag" : "bolt"
                         color: root.Theme.current.onSurfaceVariant
                     }
                     AppLabel {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: chip.modelData.label
+                        text: chip.label
                         color: root.Theme.current.onSurface
                         font.pixelSize: 13
                     }

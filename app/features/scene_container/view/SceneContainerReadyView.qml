@@ -256,7 +256,7 @@ Item {
 
     TaggingScreenHost {
         anchors.fill: parent
-        shown: root.page.sessionMode === "liveTagging"
+        shown: root.page.sessionMode === SceneContainerKinds.LiveTaggingMode
         controller: root.page.liveTagging
         matchSetup: root.page.matchSetup
         visible: root.page.taggingHostShown && shown
@@ -269,7 +269,7 @@ Item {
             gate: root.page.tacticsGate
             child: Component {
                 TacticsScreenHost {
-                    shown: root.page.sessionMode === "tactics"
+                    shown: root.page.sessionMode === SceneContainerKinds.TacticsMode
                     page: root.page
                     visible: root.page.isSession && shown
                 }

@@ -189,11 +189,12 @@ Popup {
                 model: root.flow.eventButtons
                 delegate: AppButton {
                     id: eventButton
-                    required property var modelData
+                    required property string label
+                    required property string key
                     required property int index
-                    objectName: eventButton.modelData.key
+                    objectName: eventButton.key
                     variant: AppButton.Tonal
-                    text: eventButton.modelData.label
+                    text: eventButton.label
                     implicitHeight: 44
                     implicitWidth: Math.max(110, contentItem.implicitWidth + 36)
                     onClicked: root.flow.emitEvent(eventButton.index)

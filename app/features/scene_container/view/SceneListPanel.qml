@@ -58,13 +58,15 @@ MenuScaffold {
 
         delegate: ItemDelegate {
             id: row
-            required property var modelData
-            readonly property string sceneId: row.modelData.sceneId
+            required property string sceneId
+            required property string displayTitle
+            required property string subtitle
+            required property bool selected
 
             objectName: "scene_container.scenes.tile." + row.sceneId
             width: list.width
-            height: row.modelData.subtitle.length > 0 ? 52 : 40
-            highlighted: row.modelData.selected
+            height: row.subtitle.length > 0 ? 52 : 40
+            highlighted: row.selected
             onClicked: root.page.selectScene(row.sceneId)
 
             background: Rectangle {
@@ -89,7 +91,7 @@ MenuScaffold {
                     spacing: 2
                     AppLabel {
                         width: parent.width
-                        text: row.modelData.displayTitle
+                        text: row.displayTitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 14
@@ -99,7 +101,7 @@ MenuScaffold {
                     AppLabel {
                         visible: text.length > 0
                         width: parent.width
-                        text: row.modelData.subtitle
+                        text: row.subtitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 12

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Zavro.Workspace
 
 // One scene button of the session's seek bar: a white line icon, dimmed while disabled.
 Item {
     id: root
 
-    /// "add_scene", "confirm", "cancel", "set_start" or "set_end".
-    required property string glyph
+    /// A `SceneContainerKinds.SeekBarGlyph`.
+    required property int glyph
     property bool active: true
     // Handed in by the seek bar; the button does not need it.
     property var model
@@ -41,7 +42,7 @@ Item {
             ctx.lineJoin = "round";
             ctx.beginPath();
             switch (root.glyph) {
-            case "add_scene":
+            case SceneContainerKinds.AddSceneGlyph:
                 // A clapperboard with a plus.
                 ctx.rect(3, 9, 18, 11);
                 ctx.moveTo(3, 9); ctx.lineTo(5, 4); ctx.lineTo(21, 4); ctx.lineTo(21, 9);
@@ -50,22 +51,22 @@ Item {
                 ctx.moveTo(12, 11.5); ctx.lineTo(12, 17.5);
                 ctx.moveTo(9, 14.5); ctx.lineTo(15, 14.5);
                 break;
-            case "confirm":
+            case SceneContainerKinds.ConfirmGlyph:
                 ctx.arc(12, 12, 9, 0, Math.PI * 2, false);
                 ctx.moveTo(7.5, 12.5); ctx.lineTo(10.5, 15.5); ctx.lineTo(16.5, 9);
                 break;
-            case "cancel":
+            case SceneContainerKinds.CancelGlyph:
                 ctx.arc(12, 12, 9, 0, Math.PI * 2, false);
                 ctx.moveTo(9, 9); ctx.lineTo(15, 15);
                 ctx.moveTo(15, 9); ctx.lineTo(9, 15);
                 break;
-            case "set_start":
+            case SceneContainerKinds.SetStartGlyph:
                 // A bar at the left and an arrow running into it.
                 ctx.moveTo(5, 4); ctx.lineTo(5, 20);
                 ctx.moveTo(20, 12); ctx.lineTo(9, 12);
                 ctx.moveTo(13, 8); ctx.lineTo(9, 12); ctx.lineTo(13, 16);
                 break;
-            case "set_end":
+            case SceneContainerKinds.SetEndGlyph:
                 ctx.moveTo(19, 4); ctx.lineTo(19, 20);
                 ctx.moveTo(4, 12); ctx.lineTo(15, 12);
                 ctx.moveTo(11, 8); ctx.lineTo(15, 12); ctx.lineTo(11, 16);

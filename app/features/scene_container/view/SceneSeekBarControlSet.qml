@@ -18,7 +18,7 @@ QtObject {
         delegate: Component {
             SceneSeekBarButton {
                 objectName: "session.scene_creation.open_dialog_button"
-                glyph: "add_scene"
+                glyph: SceneContainerKinds.AddSceneGlyph
                 onPressed: root.controls.openCreation()
 
                 // Notices stay clear of the button.
@@ -35,7 +35,7 @@ QtObject {
         delegate: Component {
             SceneSeekBarButton {
                 objectName: "session.scene_creation.confirm_range_button"
-                glyph: "confirm"
+                glyph: SceneContainerKinds.ConfirmGlyph
                 onPressed: root.controls.confirmRange()
             }
         }
@@ -46,7 +46,7 @@ QtObject {
         delegate: Component {
             SceneSeekBarButton {
                 objectName: "session.scene_creation.cancel_range_button"
-                glyph: "cancel"
+                glyph: SceneContainerKinds.CancelGlyph
                 onPressed: root.controls.cancelRange()
             }
         }
@@ -56,7 +56,7 @@ QtObject {
         delegate: Component {
             SceneSeekBarButton {
                 objectName: "session.scene_edit.set_start_button"
-                glyph: "set_start"
+                glyph: SceneContainerKinds.SetStartGlyph
                 active: root.controls !== null && root.controls.setStartEnabled
                 onPressed: root.controls.setStart()
             }
@@ -67,7 +67,7 @@ QtObject {
         delegate: Component {
             SceneSeekBarButton {
                 objectName: "session.scene_edit.set_end_button"
-                glyph: "set_end"
+                glyph: SceneContainerKinds.SetEndGlyph
                 active: root.controls !== null && root.controls.setEndEnabled
                 onPressed: root.controls.setEnd()
             }

@@ -36,11 +36,11 @@ Popup {
         target: root.controller
         function onCloseRequested() { root.close() }
         function onStartFailed(reason) {
-            startFailure.text = reason === "sessionDeleted"
+            startFailure.text = reason === SceneContainerKinds.StartSessionDeleted
                     ? qsTr("Recording can't start because the session has been deleted.")
-                    : reason === "cameraBusy" ? qsTr("This camera is currently recording in another session.")
-                    : reason === "notAllowed" ? qsTr("You are not allowed to start recordings in this session.")
-                                              : qsTr("Could not start the recording. Please try again.")
+                    : reason === SceneContainerKinds.StartCameraBusy ? qsTr("This camera is currently recording in another session.")
+                    : reason === SceneContainerKinds.StartNotAllowed ? qsTr("You are not allowed to start recordings in this session.")
+                                                                     : qsTr("Could not start the recording. Please try again.")
             startFailure.open()
         }
         function onStopConfirmationRequested(cameraId, title, since) {
@@ -97,8 +97,8 @@ Popup {
             AppLabel {
                 objectName: "session.start_recording.free_header"
                 Layout.fillWidth: true
-                text: root.controller.freeCameras.length > 0
-                      ? qsTr("Available (%1)").arg(root.controller.freeCameras.length)
+                text: root.controller.freeCameras.count > 0
+                      ? qsTr("Available (%1)").arg(root.controller.freeCameras.count)
                       : qsTr("All cameras are currently recording.")
                 font.pixelSize: 13
                 font.bold: true
@@ -108,17 +108,19 @@ Popup {
             Flow {
                 Layout.fillWidth: true
                 spacing: 8
-                visible: root.controller.freeCameras.length > 1
+                visible: root.controller.freeCameras.count > 1
                 Repeater {
                     model: root.controller.freeCameras
                     delegate: Button {
                         id: chip
-                        required property var modelData
-                        objectName: "session.start_recording.camera_chip." + chip.modelData.cameraId
-                        text: chip.modelData.name
+                        required property int cameraId
+                        required property string name
+                        required property bool selected
+                        objectName: "session.start_recording.camera_chip." + chip.cameraId
+                        text: chip.name
                         checkable: true
-                        checked: chip.modelData.selected
-                        onClicked: root.controller.selectCamera(chip.modelData.cameraId)
+                        checked: chip.selected
+                        onClicked: root.controller.selectCamera(chip.cameraId)
                         background: Rectangle {
                             radius: 8
                             color: chip.checked ? root.Theme.current.selectedCardBackground : "transparent"
@@ -141,7 +143,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 160
-                visible: root.controller.freeCameras.length > 0
+                visible: root.controller.freeCameras.count > 0
                 color: "black"
                 radius: 8
                 clip: true
@@ -154,11 +156,11 @@ Popup {
                 Column {
                     objectName: "session.start_recording.preview_loader"
                     anchors.centerIn: parent
-                    spacing: root.controller.previewState === "failure" ? 8 : 12
-                    visible: root.controller.previewState !== "none"
+                    spacing: root.controller.previewState === SceneContainerKinds.PreviewFailure ? 8 : 12
+                    visible: root.controller.previewState !== SceneContainerKinds.PreviewNone
                     WorkspaceGlyph {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: root.controller.previewState === "failure"
+                        visible: root.controller.previewState === SceneContainerKinds.PreviewFailure
                         width: 48
                         height: 48
                         kind: "error"
@@ -166,14 +168,14 @@ Popup {
                     }
                     BusyIndicator {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: root.controller.previewState === "loading"
+                        visible: root.controller.previewState === SceneContainerKinds.PreviewLoading
                         running: visible
                         width: 60
                         height: 60
                     }
                     AppLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.controller.previewState === "failure" ? root.controller.previewError
+                        text: root.controller.previewState === SceneContainerKinds.PreviewFailure ? root.controller.previewError
                                                                           : qsTr("Loading camera preview …")
                         color: Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.7)
                     }
@@ -222,13 +224,13 @@ Popup {
             Rectangle {
                 Layout.fillWidth: true
                 height: 1
-                visible: root.controller.busyCameras.length > 0
+                visible: root.controller.busyCameras.count > 0
                 color: root.Theme.current.divider
             }
             AppLabel {
                 objectName: "session.start_recording.busy_header"
-                visible: root.controller.busyCameras.length > 0
-                text: qsTr("Busy (%1)").arg(root.controller.busyCameras.length)
+                visible: root.controller.busyCameras.count > 0
+                text: qsTr("Busy (%1)").arg(root.controller.busyCameras.count)
                 font.pixelSize: 13
                 font.bold: true
                 color: root.Theme.current.onSurfaceVariant
@@ -236,10 +238,10 @@ Popup {
             ListView {
                 id: busyList
                 Layout.fillWidth: true
-                Layout.preferredHeight: root.controller.freeCameras.length > 0 ? Math.min(contentHeight + 16, 220)
+                Layout.preferredHeight: root.controller.freeCameras.count > 0 ? Math.min(contentHeight + 16, 220)
                                                                                : -1
-                Layout.fillHeight: root.controller.freeCameras.length === 0
-                visible: root.controller.busyCameras.length > 0
+                Layout.fillHeight: root.controller.freeCameras.count === 0
+                visible: root.controller.busyCameras.count > 0
                 clip: true
                 spacing: 8
                 topMargin: 8
@@ -247,8 +249,17 @@ Popup {
                 model: root.controller.busyCameras
                 delegate: Rectangle {
                     id: tile
-                    required property var modelData
-                    objectName: "session.start_recording.busy_tile." + tile.modelData.cameraId
+                    required property int cameraId
+                    required property string name
+                    required property bool disrupted
+                    required property string bannerText
+                    required property string title
+                    required property bool hasSession
+                    required property string since
+                    required property bool showJump
+                    required property bool showStop
+                    required property bool stopping
+                    objectName: "session.start_recording.busy_tile." + tile.cameraId
                     width: busyList.width
                     height: tileColumn.implicitHeight + 24
                     radius: 8
@@ -267,20 +278,20 @@ Popup {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 14
                                 height: 14
-                                kind: tile.modelData.disrupted ? "sync_problem" : "record"
-                                color: tile.modelData.disrupted ? root.Theme.current.cameraDisrupted : root.Theme.current.liveMarker
+                                kind: tile.disrupted ? "sync_problem" : "record"
+                                color: tile.disrupted ? root.Theme.current.cameraDisrupted : root.Theme.current.liveMarker
                             }
                             AppLabel {
-                                text: tile.modelData.name
+                                text: tile.name
                                 font.bold: true
                                 color: root.Theme.current.onSurface
                             }
                         }
                         AppLabel {
-                            visible: tile.modelData.disrupted
+                            visible: tile.disrupted
                             width: parent.width
                             wrapMode: Text.WordWrap
-                            text: tile.modelData.bannerText
+                            text: tile.bannerText
                             color: root.Theme.current.cameraDisrupted
                             font.pixelSize: 12
                         }
@@ -288,13 +299,13 @@ Popup {
                             width: parent.width
                             elide: Text.ElideRight
                             color: root.Theme.current.onSurface
-                            text: tile.modelData.hasSession && tile.modelData.title.length > 0
-                                  ? qsTr("Session: “%1”").arg(tile.modelData.title)
+                            text: tile.hasSession && tile.title.length > 0
+                                  ? qsTr("Session: “%1”").arg(tile.title)
                                   : qsTr("Other recording")
                         }
                         AppLabel {
-                            visible: tile.modelData.since.length > 0
-                            text: qsTr("Since %1").arg(tile.modelData.since)
+                            visible: tile.since.length > 0
+                            text: qsTr("Since %1").arg(tile.since)
                             color: root.Theme.current.onSurfaceVariant
                             font.pixelSize: 12
                         }
@@ -302,22 +313,22 @@ Popup {
                             width: parent.width
                             spacing: 8
                             Button {
-                                objectName: "session.start_recording.busy_jump_button." + tile.modelData.cameraId
-                                visible: tile.modelData.showJump
+                                objectName: "session.start_recording.busy_jump_button." + tile.cameraId
+                                visible: tile.showJump
                                 text: qsTr("Open session")
                                 flat: true
-                                onClicked: root.controller.jump(tile.modelData.cameraId)
+                                onClicked: root.controller.jump(tile.cameraId)
                             }
                             Button {
-                                objectName: "session.start_recording.busy_stop_button." + tile.modelData.cameraId
-                                visible: tile.modelData.showStop
-                                enabled: !tile.modelData.stopping
-                                text: tile.modelData.stopping ? "" : qsTr("Stop")
+                                objectName: "session.start_recording.busy_stop_button." + tile.cameraId
+                                visible: tile.showStop
+                                enabled: !tile.stopping
+                                text: tile.stopping ? "" : qsTr("Stop")
                                 flat: true
-                                onClicked: root.controller.requestStop(tile.modelData.cameraId)
+                                onClicked: root.controller.requestStop(tile.cameraId)
                                 BusyIndicator {
                                     anchors.centerIn: parent
-                                    visible: tile.modelData.stopping
+                                    visible: tile.stopping
                                     running: visible
                                     width: 14
                                     height: 14

@@ -12,8 +12,8 @@ Item {
     required property string location
     /// The container reference the location names, as the route decoded it.
     required property string refLocation
-    /// "session", "scenes" or "invalid".
-    required property string kind
+    /// A `SceneContainerKinds.RouteKind`.
+    required property int kind
     required property SessionContainerGate gate
     required property SceneContainerPageController page
     required property WorkspaceRouteExit exit
@@ -22,16 +22,16 @@ Item {
 
     // A page that can show nothing of its container: the App does not open it again at the next
     // start, and the desktop's back gestures lead out of it (the workspace has its own).
-    readonly property bool deadEnd: root.kind === "invalid"
-                                    || (root.kind === "session" && root.gate !== null
-                                        && (root.gate.view === "denied" || root.gate.view === "deleted"))
+    readonly property bool deadEnd: root.kind === SceneContainerKinds.InvalidRoute
+                                    || (root.kind === SceneContainerKinds.SessionRoute && root.gate !== null
+                                        && (root.gate.view === SessionKinds.GateDenied || root.gate.view === SessionKinds.GateDeleted))
     onDeadEndChanged: if (root.deadEnd) root.exit.cannotShow(root.location)
     // A page pushed over the workspace keeps it alive but out of sight: its video pauses rather
     // than play on unseen and heard.
     onVisibleChanged: {
         if (root.visible)
             return;
-        const shown = root.kind === "session" && root.gate !== null ? root.gate.page : root.page;
+        const shown = root.kind === SceneContainerKinds.SessionRoute && root.gate !== null ? root.gate.page : root.page;
         if (shown)
             shown.pauseWhileCovered();
     }
@@ -52,7 +52,7 @@ Item {
     Rectangle {
         objectName: "scene_container.route.invalid_view"
         anchors.fill: parent
-        visible: root.kind === "invalid"
+        visible: root.kind === SceneContainerKinds.InvalidRoute
         color: root.Theme.current.background
 
         ToolBar {
@@ -116,7 +116,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.kind === "session" && root.gate !== null
+        active: root.kind === SceneContainerKinds.SessionRoute && root.gate !== null
         sourceComponent: SessionContainerView {
             gate: root.gate
             onLeaveRequested: root.exit.leave()
@@ -125,7 +125,7 @@ Item {
     }
     Loader {
         anchors.fill: parent
-        active: root.kind === "scenes" && root.page !== null
+        active: root.kind === SceneContainerKinds.ScenesRoute && root.page !== null
         sourceComponent: SceneContainerPage {
             page: root.page
             onLeaveRequested: root.exit.leave()

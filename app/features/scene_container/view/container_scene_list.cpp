@@ -36,6 +36,8 @@ ContainerSceneList::ContainerSceneList(const WorkspacePageBuilder &builder,
     }
     m_cubit = std::make_unique<SceneContainerCubit>(ref, source, std::move(definitions));
     m_releaseBadge = std::make_unique<ReleaseBadgeCubit>(m_cubit->states(), m_cubit->state());
+    m_rows = std::make_unique<NamedRowsModel>(QByteArrayList{
+        "sceneId", "title", "displayTitle", "subtitle", "startText", "durationText", "selected"});
 }
 
 ContainerSceneList::~ContainerSceneList() = default;
@@ -119,7 +121,12 @@ QString ContainerSceneList::controlKey() const
            (id.isEmpty() ? QStringLiteral("none") : id);
 }
 
-QVariantList ContainerSceneList::scenes() const
+void ContainerSceneList::refreshScenes()
+{
+    m_rows->setRows(sceneRows());
+}
+
+QVariantList ContainerSceneList::sceneRows() const
 {
     QVariantList rows;
     const auto *shown = ready();
@@ -128,6 +135,7 @@ QVariantList ContainerSceneList::scenes() const
     const auto selected = selectedSceneId().toStdString();
     for (const auto &scene : shown->visibleScenes) {
         QVariantMap row;
+        row.insert(QStringLiteral("id"), QString::fromStdString(scene.id));
         row.insert(QStringLiteral("sceneId"), QString::fromStdString(scene.id));
         row.insert(QStringLiteral("title"), QString::fromStdString(scene.title));
         row.insert(

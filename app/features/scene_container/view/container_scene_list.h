@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/scene_container/scene_container_state.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include <QString>
 #include <QVariantList>
@@ -40,14 +41,20 @@ public:
     QString selectedSceneId() const;
     /// The key of the selected scene's controls ("none" without a selection).
     QString controlKey() const;
-    QVariantList scenes() const;
+    /// sceneId, title, displayTitle, subtitle, startText, durationText, selected; keyed by scene.
+    NamedRowsModel *scenes() const { return m_rows.get(); }
+    /// The rows take the state as it is now.
+    void refreshScenes();
     bool hasHiddenTags() const;
     bool hiddenScenesShown() const;
 
 private:
+    QVariantList sceneRows() const;
+
     const WorkspacePageBuilder &m_builder;
     std::unique_ptr<SceneContainerCubit> m_cubit;
     std::unique_ptr<ReleaseBadgeCubit> m_releaseBadge;
+    std::unique_ptr<NamedRowsModel> m_rows;
 };
 
 } // namespace zavro

@@ -123,24 +123,25 @@ void ImportedSessionEventStrip::recompute()
     if (next == m_content)
         return;
     m_content = std::move(next);
+    m_chips->setRows(NamedRowsModel::numbered(chipRows()));
     Q_EMIT changed();
 }
 
-QString ImportedSessionEventStrip::linkState() const
+LinkState ImportedSessionEventStrip::linkState() const
 {
     if (!m_content.linkState)
-        return {};
+        return LinkState::LinkWorks;
     switch (*m_content.linkState) {
-    case ImportedShareStatus::Claimed: return QStringLiteral("claimed");
-    case ImportedShareStatus::TerminalFailed: return QStringLiteral("unavailable");
+    case ImportedShareStatus::Claimed: return LinkState::LinkClaimed;
+    case ImportedShareStatus::TerminalFailed: return LinkState::LinkUnavailable;
     case ImportedShareStatus::Revoked:
-    case ImportedShareStatus::Expired: return QStringLiteral("deactivated");
+    case ImportedShareStatus::Expired: return LinkState::LinkDeactivated;
     case ImportedShareStatus::Active: break;
     }
-    return {};
+    return LinkState::LinkWorks;
 }
 
-QVariantList ImportedSessionEventStrip::chips() const
+QVariantList ImportedSessionEventStrip::chipRows() const
 {
     QVariantList list;
     for (const auto &chip : m_content.chips)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
 #include "app/shared/l10n/view_localizations.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "domain/features/sharing/imported_session.h"
 #include "domain/models/scene_container/container_scene.h"
 
@@ -14,6 +16,7 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,10 +64,9 @@ class ImportedSessionEventStrip : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace page of an imported session")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    /// "deactivated", "claimed", "unavailable", or empty while the link works.
-    Q_PROPERTY(QString linkState READ linkState NOTIFY changed)
-    /// {label, boundary}, by offset.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(zavro::scene_container_kinds::LinkState linkState READ linkState NOTIFY changed)
+    /// label, boundary; by offset, a chip known by its place.
+    Q_PROPERTY(zavro::NamedRowsModel *chips READ chips CONSTANT)
 public:
     explicit ImportedSessionEventStrip(Stream<std::optional<ImportedSession>> imported,
                                        QObject *parent = nullptr);
@@ -76,8 +78,9 @@ public:
     void setPlayer(ZavroVideoPlayerController *player);
 
     bool shown() const { return m_content.shown(); }
-    QString linkState() const;
-    QVariantList chips() const;
+    LinkState linkState() const;
+    /// Filled anew whenever the strip changes.
+    NamedRowsModel *chips() const { return m_chips.get(); }
     const ImportedEventStripContent &content() const { return m_content; }
 
     /// A tap on chip `index`: the player goes to its event.
@@ -88,11 +91,14 @@ Q_SIGNALS:
 
 private:
     void recompute();
+    QVariantList chipRows() const;
 
     std::optional<ImportedSession> m_imported;
     std::optional<ContainerScene> m_scene;
     ZavroVideoPlayerController *m_player = nullptr;
     ImportedEventStripContent m_content;
+    std::unique_ptr<NamedRowsModel> m_chips =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"label", "boundary"});
     ViewLocalizations m_l10n;
     Subscription m_subscription;
     TaskSet m_tasks;

@@ -50,6 +50,8 @@ SceneContainerPageController::SceneContainerPageController(
             Q_EMIT changed();
     });
     m_scenes = std::make_unique<ContainerSceneList>(*m_builder, *m_source);
+    connect(this, &SceneContainerPageController::changed, this,
+            [this] { m_scenes->refreshScenes(); });
     connect(&m_scenes->cubit(), &SceneContainerCubit::stateChanged, this,
             &SceneContainerPageController::onState);
     connect(&m_scenes->releaseBadge(), &ReleaseBadgeCubit::stateChanged, this,
@@ -174,7 +176,7 @@ void SceneContainerPageController::onTacticsAvailability()
     if (m_closed)
         return;
     Q_EMIT tacticsChanged();
-    if (!tactics() && sessionMode() == QStringLiteral("tactics"))
+    if (!tactics() && sessionMode() == SessionMode::TacticsMode)
         leaveTactics();
     m_menus->refresh();
 }
@@ -182,7 +184,7 @@ void SceneContainerPageController::onTacticsAvailability()
 bool SceneContainerPageController::headerBackShown() const
 {
     const auto mode = sessionMode();
-    return mode != QLatin1String("liveTagging") && mode != QLatin1String("tactics");
+    return mode != SessionMode::LiveTaggingMode && mode != SessionMode::TacticsMode;
 }
 
 bool SceneContainerPageController::backNavigationAllowed() const
@@ -270,18 +272,18 @@ void SceneContainerPageController::watchCurrentPlayer(QObject *context,
     connect(this, &SceneContainerPageController::changed, context, std::move(changed));
 }
 
-QString SceneContainerPageController::videoGate() const
+VideoGate SceneContainerPageController::videoGate() const
 {
     const auto &permissions = services().rights.rules;
     const PermissionServiceImpl rules;
     const PermissionService &decider =
         permissions ? *permissions : static_cast<const PermissionService &>(rules);
     if (releasedVideoVisible(state(), decider, permissionContext()))
-        return QStringLiteral("shown");
+        return VideoGate::VideoShown;
     const auto *ready = std::get_if<SceneContainerReady>(&state());
     if (!ready || !ready->header)
-        return QStringLiteral("unknown");
-    return QStringLiteral("notReleased");
+        return VideoGate::VideoUnknown;
+    return VideoGate::VideoNotReleased;
 }
 
 SceneContainerPageController::Status SceneContainerPageController::status() const

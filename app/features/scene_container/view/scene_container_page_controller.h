@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
 #include "app/features/scene_container/scene_container_state.h"
 #include "app/features/scene_container/view/container_page_menus.h"
 #include "app/features/scene_container/view/container_scene_list.h"
@@ -83,17 +84,20 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     Q_PROPERTY(bool multipleSources READ multipleSources NOTIFY changed)
     Q_PROPERTY(bool taggingHostShown READ taggingHostShown NOTIFY changed)
     /// "media", "liveTagging" or "tactics" while a session page is loaded; empty otherwise.
-    Q_PROPERTY(QString sessionMode READ sessionMode NOTIFY sessionModeChanged)
+    Q_PROPERTY(zavro::scene_container_kinds::SessionMode sessionMode READ sessionMode NOTIFY
+                   sessionModeChanged)
     Q_PROPERTY(bool headerBackShown READ headerBackShown NOTIFY sessionModeChanged)
     Q_PROPERTY(bool releasedToPlayers READ releasedToPlayers NOTIFY changed)
-    /// "shown", "unknown" (no video while the session's release state is not known yet) or
-    /// "notReleased" (the viewer may not see the video of the unreleased session).
-    Q_PROPERTY(QString videoGate READ videoGate NOTIFY changed)
+    /// Whether the video shows: not while the session's release state is not known yet, nor
+    /// while the viewer may not see the video of the unreleased session.
+    Q_PROPERTY(zavro::scene_container_kinds::VideoGate videoGate READ videoGate NOTIFY changed)
     /// The "Released" chip is opaque for a while after the video was released, then fades.
     Q_PROPERTY(bool releaseBadgeShown READ releaseBadgeShown NOTIFY releaseBadgeChanged)
     Q_PROPERTY(QString selectedSceneId READ selectedSceneId NOTIFY changed)
     Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
-    Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
+    /// The visible scenes (see `ContainerSceneList::scenes`), filled anew whenever the page
+    /// changes.
+    Q_PROPERTY(zavro::NamedRowsModel *scenes READ scenes CONSTANT)
     Q_PROPERTY(bool canReplay READ canReplay NOTIFY changed)
     Q_PROPERTY(bool scenePlaybackFailed READ scenePlaybackFailed NOTIFY changed)
     Q_PROPERTY(bool hasHiddenTags READ hasHiddenTags NOTIFY changed)
@@ -175,18 +179,18 @@ public:
     bool usesSessionPlayer() const { return m_session->group() != nullptr; }
     bool multipleSources() const { return m_scenes->multipleSources(); }
     bool taggingHostShown() const;
-    QString sessionMode() const { return m_session->sessionMode(); }
+    SessionMode sessionMode() const { return m_session->sessionMode(); }
     /// The header's back button hides while the session tags live or shows the tactics board.
     bool headerBackShown() const;
     /// A back gesture leaves the page only when no tagging screen belongs to it and the tactics
     /// draft is saved.
     bool backNavigationAllowed() const;
     bool releasedToPlayers() const { return m_scenes->releasedToPlayers(); }
-    QString videoGate() const;
+    VideoGate videoGate() const;
     bool releaseBadgeShown() const;
     QString selectedSceneId() const { return m_scenes->selectedSceneId(); }
     QString controlKey() const { return m_scenes->controlKey(); }
-    QVariantList scenes() const { return m_scenes->scenes(); }
+    NamedRowsModel *scenes() const { return m_scenes->scenes(); }
     bool canReplay() const;
     /// Whether the selected scene of a container with several videos could not be set up for
     /// playback.

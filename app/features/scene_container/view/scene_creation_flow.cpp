@@ -67,7 +67,10 @@ SceneCreationFlow::SceneCreationFlow(SceneCreationFlowServices services, QObject
 {
     Q_ASSERT(m_services.page && m_services.edits && m_services.player);
     m_sections = std::make_unique<KeyedRowsModel>();
-    connect(this, &SceneCreationFlow::changed, this, [this] { m_sections->setRows(sections()); });
+    connect(this, &SceneCreationFlow::changed, this, [this] {
+        m_sections->setRows(sections());
+        m_eventButtons->setRows(NamedRowsModel::numbered(eventButtonRows()));
+    });
     m_focusChips = std::make_unique<TaggingFocusChips>(*m_services.page);
     // The focus narrows the board while the dialog is open.
     connect(m_services.page, &SessionPageBloc::stateChanged, this, [this] {
@@ -125,7 +128,7 @@ SceneCreationFlow::Mode SceneCreationFlow::mode() const
     return m_chosenMode.value_or(Mode::Events);
 }
 
-QVariantList SceneCreationFlow::eventButtons() const
+QVariantList SceneCreationFlow::eventButtonRows() const
 {
     QVariantList buttons;
     const auto language = m_l10n.get().localeName();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/l10n/view_localizations.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "crdt/json/json_value.h"
 #include "domain/models/session/media.h"
 #include "domain/models/tag/tag.h"
@@ -111,9 +112,9 @@ class SceneCreationFlow : public QObject
     Q_PROPERTY(zavro::SceneCreationFlow::Mode mode READ mode NOTIFY changed)
     /// Both modes have something to show, so the user chooses.
     Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
-    /// One map per event button, in the manifest's order: "label" in the view's language and
-    /// "key".
-    Q_PROPERTY(QVariantList eventButtons READ eventButtons NOTIFY changed)
+    /// One row per event button, in the manifest's order: label in the view's language and key;
+    /// a button is known by its place.
+    Q_PROPERTY(zavro::NamedRowsModel *eventButtons READ eventButtons CONSTANT)
 public:
     enum class Mode { Events, Tags };
     Q_ENUM(Mode)
@@ -139,7 +140,8 @@ public:
     int durationSign() const { return m_seconds > 0 ? 1 : (m_seconds < 0 ? -1 : 0); }
     Mode mode() const;
     bool switcherShown() const { return !m_eventControls.empty() && hasTags(); }
-    QVariantList eventButtons() const;
+    /// Filled anew whenever the flow changes.
+    NamedRowsModel *eventButtons() const { return m_eventButtons.get(); }
 
     /// The seek bar's button: checks that a video is selected, pauses it and opens the dialog.
     Q_INVOKABLE void start();
@@ -165,6 +167,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QVariantList eventButtonRows() const;
     QCoro::Task<> open();
     QCoro::Task<> finish(std::optional<SceneCreationDialogResult> result);
     std::vector<Tag> shownTags() const;
@@ -191,6 +194,8 @@ private:
     ViewLocalizations m_l10n;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
     std::unique_ptr<KeyedRowsModel> m_sections;
+    std::unique_ptr<NamedRowsModel> m_eventButtons =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"label", "key"});
     TaskSet m_tasks;
     ZavroLogger m_log{"SceneCreationFlow"};
 };

@@ -93,6 +93,11 @@ StartRecordingDialogController::StartRecordingDialogController(
     : QObject(parent), m_entityId(std::move(entityId)), m_sessionId(std::move(sessionId)),
       m_services(std::move(services)), m_l10n(*this, [this] { Q_EMIT changed(); })
 {
+    // The camera lists follow every change, so their tiles change in place.
+    connect(this, &StartRecordingDialogController::changed, this, [this] {
+        m_freeCameras->setRows(freeCameraRows());
+        m_busyCameras->setRows(busyCameraRows());
+    });
     // The storage is looked at again before a recording may fill it; the answer is not waited
     // for.
     if (m_services.refreshStorage)
@@ -228,17 +233,18 @@ StartRecordingDialogController::Status StartRecordingDialogController::status() 
     return Status::Cameras;
 }
 
-QVariantList StartRecordingDialogController::freeCameras() const
+QVariantList StartRecordingDialogController::freeCameraRows() const
 {
     QVariantList list;
     for (const auto &camera : m_choice.free)
-        list.append(QVariantMap{{QStringLiteral("cameraId"), qint64(camera.id)},
+        list.append(QVariantMap{{QStringLiteral("id"), QString::number(camera.id)},
+                                {QStringLiteral("cameraId"), qint64(camera.id)},
                                 {QStringLiteral("name"), QString::fromStdString(camera.name)},
                                 {QStringLiteral("selected"), m_selected == camera.id}});
     return list;
 }
 
-QVariantList StartRecordingDialogController::busyCameras() const
+QVariantList StartRecordingDialogController::busyCameraRows() const
 {
     const auto now = std::chrono::system_clock::now();
     QVariantList list;
@@ -250,6 +256,7 @@ QVariantList StartRecordingDialogController::busyCameras() const
         }
         const bool own = busy.sessionId == m_sessionId && busy.entityId == m_entityId;
         QVariantMap row;
+        row.insert(QStringLiteral("id"), QString::number(busy.camera.id));
         row.insert(QStringLiteral("cameraId"), qint64(busy.camera.id));
         row.insert(QStringLiteral("name"), QString::fromStdString(busy.camera.name));
         row.insert(QStringLiteral("disrupted"), busy.disrupted);
@@ -269,17 +276,17 @@ QVariantList StartRecordingDialogController::busyCameras() const
     return list;
 }
 
-QString StartRecordingDialogController::previewState() const
+PreviewState StartRecordingDialogController::previewState() const
 {
     const auto *player = m_services.preview.get();
     if (m_previewRefused || (player && player->value().status == ZavroVideoPlayerStatus::kFailure))
-        return QStringLiteral("failure");
+        return PreviewState::PreviewFailure;
     const auto status = player ? player->value().status : ZavroVideoPlayerStatus::kNoSource;
     const bool quiet =
         m_hasPlayed ||
         (status != ZavroVideoPlayerStatus::kLoading &&
          (!m_selected || status == ZavroVideoPlayerStatus::kSuccess) && !m_buffering);
-    return quiet ? QStringLiteral("none") : QStringLiteral("loading");
+    return quiet ? PreviewState::PreviewNone : PreviewState::PreviewLoading;
 }
 
 QString StartRecordingDialogController::previewError() const
@@ -378,7 +385,7 @@ void StartRecordingDialogController::start()
         return;
     if (!mayRecordFor(m_entityId)) {
         m_log.info("start refused: no right to start recordings for this session");
-        Q_EMIT startFailed(QStringLiteral("notAllowed"));
+        Q_EMIT startFailed(StartFailure::StartNotAllowed);
         return;
     }
     m_tasks.start(runStart(*m_selected));
@@ -406,11 +413,13 @@ QCoro::Task<> StartRecordingDialogController::runStart(std::int64_t cameraId)
     Q_EMIT changed();
     switch (recordingStartFailureOf(result.failure())) {
     case RecordingStartFailure::SessionDeleted:
-        Q_EMIT startFailed(QStringLiteral("sessionDeleted"));
+        Q_EMIT startFailed(StartFailure::StartSessionDeleted);
         break;
-    case RecordingStartFailure::CameraBusy: Q_EMIT startFailed(QStringLiteral("cameraBusy")); break;
+    case RecordingStartFailure::CameraBusy:
+        Q_EMIT startFailed(StartFailure::StartCameraBusy);
+        break;
     case RecordingStartFailure::CouldNotStart:
-        Q_EMIT startFailed(QStringLiteral("couldNotStart"));
+        Q_EMIT startFailed(StartFailure::StartCouldNotStart);
         break;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
 #include "app/shared/l10n/view_localizations.h"
+#include "app/shared/views/lists/named_rows_model.h"
 #include "app/shared/views/player/current_player_source.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "panzoomer/controller/view_controller.h"
@@ -102,15 +104,16 @@ class StartRecordingDialogController : public QObject, public CurrentPlayerSourc
     QML_ELEMENT
     QML_UNCREATABLE("opened by the workspace for its session")
     Q_PROPERTY(zavro::StartRecordingDialogController::Status status READ status NOTIFY changed)
-    /// {cameraId, name, selected}, in the box's order.
-    Q_PROPERTY(QVariantList freeCameras READ freeCameras NOTIFY changed)
-    /// {cameraId, name, disrupted, bannerText, title, hasSession, since, showJump, showStop,
-    /// stopping}, in the box's order.
-    Q_PROPERTY(QVariantList busyCameras READ busyCameras NOTIFY changed)
+    /// cameraId, name, selected; in the box's order, keyed by camera.
+    Q_PROPERTY(zavro::NamedRowsModel *freeCameras READ freeCameras CONSTANT)
+    /// cameraId, name, disrupted, bannerText, title, hasSession, since, showJump, showStop,
+    /// stopping; in the box's order, keyed by camera.
+    Q_PROPERTY(zavro::NamedRowsModel *busyCameras READ busyCameras CONSTANT)
     Q_PROPERTY(qint64 selectedCameraId READ selectedCameraId NOTIFY changed)
     Q_PROPERTY(bool starting READ starting NOTIFY changed)
-    /// "failure", "loading" or "none": what shows over the preview.
-    Q_PROPERTY(QString previewState READ previewState NOTIFY changed)
+    /// What shows over the preview.
+    Q_PROPERTY(
+        zavro::scene_container_kinds::PreviewState previewState READ previewState NOTIFY changed)
     Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
 public:
     enum class Status { NotConnected, NoCameras, Cameras };
@@ -122,11 +125,12 @@ public:
     ~StartRecordingDialogController() override;
 
     Status status() const;
-    QVariantList freeCameras() const;
-    QVariantList busyCameras() const;
+    /// Filled anew whenever the dialog changes.
+    NamedRowsModel *freeCameras() const { return m_freeCameras.get(); }
+    NamedRowsModel *busyCameras() const { return m_busyCameras.get(); }
     qint64 selectedCameraId() const { return m_selected.value_or(-1); }
     bool starting() const { return m_starting; }
-    QString previewState() const;
+    PreviewState previewState() const;
     QString previewError() const;
     ZavroVideoPlayerControllerImpl *previewPlayer() const;
     ViewController *viewport() const { return m_services.viewport.get(); }
@@ -154,10 +158,9 @@ Q_SIGNALS:
     void changed();
     /// The dialog is done (started, this session recording on the camera, or a jump).
     void closeRequested();
-    /// "sessionDeleted", "cameraBusy" or "couldNotStart" for a start the box did not take;
-    /// "notAllowed" when the user may not start recordings in this session, and nothing was
-    /// sent.
-    void startFailed(const QString &reason);
+    /// Why the box did not take a start; `StartNotAllowed` when the user may not start
+    /// recordings in this session, and nothing was sent.
+    void startFailed(zavro::scene_container_kinds::StartFailure reason);
     /// Confirm stopping the recording titled `title` (empty for another recording) that runs
     /// since `since` (empty when unknown).
     void stopConfirmationRequested(qint64 cameraId, const QString &title, const QString &since);
@@ -165,6 +168,8 @@ Q_SIGNALS:
 
 private:
     void onBoxState(const ZavroBoxState &state);
+    QVariantList freeCameraRows() const;
+    QVariantList busyCameraRows() const;
     const BoxCamera *cameraOf(std::int64_t id) const;
     bool closeIfRecordingThisSession(std::int64_t cameraId);
     /// Whether the user may start recordings in the session of `entityId`, on the connected
@@ -198,6 +203,11 @@ private:
     Subscription m_buffers;
     Subscription m_playing;
     TaskSet m_tasks;
+    std::unique_ptr<NamedRowsModel> m_freeCameras =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"cameraId", "name", "selected"});
+    std::unique_ptr<NamedRowsModel> m_busyCameras = std::make_unique<NamedRowsModel>(
+        QByteArrayList{"cameraId", "name", "disrupted", "bannerText", "title", "hasSession",
+                       "since", "showJump", "showStop", "stopping"});
     ZavroLogger m_log{"StartRecordingDialog"};
 };
 

@@ -1,5 +1,7 @@
 #include "app/features/scene_container/view/workspace_route_page.h"
 
+#include "app/features/scene_container/scene_container_kinds.h"
+
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/collection/collection_list_cubit.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
@@ -190,7 +192,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
     QPointer<WorkspaceRouteExit> exits(exit.get());
     QObject *gate = nullptr;
     QObject *page = nullptr;
-    auto kind = QStringLiteral("invalid");
+    auto kind = RouteKind::InvalidRoute;
     const auto choice = sceneContainerPage(route);
     try {
         if (const auto *session = std::get_if<SessionContainerPage>(&choice)) {
@@ -199,7 +201,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
                 auto opened = sessionGate(locator, *session, std::move(source), exits);
                 gate = opened.get();
                 built.owned.push_back(std::move(opened));
-                kind = QStringLiteral("session");
+                kind = RouteKind::SessionRoute;
             }
         } else if (const auto *scenes = std::get_if<ScenesContainerPage>(&choice)) {
             const bool imported = scenes->source == SceneContainerSourceKind::ImportedSession;
@@ -209,7 +211,7 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
                                            scenes->ref, sceneContainerPageServicesFrom(locator)));
                 page = opened.get();
                 built.owned.push_back(std::move(opened));
-                kind = QStringLiteral("scenes");
+                kind = RouteKind::ScenesRoute;
             }
         }
     } catch (const std::exception &e) {
@@ -219,9 +221,9 @@ PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterContro
         built.owned.clear();
         gate = nullptr;
         page = nullptr;
-        kind = QStringLiteral("invalid");
+        kind = RouteKind::InvalidRoute;
     }
-    built.properties.insert(QStringLiteral("kind"), kind);
+    built.properties.insert(QStringLiteral("kind"), static_cast<int>(kind));
     built.properties.insert(QStringLiteral("gate"), workspaceObject(gate));
     built.properties.insert(QStringLiteral("page"), workspaceObject(page));
     built.properties.insert(QStringLiteral("exit"), workspaceObject(exit.get()));

@@ -60,10 +60,11 @@ SessionContainerGateServices sessionGateServicesFrom(ServiceLocator &locator);
 std::shared_ptr<SceneContainerSource>
 workspaceSourceFor(const SceneContainerRef &ref, bool importedSession, ServiceLocator &locator);
 
-/// The workspace page's containers for `route`, as the properties the page takes: "kind" is
-/// "session" with the session's "gate", "scenes" with the "page" of any other container, or
-/// "invalid" with neither when the App cannot open the ref (it does not parse, no source reads
-/// its kind, or its source cannot be built); "exit" always. `router` may be null.
+/// The workspace page's containers for `route`, as the properties the page takes: "kind", a
+/// `RouteKind` as its number, is `SessionRoute` with the session's "gate", `ScenesRoute` with the
+/// "page" of any other container, or `InvalidRoute` with neither when the App cannot open the ref
+/// (it does not parse, no source reads its kind, or its source cannot be built); "exit" always.
+/// `router` may be null.
 PageContainers workspaceRouteContainers(ServiceLocator &locator, AppRouterController *router,
                                         const SceneContainerRoute &route);
 

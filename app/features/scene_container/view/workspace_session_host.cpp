@@ -81,21 +81,21 @@ void WorkspaceSessionHost::leaveTactics()
 bool WorkspaceSessionHost::tacticsDraftUnsaved() const
 {
     // Any missing piece (no session page, another mode, no board) counts as saved.
-    return sessionMode() == QLatin1String("tactics") && m_unsavedDraft && m_unsavedDraft();
+    return sessionMode() == SessionMode::TacticsMode && m_unsavedDraft && m_unsavedDraft();
 }
 
-QString WorkspaceSessionHost::sessionMode() const
+SessionMode WorkspaceSessionHost::sessionMode() const
 {
     const auto *loaded =
         m_group ? std::get_if<SessionPageLoaded>(&m_group->bloc->state()) : nullptr;
     if (!loaded)
-        return {};
+        return SessionMode::NoSessionMode;
     switch (loaded->mode) {
-    case SessionPageMode::LiveTagging: return QStringLiteral("liveTagging");
-    case SessionPageMode::Tactics: return QStringLiteral("tactics");
+    case SessionPageMode::LiveTagging: return SessionMode::LiveTaggingMode;
+    case SessionPageMode::Tactics: return SessionMode::TacticsMode;
     case SessionPageMode::Media: break;
     }
-    return QStringLiteral("media");
+    return SessionMode::MediaMode;
 }
 
 void WorkspaceSessionHost::ensure(const ContainerCapabilities &capabilities)
@@ -189,7 +189,7 @@ void WorkspaceSessionHost::onSessionPageState()
         m_playback.refreshTimeInfo();
     const auto mode = sessionMode();
     // Tactics mode needs the tactics boards feature.
-    if (mode == QStringLiteral("tactics") && m_tacticsBoard && !tactics()) {
+    if (mode == SessionMode::TacticsMode && m_tacticsBoard && !tactics()) {
         leaveTactics();
         return;
     }
@@ -205,7 +205,7 @@ void WorkspaceSessionHost::onSessionPageState()
 void WorkspaceSessionHost::followLiveTagging()
 {
     const bool tagging =
-        !m_closed && m_group && m_sceneEditing && m_shownMode == QLatin1String("liveTagging");
+        !m_closed && m_group && m_sceneEditing && m_shownMode == SessionMode::LiveTaggingMode;
     m_tagging->follow(tagging ? m_group->bloc.get() : nullptr, m_sceneEditing.get(),
                       m_sportEngine.get());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
 #include "domain/models/scene/session_event.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ struct WorkspaceSessionGroup;
 /// The session side of a workspace page: the sport engine view and the tactics boards for the
 /// page's life, and, as the ready states call for them, the scene edits, the session group and
 /// the recording row. The group goes when the scenes fail to load and a new one comes with the
-/// next ready state; its session page's mode ("media", "liveTagging" or "tactics") is told to the
+/// next ready state; its session page's mode is told to the
 /// view on each change, and the tagging host follows it. Tactics mode without the tactics boards
 /// feature is left at once. For a container that is no session it holds nothing. The builder,
 /// playback, side menus and task set outlive the host; the close steps run once each, in the
@@ -58,8 +59,8 @@ public:
     TacticsBoardCubit *tacticsBoard() const { return m_tacticsBoard.get(); }
     FeatureGate *tacticsGate() const { return m_tacticsGate.get(); }
 
-    /// Empty while there is no loaded session page.
-    QString sessionMode() const;
+    /// `NoSessionMode` while there is no loaded session page.
+    SessionMode sessionMode() const;
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts
     /// as saved.
     void setUnsavedDraftCheck(std::function<bool()> check) { m_unsavedDraft = std::move(check); }
@@ -114,7 +115,7 @@ private:
     std::unique_ptr<LiveTaggingHost> m_tagging;
     std::unique_ptr<RecordingControlsModel> m_recordingControls;
     /// The session page's mode last told to the view, to notify only its changes.
-    QString m_shownMode;
+    SessionMode m_shownMode = SessionMode::NoSessionMode;
     bool m_closed = false;
 };
 

@@ -353,7 +353,7 @@ Item {
             Layout.rightMargin: 16
             Layout.topMargin: visible ? 10 : 0
             focusChips: root.controller.focus
-            visible: root.onTags && root.controller.hasTags && root.controller.focus.chips.length > 0
+            visible: root.onTags && root.controller.hasTags && root.controller.focus.chips.count > 0
         }
 
         // Body.
@@ -378,7 +378,7 @@ Item {
                 }
                 HandballTrackingCockpit {
                     anchors.fill: parent
-                    visible: root.controller.eventsView === "cockpit"
+                    visible: root.controller.eventsView === SessionKinds.EventsCockpit
                     cockpit: root.controller.cockpit
                 }
             }

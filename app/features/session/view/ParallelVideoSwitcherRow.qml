@@ -20,18 +20,24 @@ ListView {
     height: root.wide ? 90 : 63
     interactive: contentWidth > width
     clip: true
-    model: root.switcher !== null ? root.switcher.tiles : []
+    model: root.switcher !== null ? root.switcher.tiles : null
 
     delegate: Item {
         id: tile
 
-        required property var modelData
+        required property string mediaId
+        required property string name
+        required property string label
+        required property bool live
+        required property bool tappable
+        required property string frame
+        required property string thumbnail
 
-        objectName: "session.player.parallel_video_thumbnail." + tile.modelData.mediaId
+        objectName: "session.player.parallel_video_thumbnail." + tile.mediaId
         width: root.wide ? 160 : 112
         height: root.height
         Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Switch to %1").arg(tile.modelData.name)
+        Accessible.name: qsTr("Switch to %1").arg(tile.name)
 
         Rectangle {
             anchors.fill: parent
@@ -45,17 +51,16 @@ ListView {
             anchors.fill: parent
             anchors.margins: 1
             clip: true
-            readonly property string source: tile.modelData.frame.length > 0 ? tile.modelData.frame
-                                                                              : tile.modelData.thumbnail
+            readonly property string source: tile.frame.length > 0 ? tile.frame : tile.thumbnail
             Image {
                 id: image
-                objectName: "session.player.parallel_video_frame." + tile.modelData.mediaId
+                objectName: "session.player.parallel_video_frame." + tile.mediaId
                 anchors.fill: parent
                 source: picture.source
                 fillMode: Image.PreserveAspectCrop
-                asynchronous: tile.modelData.frame.length === 0
+                asynchronous: tile.frame.length === 0
                 cache: false
-                sourceSize.height: tile.modelData.frame.length === 0 ? Math.ceil(tile.height * Screen.devicePixelRatio) : 0
+                sourceSize.height: tile.frame.length === 0 ? Math.ceil(tile.height * Screen.devicePixelRatio) : 0
                 visible: status === Image.Ready
             }
         }
@@ -73,7 +78,7 @@ ListView {
             anchors.fill: parent
             radius: 8
             color: "transparent"
-            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.24)
+            border.color: area.containsMouse && tile.tappable ? "white" : Qt.rgba(root.Theme.current.onVideo.r, root.Theme.current.onVideo.g, root.Theme.current.onVideo.b, 0.24)
             border.width: 1
         }
         Rectangle {
@@ -81,17 +86,17 @@ ListView {
             radius: 8
             color: "black"
             opacity: 0.55
-            visible: !tile.modelData.enabled
+            visible: !tile.tappable
         }
         AppLabel {
-            objectName: "session.player.parallel_video_label." + tile.modelData.mediaId
+            objectName: "session.player.parallel_video_label." + tile.mediaId
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.leftMargin: 5
             anchors.rightMargin: 5
             anchors.bottomMargin: 4
-            text: tile.modelData.label.length > 0 ? tile.modelData.label : tile.modelData.name
+            text: tile.label.length > 0 ? tile.label : tile.name
             color: "white"
             font.pixelSize: 11
             elide: Text.ElideRight
@@ -102,13 +107,13 @@ ListView {
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 4
-            visible: tile.modelData.live
-            width: live.implicitWidth + 8
-            height: live.implicitHeight + 4
+            visible: tile.live
+            width: liveText.implicitWidth + 8
+            height: liveText.implicitHeight + 4
             radius: 4
             color: root.Theme.current.liveMarker
             Label {
-                id: live
+                id: liveText
                 anchors.centerIn: parent
                 text: "Live"
                 color: "white"
@@ -119,10 +124,10 @@ ListView {
         MouseArea {
             id: area
             anchors.fill: parent
-            enabled: tile.modelData.enabled
+            enabled: tile.tappable
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: root.switcher.tap(tile.modelData.mediaId)
+            onClicked: root.switcher.tap(tile.mediaId)
         }
     }
 }

@@ -24,14 +24,14 @@ Item {
     BusyIndicator {
         objectName: "session.waiting_view"
         anchors.centerIn: parent
-        visible: root.gate.view === "waiting"
+        visible: root.gate.view === SessionKinds.GateWaiting
         running: visible
     }
 
     // The way back from a session the user may not open.
     ToolBar {
         width: parent.width
-        visible: root.gate.view === "denied"
+        visible: root.gate.view === SessionKinds.GateDenied
         background: Rectangle {
             color: root.Theme.current.surface
             Rectangle {
@@ -59,7 +59,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 520)
         spacing: 16
-        visible: root.gate.view === "denied"
+        visible: root.gate.view === SessionKinds.GateDenied
 
         WorkspaceGlyph {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -94,7 +94,7 @@ Item {
     Item {
         objectName: "session.deleted_view"
         anchors.fill: parent
-        visible: root.gate.view === "deleted"
+        visible: root.gate.view === SessionKinds.GateDeleted
 
         ToolBar {
             width: parent.width
@@ -140,7 +140,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.gate.view === "workspace" && root.gate.page !== null
+        active: root.gate.view === SessionKinds.GateWorkspace && root.gate.page !== null
         sourceComponent: SceneContainerPage {
             page: root.gate.page
             onLeaveRequested: root.leaveRequested()

@@ -52,7 +52,7 @@ Item {
         id: controls
         objectName: "session.player.controls"
         anchors.fill: parent
-        visible: root.page.controls !== null && root.screen !== null && root.screen.content === "player" && !root.screen.preparingStream
+        visible: root.page.controls !== null && root.screen !== null && root.screen.content === SessionKinds.PlayerShown && !root.screen.preparingStream
         model: root.page.controls
         alwaysShowSeekInfo: root.page.sceneControls !== null && root.page.sceneControls.seekInfoShown
         customControls: [liveEdgeControl, sceneControls.create, sceneControls.confirm,
@@ -95,7 +95,7 @@ Item {
 
     SessionPlayerMessageView {
         anchors.fill: parent
-        visible: root.screen !== null && root.screen.content !== "player"
+        visible: root.screen !== null && root.screen.content !== SessionKinds.PlayerShown
         screen: root.screen
         liveEdge: root.page.liveEdge
         recording: root.page.noSourceOffer

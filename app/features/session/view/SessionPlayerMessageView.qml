@@ -16,7 +16,7 @@ Item {
     property NoSourceRecordingOffer recording: null
     signal detailsRequested
 
-    readonly property bool failure: root.screen.content === "failure"
+    readonly property bool failure: root.screen.content === SessionKinds.PlayerFailure
     // The failure's ink: white at 54 % on the dark vignette; the light theme's vignette is a pale
     // grey, where white cannot be read, so there it is black at the same strength.
     readonly property color ink: root.Theme.current.vignetteInk

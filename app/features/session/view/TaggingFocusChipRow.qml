@@ -12,7 +12,7 @@ Flow {
     required property TaggingFocusChips focusChips
 
     objectName: "session.tagging_focus.chip_row"
-    visible: root.focusChips.chips.length > 0
+    visible: root.focusChips.chips.count > 0
     spacing: 8
 
     Repeater {
@@ -20,32 +20,34 @@ Flow {
 
         delegate: Rectangle {
             id: chip
-            required property var modelData
-            readonly property color tone: modelData.color
+            required property string uuid
+            required property string name
+            required property color tone
+            required property bool active
 
-            objectName: "session.tagging_focus.chip." + chip.modelData.uuid
+            objectName: "session.tagging_focus.chip." + chip.uuid
             height: 30
             width: chipLabel.implicitWidth + 28
             radius: 15
-            color: chip.modelData.active ? Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.22)
+            color: chip.active ? Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.22)
                                          : (chipArea.containsMouse ? root.Theme.current.surfaceVariant : "transparent")
             border.width: 1.5
-            border.color: chip.modelData.active ? chip.tone : root.Theme.current.outline
+            border.color: chip.active ? chip.tone : root.Theme.current.outline
 
             AppLabel {
                 id: chipLabel
                 anchors.centerIn: parent
-                text: chip.modelData.name
+                text: chip.name
                 font.pixelSize: 13
-                font.bold: chip.modelData.active
-                color: chip.modelData.active ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
+                font.bold: chip.active
+                color: chip.active ? root.Theme.current.onSurface : root.Theme.current.onSurfaceVariant
             }
             MouseArea {
                 id: chipArea
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: root.focusChips.toggle(chip.modelData.uuid)
-                onPressAndHold: root.focusChips.solo(chip.modelData.uuid)
+                onClicked: root.focusChips.toggle(chip.uuid)
+                onPressAndHold: root.focusChips.solo(chip.uuid)
             }
         }
     }

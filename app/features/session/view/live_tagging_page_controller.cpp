@@ -355,12 +355,12 @@ LiveTaggingPageController::Surface LiveTaggingPageController::surface() const
     return Surface::Events;
 }
 
-QString LiveTaggingPageController::eventsView() const
+EventsView LiveTaggingPageController::eventsView() const
 {
     if (!m_manifest)
-        return {};
-    return wantsTrackingCockpit(*m_manifest) ? QStringLiteral("cockpit")
-                                             : QStringLiteral("controlBar");
+        return EventsView::NoEventsView;
+    return wantsTrackingCockpit(*m_manifest) ? EventsView::EventsCockpit
+                                             : EventsView::EventsControlBar;
 }
 
 std::string LiveTaggingPageController::eventOwnerId() const

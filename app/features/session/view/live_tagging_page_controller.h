@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/session/session_kinds.h"
 #include "app/features/sport_engine/controller/operator_action_recorder.h"
 
 #include "crdt/json/json_value.h"
@@ -103,13 +104,12 @@ class LiveTaggingPageController : public QObject
     Q_PROPERTY(zavro::LiveTaggingPageController::Surface surface READ surface NOTIFY changed)
     /// The switcher between the two surfaces: only for a session with tags and operator controls.
     Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
-    /// Which operator view the events surface shows: "cockpit" for a manifest with a line-up
-    /// grid, else "controlBar"; empty without operator controls.
-    Q_PROPERTY(QString eventsView READ eventsView NOTIFY changed)
+    /// Which operator view the events surface shows.
+    Q_PROPERTY(zavro::session_kinds::EventsView eventsView READ eventsView NOTIFY changed)
     /// The operator control bar of the events surface; without buttons unless `eventsView` is
-    /// "controlBar".
+    /// `EventsControlBar`.
     Q_PROPERTY(zavro::OperatorControlBarModel *controlBar READ controlBar CONSTANT)
-    /// The handball cockpit of the events surface; empty unless `eventsView` is "cockpit".
+    /// The handball cockpit of the events surface; empty unless `eventsView` is `EventsCockpit`.
     Q_PROPERTY(zavro::HandballCockpitModel *cockpit READ cockpit CONSTANT)
 public:
     /// The lengths of the duration buttons and quick chips, in this order.
@@ -158,7 +158,7 @@ public:
     bool hasOperatorControls() const { return m_manifest.has_value(); }
     Surface surface() const;
     bool switcherShown() const { return hasTags() && hasOperatorControls(); }
-    QString eventsView() const;
+    EventsView eventsView() const;
     OperatorControlBarModel *controlBar() const { return m_controlBar.get(); }
     HandballCockpitModel *cockpit() const { return m_cockpit.get(); }
     /// Whose name the operator views record new match events under.

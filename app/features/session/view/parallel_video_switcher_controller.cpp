@@ -40,8 +40,12 @@ ParallelVideoSwitcherController::ParallelVideoSwitcherController(
     OnlineStateRepository *online, SettingsRepo *settings, ParallelVideoPreviews previews,
     QObject *parent)
     : QObject(parent), m_bloc(&bloc), m_position(position), m_player(player),
-      m_frames(std::move(previews.frames))
+      m_frames(std::move(previews.frames)),
+      m_tileRows(std::make_unique<NamedRowsModel>(
+          QByteArrayList{"mediaId", "name", "label", "live", "tappable", "frame", "thumbnail"}))
 {
+    connect(this, &ParallelVideoSwitcherController::changed, this,
+            [this] { m_tileRows->setRows(tileRows()); });
     // Without the engine's frames the row asks on its own, so the tiles still show frames.
     if (!m_frames)
         m_frames =
@@ -207,11 +211,12 @@ void ParallelVideoSwitcherController::recompute()
     loadFrames();
 }
 
-QVariantList ParallelVideoSwitcherController::tiles() const
+QVariantList ParallelVideoSwitcherController::tileRows() const
 {
     QVariantList rows;
     for (const auto &tile : m_tiles) {
         QVariantMap row;
+        row.insert(QStringLiteral("id"), QString::fromStdString(tile.media.uuid));
         row.insert(QStringLiteral("mediaId"), QString::fromStdString(tile.media.uuid));
         row.insert(QStringLiteral("name"), mediaDisplayName(tile.media.name));
         QString label;
@@ -221,7 +226,7 @@ QVariantList ParallelVideoSwitcherController::tiles() const
             label = tr("Playback on mobile data disabled");
         row.insert(QStringLiteral("label"), label);
         row.insert(QStringLiteral("live"), tile.live);
-        row.insert(QStringLiteral("enabled"), tile.enabled);
+        row.insert(QStringLiteral("tappable"), tile.enabled);
         const auto frame = frameOf(tile.media.uuid);
         row.insert(QStringLiteral("frame"),
                    frame.isEmpty()

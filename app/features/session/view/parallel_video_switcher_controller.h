@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/session/view/parallel_video_switcher.h"
+#include "app/shared/views/lists/named_rows_model.h"
 
 #include "core/async/task_set.h"
 #include "core/stream/stream.h"
@@ -51,10 +52,10 @@ class ParallelVideoSwitcherController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace page with its session page")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    /// Rows of mediaId, name, label (why a tile is off, or empty), live, enabled, frame (the
+    /// Rows of mediaId, name, label (why a tile is off, or empty), live, tappable, frame (the
     /// preview frame at the moment as a data URL, or empty) and thumbnail (the video's image
-    /// address, or empty).
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    /// address, or empty), keyed by video.
+    Q_PROPERTY(zavro::NamedRowsModel *tiles READ tiles CONSTANT)
 public:
     /// `online` and `settings` (both optional) dim the recorded cameras while the device is on
     /// mobile data and the settings forbid playback there; without them nothing is dimmed so.
@@ -67,7 +68,8 @@ public:
     ~ParallelVideoSwitcherController() override;
 
     bool shown() const { return !m_tiles.empty(); }
-    QVariantList tiles() const;
+    /// Filled anew whenever the row changes.
+    NamedRowsModel *tiles() const { return m_tileRows.get(); }
     const std::vector<ParallelVideoTile> &currentTiles() const { return m_tiles; }
     /// The preview frame a tile shows now; empty while none has arrived.
     QByteArray frameOf(const std::string &mediaId) const;
@@ -83,6 +85,7 @@ Q_SIGNALS:
 
 private:
     void recompute();
+    QVariantList tileRows() const;
     std::optional<ParallelVideoContext> context() const;
     void onSessionPageState();
     void syncPaused();
@@ -114,6 +117,7 @@ private:
     Subscription m_online;
     Subscription m_settings;
     std::shared_ptr<VideoPreviewFrameRepository> m_frames;
+    std::unique_ptr<NamedRowsModel> m_tileRows;
     std::map<std::string, TileFrame> m_tileFrames;
     int m_generation = 0;
     bool m_appActive = true;

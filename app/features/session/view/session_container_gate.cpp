@@ -48,17 +48,17 @@ void SessionContainerGate::close()
     m_deletion->close();
 }
 
-QString SessionContainerGate::view() const
+GateView SessionContainerGate::view() const
 {
     if (m_deletion->state() == SessionPresence::Deleted ||
         m_deletion->state() == SessionPresence::DeletedWhileOpen)
-        return QStringLiteral("deleted");
+        return GateView::GateDeleted;
     switch (m_content) {
-    case Content::Denied: return QStringLiteral("denied");
-    case Content::Waiting: return QStringLiteral("waiting");
+    case Content::Denied: return GateView::GateDenied;
+    case Content::Waiting: return GateView::GateWaiting;
     case Content::Workspace: break;
     }
-    return QStringLiteral("workspace");
+    return GateView::GateWorkspace;
 }
 
 void SessionContainerGate::rebuild()
@@ -97,7 +97,7 @@ void SessionContainerGate::rebuild()
         m_watchDelivered = false;
     }
     m_content = next;
-    const bool showsWorkspace = view() == QLatin1String("workspace");
+    const bool showsWorkspace = view() == GateView::GateWorkspace;
     if (showsWorkspace && !m_page && m_makePage)
         m_page = m_makePage();
     if (!showsWorkspace && m_page) {

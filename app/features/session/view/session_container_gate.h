@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/session/session_kinds.h"
 #include "app/features/session/view/session_deletion_cubit.h"
 
 #include "core/log/zavro_logger.h"
@@ -43,8 +44,7 @@ class SessionContainerGate : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace route")
-    /// "denied", "waiting", "workspace" or "deleted".
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(zavro::session_kinds::GateView view READ view NOTIFY changed)
     Q_PROPERTY(zavro::SceneContainerPageController *page READ page NOTIFY changed)
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_container_page_controller.h")
 public:
@@ -58,7 +58,7 @@ public:
                          QObject *parent = nullptr);
     ~SessionContainerGate() override;
 
-    QString view() const;
+    GateView view() const;
     SceneContainerPageController *page() const { return m_page.get(); }
     /// The workspace's state of the document; none without a session repository.
     SessionDeletionCubit *deletion() const { return m_deletion.get(); }

@@ -108,14 +108,14 @@ QCoro::Task<> SessionMediaPlayerController::lookUpLocalCopy(std::string mediaId,
     Q_EMIT changed();
 }
 
-QString SessionMediaPlayerController::content() const
+PlayerContent SessionMediaPlayerController::content() const
 {
     switch (m_content) {
-    case PlayerFailureMemory::Content::NoSource: return QStringLiteral("noSource");
-    case PlayerFailureMemory::Content::Failure: return QStringLiteral("failure");
+    case PlayerFailureMemory::Content::NoSource: return PlayerContent::PlayerNoSource;
+    case PlayerFailureMemory::Content::Failure: return PlayerContent::PlayerFailure;
     case PlayerFailureMemory::Content::Player: break;
     }
-    return QStringLiteral("player");
+    return PlayerContent::PlayerShown;
 }
 
 bool SessionMediaPlayerController::waitingForVideo() const

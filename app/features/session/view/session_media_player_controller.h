@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/session/session_kinds.h"
 #include "app/features/session/view/session_player_failure_screen.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "playback/recording_chains.h"
@@ -36,8 +37,7 @@ class SessionMediaPlayerController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace page with its session page")
-    /// "player", "noSource" or "failure".
-    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(zavro::session_kinds::PlayerContent content READ content NOTIFY changed)
     Q_PROPERTY(bool waitingForVideo READ waitingForVideo NOTIFY changed)
     /// "cloud_off", "wifi_off", "videocam_off", "hourglass_disabled", "lock" or "error".
     Q_PROPERTY(QString failureIcon READ failureIcon NOTIFY changed)
@@ -57,7 +57,7 @@ public:
                                  QObject *parent = nullptr);
     ~SessionMediaPlayerController() override;
 
-    QString content() const;
+    PlayerContent content() const;
     bool waitingForVideo() const;
     QString failureIcon() const;
     QString failureText() const;

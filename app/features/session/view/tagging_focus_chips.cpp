@@ -29,7 +29,9 @@ FocusView focusViewOf(const SessionPageBloc *page)
 TaggingFocusChips::TaggingFocusChips(SessionPageBloc &page, QObject *parent)
     : QObject(parent), m_page(&page)
 {
+    connect(this, &TaggingFocusChips::changed, this, [this] { m_chips->setRows(chipRows()); });
     connect(m_page, &SessionPageBloc::stateChanged, this, &TaggingFocusChips::changed);
+    m_chips->setRows(chipRows());
 }
 
 TaggingFocusChips::~TaggingFocusChips()
@@ -45,7 +47,7 @@ void TaggingFocusChips::dispose()
     m_page = nullptr;
 }
 
-QVariantList TaggingFocusChips::chips() const
+QVariantList TaggingFocusChips::chipRows() const
 {
     QVariantList chips;
     const auto view = focusViewOf(m_page);
@@ -55,11 +57,11 @@ QVariantList TaggingFocusChips::chips() const
         return chips;
     const auto active = activeCategoryUuids(view.focus, allCategoryUuids(view.tags));
     for (const auto &section : sections) {
-        chips.push_back(
-            QVariantMap{{"uuid", QString::fromStdString(section.category.uuid)},
-                        {"name", QString::fromStdString(section.category.name)},
-                        {"color", QColor::fromRgba(section.category.color).name(QColor::HexArgb)},
-                        {"active", active.count(section.category.uuid) > 0}});
+        chips.push_back(QVariantMap{{"id", QString::fromStdString(section.category.uuid)},
+                                    {"uuid", QString::fromStdString(section.category.uuid)},
+                                    {"name", QString::fromStdString(section.category.name)},
+                                    {"tone", QColor::fromRgba(section.category.color)},
+                                    {"active", active.count(section.category.uuid) > 0}});
     }
     return chips;
 }

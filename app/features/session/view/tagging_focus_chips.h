@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/shared/views/lists/named_rows_model.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
 
 namespace zavro {
 
@@ -17,15 +21,16 @@ class TaggingFocusChips : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made with the live tagging page and the scene creation flow")
-    /// "uuid", "name", "color", "active", in category order.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    /// uuid, name, tone (the category's colour), active; in category order, keyed by category.
+    Q_PROPERTY(zavro::NamedRowsModel *chips READ chips CONSTANT)
     Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY changed)
     Q_PROPERTY(bool focusSet READ focusSet NOTIFY changed)
 public:
     explicit TaggingFocusChips(SessionPageBloc &page, QObject *parent = nullptr);
     ~TaggingFocusChips() override;
 
-    QVariantList chips() const;
+    /// Filled anew whenever the session page changes.
+    NamedRowsModel *chips() const { return m_chips.get(); }
     int hiddenCount() const;
     bool focusSet() const;
 
@@ -42,7 +47,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QVariantList chipRows() const;
+
     SessionPageBloc *m_page;
+    std::unique_ptr<NamedRowsModel> m_chips =
+        std::make_unique<NamedRowsModel>(QByteArrayList{"uuid", "name", "tone", "active"});
 };
 
 } // namespace zavro

@@ -12,14 +12,15 @@ ThemedDialog {
 
     required property TagManagementCubit cubit
     property string color: "#0ea5e9"
-    property string scope: "entity"
+    /// A `TagsKinds.CategoryScope`.
+    property int scope: TagsKinds.TeamScope
     readonly property bool choosesScope: !root.cubit.isPrivatePage && root.cubit.mayCreateTeamCategory
 
     title: qsTr("New category")
     onAboutToShow: {
         nameField.text = ""
         root.color = "#0ea5e9"
-        root.scope = root.choosesScope ? "entity" : "private"
+        root.scope = root.choosesScope ? TagsKinds.TeamScope : TagsKinds.PrivateScope
         nameField.forceActiveFocus()
     }
 
@@ -77,12 +78,12 @@ ThemedDialog {
             visible: root.choosesScope
             spacing: 0
             Repeater {
-                model: [{ "scope": "entity", "label": qsTr("Team"), "glyph": "groups" },
-                        { "scope": "private", "label": qsTr("Private"), "glyph": "lock" }]
+                model: [{ "scope": TagsKinds.TeamScope, "key": "entity", "label": qsTr("Team"), "glyph": "groups" },
+                        { "scope": TagsKinds.PrivateScope, "key": "private", "label": qsTr("Private"), "glyph": "lock" }]
                 delegate: AbstractButton {
                     id: segment
                     required property var modelData
-                    objectName: "tags.new_category.scope." + segment.modelData.scope
+                    objectName: "tags.new_category.scope." + segment.modelData.key
                     width: 150
                     height: 36
                     onClicked: root.scope = segment.modelData.scope
@@ -112,8 +113,8 @@ ThemedDialog {
         }
         AppLabel {
             visible: root.choosesScope
-            text: root.scope === "entity" ? qsTr("Visible to everyone in the team")
-                                          : qsTr("Only for you, usable in every team")
+            text: root.scope === TagsKinds.TeamScope ? qsTr("Visible to everyone in the team")
+                                                     : qsTr("Only for you, usable in every team")
             color: root.Theme.current.onSurfaceVariant
             font.pixelSize: 12
         }

@@ -951,14 +951,14 @@ TEST_F(SessionPageBlocTest, TheSceneMenuMarksTheSceneUnderTheScaledPlayheadOnIts
         << "the player's position at the start; nothing passes before the window ends";
     timers->advance(50ms);
     EXPECT_EQ(menu.currentTime(), pageBlocSessionStart + 12s);
-    EXPECT_EQ(menu.highlights().value("a").toDouble(), 1.0) << "the card uses the scaled time";
+    EXPECT_EQ(menu.rows()->highlightOf("a"), 1.0) << "the card uses the scaled time";
     EXPECT_EQ(rowIds(*menu.rows()), "a b") << "inside a: no current-time card";
     EXPECT_EQ(scrolls.size(), 1u) << "the list follows to the passed scene";
 
     player.publishPosition(10s);
     timers->advance(50ms);
     EXPECT_EQ(rowIds(*menu.rows()), "a currentTime b");
-    EXPECT_FALSE(menu.highlights().contains("a")) << "5 s after its end";
+    EXPECT_EQ(menu.rows()->highlightOf("a"), 0.0) << "5 s after its end";
     EXPECT_EQ(scrolls.size(), 1u) << "the same target is scrolled to once";
 
     menu.userScrolled();

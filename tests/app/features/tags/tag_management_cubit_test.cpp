@@ -236,8 +236,9 @@ TEST_F(TagManagementCubitTest, NewTagsAndCategoriesTakeTheScopeTheyBelongTo)
     EXPECT_EQ(shared.entityId, std::optional<std::string>(managementTeam));
     EXPECT_EQ(shared.sortOrder, 2);
 
-    EXPECT_FALSE(page->createCategory("   ", "#0ea5e9", "entity")) << "a blank name stays";
-    EXPECT_TRUE(page->createCategory(" Abwehr ", "#0ea5e9", "entity"));
+    EXPECT_FALSE(page->createCategory("   ", "#0ea5e9", CategoryScope::TeamScope))
+        << "a blank name stays";
+    EXPECT_TRUE(page->createCategory(" Abwehr ", "#0ea5e9", CategoryScope::TeamScope));
     ASSERT_TRUE(runUntil([&] { return m_categories.saves.size() == 1; }));
     EXPECT_EQ(m_categories.saves[0].label, "Abwehr");
     EXPECT_EQ(m_categories.saves[0].scope, TagDefinitionScope::Entity);
@@ -264,7 +265,7 @@ TEST_F(TagManagementCubitTest, AMemberWhoIsNoAdminChangesOnlyWhatIsTheirs)
 
     // What they own they change; a team category they ask for becomes their private one.
     page->renameCategory("c_mine", "Eigene");
-    EXPECT_TRUE(page->createCategory("Ideen", "#ec4899", "entity"));
+    EXPECT_TRUE(page->createCategory("Ideen", "#ec4899", CategoryScope::TeamScope));
     ASSERT_TRUE(runUntil([&] { return m_categories.saves.size() == 2; }));
     EXPECT_EQ(m_categories.saves[1].scope, TagDefinitionScope::Private);
 }
@@ -273,7 +274,8 @@ TEST_F(TagManagementCubitTest, AReadOnlyPageOffersNoNewCategoryAndReportsARefuse
 {
     auto readOnly = open(managementTeam, true, false);
     EXPECT_FALSE(readOnly->mayCreateCategory());
-    EXPECT_TRUE(readOnly->createCategory("Ideen", "#ec4899", "entity")) << "the dialog closes";
+    EXPECT_TRUE(readOnly->createCategory("Ideen", "#ec4899", CategoryScope::TeamScope))
+        << "the dialog closes";
     settle();
     EXPECT_TRUE(m_categories.saves.empty());
     EXPECT_EQ(m_refusals, (std::vector<std::string>{

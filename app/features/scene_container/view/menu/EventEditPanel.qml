@@ -33,7 +33,7 @@ MenuScaffold {
     }
 
     Label {
-        visible: root.menu.editKind === "action"
+        visible: root.menu.editKind === SceneContainerKinds.ActionEdited
         anchors.centerIn: parent
         width: parent.width - 32
         wrapMode: Text.WordWrap
@@ -44,7 +44,7 @@ MenuScaffold {
 
     Column {
         id: editor
-        visible: root.menu.editKind === "scene"
+        visible: root.menu.editKind === SceneContainerKinds.SceneEdited
         anchors.fill: parent
         anchors.margins: 8
         spacing: 8

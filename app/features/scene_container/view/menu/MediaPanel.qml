@@ -128,7 +128,7 @@ MenuScaffold {
             height: 56
             highlighted: tile.row.selected
             onClicked: {
-                if (root.media.activate(tile.rowId) === "noPlayback")
+                if (!root.media.activate(tile.rowId))
                     noPlayback.open();
             }
             background: Rectangle {

@@ -112,7 +112,7 @@ MenuScaffold {
             color: root.Theme.current.onSurfaceVariant
         }
         Column {
-            visible: root.menu.emptyHintKind.length > 0
+            visible: root.menu.emptyHintKind !== SceneContainerKinds.NoEmptyHint
             x: 12
             width: parent.width - 24
             spacing: 4
@@ -126,14 +126,14 @@ MenuScaffold {
             }
             Button {
                 objectName: "session.scenes.show_hidden_button"
-                visible: root.menu.emptyHintKind === "hiddenTags"
+                visible: root.menu.emptyHintKind === SceneContainerKinds.HiddenTagsHint
                 flat: true
                 text: qsTr("Show hidden scenes")
                 onClicked: root.menu.showHiddenScenes()
             }
         }
         MenuPanelSeparator {
-            visible: root.menu.countLine.length > 0 || root.menu.emptyHintKind.length > 0
+            visible: root.menu.countLine.length > 0 || root.menu.emptyHintKind !== SceneContainerKinds.NoEmptyHint
             width: parent.width
         }
     }

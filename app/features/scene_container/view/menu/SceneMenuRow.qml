@@ -12,7 +12,7 @@ Item {
     required property SceneMenuController menu
     required property sceneMenuRow row
     required property string rowId
-    readonly property real highlight: root.menu.highlights[root.rowId] ?? 0
+    required property real highlight
     readonly property bool editing: root.menu.editing
     readonly property int kind: root.row.kind
 

@@ -59,7 +59,7 @@ EventCardScaffold {
                 model: root.row.tags
                 delegate: TagLabel {
                     id: tag
-                    required property var modelData
+                    required property sceneMenuTagChip modelData
                     name: tag.modelData.name
                     tagColor: tag.modelData.color
                     dark: tag.modelData.dark

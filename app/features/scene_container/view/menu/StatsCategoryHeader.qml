@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
+import Zavro.Workspace
 
 // A category's heading in the statistics: its colour dot (none without a category), its label
 // and the sum of its rows' counts.
 Item {
     id: root
 
-    required property var entry
+    required property containerStatsRow entry
 
     width: parent ? parent.width : 0
     height: 28
@@ -16,12 +17,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Rectangle {
-            visible: root.entry.color !== undefined
+            visible: root.entry.colored
             anchors.verticalCenter: parent.verticalCenter
             width: 10
             height: 10
             radius: 5
-            color: root.entry.color ?? "transparent"
+            color: root.entry.colored ? root.entry.color : "transparent"
         }
         AppLabel {
             text: root.entry.label.toUpperCase()

@@ -48,29 +48,29 @@ MenuScaffold {
         anchors.margins: 8
         clip: true
         spacing: 4
-        model: root.stats ? root.stats.rows : []
+        model: root.stats ? root.stats.rows : null
         ScrollBar.vertical: ScrollBar {}
 
         // One of the two kinds per row; a Repeater of one rather than a Loader, whose inline
         // components Qt 6.4 refuses inside a bound delegate ("outside its creation context").
         delegate: Column {
             id: slot
-            required property var modelData
-            readonly property bool isHeader: slot.modelData.type === "header"
+            required property containerStatsRow row
+            readonly property bool isHeader: slot.row.header
             width: list.width
 
             Repeater {
                 model: slot.isHeader ? 1 : 0
                 StatsCategoryHeader {
                     width: slot.width
-                    entry: slot.modelData
+                    entry: slot.row
                 }
             }
             Repeater {
                 model: slot.isHeader ? 0 : 1
                 StatsTagRow {
                     width: slot.width
-                    entry: slot.modelData
+                    entry: slot.row
                 }
             }
         }

@@ -2,14 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
+import Zavro.Workspace
 
 // One tag's row in the statistics: a bar of its count against the largest behind its label
 // and count; while its count has just risen, the outline, a "+n" badge and the count light up.
 Rectangle {
     id: root
 
-    required property var entry
-    readonly property bool lit: root.entry.delta !== undefined
+    required property containerStatsRow entry
+    readonly property bool lit: root.entry.risen
 
     objectName: "scene_container.stats.tag_row." + root.entry.tagId
     width: parent ? parent.width : 0
@@ -54,7 +55,7 @@ Rectangle {
         AppLabel {
             id: deltaText
             anchors.centerIn: parent
-            text: "+" + (root.entry.delta ?? 0)
+            text: "+" + root.entry.delta
             font.pixelSize: 11
             font.bold: true
             color: root.Theme.current.tertiary

@@ -35,7 +35,7 @@ Item {
         spacing: 10
         MdiIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: root.menu.voicePanel === "active" ? 0xF036C : 0xF036E
+            codePoint: root.menu.voicePanel === SceneContainerKinds.VoiceActive ? 0xF036C : 0xF036E
             size: 40
             color: root.Theme.current.mutedIcon
         }
@@ -44,7 +44,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: root.menu.voicePanel === "active"
+            text: root.menu.voicePanel === SceneContainerKinds.VoiceActive
                   ? qsTr("You are in a voice channel of this session. Hold the intercom button to talk.")
                   : qsTr("The voice channels of this session are not available on this device yet.")
             font.pixelSize: 12

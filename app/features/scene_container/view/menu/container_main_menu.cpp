@@ -1,6 +1,7 @@
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 
 #include "app/features/scene_container/download/download_rail_bar.h"
+#include "app/shared/keys/view_keys.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 
 #include <QtGlobal>
@@ -10,6 +11,7 @@ namespace zavro {
 namespace {
 
 namespace ids = container_menu_ids;
+using keys = SceneContainerViewKeys;
 
 // Code points of the icon font.
 constexpr unsigned iconBookmarks = 0xF0E16;
@@ -73,10 +75,10 @@ std::vector<ContainerRailEntry> containerRailEntries(const ContainerRailInputs &
     std::vector<ContainerRailEntry> entries;
     const auto &caps = in.capabilities;
     const bool hiddenForPlayer = in.ready && in.isSession && in.playerOnly;
-    auto add = [&](const char *id, const char *key, unsigned icon, const char *label) {
+    auto add = [&](const char *id, std::string_view key, unsigned icon, const char *label) {
         ContainerRailEntry entry;
         entry.id = id;
-        entry.key = key;
+        entry.key = std::string(key);
         entry.icon = icon;
         entry.label = label;
         entry.selected = in.openIds.count(id) > 0;
@@ -85,52 +87,50 @@ std::vector<ContainerRailEntry> containerRailEntries(const ContainerRailInputs &
     };
 
     if (!hiddenForPlayer)
-        add(ids::scene, "scene_container.menu.scenes_button", iconBookmarks, "");
+        add(ids::scene, keys::menuScenesButton, iconBookmarks, "");
 
     if (in.ready && caps.canTagLive) {
         const auto &live = in.liveTagging;
         if (!live.pageExists) {
-            auto *entry =
-                add("live_tagging", "scene_container.menu.live_tagging_button", iconTagOutline, "");
+            auto *entry = add(ids::liveTagging, keys::menuLiveTaggingButton, iconTagOutline, "");
             entry->selected = false;
             entry->enabled = false;
         } else if (live.mayTagLive) {
-            auto *entry =
-                add("live_tagging", "scene_container.menu.live_tagging_button", iconTagOutline, "");
+            auto *entry = add(ids::liveTagging, keys::menuLiveTaggingButton, iconTagOutline, "");
             entry->selected = live.selected;
             entry->enabled = live.scheduleLive;
         }
     }
 
     if (in.ready && !caps.hasMultipleVideoSources) {
-        auto *entry = add(ids::media, "scene_container.menu.media_button", iconVideo, "");
+        auto *entry = add(ids::media, keys::menuMediaButton, iconVideo, "");
         entry->dot = in.boxRecordsLive;
     }
 
     if (in.statsFeature && in.ready && caps.showsStats && !hiddenForPlayer)
-        add(ids::stats, "scene_container.menu.stats_button", iconLeaderboard, "");
+        add(ids::stats, keys::menuStatsButton, iconLeaderboard, "");
 
     // Drawn as a formation by the view; the entry has no icon of the font.
     const auto &tactics = in.tactics;
     if (tactics.featureAvailable && in.ready && caps.canTagLive && in.isSession &&
         tactics.hasBoardsOrDefaults && tactics.mayView) {
-        auto *entry = add("tactics", "tactics.menu.button", 0,
+        auto *entry = add(ids::tactics, TacticsViewKeys::menuButton, 0,
                           QT_TRANSLATE_NOOP("ContainerMenuRail", "Tactics"));
         entry->selected = tactics.selected;
     }
 
     if (in.presentationFeature && in.presentationServiceRegistered && !hiddenForPlayer) {
         if (in.presenting)
-            add(ids::presentation, "scene_container.menu.presentation_button", iconStopSharing,
+            add(ids::presentation, keys::menuPresentationButton, iconStopSharing,
                 QT_TRANSLATE_NOOP("ContainerMenuRail", "Presentation"));
         else
-            add(ids::presentation, "scene_container.menu.presentation_button", iconPresentToScreen,
+            add(ids::presentation, keys::menuPresentationButton, iconPresentToScreen,
                 QT_TRANSLATE_NOOP("ContainerMenuRail", "Present"));
     }
 
     // Only a session's videos can be downloaded; the bar shows how far that download is.
     if (in.ready && caps.canDownload && in.isSession) {
-        auto *entry = add(ids::download, "scene_container.menu.download_button", iconDownload,
+        auto *entry = add(ids::download, keys::menuDownloadButton, iconDownload,
                           QT_TRANSLATE_NOOP("ContainerMenuRail", "Download"));
         const auto bar = downloadRailBar(in.downloadProgress);
         entry->bar = true;
@@ -139,12 +139,12 @@ std::vector<ContainerRailEntry> containerRailEntries(const ContainerRailInputs &
     }
 
     if (in.ready && (in.mayShare || in.mayRelease))
-        add(ids::share, "scene_container.menu.share_button", iconShare,
+        add(ids::share, keys::menuShareButton, iconShare,
             QT_TRANSLATE_NOOP("ContainerMenuRail", "Share"));
 
     const auto &voice = in.voice;
     if (voice.featureAvailable && in.ready && in.isSession && voice.recorderId && voice.mayJoin) {
-        auto *entry = add(ids::voice, "scene_container.menu.voice_button",
+        auto *entry = add(ids::voice, keys::menuVoiceButton,
                           voice.joined && voice.talking ? iconMicrophone : iconMicrophoneOutline,
                           QT_TRANSLATE_NOOP("ContainerMenuRail", "Intercom"));
         const bool connected = voice.joined && voice.connected;

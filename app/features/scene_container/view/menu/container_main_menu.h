@@ -27,6 +27,9 @@ inline constexpr const char *presentation = "presentation";
 inline constexpr const char *download = "download";
 inline constexpr const char *share = "share";
 inline constexpr const char *voice = "voice";
+/// Rail entries that open no panel: the live tagging switch and the tactics board.
+inline constexpr const char *liveTagging = "live_tagging";
+inline constexpr const char *tactics = "tactics";
 } // namespace container_menu_ids
 
 /// The workspace's side-bar tree for a container: a fixed 50 px rail as the root, with one

@@ -10,6 +10,7 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 #include "app/features/voice/voice_panel_model.h"
 #include "app/shared/failures/failure_presentation.h"
+#include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -365,7 +366,15 @@ QVariantList ContainerMenuController::railEntries() const
             {QStringLiteral("holdToTalk"), entry.holdToTalk},
             {QStringLiteral("bar"), entry.bar},
             {QStringLiteral("barColor"), QColor::fromRgba(entry.barColor)},
-            {QStringLiteral("barFill"), entry.barFill}});
+            {QStringLiteral("barFill"), entry.barFill},
+            // The voice button's dot tells the connection, under the voice panel's own key.
+            {QStringLiteral("dotKey"),
+             entry.id == ids::voice
+                 ? QString::fromUtf8(VoiceViewKeys::railConnectionIndicator.data(),
+                                     qsizetype(VoiceViewKeys::railConnectionIndicator.size()))
+                 : QString::fromStdString(entry.key + ".live_dot")},
+            // The tactics entry is drawn as a formation rather than a glyph of the font.
+            {QStringLiteral("formation"), entry.id == ids::tactics}});
     }
     return list;
 }
@@ -460,6 +469,14 @@ QString ContainerMenuController::voicePanel() const
     return m_channel ? QStringLiteral("active") : QStringLiteral("channels");
 }
 
+VoicePanelView ContainerMenuController::voicePanelView() const
+{
+    const auto mode = voicePanel();
+    if (mode.isEmpty())
+        return VoicePanelView::NoVoicePanel;
+    return m_channel ? VoicePanelView::VoiceActive : VoicePanelView::VoiceChannels;
+}
+
 void ContainerMenuController::press(const QString &id)
 {
     const auto key = id.toStdString();
@@ -467,12 +484,12 @@ void ContainerMenuController::press(const QString &id)
                                  [&](const ContainerRailEntry &e) { return e.id == key; });
     if (it == m_entries.end() || !it->enabled)
         return;
-    if (key == "live_tagging") {
+    if (key == ids::liveTagging) {
         if (m_followedPage)
             m_followedPage->add(SessionPageLiveTaggingToggled{!it->selected});
         return;
     }
-    if (key == "tactics") {
+    if (key == ids::tactics) {
         if (m_followedPage)
             m_followedPage->add(SessionPageTacticsToggled{!it->selected});
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
 #include "app/features/scene_container/scene_container_state.h"
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
@@ -114,8 +115,9 @@ class ContainerMenuController : public QObject
     /// The download panel's state while that panel is open for a session that can download;
     /// null otherwise.
     Q_PROPERTY(zavro::SessionDownloadDialogModel *download READ download NOTIFY changed)
-    /// "channels", "active" or "" (the panel closes itself).
-    Q_PROPERTY(QString voicePanel READ voicePanel NOTIFY changed)
+    /// `NoVoicePanel` closes the panel.
+    Q_PROPERTY(
+        zavro::scene_container_kinds::VoicePanelView voicePanel READ voicePanelView NOTIFY changed)
     /// The session the workspace shows; empty for other containers.
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
     /// The session page while one exists (the share panel's guest tiles play through it).
@@ -148,7 +150,9 @@ public:
     ContainerStatsCubit *stats() const { return m_stats.get(); }
     bool mayShare() const { return m_mayShare; }
     bool mayRelease() const { return m_mayRelease; }
+    /// "channels", "active" or "" (the panel closes itself), as the voice panel's model takes it.
     QString voicePanel() const;
+    VoicePanelView voicePanelView() const;
     VoicePanelModel *voice() const { return m_voiceModel.get(); }
     SessionShareContentHost *share() const { return m_share.get(); }
     SessionDownloadDialogModel *download() const { return m_download.get(); }

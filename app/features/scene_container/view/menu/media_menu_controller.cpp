@@ -151,22 +151,22 @@ void MediaMenuController::refresh()
     Q_EMIT changed();
 }
 
-QString MediaMenuController::activate(const QString &mediaId)
+bool MediaMenuController::activate(const QString &mediaId)
 {
     const auto *loaded = std::get_if<SessionPageLoaded>(&m_services.page->state());
     if (!loaded)
-        return {};
+        return true;
     const auto &all = loaded->session().media;
     const auto it = std::find_if(all.begin(), all.end(),
                                  [&](const Media &m) { return m.uuid == mediaId.toStdString(); });
     if (it == all.end())
-        return {};
+        return true;
     if (!it->format)
-        return QStringLiteral("noPlayback");
+        return false;
     const bool connected =
         m_services.box && m_services.box->current().connectedRecorderId().has_value();
     if (it->requiresRecorder() && !connected)
-        return {};
+        return true;
     std::optional<system_clock::time_point> sessionTime;
     if (loaded->selectedMedia && m_services.position)
         sessionTime = loaded->selectedMedia->sessionTimeForPosition(
@@ -177,7 +177,7 @@ QString MediaMenuController::activate(const QString &mediaId)
     event.policy = MediaSelectionPlaybackPolicy::PreserveCurrent;
     event.rememberTrack = true;
     m_services.page->add(std::move(event));
-    return {};
+    return true;
 }
 
 std::optional<std::string> MediaMenuController::stoppableRecording(const std::string &mediaId) const

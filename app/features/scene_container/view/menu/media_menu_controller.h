@@ -100,9 +100,9 @@ public:
     bool uploadExcluded() const { return m_excluded; }
     bool controlsRowShown() const { return m_controlsRow; }
 
-    /// A tap on a video: "noPlayback" when nothing can play it (the view explains why), else ""
+    /// A tap on a video: false when nothing can play it (the view explains why), else true,
     /// after a playable video was selected at the current session moment.
-    Q_INVOKABLE QString activate(const QString &mediaId);
+    Q_INVOKABLE bool activate(const QString &mediaId);
     /// Asks the user to confirm, then stops the video's recording on the box while its card
     /// still offers that; the spinner stays until the box no longer reports it live, and a
     /// failure brings the button back with a failure notice.

@@ -4,6 +4,7 @@
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 #include "app/features/scene_container/view/menu/event_card_texts.h"
 #include "app/features/scene_container/view/menu/scene_menu_row.h"
+#include "app/features/scene_container/view/menu/scene_menu_rows_model.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/workspace_time_info.h"
@@ -53,16 +54,15 @@ QString compactNumber(const AppLocalizations &l10n, std::size_t n)
     return QLocale(menuQs(l10n.localeName())).toString(static_cast<qlonglong>(n));
 }
 
-QVariantList tagChips(std::vector<Tag> tags)
+QList<SceneMenuTagChip> tagChips(std::vector<Tag> tags)
 {
     std::sort(tags.begin(), tags.end(),
               [](const Tag &a, const Tag &b) { return compareTags(a, b) < 0; });
-    QVariantList chips;
+    QList<SceneMenuTagChip> chips;
     chips.reserve(qsizetype(tags.size()));
     for (const auto &tag : tags) {
         const QColor color = QColor::fromRgba(tag.category.color);
-        chips.push_back(
-            QVariant::fromValue(SceneMenuTagChip{menuQs(tag.name), color, isDarkColor(color)}));
+        chips.push_back(SceneMenuTagChip{menuQs(tag.name), color, isDarkColor(color)});
     }
     return chips;
 }
@@ -71,7 +71,8 @@ QVariantList tagChips(std::vector<Tag> tags)
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_pickers(std::make_unique<AthletePickerHost>()), m_rows(std::make_unique<KeyedRowsModel>()),
+      m_pickers(std::make_unique<AthletePickerHost>()),
+      m_rows(std::make_unique<SceneMenuRowsModel>()),
       m_filterSections(std::make_unique<KeyedRowsModel>()),
       m_editSections(std::make_unique<KeyedRowsModel>())
 {
@@ -214,7 +215,7 @@ void SceneMenuController::followPlayhead()
 
 void SceneMenuController::computeHighlights()
 {
-    QVariantMap next;
+    QHash<QString, double> next;
     if (const auto *loaded = page(); loaded && m_currentTime) {
         for (const auto &event : loaded->filteredEvents().events) {
             const auto start = sessionEventStart(event);
@@ -224,10 +225,7 @@ void SceneMenuController::computeHighlights()
                 next.insert(menuQs(sessionEventUuid(event)), factor);
         }
     }
-    if (next != m_highlights) {
-        m_highlights = std::move(next);
-        Q_EMIT playheadChanged();
-    }
+    m_rows->setHighlights(std::move(next));
 }
 
 void SceneMenuController::rebuildRows()
@@ -361,27 +359,27 @@ QString SceneMenuController::countLine() const
              compactNumber(l10n(), result.totalScenesCount));
 }
 
-QString SceneMenuController::emptyHintKind() const
+EmptyHint SceneMenuController::emptyHintKind() const
 {
     const auto *loaded = page();
     if (!loaded)
-        return {};
+        return EmptyHint::NoEmptyHint;
     const auto &result = loaded->filteredEvents();
     if (result.totalScenesCount == 0 || result.visibleScenesCount > 0)
-        return {};
+        return EmptyHint::NoEmptyHint;
     const auto &filter = loaded->sessionEventFilter;
     if (filter.filterTags.empty() && !filter.showOnlyFavorites && !filter.showHiddenTags)
-        return QStringLiteral("hiddenTags");
-    return QStringLiteral("filters");
+        return EmptyHint::HiddenTagsHint;
+    return EmptyHint::FiltersHint;
 }
 
 QString SceneMenuController::emptyHintText() const
 {
     const auto kind = emptyHintKind();
-    if (kind.isEmpty())
+    if (kind == EmptyHint::NoEmptyHint)
         return {};
     const auto total = page()->filteredEvents().totalScenesCount;
-    if (kind == QStringLiteral("hiddenTags"))
+    if (kind == EmptyHint::HiddenTagsHint)
         return tr("All %1 scenes only carry hidden tags.\nShow them via the filter or the switch "
                   "below.")
             .arg(total);
@@ -453,26 +451,26 @@ QVariantList SceneMenuController::filterSections() const
                                 loaded->session().hiddenSceneListTagIds);
 }
 
-QString SceneMenuController::editKind() const
+EditedEvent SceneMenuController::editKind() const
 {
     const auto *loaded = page();
     if (!loaded || !loaded->selectedEvent)
-        return {};
+        return EditedEvent::NothingEdited;
     const auto *event = eventOf(*loaded->selectedEvent);
     if (!event)
-        return {};
-    return std::holds_alternative<Scene>(*event) ? QStringLiteral("scene")
-                                                 : QStringLiteral("action");
+        return EditedEvent::NothingEdited;
+    return std::holds_alternative<Scene>(*event) ? EditedEvent::SceneEdited
+                                                 : EditedEvent::ActionEdited;
 }
 
 QString SceneMenuController::editSceneId() const
 {
-    return editKind() == QStringLiteral("scene") ? menuQs(*page()->selectedEvent) : QString();
+    return editKind() == EditedEvent::SceneEdited ? menuQs(*page()->selectedEvent) : QString();
 }
 
 QString SceneMenuController::editSceneName() const
 {
-    if (editKind() != QStringLiteral("scene"))
+    if (editKind() != EditedEvent::SceneEdited)
         return {};
     return menuQs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
 }
@@ -484,7 +482,7 @@ QString SceneMenuController::entityId() const
 
 QVariantList SceneMenuController::editSections() const
 {
-    if (editKind() != QStringLiteral("scene"))
+    if (editKind() != EditedEvent::SceneEdited)
         return {};
     const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
     return tagSelectionSections(page()->session().availableSceneTags(), scene.tags, {});
@@ -767,7 +765,7 @@ void SceneMenuController::toggleFilterCategory(const QString &categoryUuid)
 
 void SceneMenuController::toggleEditTag(const QString &tagUuid)
 {
-    if (editKind() != QStringLiteral("scene") || !m_services.edits)
+    if (editKind() != EditedEvent::SceneEdited || !m_services.edits)
         return;
     const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
     for (const auto &tag : page()->session().availableSceneTags())
@@ -779,7 +777,7 @@ void SceneMenuController::toggleEditTag(const QString &tagUuid)
 
 void SceneMenuController::toggleEditCategory(const QString &categoryUuid)
 {
-    if (editKind() != QStringLiteral("scene") || !m_services.edits)
+    if (editKind() != EditedEvent::SceneEdited || !m_services.edits)
         return;
     const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
     std::vector<Tag> category;

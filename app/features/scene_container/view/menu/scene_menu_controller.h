@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/scene_container/scene_container_kinds.h"
+#include "app/features/scene_container/view/menu/scene_menu_rows_model.h"
 #include "app/features/scene_container/view/menu/scene_menu_timeline.h"
 #include "app/features/session/session_event_filter.h"
 #include "app/features/sport_engine/model/athlete_assignment.h"
@@ -93,19 +95,20 @@ class SceneMenuController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace page with its session page")
-    Q_PROPERTY(zavro::KeyedRowsModel *rows READ rows CONSTANT)
+    /// The menu's `SceneMenuRow`s with each row's highlight.
+    Q_PROPERTY(zavro::SceneMenuRowsModel *rows READ rows CONSTANT)
     /// Where the athlete picker of a session action opens.
     Q_PROPERTY(zavro::AthletePickerHost *athletePicker READ athletePicker CONSTANT)
     Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/athlete_picker_host.h")
-    Q_PROPERTY(QVariantMap highlights READ highlights NOTIFY playheadChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// The row of the selected event in `rows`; -1 without one.
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool noEvents READ noEvents NOTIFY changed)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
-    /// "", "hiddenTags" or "filters": why every scene is hidden.
-    Q_PROPERTY(QString emptyHintKind READ emptyHintKind NOTIFY changed)
+    /// Why every scene is hidden.
+    Q_PROPERTY(
+        zavro::scene_container_kinds::EmptyHint emptyHintKind READ emptyHintKind NOTIFY changed)
     Q_PROPERTY(QString emptyHintText READ emptyHintText NOTIFY changed)
     Q_PROPERTY(QString focusBannerTitle READ focusBannerTitle NOTIFY changed)
     Q_PROPERTY(bool favoritesActive READ favoritesActive NOTIFY changed)
@@ -117,8 +120,8 @@ class SceneMenuController : public QObject
     Q_PROPERTY(bool filterDeletable READ filterDeletable NOTIFY changed)
     /// The filter panel's tag board (see `filterSections`), keyed by category.
     Q_PROPERTY(zavro::KeyedRowsModel *filterSections READ filterSectionRows CONSTANT)
-    /// "", "scene" or "action": what the properties panel edits.
-    Q_PROPERTY(QString editKind READ editKind NOTIFY changed)
+    /// What the properties panel edits.
+    Q_PROPERTY(zavro::scene_container_kinds::EditedEvent editKind READ editKind NOTIFY changed)
     Q_PROPERTY(QString editSceneId READ editSceneId NOTIFY changed)
     Q_PROPERTY(QString editSceneName READ editSceneName NOTIFY changed)
     /// The properties panel's tag board (see `editSections`), keyed by category.
@@ -132,19 +135,18 @@ public:
     explicit SceneMenuController(SceneMenuServices services, QObject *parent = nullptr);
     ~SceneMenuController() override;
 
-    KeyedRowsModel *rows() const { return m_rows.get(); }
+    SceneMenuRowsModel *rows() const { return m_rows.get(); }
     KeyedRowsModel *filterSectionRows() const { return m_filterSections.get(); }
     KeyedRowsModel *editSectionRows() const { return m_editSections.get(); }
     AthletePickerHost *athletePicker() const { return m_pickers.get(); }
     /// The sport definition or manifest changed: the action cards are labelled anew.
     void refreshLabels() { rebuildRows(); }
-    QVariantMap highlights() const { return m_highlights; }
     bool loaded() const;
     int selectedRow() const { return m_selectedRow; }
     bool editing() const;
     bool noEvents() const;
     QString countLine() const;
-    QString emptyHintKind() const;
+    EmptyHint emptyHintKind() const;
     QString emptyHintText() const;
     QString focusBannerTitle() const;
     bool favoritesActive() const;
@@ -155,7 +157,7 @@ public:
     bool showHiddenTags() const;
     bool filterDeletable() const;
     QVariantList filterSections() const;
-    QString editKind() const;
+    EditedEvent editKind() const;
     QString editSceneId() const;
     QString editSceneName() const;
     QVariantList editSections() const;
@@ -220,7 +222,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void playheadChanged();
     /// The list animates to this content position.
     void scrollRequested(double contentY);
     /// The selected event is now at `row`, another place than before (a changed start time
@@ -255,7 +256,7 @@ private:
     std::unique_ptr<AthletePickerHost> m_pickers;
     /// Athletes looked up once already, found or not.
     std::set<std::string> m_lookedUp;
-    std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<SceneMenuRowsModel> m_rows;
     std::unique_ptr<KeyedRowsModel> m_filterSections;
     std::unique_ptr<KeyedRowsModel> m_editSections;
     std::unique_ptr<SceneMenuAutoFollow> m_follow;
@@ -280,7 +281,6 @@ private:
     int m_selectedRow = -1;
     /// The selected event and its place among the listed events when the list last showed it.
     std::optional<std::pair<std::string, std::size_t>> m_shownSelection;
-    QVariantMap m_highlights;
     ItemHeights m_heights;
     double m_viewportHeight = 0;
     double m_contentHeight = 0;

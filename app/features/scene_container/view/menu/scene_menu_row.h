@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 namespace zavro {
@@ -25,6 +25,7 @@ using scene_menu_row_kind::SceneMenuRowKind;
 struct SceneMenuTagChip
 {
     Q_GADGET
+    QML_VALUE_TYPE(sceneMenuTagChip)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QColor color MEMBER color CONSTANT)
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
@@ -51,8 +52,8 @@ struct SceneMenuRow
     Q_PROPERTY(bool selected MEMBER selected CONSTANT)
     Q_PROPERTY(QString timeText MEMBER timeText CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
-    /// `SceneMenuTagChip`s in the card's order.
-    Q_PROPERTY(QVariantList tags MEMBER tags CONSTANT)
+    /// In the card's order.
+    Q_PROPERTY(QList<zavro::SceneMenuTagChip> tags MEMBER tags CONSTANT)
     Q_PROPERTY(bool favorite MEMBER favorite CONSTANT)
     Q_PROPERTY(bool mayEdit MEMBER mayEdit CONSTANT)
     Q_PROPERTY(bool mayShare MEMBER mayShare CONSTANT)
@@ -76,7 +77,7 @@ public:
     QString timeText;
     // A scene's card.
     QString name;
-    QVariantList tags;
+    QList<SceneMenuTagChip> tags;
     bool favorite = false;
     bool mayEdit = false;
     bool mayShare = false;

@@ -71,6 +71,30 @@ TEST_F(ContainerStatsCubitTest, WaitsForBothStreamsAndNeverHighlightsTheFirstCou
     EXPECT_EQ(shown(), "Ecke:2 Konter:1");
 }
 
+TEST_F(ContainerStatsCubitTest, TheListHoldsEachGroupsHeaderAndEveryTagsRow)
+{
+    SceneTagCategory attack;
+    attack.id = "c1";
+    attack.label = "Angriff";
+    categories.add({attack});
+    definitions.add({tag("t1", "Ecke"), tag("t2", "Konter"), tag("t3", "Frei", std::nullopt),
+                     tag("t4", "Wurf", "gone")});
+    scenes.add({scene("s1", {"t1"}), scene("s2", {"t1", "t2"}), scene("s3", {"t3", "t4"})});
+    start();
+    // "[header total]" and "label:count", as the list shows them.
+    std::string items;
+    for (const auto &value : cubit->rows()->rows()) {
+        const auto row = value.value<ContainerStatsRow>();
+        items += (items.empty() ? "" : " ") +
+                 (row.header ? "[" + row.label.toStdString() + " " +
+                                   std::to_string(static_cast<int>(row.total)) + "]"
+                             : row.label.toStdString() + ":" +
+                                   std::to_string(static_cast<int>(row.count)));
+    }
+    EXPECT_EQ(items, "[Angriff 3] Ecke:2 Konter:1 [No category 1] Frei:1 [No category 1] Wurf:1")
+        << "an unknown category is a group of its own";
+}
+
 TEST_F(ContainerStatsCubitTest, ARiseKeepsTheOrderFor1500MsThenSorts)
 {
     definitions.add({tag("t1", "Ecke"), tag("t2", "Konter")});

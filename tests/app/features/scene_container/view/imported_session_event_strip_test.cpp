@@ -150,8 +150,8 @@ TEST(ImportedSessionEventStrip, FollowsTheInboxAndSeeksThePlayerItDrives)
     QObject::connect(&strip, &ImportedSessionEventStrip::changed, [&] { ++changes; });
     strip.setSelectedScene(sceneOf(InSessionVideoSource{"s1", "video_1"}));
     EXPECT_EQ(changes, 1);
-    ASSERT_EQ(strip.chips().size(), 2);
-    EXPECT_TRUE(strip.chips()[0].toMap()["boundary"].toBool());
+    ASSERT_EQ(strip.chips()->count(), 2);
+    EXPECT_TRUE(strip.chips()->rows()[0].toMap()["boundary"].toBool());
 
     PlayerLog log;
     FakePlayer player(log);
@@ -164,7 +164,7 @@ TEST(ImportedSessionEventStrip, FollowsTheInboxAndSeeksThePlayerItDrives)
 
     session.shareStatus = ImportedShareStatus::Claimed;
     inbox.putImportedSession("share_1", session);
-    EXPECT_EQ(strip.linkState(), "claimed");
+    EXPECT_EQ(strip.linkState(), LinkState::LinkClaimed);
     inbox.removeImportedSession("share_1");
     EXPECT_FALSE(strip.shown());
 }

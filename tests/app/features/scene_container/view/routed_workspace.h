@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
 #include <QString>
 
 namespace zavro::test {
@@ -46,11 +47,14 @@ public:
         m_built = workspaceRouteContainers(m_locator, m_router, *route);
     }
 
-    /// "session", "scenes" or "invalid" while open; "none" otherwise.
+    /// The `RouteKind`'s name ("SessionRoute", "ScenesRoute" or "InvalidRoute") while open;
+    /// "none" otherwise.
     QString kind() const
     {
-        return m_built.owned.empty() ? QStringLiteral("none")
-                                     : m_built.properties.value(QStringLiteral("kind")).toString();
+        return m_built.owned.empty()
+                   ? QStringLiteral("none")
+                   : QString::fromLatin1(QMetaEnum::fromType<RouteKind>().valueToKey(
+                         m_built.properties.value(QStringLiteral("kind")).toInt()));
     }
     /// The properties the containers hand to the route page.
     const QVariantMap &properties() const { return m_built.properties; }

@@ -336,9 +336,10 @@ TEST_F(SceneContainerPageControllerTest, KeysTheControlsBySelectedSceneOrNone)
     EXPECT_EQ(page->controlKey(), "container_player_control_a");
     page->selectScene(QStringLiteral("b"));
     EXPECT_EQ(page->controlKey(), "container_player_control_b");
-    ASSERT_EQ(page->scenes().size(), 2);
-    EXPECT_TRUE(page->scenes().at(1).toMap().value(QStringLiteral("selected")).toBool());
-    EXPECT_EQ(page->scenes().at(0).toMap().value(QStringLiteral("startText")).toString(), "00:30");
+    ASSERT_EQ(page->scenes()->count(), 2);
+    EXPECT_TRUE(page->scenes()->rows().at(1).toMap().value(QStringLiteral("selected")).toBool());
+    EXPECT_EQ(page->scenes()->rows().at(0).toMap().value(QStringLiteral("startText")).toString(),
+              "00:30");
 }
 
 TEST_F(SceneContainerPageControllerTest, APlayerOnlyViewerGetsTheSessionsAudioSetting)

@@ -491,7 +491,7 @@ TEST_F(SceneCreationViewTest, ARefusedEventIsToldAndPlaybackResumesWhileTheTagsS
     // Both modes have something: the switcher, events first.
     EXPECT_TRUE(m_flow->switcherShown());
     EXPECT_EQ(m_flow->mode(), SceneCreationFlow::Mode::Events);
-    const auto buttons = m_flow->eventButtons();
+    const auto buttons = m_flow->eventButtons()->rows();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0].toMap()["label"], "Shot");
     // A control without id or label goes by its event.

@@ -207,7 +207,7 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
     spin();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
     EXPECT_EQ(m_player.loads, std::vector<std::string>{"start_recording_preview_1"});
-    EXPECT_EQ(dialog->previewState(), "loading");
+    EXPECT_EQ(dialog->previewState(), PreviewState::PreviewLoading);
 
     dialog->selectCamera(2);
     dialog->selectCamera(2); // the chosen one again loads nothing
@@ -217,11 +217,11 @@ TEST_F(StartRecordingDialogTest, ShowsTheBoxStateAndSelectsTheFirstFreeCameraAft
     m_box->state.add(dialogConnected({ready(1), recordingFor(2, "other", dialogTeam)}));
     spin();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
-    EXPECT_EQ(idsOf(dialog->busyCameras()), std::vector<qint64>{2});
+    EXPECT_EQ(idsOf(dialog->busyCameras()->rows()), std::vector<qint64>{2});
     m_box->state.add(dialogConnected(
         {recordingFor(1, "other", dialogTeam), recordingFor(2, "other", dialogTeam)}));
     spin();
-    EXPECT_TRUE(dialog->freeCameras().isEmpty());
+    EXPECT_TRUE(dialog->freeCameras()->rows().isEmpty());
     EXPECT_EQ(dialog->status(), StartRecordingDialogController::Status::Cameras)
         << "the busy list with its header";
 }
@@ -233,7 +233,7 @@ TEST_F(StartRecordingDialogTest, APreviewUrlThatIsNoRtspShowsTheErrorWithoutText
     odd.streams = {{"main", "http://127.0.0.1/cam1.m3u8"}};
     m_box->state.add(dialogConnected({odd}));
     spin();
-    EXPECT_EQ(dialog->previewState(), "failure");
+    EXPECT_EQ(dialog->previewState(), PreviewState::PreviewFailure);
     EXPECT_EQ(dialog->previewError(), "");
     EXPECT_TRUE(m_player.loads.empty());
 }
@@ -248,7 +248,7 @@ TEST_F(StartRecordingDialogTest, APreviewThatFailsToPlaySaysSoInTheAppsWordsNotT
     failed.failure = Failure::playbackOpen("Failed to open the media: unrecognized file format");
     m_preview->publish(failed);
     spin();
-    EXPECT_EQ(dialog->previewState(), "failure");
+    EXPECT_EQ(dialog->previewState(), PreviewState::PreviewFailure);
     EXPECT_EQ(dialog->previewError(), "Video konnte nicht geöffnet werden");
 }
 
@@ -259,13 +259,16 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
         const char *name;
         Failure failure;
         bool boxRecordsThisSession;
-        QString reason;
+        /// None: the dialog closes.
+        std::optional<StartFailure> reason;
     };
     const Case cases[] = {
-        {"deleted session", Failure::conflict("session_deleted"), false, "sessionDeleted"},
-        {"another conflict", Failure::conflict("camera_busy"), false, "cameraBusy"},
-        {"no network", Failure::network("down"), false, "couldNotStart"},
-        {"the box records it after all", Failure::network("late"), true, ""},
+        {"deleted session", Failure::conflict("session_deleted"), false,
+         StartFailure::StartSessionDeleted},
+        {"another conflict", Failure::conflict("camera_busy"), false,
+         StartFailure::StartCameraBusy},
+        {"no network", Failure::network("down"), false, StartFailure::StartCouldNotStart},
+        {"the box records it after all", Failure::network("late"), true, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,12 +292,12 @@ TEST_F(StartRecordingDialogTest, AStartThatFailsSaysWhyAndOneThatRecordsThisSess
         EXPECT_EQ(m_control->starts.size(), 1u);
         EXPECT_EQ(m_control->starts[0],
                   (FakeRecordingControl::StartCall{1, dialogTeam, dialogSession}));
-        if (c.reason.isEmpty()) {
+        if (!c.reason) {
             EXPECT_EQ(closed.count(), 1);
             EXPECT_EQ(failed.count(), 0);
         } else {
             ASSERT_EQ(failed.count(), 1);
-            EXPECT_EQ(failed.front().front().toString(), c.reason);
+            EXPECT_EQ(failed.front().front().value<StartFailure>(), *c.reason);
             EXPECT_FALSE(dialog->starting()) << "the button is back";
         }
     }
@@ -310,8 +313,9 @@ TEST_F(StartRecordingDialogTest, StartsAndStopsOnlyWithTheRightToStartRecordings
     dialog->start();
     EXPECT_TRUE(m_control->starts.empty());
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.front().front().toString(), "notAllowed") << "says why, not to try again";
-    EXPECT_FALSE(dialog->busyCameras().front().toMap()["showStop"].toBool());
+    EXPECT_EQ(failed.front().front().value<StartFailure>(), StartFailure::StartNotAllowed)
+        << "says why, not to try again";
+    EXPECT_FALSE(dialog->busyCameras()->rows().front().toMap()["showStop"].toBool());
     dialog->answerStop(2, true);
     spin();
     EXPECT_TRUE(m_control->stops.empty());
@@ -344,7 +348,7 @@ TEST_F(StartRecordingDialogTest, ABusyCamerasStopFollowsTheRightsInTheSessionItR
         m_control->stops.clear();
         auto dialog = open(c.who);
         std::vector<qint64> offered;
-        for (const auto &row : dialog->busyCameras())
+        for (const auto &row : dialog->busyCameras()->rows())
             if (row.toMap()["showStop"].toBool())
                 offered.push_back(row.toMap()["cameraId"].toLongLong());
         EXPECT_EQ(offered, c.stoppable);
@@ -372,7 +376,7 @@ TEST_F(StartRecordingDialogTest, StopAsksWithTheSessionsTitleAndOnlyAYesStops)
     bothTeams.memberships.push_back(bothTeams.memberships.front());
     bothTeams.memberships.back().entityId = "team_2";
     auto dialog = open(bothTeams);
-    const auto rows = dialog->busyCameras();
+    const auto rows = dialog->busyCameras()->rows();
     ASSERT_EQ(rows.size(), 3);
     const auto other = rows[0].toMap(), own = rows[1].toMap(), bare = rows[2].toMap();
     EXPECT_EQ(other["title"].toString(), "Derby");
@@ -393,10 +397,10 @@ TEST_F(StartRecordingDialogTest, StopAsksWithTheSessionsTitleAndOnlyAYesStops)
     QSignalSpy stopFailed(dialog.get(), &StartRecordingDialogController::stopFailed);
     QTimer::singleShot(5, [this] { m_control->settle(Failure::network("down")); });
     dialog->answerStop(2, true);
-    EXPECT_TRUE(dialog->busyCameras()[0].toMap()["stopping"].toBool());
+    EXPECT_TRUE(dialog->busyCameras()->rows()[0].toMap()["stopping"].toBool());
     ASSERT_TRUE(runUntil([&] { return stopFailed.count() == 1; }));
     EXPECT_EQ(m_control->stops, std::vector<std::string>{"rec_2"});
-    EXPECT_FALSE(dialog->busyCameras()[0].toMap()["stopping"].toBool());
+    EXPECT_FALSE(dialog->busyCameras()->rows()[0].toMap()["stopping"].toBool());
 
     // "Open session" closes the dialog and opens the other team's session.
     QSignalSpy closed(dialog.get(), &StartRecordingDialogController::closeRequested);

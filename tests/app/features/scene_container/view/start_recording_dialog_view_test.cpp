@@ -319,7 +319,9 @@ TEST_F(StartRecordingDialogViewTest,
     click("scene_container.recording.start_recording_button");
     auto *dialog = m_row->dialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(runUntil([&] { return dialog->previewState() == "failure"; }, 30s)) << playerLog();
+    ASSERT_TRUE(
+        runUntil([&] { return dialog->previewState() == PreviewState::PreviewFailure; }, 30s))
+        << playerLog();
     EXPECT_EQ(dialog->selectedCameraId(), 1);
     EXPECT_TRUE(shows("session.start_recording.preview_loader"));
     EXPECT_TRUE(shows("session.start_recording.start_button")) << "starting is still possible";
@@ -330,7 +332,7 @@ TEST_F(StartRecordingDialogViewTest,
         [&] {
             auto *player = dialog->previewPlayer();
             return player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
-                   player->isPlaying() && dialog->previewState() == "none";
+                   player->isPlaying() && dialog->previewState() == PreviewState::PreviewNone;
         },
         30s))
         << playerLog();
@@ -363,7 +365,8 @@ TEST_F(StartRecordingDialogViewTest,
     EXPECT_TRUE(runUntil(
         [&] {
             auto *player = dialog->previewPlayer();
-            return dialog->previewState() == "failure" && player && !player->isPlaying() &&
+            return dialog->previewState() == PreviewState::PreviewFailure && player &&
+                   !player->isPlaying() &&
                    player->value().status == ZavroVideoPlayerStatus::kFailure;
         },
         10s))

@@ -355,7 +355,7 @@ protected:
         const bool ready = runUntil(
             [&] {
                 return page->status() == SceneContainerPageController::Status::Ready &&
-                       page->scenes().size() == scenes && page->containerMenu() &&
+                       page->scenes()->count() == scenes && page->containerMenu() &&
                        page->containerMenu()->sceneMenu() && page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
             },
@@ -419,15 +419,15 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     m_host = std::make_unique<RoutedWorkspace>(m_locator);
     const auto ref = SceneContainerRef(SessionContainerRef{workspaceTeam, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
-    ASSERT_EQ(m_host->kind(), "session");
+    ASSERT_EQ(m_host->kind(), "SessionRoute");
     ASSERT_NE(m_host->gate(), nullptr);
-    EXPECT_EQ(m_host->gate()->view(), "workspace");
+    EXPECT_EQ(m_host->gate()->view(), GateView::GateWorkspace);
     auto *page = m_host->gate()->page();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == SceneContainerPageController::Status::Ready &&
-                   page->scenes().size() == 2;
+                   page->scenes()->count() == 2;
         },
         10s));
     EXPECT_EQ(page->title(), "Derby");
@@ -566,7 +566,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
         return count;
     };
     bloc->add(SessionPageTacticsToggled{true});
-    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "tactics"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == SessionMode::TacticsMode; }, 5s));
     EXPECT_FALSE(page->headerBackShown());
     EXPECT_TRUE(runUntil([&] { return item("scene_container.tactics_host")->isVisible(); }, 5s));
     EXPECT_FALSE(item("SceneContainerPage.back_button")->isVisible());
@@ -574,7 +574,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     page->navigateBack();
     EXPECT_EQ(unsavedNotices(), 1);
     bloc->add(SessionPageTacticsToggled{false});
-    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == SessionMode::MediaMode; }, 5s));
     EXPECT_TRUE(page->headerBackShown());
     page->navigateBack();
     EXPECT_EQ(unsavedNotices(), 1);
@@ -620,7 +620,7 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == SceneContainerPageController::Status::Ready &&
-                   page->scenes().size() == 2;
+                   page->scenes()->count() == 2;
         },
         10s));
     ASSERT_NE(page->sessionPage(), nullptr);
@@ -657,7 +657,7 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
         runUntil([&] { return item("session.live_tagging.tag." + konter) != nullptr; }, 5s));
     click("session.live_tagging.tag." + konter);
     click("session.live_tagging.duration_button.10");
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 3; }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() == 3; }, 10s));
     screenshot("workspace_live_tagging_de_light");
 
     // In quick mode a double tap on a tag is one press: one scene. The same tag tapped again a
@@ -671,16 +671,16 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
         const auto centre = tag->mapToScene({tag->width() / 2, tag->height() / 2}).toPoint();
         QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, centre);
     }
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() == 4; }, 10s));
     screenshot("workspace_live_tagging_quick_de_light");
     QTest::qWait(int((LiveTaggingPageController::quickTapRepeatWindow + 200ms).count()));
-    EXPECT_EQ(page->scenes().size(), 4) << "the second tap of a double tap makes no scene";
+    EXPECT_EQ(page->scenes()->count(), 4) << "the second tap of a double tap makes no scene";
     click("session.live_tagging.tag." + konter);
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 5; }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() == 5; }, 10s));
     click("session.live_tagging.quick_mode_toggle");
     ASSERT_TRUE(runUntil([&] { return !page->liveTagging()->quickMode(); }, 5s));
     click("session.live_tagging.close_button");
-    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
+    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == SessionMode::MediaMode; }, 5s));
     EXPECT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 5s));
 
     // The seek bar's button opens the creation dialog; its scene joins the list too. The seek bar
@@ -731,7 +731,7 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     }
     screenshot("workspace_scene_creation_de_light");
     click("session.scene_creation.dialog_create_with_range_button");
-    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 6; }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() == 6; }, 10s));
     closeWindow();
     m_host->setLocation(QString());
 }
@@ -836,7 +836,7 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == SceneContainerPageController::Status::Ready &&
-                   page->scenes().size() == 2;
+                   page->scenes()->count() == 2;
         },
         10s));
     auto *menus = page->containerMenu();
@@ -1081,7 +1081,7 @@ TEST_F(WorkspaceEndToEndTest, TheStatisticsRowsCountTheTagsAndHoldARiseInPlaceFo
     tagScene(100ms, tor);
     tagScene(600ms, tor);
     tagScene(1100ms, konter);
-    ASSERT_TRUE(runUntil([&] { return page->scenes().size() == 5; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return page->scenes()->count() == 5; }, 10s));
 
     const QString row = QStringLiteral("scene_container.stats.tag_row.");
     const QString badge = QStringLiteral("scene_container.stats.delta.");
@@ -1889,16 +1889,16 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
         closeWindow();
         m_host->setLocation(
             QString::fromStdString(SceneContainerRoute{c.ref.toLocation()}.location()));
-        ASSERT_EQ(m_host->kind(), "scenes") << "not an unknown container";
+        ASSERT_EQ(m_host->kind(), "ScenesRoute") << "not an unknown container";
         auto *page = m_host->page();
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(runUntil(
             [&] {
                 return page->status() == SceneContainerPageController::Status::Ready &&
-                       page->scenes().size() == c.scenes;
+                       page->scenes()->count() == c.scenes;
             },
             10s))
-            << static_cast<int>(page->status()) << " " << page->scenes().size();
+            << static_cast<int>(page->status()) << " " << page->scenes()->count();
         for (const auto &[language, title, subtitle] :
              {std::tuple{"de", c.titleDe, c.subtitleDe},
               std::tuple{"en", c.titleEn, c.subtitleEn}}) {
@@ -1923,7 +1923,7 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == SceneContainerPageController::Status::Ready &&
-                   page->scenes().size() == 1;
+                   page->scenes()->count() == 1;
         },
         10s));
     EXPECT_TRUE(page->multipleSources());
@@ -1979,7 +1979,7 @@ TEST_F(WorkspaceCollectionPlaybackTest,
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == SceneContainerPageController::Status::Ready &&
-                   page->scenes().size() == 2;
+                   page->scenes()->count() == 2;
         },
         10s));
     EXPECT_EQ(page->architecture().mode, PlaybackArchitectureMode::RegistryV2);
@@ -2041,19 +2041,19 @@ TEST_F(WorkspaceEndToEndTest, SwitchingTheTacticsBoardsOffLeavesTacticsMode)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->tactics(), nullptr);
     page->sessionPage()->add(SessionPageTacticsToggled{true});
-    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "tactics"; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == SessionMode::TacticsMode; }, 5s));
 
     auto settings = m_locator.get<SettingsRepo>();
     auto off = settings->current();
     off.featureOverrides.emplace_back("tacticsBoards", false);
     ASSERT_TRUE(runTask(settings->updateSettings(off)).ok());
-    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s))
-        << page->sessionMode().toStdString();
+    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == SessionMode::MediaMode; }, 5s))
+        << static_cast<int>(page->sessionMode());
     EXPECT_EQ(page->tactics(), nullptr);
     // While the feature is off, asking for tactics mode leaves it again at once.
     page->sessionPage()->add(SessionPageTacticsToggled{true});
     QTest::qWait(200);
-    EXPECT_EQ(page->sessionMode(), "media");
+    EXPECT_EQ(page->sessionMode(), SessionMode::MediaMode);
     m_host->setLocation(QString());
 }
 
@@ -2474,7 +2474,7 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
     SceneContainerPageController *page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = m_host->gate()->page()) != nullptr; }, 10s));
-    ASSERT_TRUE(runUntil([&] { return page->videoGate() == "shown"; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return page->videoGate() == VideoGate::VideoShown; }, 10s));
     const auto visible = [&](const char *key) {
         auto *found = item(QString::fromUtf8(key));
         return found && found->isVisible();
@@ -2487,7 +2487,7 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     EXPECT_TRUE(runUntil(
         [&] {
             auto *shown = m_host->gate()->page();
-            return !shown || shown->videoGate() == "notReleased";
+            return !shown || shown->videoGate() == VideoGate::VideoNotReleased;
         },
         10s));
     QTest::qWait(300);
@@ -2597,7 +2597,7 @@ TEST_F(WorkspaceUnopenableContainerTest, AContainerTheAppCannotOpenShowsUnknownC
         SCOPED_TRACE(c.name);
         const auto location = QString::fromStdString(SceneContainerRoute{c.refLocation}.location());
         m_host->setLocation(location);
-        EXPECT_EQ(m_host->kind(), "invalid");
+        EXPECT_EQ(m_host->kind(), "InvalidRoute");
         EXPECT_EQ(m_host->gate(), nullptr);
         EXPECT_EQ(m_host->page(), nullptr);
         closeWindow();
@@ -2853,7 +2853,7 @@ TEST_F(WorkspaceSceneListTest, TheScenesMenuKeepsItsOrderWithoutAVideoAndADeleti
     EXPECT_FALSE(notice("events-removed")->actionLabel);
     EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s))
         << "the deleted scene's playback notice goes with it";
-    EXPECT_TRUE(runUntil([&] { return page->scenes().empty(); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return page->scenes()->count() == 0; }, 10s));
     QTest::qWait(300);
     screenshot(QStringLiteral("workspace_scene_deleted_notice_de_light"));
     closeWindow();

@@ -294,7 +294,7 @@ TEST_F(LiveTaggingPageViewTest,
     };
     expectSurface(Surface::Events);
     EXPECT_EQ(textOf("session.live_tagging.switcher.events"), "Ereignisse");
-    EXPECT_EQ(m_controller->eventsView(), "controlBar");
+    EXPECT_EQ(m_controller->eventsView(), EventsView::EventsControlBar);
     screenshotsInEveryLanguageAndTheme("live_tagging_events");
 
     click("session.live_tagging.switcher.tags");
@@ -381,7 +381,7 @@ TEST_F(LiveTaggingPageViewTest, OperatorControlsWithoutTagsShowOnlyTheEventsSurf
     openController(true, &engine);
     show("de", false);
     EXPECT_EQ(m_controller->surface(), LiveTaggingPageController::Surface::Events);
-    EXPECT_EQ(m_controller->eventsView(), "cockpit");
+    EXPECT_EQ(m_controller->eventsView(), EventsView::EventsCockpit);
     EXPECT_TRUE(shows("session.live_tagging.events_body"));
     for (const char *key :
          {"session.live_tagging.switcher", "session.live_tagging.wide_bar",

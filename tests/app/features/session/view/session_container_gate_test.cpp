@@ -82,7 +82,7 @@ protected:
             [this](const std::string &entityId) { m_left.push_back(entityId); });
     }
 
-    std::string view() const { return m_gate->view().toStdString(); }
+    GateView view() const { return m_gate->view(); }
     void deliver(bool deleted, bool released)
     {
         m_sessions->session.add(
@@ -111,13 +111,14 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
     {
         const char *name;
         PermissionContext context;
-        const char *view;
+        GateView view;
     };
     const Case cases[] = {
-        {"signed out", PermissionContext::empty(), "denied"},
-        {"member of another team", gateMemberOf("e2", {MemberRole::Trainer}), "denied"},
-        {"coach", gateMemberOf("e1", {MemberRole::Trainer}), "workspace"},
-        {"player, nothing heard yet", gateMemberOf("e1", {MemberRole::Spieler}), "waiting"},
+        {"signed out", PermissionContext::empty(), GateView::GateDenied},
+        {"member of another team", gateMemberOf("e2", {MemberRole::Trainer}), GateView::GateDenied},
+        {"coach", gateMemberOf("e1", {MemberRole::Trainer}), GateView::GateWorkspace},
+        {"player, nothing heard yet", gateMemberOf("e1", {MemberRole::Spieler}),
+         GateView::GateWaiting},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +138,8 @@ TEST_F(SessionContainerGateTest, ShowsTheWorkspaceOnlyToWhoMaySeeTheTeam)
                                           pageBuilderOf(SessionContainerRef{"e1", "s1"}, locator));
                                   },
                                   {});
-        EXPECT_EQ(gate.view().toStdString(), c.view);
-        EXPECT_EQ(gate.page() != nullptr, std::string(c.view) == "workspace");
+        EXPECT_EQ(gate.view(), c.view);
+        EXPECT_EQ(gate.page() != nullptr, c.view == GateView::GateWorkspace);
         EXPECT_NE(gate.deletion(), nullptr);
         gate.close();
         gateSpin();
@@ -149,19 +150,19 @@ TEST_F(SessionContainerGateTest, APlayerFollowsTheReleaseLiveWithoutReopening)
 {
     m_contexts->set(gateMemberOf("e1", {MemberRole::Spieler}));
     open();
-    EXPECT_EQ(view(), "waiting");
+    EXPECT_EQ(view(), GateView::GateWaiting);
     deliver(false, false);
-    EXPECT_EQ(view(), "denied");
+    EXPECT_EQ(view(), GateView::GateDenied);
     EXPECT_EQ(m_gate->page(), nullptr);
     deliver(false, true);
-    EXPECT_EQ(view(), "workspace");
+    EXPECT_EQ(view(), GateView::GateWorkspace);
     EXPECT_NE(m_gate->page(), nullptr);
     deliver(false, false);
-    EXPECT_EQ(view(), "denied");
+    EXPECT_EQ(view(), GateView::GateDenied);
     EXPECT_EQ(m_gate->page(), nullptr);
     // No document at all is no release either.
     m_sessions->session.add(std::optional<SessionV2>{});
-    EXPECT_EQ(view(), "denied");
+    EXPECT_EQ(view(), GateView::GateDenied);
 }
 
 TEST_F(SessionContainerGateTest,
@@ -170,11 +171,11 @@ TEST_F(SessionContainerGateTest,
     m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
     // The workspace starts while the first value is on its way.
-    EXPECT_EQ(view(), "workspace");
+    EXPECT_EQ(view(), GateView::GateWorkspace);
     deliver(false, false);
     EXPECT_EQ(m_gate->deletion()->state(), SessionPresence::Live);
     deliver(true, false);
-    EXPECT_EQ(view(), "deleted");
+    EXPECT_EQ(view(), GateView::GateDeleted);
     EXPECT_EQ(m_gate->page(), nullptr);
     ASSERT_EQ(m_notices->visible().size(), 1u);
     EXPECT_EQ(m_notices->visible().front().id, "session-deleted-remotely-s1");
@@ -185,7 +186,7 @@ TEST_F(SessionContainerGateTest,
     EXPECT_EQ(m_left, (std::vector<std::string>{"e1"}));
     // Restored elsewhere: the workspace comes back with a new page.
     deliver(false, false);
-    EXPECT_EQ(view(), "workspace");
+    EXPECT_EQ(view(), GateView::GateWorkspace);
     EXPECT_EQ(m_pagesMade, 2);
 }
 
@@ -195,7 +196,7 @@ TEST_F(SessionContainerGateTest, ASessionAlreadyDeletedShowsTheDeletedViewWithou
     open();
     deliver(true, false);
     gateSpin();
-    EXPECT_EQ(view(), "deleted");
+    EXPECT_EQ(view(), GateView::GateDeleted);
     EXPECT_EQ(m_gate->deletion()->state(), SessionPresence::Deleted);
     EXPECT_TRUE(m_notices->visible().empty());
     EXPECT_TRUE(m_left.empty());
@@ -209,7 +210,7 @@ TEST_F(SessionContainerGateTest, AFailingWatchKeepsTheWorkspaceAndItsState)
     open();
     deliver(false, false);
     m_sessions->session.add(Result<std::optional<SessionV2>>(Failure::decoding("bad document")));
-    EXPECT_EQ(view(), "workspace");
+    EXPECT_EQ(view(), GateView::GateWorkspace);
     EXPECT_EQ(m_gate->deletion()->state(), SessionPresence::Live);
     // The subscription stays open.
     deliver(true, false);
@@ -220,8 +221,8 @@ TEST_F(SessionContainerGateTest, LosingTheTeamWhileOpenTakesTheWorkspaceAway)
 {
     m_contexts->set(gateMemberOf("e1", {MemberRole::Trainer}));
     open();
-    EXPECT_EQ(view(), "workspace");
+    EXPECT_EQ(view(), GateView::GateWorkspace);
     m_contexts->set(PermissionContext::empty());
-    EXPECT_EQ(view(), "denied");
+    EXPECT_EQ(view(), GateView::GateDenied);
     EXPECT_EQ(m_gate->page(), nullptr);
 }

@@ -105,7 +105,7 @@ TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOr
 {
     SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
     m_sessions.add(controllersSessionWith({}));
-    EXPECT_EQ(screen.content(), "noSource");
+    EXPECT_EQ(screen.content(), PlayerContent::PlayerNoSource);
     EXPECT_TRUE(screen.waitingForVideo()) << "a session without any video waits for one";
     m_sessions.add(controllersSessionWith({controllersCamera("m1")}));
     EXPECT_FALSE(screen.waitingForVideo());
@@ -114,18 +114,20 @@ TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOr
     {
         const char *name;
         ZavroVideoPlayerValue value;
-        const char *content;
+        PlayerContent content;
         const char *icon;
         bool details;
     };
     const Case cases[] = {
-        {"playing", valueOf(ZavroVideoPlayerStatus::kSuccess), "player", "error", false},
+        {"playing", valueOf(ZavroVideoPlayerStatus::kSuccess), PlayerContent::PlayerShown, "error",
+         false},
         {"network failure",
-         valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")), "failure",
-         "wifi_off", false},
+         valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")),
+         PlayerContent::PlayerFailure, "wifi_off", false},
         {"failure of no known kind", valueOf(ZavroVideoPlayerStatus::kFailure, Failure::unknown()),
-         "failure", "error", true},
-        {"no source", valueOf(ZavroVideoPlayerStatus::kNoSource), "noSource", "error", false},
+         PlayerContent::PlayerFailure, "error", true},
+        {"no source", valueOf(ZavroVideoPlayerStatus::kNoSource), PlayerContent::PlayerNoSource,
+         "error", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +135,7 @@ TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOr
         EXPECT_EQ(screen.content(), c.content);
         EXPECT_EQ(screen.failureIcon(), c.icon);
         EXPECT_EQ(screen.failureDetails(), c.details);
-        if (screen.content() == "failure") {
+        if (screen.content() == PlayerContent::PlayerFailure) {
             EXPECT_FALSE(screen.failureText().isEmpty());
         }
     }
@@ -203,8 +205,8 @@ TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpen
     ASSERT_EQ(row.currentTiles().size(), 1u);
     EXPECT_EQ(row.currentTiles().front().media.uuid, other);
     ASSERT_TRUE(row.currentTiles().front().enabled);
-    ASSERT_EQ(row.tiles().size(), 1);
-    EXPECT_EQ(row.tiles().front().toMap().value("name").toString(),
+    ASSERT_EQ(row.tiles()->rows().size(), 1);
+    EXPECT_EQ(row.tiles()->rows().front().toMap().value("name").toString(),
               QString::fromStdString("Kamera " + other));
 
     // A tile the row does not show changes nothing.
@@ -264,7 +266,7 @@ TEST_F(SessionPlayerControllersTest, TilesShowTheirCamerasFrameAndLoadAgainOnlyW
                !row.frameOf("m2").isEmpty();
     }));
     EXPECT_EQ(asked, std::vector<std::string>{"000000.png"});
-    const auto frame = row.tiles().front().toMap().value("frame").toString();
+    const auto frame = row.tiles()->rows().front().toMap().value("frame").toString();
     EXPECT_TRUE(frame.startsWith(QStringLiteral("data:image/png;base64,"))) << frame.toStdString();
     EXPECT_EQ(QByteArray::fromBase64(frame.section(',', 1).toLatin1()), row.frameOf("m2"));
 
@@ -375,7 +377,7 @@ TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWh
         EXPECT_EQ(enabledOf(false), c.recordedEnabled);
         EXPECT_TRUE(enabledOf(true)) << "a live camera stays enabled";
         const auto recordedLabel = [&] {
-            for (const auto &tile : row.tiles()) {
+            for (const auto &tile : row.tiles()->rows()) {
                 if (!tile.toMap().value("live").toBool())
                     return tile.toMap().value("label").toString();
             }

@@ -322,7 +322,7 @@ TEST_F(MatchOperationEndToEndTest, AFootballGoalTapIsWrittenAndProjectedIntoANew
     ASSERT_NO_FATAL_FAILURE(writeSession("session_football01", "football"));
     auto *page = openLiveTagging("session_football01");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->liveTagging()->eventsView(), "controlBar");
+    EXPECT_EQ(page->liveTagging()->eventsView(), EventsView::EventsControlBar);
     EXPECT_EQ(page->liveTagging()->controlBar()->buttons()->count(), 2);
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
@@ -352,7 +352,7 @@ TEST_F(MatchOperationEndToEndTest, AHandballGoalOnAPlayerCardMakesTheScoreReadOn
     ASSERT_NO_FATAL_FAILURE(writeSession("session_handball01", "handball"));
     auto *page = openLiveTagging("session_handball01");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->liveTagging()->eventsView(), "cockpit");
+    EXPECT_EQ(page->liveTagging()->eventsView(), EventsView::EventsCockpit);
     auto *cockpit = page->liveTagging()->cockpit();
     ASSERT_TRUE(runUntil([&] { return cockpit->columns()->rows().size() == 3; }, 10s));
     show("de", false);
