@@ -363,9 +363,7 @@ Result<nlohmann::ordered_json> BoundedJson::parseAs(std::string_view what, std::
     const Failure &failure = parsed.failure();
     Json details = failure.supportData() ? *failure.supportData() : Json::object();
     details["jsonBody"] = std::string{what};
-    return Failure::make(failure.kind(),
-                         std::string{what} +
-                             " refused: " + failure.message().value_or(failure.kindName()),
+    return Failure::make(failure.kind(), std::string{what} + " refused: " + failure.messageOrKind(),
                          {}, details);
 }
 

@@ -155,6 +155,8 @@ public:
     FailureKind kind() const;
     const char *kindName() const { return failureKindName(kind()); }
     const std::optional<std::string> &message() const;
+    /// The message, else the kind's name: the short form a log line gives.
+    std::string messageOrKind() const { return message().value_or(kindName()); }
     /// Diagnostic details for logs and support; null when the failure was made without them.
     const nlohmann::ordered_json *supportData() const;
     const FailureDetails &details() const;

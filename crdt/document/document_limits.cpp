@@ -27,8 +27,7 @@ Failure refused(const CrdtDocument &document, const Failure &breach)
 {
     return Failure::make(
         FailureKind::Validation,
-        "Document " + document.id.substr(0, 80) +
-            " cannot be stored: " + breach.message().value_or(breach.kindName()),
+        "Document " + document.id.substr(0, 80) + " cannot be stored: " + breach.messageOrKind(),
         {}, breach.supportData() ? *breach.supportData() : nlohmann::ordered_json::object());
 }
 

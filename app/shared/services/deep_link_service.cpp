@@ -225,8 +225,8 @@ QCoro::Task<std::optional<QUrl>> DeepLinkService::resolveShareLink(QUrl link)
         const auto body = BoundedJson::parseAs(
             "short link answer", std::string_view(response.body.constData(), response.body.size()));
         if (!body) {
-            m_logger.warning("short code " + masked + " not resolved: " +
-                             body.failure().message().value_or(body.failure().kindName()));
+            m_logger.warning("short code " + masked +
+                             " not resolved: " + body.failure().messageOrKind());
             co_return std::nullopt;
         }
         std::string longUrl;

@@ -19,7 +19,7 @@ CrdtDocumentReader::decodeReadable(const std::vector<DbDocument> &rows) const
         auto decoded = CrdtDao::decodeDocument(row);
         if (!decoded) {
             m_log.warning("Leaving out unreadable document " + row.id + ": " +
-                          decoded.failure().message().value_or(decoded.failure().kindName()));
+                          decoded.failure().messageOrKind());
             continue;
         }
         documents.push_back(std::move(decoded).value());

@@ -294,7 +294,7 @@ QCoro::Task<Result<void>> CrdtLocalWriter::writeLocal(DbExecutor &executor,
         // the document twice, so the dispatch failure is only logged.
         if (!dispatched)
             m_log.warning("dispatch of local changes failed for " + write.documentId + ": " +
-                          dispatched.failure().message().value_or(dispatched.failure().kindName()));
+                          dispatched.failure().messageOrKind());
     }
     co_return Result<void>{};
 }

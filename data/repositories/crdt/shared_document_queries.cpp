@@ -62,7 +62,7 @@ void DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::int64_t &
         auto document = CrdtDao::decodeDocument(row);
         if (!document) {
             m_log.warning("Leaving out unreadable document " + row.id + ": " +
-                          document.failure().message().value_or(document.failure().kindName()));
+                          document.failure().messageOrKind());
             kept[i] = leftOut;
             unreadable.insert_or_assign(row.id, row.crdtState);
             continue;

@@ -73,8 +73,7 @@ QCoro::Task<> reestablish(std::shared_ptr<Wiring> wiring)
     wiring->log.info("dizuvorare unauthorized — reestablishing session");
     auto result = co_await repo->reestablishSession();
     if (!result)
-        wiring->log.warning("reestablishSession failed: " +
-                            result.failure().message().value_or(result.failure().kindName()));
+        wiring->log.warning("reestablishSession failed: " + result.failure().messageOrKind());
 }
 
 /// What the hello and delta advertise: the organisation's vector from the log's per-node maxima

@@ -78,7 +78,7 @@ DocumentRouting::outboundRoutes(DocumentReads &reads, const std::vector<ChangeEn
             // document's changes stay in the log for a later push, and the rest goes now.
             reads.noteWarning("Changes of " + change.documentType + " " + change.documentId +
                               " stay behind in this push: its route cannot be decided (" +
-                              found.failure().message().value_or(found.failure().kindName()) + ")");
+                              found.failure().messageOrKind() + ")");
             routes.emplace(change.documentId, OutboundRoute{std::nullopt, false});
             continue;
         }

@@ -45,11 +45,6 @@ Failure IngressChangeApplier::pipelineClosed()
     return Failure::cancelled("The sync engine stopped during the ingress.");
 }
 
-std::string IngressChangeApplier::reasonOf(const Failure &failure)
-{
-    return failure.message().value_or(failure.kindName());
-}
-
 int IngressChangeApplier::attemptsOf(const std::string &failureKey) const
 {
     const auto it = m_attempts.find(failureKey);
@@ -227,7 +222,7 @@ QCoro::Task<Result<void>> IngressChangeApplier::applyRemoteChange(IngressContext
             if (!isClockDrift(observed.failure()) || entry.hlc.millis > now)
                 co_return observed.failure();
             m_log.info("observeRemote drift tolerated, applying change anyway: " +
-                       reasonOf(observed.failure()));
+                       observed.failure().messageOrKind());
         }
     }
     // A stored document is checked and changed through one read of it.
@@ -275,7 +270,7 @@ QCoro::Task<IngressOutcome> IngressChangeApplier::handleFailure(IngressContext &
         m_attempts[key] = attempts;
         m_log.warning("sync op apply failed (attempt " + std::to_string(attempts) + "/" + limit +
                       ", hlc=" + hlcText +
-                      ") — stopping batch, peer will re-deliver: " + reasonOf(failure));
+                      ") — stopping batch, peer will re-deliver: " + failure.messageOrKind());
         co_return IngressOutcome::FailedStop;
     }
     const std::string nodeId = jsonText(change, "node_id").value_or(parsed.value().nodeId);
@@ -295,16 +290,17 @@ QCoro::Task<IngressOutcome> IngressChangeApplier::handleFailure(IngressContext &
             stored = resolved;
     }
     if (!stored) {
-        m_log.error(
-            "ingress quarantine persist failed (hlc=" + hlcText +
-            ") — keeping the batch stopped so the peer re-delivers: " + reasonOf(stored.failure()));
+        m_log.error("ingress quarantine persist failed (hlc=" + hlcText +
+                    ") — keeping the batch stopped so the peer re-delivers: " +
+                    stored.failure().messageOrKind());
         co_return IngressOutcome::FailedStop;
     }
     m_attempts.erase(key);
-    m_log.error(
-        "INGRESS QUARANTINE: absorbing sync op after " + limit + " failed apply attempts (hlc=" +
-        hlcText + ", docId=" + documentId + ", type=" + documentType +
-        ") — content is locally lost until a server-side crdt:reemit sweep: " + reasonOf(failure));
+    m_log.error("INGRESS QUARANTINE: absorbing sync op after " + limit +
+                " failed apply attempts (hlc=" + hlcText + ", docId=" + documentId +
+                ", type=" + documentType +
+                ") — content is locally lost until a server-side crdt:reemit sweep: " +
+                failure.messageOrKind());
     co_return IngressOutcome::Quarantined;
 }
 

@@ -61,8 +61,6 @@ public:
 
     /// What a batch answers when its pipeline ended while it waited.
     static Failure pipelineClosed();
-    /// A failure's message, or its kind's name.
-    static std::string reasonOf(const Failure &failure);
 
 private:
     QCoro::Task<Result<IngressOutcome>> tryApplyEntry(IngressContext &ingress, const Json &change,

@@ -243,7 +243,7 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
             readAhead = nullptr;
             nextAhead = nullptr;
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
-                          IngressChangeApplier::reasonOf(ran.failure()));
+                          ran.failure().messageOrKind());
             IngressBody unbuffered = [this, alive, &chunk, state, batchOrgId, options](
                                          IngressContext &context) -> QCoro::Task<Result<void>> {
                 if (alive.expired())

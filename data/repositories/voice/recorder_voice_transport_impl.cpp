@@ -86,7 +86,7 @@ void RecorderVoiceTransportImpl::handleRawEvent(const PushEvent &event)
         auto decoded =
             BoundedJson::parseAs("voice event payload", event.data.get_ref<const std::string &>());
         if (!decoded)
-            m_logger.warning(decoded.failure().message().value_or(decoded.failure().kindName()));
+            m_logger.warning(decoded.failure().messageOrKind());
         else if (decoded->is_object())
             object = std::move(decoded).value();
     }

@@ -57,7 +57,7 @@ Json parseBody(const QByteArray &body)
     if (parsed)
         return std::move(parsed).value();
     if (!body.isEmpty())
-        serviceLog().warning(parsed.failure().message().value_or(parsed.failure().kindName()));
+        serviceLog().warning(parsed.failure().messageOrKind());
     return Json(Json::value_t::discarded);
 }
 

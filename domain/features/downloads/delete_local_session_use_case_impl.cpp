@@ -25,7 +25,7 @@ QCoro::Task<Result<void>> DeleteLocalSessionUseCaseImpl::call(std::string sessio
     }
     if (!failure)
         co_return Result<void>{};
-    const auto text = failure->message().value_or(failure->kindName());
+    const auto text = failure->messageOrKind();
     m_log.warning("deleteSession(" + sessionId + ") failed", ErrorInfo("failure", text));
     co_return Failure::unknown(text);
 }

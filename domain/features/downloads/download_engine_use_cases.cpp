@@ -150,7 +150,7 @@ QCoro::Task<Result<void>> DeleteAllLocalDownloadsUseCase::call()
     }
     if (!failure)
         co_return Result<void>{};
-    const auto text = failure->message().value_or(failure->kindName());
+    const auto text = failure->messageOrKind();
     m_log.error("deleteAll failed", ErrorInfo("failure", text));
     co_return Failure::unknown(text);
 }

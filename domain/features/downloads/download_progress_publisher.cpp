@@ -179,8 +179,7 @@ void DownloadProgressPublisher::reportSettledFailures(ActiveDownloadState &state
         return;
     reported.insert(fresh.begin(), fresh.end());
     const auto &first = failures->second.at(fresh.front());
-    const auto text =
-        std::string(first.kindName()) + ": " + first.message().value_or(first.kindName());
+    const auto text = std::string(first.kindName()) + ": " + first.messageOrKind();
     const auto count = std::to_string(fresh.size());
     if (std::all_of(fresh.begin(), fresh.end(),
                     [&](const std::string &name) { return tail.count(name) > 0; })) {

@@ -114,8 +114,7 @@ QCoro::Task<bool> LivePlaylistRefresh::refreshLivePlaylistLocked(ActiveDownloadS
     if (!text) {
         const auto &failure = text.failure();
         if (failure.kind() == FailureKind::SourceUnavailable)
-            m_log.info("Live refresh fetch failed for " + mediaId + ": " +
-                       failure.message().value_or(failure.kindName()));
+            m_log.info("Live refresh fetch failed for " + mediaId + ": " + failure.messageOrKind());
         else if (!isPlaylistRefusedForSize(failure)) // told once, with its back-off
             m_log.warning("Live refresh fetch failed for " + mediaId);
         co_return false;

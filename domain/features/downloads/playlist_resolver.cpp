@@ -138,8 +138,7 @@ QCoro::Task<bool> PlaylistResolver::resolveAndQueueMedia(ActiveDownloadStatePtr 
         co_return anyConnected;
     if (!playlist) {
         const auto &failure = playlist.failure();
-        m_log.failure("Failed to resolve playlist for " + uuid + ": " +
-                          failure.message().value_or(failure.kindName()),
+        m_log.failure("Failed to resolve playlist for " + uuid + ": " + failure.messageOrKind(),
                       failure.isExpected());
         state->unresolvedMedia[uuid] = media;
         if (isPlaylistRefusedForSize(failure))
@@ -382,7 +381,7 @@ PlaylistResolver::resolvePlaylistLocked(std::string formatType,
                     downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
                 !removed)
                 m_log.warning("Could not delete the damaged playlist of " + mediaId + ": " +
-                              removed.failure().message().value_or(removed.failure().kindName()));
+                              removed.failure().messageOrKind());
             if (const auto again = readCanonicalPlaylistLocked(formatType, mediaId))
                 if (auto reparsed = downloader.parsePlaylistContent(*again))
                     local = *reparsed;
@@ -410,7 +409,7 @@ PlaylistResolver::resolvePlaylistLocked(std::string formatType,
         if (auto removed = downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
             !removed)
             m_log.warning("Could not delete the damaged playlist of " + mediaId + ": " +
-                          removed.failure().message().value_or(removed.failure().kindName()));
+                          removed.failure().messageOrKind());
         co_return fetched.failure();
     }
     if (local && !fetched->hasEndTag && fetched->segments.size() < local->segments.size()) {

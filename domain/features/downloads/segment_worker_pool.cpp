@@ -259,7 +259,7 @@ void SegmentWorkerPool::recordOutcome(const ActiveDownloadStatePtr &statePtr,
         return;
     }
     const int attempt = ++state.attempts[item.key()];
-    const auto message = failure.message().value_or(failure.kindName());
+    const auto message = failure.messageOrKind();
     if (attempt >= m_deps.timing.maxAttempts) {
         m_log.info("Failed to download " + filename + " after " + std::to_string(attempt) +
                    " attempts: " + message + " — giving up");

@@ -78,7 +78,7 @@ SessionDownloadDeletion::deleteSessionDownloadsOf(std::vector<std::string> media
         if (deleted)
             deleted = guarded([&] { return m_deps.downloader.deleteV2TrackData(id); });
         if (!deleted) {
-            const auto text = deleted.failure().message().value_or(deleted.failure().kindName());
+            const auto text = deleted.failure().messageOrKind();
             m_log.warning("Physical download deletion failed for " + sessionId + "; keeping marker",
                           ErrorInfo("failure", text));
             co_return Failure::unknown(text);

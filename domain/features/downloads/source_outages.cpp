@@ -20,11 +20,6 @@ milliseconds ceilMs(microseconds wait)
     return std::chrono::ceil<milliseconds>(wait);
 }
 
-std::string failureText(const Failure &failure)
-{
-    return failure.message().value_or(failure.kindName());
-}
-
 } // namespace
 
 SourceOutages::SourceOutages(const SessionDownloadDependencies &deps,
@@ -91,11 +86,11 @@ void SourceOutages::onSourceOutage(MediaSource source, const Failure &failure)
     const std::string name = mediaSourceName(source);
     switch (change) {
     case SourceOutageChange::Started:
-        m_log.warning("Download source " + name + " is unavailable (" + failureText(failure) +
+        m_log.warning("Download source " + name + " is unavailable (" + failure.messageOrKind() +
                       "); pausing its requests for " + pause + " ms");
         break;
     case SourceOutageChange::Escalated:
-        m_log.info("Download source " + name + " still unavailable (" + failureText(failure) +
+        m_log.info("Download source " + name + " still unavailable (" + failure.messageOrKind() +
                    "); pausing " + pause + " ms");
         break;
     case SourceOutageChange::Absorbed: break;
@@ -196,7 +191,7 @@ void SourceOutages::onThrottled(ActiveDownloadState &state, DownloadQueueItem it
     const auto workers = std::to_string(m_backpressure.workerLimit());
     switch (change) {
     case BackpressureChange::EpisodeStarted:
-        m_log.warning("Segment downloads are throttled by the server (" + failureText(failure) +
+        m_log.warning("Segment downloads are throttled by the server (" + failure.messageOrKind() +
                       "); pausing " + pause + " ms" +
                       (retryAfter ? " as asked by Retry-After" : "") + " and continuing with " +
                       workers + " worker(s)");
@@ -299,7 +294,7 @@ void SourceOutages::denyAuthorization(ActiveDownloadState &state, const Failure 
     for (const auto &item : held)
         state.markFailed(item);
     m_log.warning("Download of session " + state.sessionId + " stopped: access was rejected (" +
-                  failure.kindName() + ": " + failureText(failure) +
+                  failure.kindName() + ": " + failure.messageOrKind() +
                   ") and refreshing the authorization did not help. " +
                   std::to_string(held.size()) + " segment(s) not downloaded.");
     m_progress.emitProgress(state);

@@ -295,7 +295,7 @@ Result<UnreadableStateRecovery> recoverUnreadableState(DbConnection &connection,
                                                        const Failure &unreadable)
 {
     const std::string stated = "Stored state of document " + documentId + " is unreadable (" +
-                               unreadable.message().value_or(unreadable.kindName()) + "); ";
+                               unreadable.messageOrKind() + "); ";
     const std::string replaced = ", so this write replaces it";
     UnreadableStateRecovery recovery;
     auto row = CrdtDao::documentRowOf(connection, documentId);
@@ -324,8 +324,7 @@ Result<UnreadableStateRecovery> recoverUnreadableState(DbConnection &connection,
             rebuilt = withinLimits.failure();
     if (!rebuilt) {
         recovery.note = stated + "its rebuild from " + counted + " failed (" +
-                        rebuilt.failure().message().value_or(rebuilt.failure().kindName()) + ")" +
-                        replaced;
+                        rebuilt.failure().messageOrKind() + ")" + replaced;
         return recovery;
     }
     if (!rebuilt.value()) {
@@ -464,8 +463,8 @@ Result<std::int64_t> rematerializeCrdtDocumentsOnConnection(SQLite::Database &db
                 // apply leaves it as it is, instead of leaving the file unopenable at every start.
                 if (!bundle) {
                     upgradeLogger().warning(
-                        "Document " + row.value().id + " keeps its stored state: " +
-                        bundle.failure().message().value_or(bundle.failure().kindName()));
+                        "Document " + row.value().id +
+                        " keeps its stored state: " + bundle.failure().messageOrKind());
                     continue;
                 }
                 if (!bundle.value())
