@@ -1,6 +1,7 @@
 #include "data/repositories/crdt/crdt_local_writer.h"
 
 #include "core/format/utf8.h"
+#include "core/json/bounded_json.h"
 #include "crdt/changes/local_changes.h"
 #include "crdt/document/document_limits.h"
 #include "data/repositories/crdt/local_write_transaction.h"
