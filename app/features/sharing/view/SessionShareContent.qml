@@ -66,15 +66,15 @@ Column {
             spacing: 4
             Repeater {
                 model: [
-                    { key: "opponent", kind: SharingKinds.OpponentAudience, label: qsTr("Opponent coach"), icon: 0xF0013 },
-                    { key: "viewer", kind: SharingKinds.ViewerAudience, label: qsTr("Viewers"), icon: 0xF06D0 }
+                    { key: "opponent", objectName: "sharing.session_share.opponent_segment", kind: SharingKinds.OpponentAudience, label: qsTr("Opponent coach"), icon: 0xF0013 },
+                    { key: "viewer", objectName: "sharing.session_share.viewer_segment", kind: SharingKinds.ViewerAudience, label: qsTr("Viewers"), icon: 0xF06D0 }
                 ]
                 Rectangle {
                     id: option
                     required property var modelData
                     readonly property bool chosen: root.cubit !== null
                                                    && root.cubit.selected === option.modelData.kind
-                    objectName: "sharing.session_share." + option.modelData.key + "_segment"
+                    objectName: option.modelData.objectName
                     width: audiences.width
                     height: 48
                     radius: 10
@@ -145,8 +145,8 @@ Column {
             Repeater {
                 id: modeChips
                 model: [
-                    { key: "with_app", kind: SharingKinds.WithApp, label: qsTr("With Zavro app") },
-                    { key: "without_app", kind: SharingKinds.WithoutApp, label: qsTr("Without app") }
+                    { key: "with_app", objectName: "sharing.session_share.mode_with_app_segment", kind: SharingKinds.WithApp, label: qsTr("With Zavro app") },
+                    { key: "without_app", objectName: "sharing.session_share.mode_without_app_segment", kind: SharingKinds.WithoutApp, label: qsTr("Without app") }
                 ]
                 Rectangle {
                     id: chip
@@ -154,7 +154,7 @@ Column {
                     readonly property bool chosen: root.cubit !== null
                                                    && root.cubit.opponentMode === chip.modelData.kind
                     readonly property real labelHeight: measure.implicitHeight
-                    objectName: "sharing.session_share.mode_" + chip.modelData.key + "_segment"
+                    objectName: chip.modelData.objectName
                     width: (modes.width - modes.spacing) / 2
                     height: Math.max(38, modes.labelHeight + 16)
                     radius: Math.min(19, height / 2)
