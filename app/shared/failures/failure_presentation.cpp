@@ -1,6 +1,7 @@
 #include "app/shared/failures/failure_presentation.h"
 
 #include "app/shared/failures/failure_texts.h"
+#include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/root_view_localizations.h"
@@ -57,7 +58,7 @@ AppNoticeSpec FailurePresentation::failureNotice(const Failure &failure,
     }
     if (failure.message()) {
         spec.actionLabel = l10n.translate("FailureTexts", "Details").toStdString();
-        spec.actionKey = "shared.failure_dialog.details_button";
+        spec.actionKey = std::string(SharedViewKeys::failureDialogDetailsButton);
         spec.onAction = std::move(onDetails);
     }
     return spec;

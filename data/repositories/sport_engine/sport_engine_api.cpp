@@ -217,7 +217,11 @@ Json SportEngineApi::defaultPartiesFromSpec(const Json &spec, const SessionParty
     for (std::size_t i = 0; i < roles.size(); ++i) {
         const auto name = nameAt(names, i).value_or(humanizeRole(roles[i]));
         Json party = Json::object();
-        party["id"] = "p" + std::to_string(i + 1);
+        // Appended rather than `"p" + std::to_string(...)`: GCC 12's release build warns falsely
+        // of an oversized copy in that operator.
+        std::string id = "p";
+        id += std::to_string(i + 1);
+        party["id"] = std::move(id);
         party["role"] = roles[i];
         party["name"] = namesObject(name);
         party["entity_id"] = nullptr;

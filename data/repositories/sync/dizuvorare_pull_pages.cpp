@@ -4,6 +4,7 @@
 #include "data/repositories/sync/dizuvorare_sync_connection.h"
 #include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/snapshot_bootstrap_retry.h"
+#include "data/repositories/sync/version_vector_json.h"
 
 namespace zavro {
 
@@ -122,8 +123,8 @@ QCoro::Task<> DizuvorarePullPages::sendAck(SyncVersionVector vector)
     body["peer_id"] = m_options.nodeId;
     if (m_options.orgId)
         body["org_id"] = *m_options.orgId;
-    body["version_vector"] = vectorJson(vector);
-    body["applied_version_vector"] = vectorJson(vector);
+    body["version_vector"] = versionVectorJson(vector);
+    body["applied_version_vector"] = versionVectorJson(vector);
     std::int64_t generation = 0;
     if (m_snapshot && m_snapshot->snapshotGenerationProvider)
         generation = (co_await m_snapshot->snapshotGenerationProvider()).value_or(0);

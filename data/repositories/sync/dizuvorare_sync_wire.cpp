@@ -3,6 +3,7 @@
 #include "core/config/base_globals.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/sync/dizuvorare_http_sync_client.h"
+#include "data/repositories/sync/version_vector_json.h"
 #include "data/services/remote/http_client.h"
 
 #include <QByteArray>
@@ -30,14 +31,6 @@ std::optional<std::string> extractErrorCode(const std::optional<ordered_json> &b
     if (error->is_string() && !error->get<std::string>().empty())
         return error->get<std::string>();
     return std::nullopt;
-}
-
-ordered_json vectorJson(const SyncVersionVector &vector)
-{
-    auto json = ordered_json::object();
-    for (const auto &[node, hlc] : vector)
-        json[node] = hlc.toString();
-    return json;
 }
 
 bool isFailureStatus(int status)
@@ -119,8 +112,8 @@ ordered_json DizuvorareSyncWire::envelopeHead(int wire, const DizuvorareVectors 
     body["peer_id"] = m_options.nodeId;
     if (m_options.orgId)
         body["org_id"] = *m_options.orgId;
-    body["version_vector"] = vectorJson(vectors.local);
-    body["applied_version_vector"] = vectorJson(vectors.applied);
+    body["version_vector"] = versionVectorJson(vectors.local);
+    body["applied_version_vector"] = versionVectorJson(vectors.applied);
     body["snapshot_generation"] = m_snapshotGeneration;
     body["capabilities"] = ordered_json::array({wireV7Capability});
     return body;

@@ -66,7 +66,6 @@ struct DizuvorareVectors
 
 /// The refusal code of an answer's body: `code`, or `error` as a text or as a map with a code.
 std::optional<std::string> extractErrorCode(const std::optional<nlohmann::ordered_json> &body);
-nlohmann::ordered_json vectorJson(const SyncVersionVector &vector);
 /// Statuses that are no acceptance: a redirect is never followed and never taken for an answer.
 bool isFailureStatus(int status);
 /// The entries of `value` that are valid stamps; a malformed entry is logged and left out.

@@ -4,6 +4,7 @@
 #include "core/format/ascii.h"
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/sync/incoming_change.h"
+#include "data/repositories/sync/version_vector_json.h"
 #include "data/services/remote/app_time_header_interceptor.h"
 #include "data/services/remote/http_client.h"
 #include "domain/features/box/recorder_id.h"
@@ -34,14 +35,6 @@ bool announcesWireV6(const ordered_json &capabilities)
     return std::any_of(capabilities.begin(), capabilities.end(), [](const auto &item) {
         return item.template get<std::string>() == recorderWireV6;
     });
-}
-
-ordered_json recorderVectorJson(const std::map<std::string, Hlc> &vector)
-{
-    auto json = ordered_json::object();
-    for (const auto &[node, hlc] : vector)
-        json[node] = hlc.toString();
-    return json;
 }
 
 /// A peer's vector: entries that are no clock text are left out.
@@ -250,10 +243,10 @@ QCoro::Task<bool> RecorderHttpSyncClient::exchange(std::uint64_t generation,
 
     auto body = ordered_json::object();
     body["node_id"] = m_options.nodeId;
-    body["version_vector"] = recorderVectorJson(advertised);
+    body["version_vector"] = versionVectorJson(advertised);
     if (org)
         body["org_id"] = *org;
-    body["applied_version_vector"] = recorderVectorJson(local);
+    body["applied_version_vector"] = versionVectorJson(local);
     body["snapshot_generation"] = 0;
     body["protocol_version"] = 1;
     body["wire_version"] = wire;

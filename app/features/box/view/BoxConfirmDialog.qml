@@ -3,16 +3,14 @@ import QtQuick.Controls
 import Zavro.Shared
 import Zavro.Box
 
-// A question with "Cancel" and a confirming button, keyed "<keyPrefix>_cancel_button" and
-// "<keyPrefix>_confirm_button" unless the page names their keys; a tap outside does not close it
-// unless the page allows it.
+// A question with "Cancel" and a confirming button. The page names both buttons' keys in full, so
+// the key tools find where each is placed; a tap outside does not close it unless the page allows it.
 ThemedDialog {
     id: root
 
     property string text
-    required property string keyPrefix
-    property string cancelKey: root.keyPrefix + "_cancel_button"
-    property string confirmKey: root.keyPrefix + "_confirm_button"
+    required property string cancelKey
+    required property string confirmKey
     required property string confirmText
 
     signal confirmed()

@@ -187,7 +187,8 @@ Rectangle {
         id: stopDialog
         property string uuid
         function ask(uuid) { stopDialog.uuid = uuid; stopDialog.open(); }
-        keyPrefix: "box.recordings.stop"
+        cancelKey: "box.recordings.stop_cancel_button"
+        confirmKey: "box.recordings.stop_confirm_button"
         title: qsTr("Stop Recording")
         text: qsTr("Do you really want to stop the recording?")
         confirmText: qsTr("Confirm")
@@ -197,7 +198,8 @@ Rectangle {
         id: excludeDialog
         property string uuid
         function ask(uuid) { excludeDialog.uuid = uuid; excludeDialog.open(); }
-        keyPrefix: "box.recordings.exclude"
+        cancelKey: "box.recordings.exclude_cancel_button"
+        confirmKey: "box.recordings.exclude_confirm_button"
         title: qsTr("Exclude recording from upload?")
         text: qsTr("This recording will be excluded from cloud upload and kept only locally on the recorder.")
         confirmText: qsTr("Confirm")
@@ -214,7 +216,8 @@ Rectangle {
             deleteDialog.cloudCopy = cloudCopy;
             deleteDialog.open();
         }
-        keyPrefix: "box.recordings.delete"
+        cancelKey: "box.recordings.delete_cancel_button"
+        confirmKey: "box.recordings.delete_confirm_button"
         danger: true
         title: deleteDialog.everywhere ? qsTr("Delete everywhere?") : qsTr("Delete from the box?")
         text: deleteDialog.everywhere
@@ -228,7 +231,8 @@ Rectangle {
     }
     BoxConfirmDialog {
         id: logoutDialog
-        keyPrefix: "box.main_menu.logout"
+        cancelKey: "box.main_menu.logout_cancel_button"
+        confirmKey: "box.main_menu.logout_confirm_button"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: qsTr("Sign out admin?")
         text: qsTr("You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.")

@@ -186,7 +186,6 @@ Item {
         id: removeDialog
         property string orgId
         property string label
-        keyPrefix: "recorder_org_pairing.remove_dialog"
         cancelKey: "recorder_org_pairing.remove_dialog.cancel_button"
         confirmKey: "recorder_org_pairing.remove_dialog.confirm_button"
         title: qsTr("Remove organization?")

@@ -278,7 +278,9 @@ Item {
 
     StorageConfirmDialog {
         id: sessionDialog
-        keyPrefix: "storage.delete_session_dialog"
+        objectName: "storage.delete_session_dialog"
+        cancelKey: "storage.delete_session_dialog.cancel_button"
+        confirmKey: "storage.delete_session_dialog.confirm_button"
         title: qsTr("Delete recording?")
         readonly property var entry: root.cubit.entry(root.pendingSessionId)
         body: qsTr("\"%1\" and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.").arg(entry.title || "").arg(entry.sizeText || "")
@@ -289,7 +291,9 @@ Item {
     }
     StorageConfirmDialog {
         id: allDialog
-        keyPrefix: "storage.delete_all_dialog"
+        objectName: "storage.delete_all_dialog"
+        cancelKey: "storage.delete_all_dialog.cancel_button"
+        confirmKey: "storage.delete_all_dialog.confirm_button"
         title: qsTr("Delete all local recordings?")
         confirmText: qsTr("Delete permanently")
         body: qsTr("%n recording(s) totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.", "", root.cubit.count).arg(root.cubit.totalText)

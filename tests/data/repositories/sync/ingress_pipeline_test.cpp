@@ -487,8 +487,9 @@ TEST_F(IngressPipelineTest, ABadChangeInAChunkAppliedAheadIsCountedOnceAndKeepsW
         ASSERT_TRUE(result.ok()) << result.failure().toString();
         EXPECT_TRUE(result.value().stopped);
         EXPECT_FALSE(result.value().quarantined);
-        if (attempt == 1)
+        if (attempt == 1) {
             EXPECT_EQ(result.value().applied, 250);
+        }
         EXPECT_EQ(m_pipeline.attemptsOf(failureKey), attempt);
         EXPECT_EQ(stored("bad")->type, "scene");
         for (const int i : {0, 199, 200, 249})

@@ -196,8 +196,9 @@ TEST_F(BoxSyncClient, HelloScopesFollowTheAuthorizedOrganisations)
         for (const auto &org : c.requestedOrgs)
             EXPECT_TRUE(
                 client.lastPeerVersionVector(org.empty() ? std::nullopt : std::optional(org)));
-        if (c.requestedOrgs.empty())
+        if (c.requestedOrgs.empty()) {
             EXPECT_TRUE(logged("No authorized organization available for scoped LAN sync"));
+        }
         client.dispose();
         m_client.reset();
     }

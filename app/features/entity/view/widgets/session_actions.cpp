@@ -1,5 +1,6 @@
 #include "app/features/entity/view/widgets/session_actions.h"
 
+#include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -78,7 +79,7 @@ void showSessionDeletedNotice(const AppLocalizations &texts, AppNoticeCenter &ce
     TransientNoticeOptions options;
     options.duration = deletedNoticeDuration;
     options.actionLabel = texts.translate("SessionActions", "Undo").toStdString();
-    options.actionKey = "entity.session_deleted.undo_action";
+    options.actionKey = std::string(EntityViewKeys::sessionDeletedUndoAction);
     options.onAction = [cancel = steps.cancel, guard, sessionId, tooLate, undone] {
         *undone = true;
         if (cancel)
