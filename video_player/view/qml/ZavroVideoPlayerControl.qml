@@ -15,7 +15,9 @@ Item {
     property bool alwaysShowSeekInfo: false
 
     visible: root.model.active
-    onAlwaysShowSeekInfoChanged: root.model.alwaysShowSeekInfo = root.alwaysShowSeekInfo
+    // A page that sets the flag where it creates the control sets it before the model: the model
+    // then takes it on completion.
+    onAlwaysShowSeekInfoChanged: if (root.model) root.model.alwaysShowSeekInfo = root.alwaysShowSeekInfo
     Component.onCompleted: root.model.alwaysShowSeekInfo = root.alwaysShowSeekInfo
 
     TapHandler {

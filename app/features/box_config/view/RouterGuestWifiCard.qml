@@ -56,6 +56,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Refresh access code")
                     contentItem: MdiIcon {
+                        id: rotateIcon
                         codePoint: 0xF0450
                         size: 22
                         color: root.Theme.current.onSurfaceVariant
@@ -65,7 +66,9 @@ ColumnLayout {
                             duration: 900
                             loops: Animation.Infinite
                             running: root.cubit.rotating
-                            onRunningChanged: if (!running) target.rotation = 0
+                            // A value source's `target` is not set, so the icon is named: once the
+                            // code is rotated it stands upright again.
+                            onRunningChanged: if (!running) rotateIcon.rotation = 0
                         }
                     }
                     onClicked: rotationDialog.open()

@@ -49,6 +49,6 @@ ColumnLayout {
     }
     DownloadProgressPills {
         Layout.fillWidth: true
-        pills: root.model.pills
+        pills: root.model ? root.model.pills : null
     }
 }

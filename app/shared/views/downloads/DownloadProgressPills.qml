@@ -8,6 +8,7 @@ import Zavro.Shared
 Flow {
     id: root
 
+    // Null while the download's dialog model is being torn down: the pills then show nothing.
     required property DownloadProgressPillsPresenter pills
 
     objectName: "shared.download_pills"
@@ -15,7 +16,7 @@ Flow {
 
     Repeater {
         // Qt 6.4's linter takes the list for a QVariantList, which has no filter.
-        model: [root.pills.bytesText, root.pills.durationText].filter(text => text !== "") // qmllint disable type
+        model: root.pills ? [root.pills.bytesText, root.pills.durationText].filter(text => text !== "") : [] // qmllint disable type
 
         delegate: Rectangle {
             id: pill
@@ -27,7 +28,7 @@ Flow {
             implicitWidth: row.implicitWidth + 16
             implicitHeight: 22
             radius: height / 2
-            color: root.pills.background
+            color: root.pills ? root.pills.background : "transparent"
 
             Row {
                 id: row
@@ -39,12 +40,12 @@ Flow {
                     width: 6
                     height: 6
                     radius: 3
-                    color: root.pills.dot
+                    color: root.pills ? root.pills.dot : "transparent"
                 }
                 AppLabel {
                     objectName: pill.objectName + ".text"
                     text: pill.modelData
-                    color: root.pills.foreground
+                    color: root.pills ? root.pills.foreground : "transparent"
                     font.pixelSize: 12
                 }
             }

@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 using namespace zavro;
@@ -130,7 +131,17 @@ protected:
         fs::permissions(profile(), fs::perms::owner_all);
     }
 
-    /// The failure window's page over `failure`, in a window of its own.
+    /// The page's cubit over `failure`. The fixture holds it, so it outlives the window that binds
+    /// to it: a window closed after its cubit logs every binding that reads the cubit.
+    StartupFailureCubit &cubitOver(const StartupFailure &failure,
+                                   StartupFailureCubit::Seams seams = {})
+    {
+        m_window.reset();
+        m_cubit = std::make_unique<StartupFailureCubit>(failure, std::move(seams));
+        return *m_cubit;
+    }
+
+    /// The failure window's page over `cubit`, in a window of its own.
     void show(StartupFailureCubit &cubit)
     {
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
@@ -167,6 +178,7 @@ protected:
 
     QTemporaryDir m_dir;
     QQmlEngine m_engine;
+    std::unique_ptr<StartupFailureCubit> m_cubit;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
@@ -211,7 +223,7 @@ TEST_F(StartupFailureViewTest, EachDamagedProfileGivesTheFailureWindowThatNamesI
         EXPECT_EQ(outcome.failure->cause, c.cause) << outcome.failure->details;
         EXPECT_EQ(outcome.failure->supportDirectory, profile().string());
 
-        StartupFailureCubit cubit(*outcome.failure);
+        auto &cubit = cubitOver(*outcome.failure);
         show(cubit);
         EXPECT_EQ(textOf("startup_failure.page.title"), QString::fromUtf8(c.title));
         EXPECT_EQ(textOf("startup_failure.page.profile_path"),
@@ -236,7 +248,7 @@ TEST_F(StartupFailureViewTest, MovingTheDatabaseAsideKeepsItsBytesAndTheNextStar
     seams.now = [] { return std::chrono::system_clock::time_point{1'772'359'500'000ms}; };
     QString copied;
     seams.copyToClipboard = [&copied](const QString &text) { copied = text; };
-    StartupFailureCubit cubit(*outcome.failure, seams);
+    auto &cubit = cubitOver(*outcome.failure, seams);
     show(cubit);
 
     click("startup_failure.page.copy_details");
@@ -271,7 +283,7 @@ TEST_F(StartupFailureViewTest, AFirstStartOnAFolderThatCannotBeCreatedNamesItInB
     const auto outcome = startOnce(folder);
     ASSERT_EQ(outcome.end, BootstrapEnd::Failed);
     ASSERT_TRUE(outcome.failure);
-    StartupFailureCubit cubit(*outcome.failure);
+    auto &cubit = cubitOver(*outcome.failure);
     const std::pair<const char *, const char *> languages[] = {
         {"de", "Zavro kann nicht in seinen Datenordner schreiben"},
         {"en", "Zavro cannot write to its data folder"}};
@@ -291,7 +303,7 @@ TEST_F(StartupFailureViewTest, TheFailureWindowRendersForReview)
     damage(Damage::Truncated);
     const auto outcome = startOnce();
     ASSERT_EQ(outcome.end, BootstrapEnd::Failed);
-    StartupFailureCubit cubit(*outcome.failure);
+    auto &cubit = cubitOver(*outcome.failure);
     show(cubit);
     screenshot(QStringLiteral("startup_failure_en"));
 }
