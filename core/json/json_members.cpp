@@ -1,5 +1,7 @@
 #include "core/json/json_members.h"
 
+#include "core/json/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -10,6 +12,12 @@ namespace zavro {
 const nlohmann::ordered_json &nullJson()
 {
     static const nlohmann::ordered_json value;
+    return value;
+}
+
+const nlohmann::ordered_json &emptyJsonObject()
+{
+    static const nlohmann::ordered_json value = nlohmann::ordered_json::object();
     return value;
 }
 
@@ -99,7 +107,13 @@ std::optional<std::int64_t> jsonNaturalInteger(const nlohmann::ordered_json &obj
 
 std::string jsonTextForm(const nlohmann::ordered_json &value)
 {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return value.is_string() ? value.get<std::string>() : BoundedJson::dump(value);
+}
+
+std::string jsonMemberText(const nlohmann::ordered_json &object, std::string_view key)
+{
+    const auto *value = jsonMember(object, key);
+    return value ? jsonTextForm(*value) : std::string();
 }
 
 nlohmann::ordered_json jsonTextOrNull(const std::optional<std::string> &text)

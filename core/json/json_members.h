@@ -17,6 +17,8 @@ namespace zavro {
 
 /// A null value that lives as long as the process, for readers that answer by reference.
 const nlohmann::ordered_json &nullJson();
+/// An empty object that lives as long as the process, for readers that answer by reference.
+const nlohmann::ordered_json &emptyJsonObject();
 /// The member at `key`; null when `object` is no object, or the member is absent or null.
 const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object,
                                          std::string_view key);
@@ -47,7 +49,9 @@ std::optional<std::int64_t> jsonNaturalInteger(const nlohmann::ordered_json &obj
 /// text.
 nlohmann::ordered_json jsonTextOrNull(const std::optional<std::string> &text);
 /// A value as the text a form shows for it: a text as itself, any other value as its compact
-/// JSON ("5", "true", "null").
+/// JSON ("5", "true", "null"), invalid UTF-8 in it replaced by U+FFFD.
 std::string jsonTextForm(const nlohmann::ordered_json &value);
+/// The member at `key` as `jsonTextForm` shows it; empty when absent or null.
+std::string jsonMemberText(const nlohmann::ordered_json &object, std::string_view key);
 
 } // namespace zavro

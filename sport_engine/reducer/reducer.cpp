@@ -30,7 +30,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int syntheticBudgetPerRun = 64;
 
-std::string reducerTextOr(const Json &map, std::string_view key)
+std::string textOr(const Json &map, std::string_view key)
 {
     const Json &value = jsonMemberOrNull(map, key);
     return value.is_string() ? value.get<std::string>() : std::string();
@@ -251,8 +251,8 @@ private:
 
     void reduceAction(const Json &action)
     {
-        const std::string id = reducerTextOr(action, "id");
-        const std::string eventType = reducerTextOr(action, "eventType");
+        const std::string id = textOr(action, "id");
+        const std::string eventType = textOr(action, "eventType");
         const Json &clockValue = jsonMemberOrNull(action, "hlc");
         const std::optional<std::string> clock =
             clockValue.is_string() ? std::optional(clockValue.get<std::string>()) : std::nullopt;
@@ -374,7 +374,7 @@ private:
             const Json &apply = jsonMemberOrNull(entry, "apply");
             if (!isNonEmptyJsonText(apply) || !isActive(apply.get<std::string>()))
                 continue;
-            applyOp(apply.get<std::string>(), reducerTextOr(entry, "op"), m_wiringArgs[i], action);
+            applyOp(apply.get<std::string>(), textOr(entry, "op"), m_wiringArgs[i], action);
         }
     }
 

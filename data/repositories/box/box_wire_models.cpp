@@ -1,5 +1,7 @@
 #include "data/repositories/box/box_wire_models.h"
 
+#include "core/json/json_members.h"
+
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -27,17 +29,9 @@ struct WireError : std::runtime_error
     throw WireError(std::string{key} + " " + std::string{what});
 }
 
-const ordered_json *boxWireModelsMember(const ordered_json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 const ordered_json &required(const ordered_json &object, std::string_view key)
 {
-    const auto *value = boxWireModelsMember(object, key);
+    const auto *value = jsonMember(object, key);
     if (!value)
         fail(key, "is required");
     return *value;
@@ -151,7 +145,7 @@ template <typename Read>
 auto optional(const ordered_json &object, std::string_view key, Read read)
     -> std::optional<decltype(read(object, key))>
 {
-    const auto *value = boxWireModelsMember(object, key);
+    const auto *value = jsonMember(object, key);
     if (!value)
         return std::nullopt;
     return read(*value, key);
@@ -243,7 +237,7 @@ CameraResource readCamera(const ordered_json &json)
     camera.status = cameraStatusFromWire(reqText(json, "status"));
     camera.type = reqText(json, "type");
     camera.name = reqText(json, "name");
-    if (const auto *credentials = boxWireModelsMember(json, "credentials")) {
+    if (const auto *credentials = jsonMember(json, "credentials")) {
         asObject(*credentials, "credentials");
         camera.credentials =
             CameraCredentials{reqText(*credentials, "user"), reqText(*credentials, "password")};
@@ -266,7 +260,7 @@ CameraResource readCamera(const ordered_json &json)
     camera.videoHeight = optional(json, "video_height", asInteger);
     camera.width = reqInt(json, "width");
     camera.height = reqInt(json, "height");
-    if (const auto *active = boxWireModelsMember(json, "active_recording"))
+    if (const auto *active = jsonMember(json, "active_recording"))
         camera.activeRecording = readActiveRecording(*active);
     camera.notShared = optional(json, "not_shared", asBool).value_or(false);
     return camera;
@@ -342,11 +336,6 @@ double millisToSeconds(std::chrono::milliseconds millis)
     return static_cast<double>(millis.count()) / 1000.0;
 }
 
-ordered_json boxWireModelsOptionalText(const std::optional<std::string> &text)
-{
-    return text ? ordered_json(*text) : ordered_json(nullptr);
-}
-
 std::string streamUrlForDomain(const std::string &url)
 {
     QUrl parsed(QString::fromStdString(url));
@@ -384,8 +373,8 @@ std::string CameraResource::toString() const
 
 ordered_json RecordingData::toJson() const
 {
-    return ordered_json{{"session_id", boxWireModelsOptionalText(sessionId)},
-                        {"entity_id", boxWireModelsOptionalText(entityId)}};
+    return ordered_json{{"session_id", jsonTextOrNull(sessionId)},
+                        {"entity_id", jsonTextOrNull(entityId)}};
 }
 
 Result<RecorderInfo> decodeRecorderInfo(const ordered_json &json)
@@ -501,11 +490,11 @@ ordered_json boxRecordingToStoredJson(const BoxRecording &r)
         {"url_vod", r.urlVod},
         {"thumbnail", r.thumbnail},
         {"aborted_at", time(r.abortedAt)},
-        {"session_id", boxWireModelsOptionalText(r.sessionId)},
-        {"entity_id", boxWireModelsOptionalText(r.entityId)},
-        {"recorder_node_id", boxWireModelsOptionalText(r.recorderNodeId)},
+        {"session_id", jsonTextOrNull(r.sessionId)},
+        {"entity_id", jsonTextOrNull(r.entityId)},
+        {"recorder_node_id", jsonTextOrNull(r.recorderNodeId)},
         {"video_format", r.videoFormat},
-        {"upload_status", boxWireModelsOptionalText(r.uploadStatus)},
+        {"upload_status", jsonTextOrNull(r.uploadStatus)},
         {"upload_excluded", r.uploadExcluded},
         {"session_deleted", r.sessionDeleted},
         {"upload_progress", optionalNumber(r.uploadProgress)},

@@ -3,6 +3,7 @@
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/box/numeric_url.h"
 #include "domain/features/box/recorder_id.h"
@@ -27,19 +28,13 @@ struct ParseError
     std::string message;
 };
 
-const ordered_json *recorderHealthProbeMember(const ordered_json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 const ordered_json *firstOf(const ordered_json &object, const char *key, const char *fallback)
 {
-    const auto *value = recorderHealthProbeMember(object, key);
-    return value ? value : recorderHealthProbeMember(object, fallback);
+    const auto *value = jsonMember(object, key);
+    return value ? value : jsonMember(object, fallback);
 }
 
-std::string recorderHealthProbeText(const ordered_json *value, const char *key)
+std::string textOf(const ordered_json *value, const char *key)
 {
     if (!value)
         return {};
@@ -74,45 +69,40 @@ Result<std::optional<RecorderHealth>> parseRecorderHealth(const QByteArray &body
         return Failure::decoding("health answer is not an object");
     try {
         RecorderHealth health;
-        health.recorderId =
-            recorderHealthProbeText(firstOf(json, "recorderId", "node_id"), "recorderId");
+        health.recorderId = textOf(firstOf(json, "recorderId", "node_id"), "recorderId");
         if (!isValidRecorderId(health.recorderId))
             return std::optional<RecorderHealth>{};
         health.recorderBaseUrl = baseUrl;
-        const auto *mode = recorderHealthProbeMember(json, "mode");
-        health.mode = recorderModeFromWire(
-            mode ? std::optional(recorderHealthProbeText(mode, "mode")) : std::nullopt);
+        const auto *mode = jsonMember(json, "mode");
+        health.mode =
+            recorderModeFromWire(mode ? std::optional(textOf(mode, "mode")) : std::nullopt);
         health.needsSetup = boolean(firstOf(json, "needsSetup", "needs_setup"), "needsSetup", true);
-        health.version =
-            recorderHealthProbeText(firstOf(json, "softwareVersion", "version"), "version");
-        health.name = recorderHealthProbeText(recorderHealthProbeMember(json, "name"), "name");
-        if (const auto *entities = recorderHealthProbeMember(json, "entities")) {
+        health.version = textOf(firstOf(json, "softwareVersion", "version"), "version");
+        health.name = textOf(jsonMember(json, "name"), "name");
+        if (const auto *entities = jsonMember(json, "entities")) {
             if (!entities->is_array())
                 throw ParseError{"entities is not a list"};
             for (const auto &entity : *entities) {
                 if (!entity.is_object())
                     throw ParseError{"an entity is not an object"};
                 RecorderEntityInfo info;
-                info.id = recorderHealthProbeText(recorderHealthProbeMember(entity, "id"), "id");
-                info.name =
-                    recorderHealthProbeText(recorderHealthProbeMember(entity, "name"), "name");
-                if (const auto *shortName = recorderHealthProbeMember(entity, "short_name"))
-                    info.shortName = recorderHealthProbeText(shortName, "short_name");
+                info.id = textOf(jsonMember(entity, "id"), "id");
+                info.name = textOf(jsonMember(entity, "name"), "name");
+                if (const auto *shortName = jsonMember(entity, "short_name"))
+                    info.shortName = textOf(shortName, "short_name");
                 health.entities.push_back(std::move(info));
             }
         }
-        if (const auto *orgs = recorderHealthProbeMember(json, "authorized_org_ids")) {
+        if (const auto *orgs = jsonMember(json, "authorized_org_ids")) {
             if (!orgs->is_array())
                 throw ParseError{"authorized_org_ids is not a list"};
             for (const auto &org : *orgs)
                 if (org.is_string() && !org.get_ref<const std::string &>().empty())
                     health.authorizedOrgIds.push_back(org.get<std::string>());
         }
-        if (const auto *storage = recorderHealthProbeMember(json, "storage");
-            storage && storage->is_object())
-            health.isPaired =
-                boolean(recorderHealthProbeMember(*storage, "is_paired"), "is_paired", false);
-        if (const auto *protocol = recorderHealthProbeMember(json, "protocol_version");
+        if (const auto *storage = jsonMember(json, "storage"); storage && storage->is_object())
+            health.isPaired = boolean(jsonMember(*storage, "is_paired"), "is_paired", false);
+        if (const auto *protocol = jsonMember(json, "protocol_version");
             protocol && protocol->is_number_integer()) {
             const auto value = protocol->get<std::int64_t>();
             if (value >= std::numeric_limits<int>::min() &&

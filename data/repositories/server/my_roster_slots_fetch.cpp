@@ -1,6 +1,7 @@
 #include "data/repositories/server/my_roster_slots_fetch.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/result/failure.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/transport_failure.h"
@@ -12,17 +13,6 @@
 namespace zavro {
 
 namespace {
-
-/// The value's text form: a string as it is, a number or bool as written, missing or null empty.
-std::string textOf(const nlohmann::ordered_json &item, const char *key)
-{
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
-}
 
 QCoro::Task<Result<MyRosterSnapshot>> fetchSlots(std::shared_ptr<ServerRepo> server,
                                                  DeviceRegistrationRepo::Connect connect)
@@ -68,9 +58,9 @@ Result<MyRosterSnapshot> myRosterSnapshotFrom(const nlohmann::ordered_json &answ
         if (!item.is_object())
             continue;
         MyRosterSlot slot;
-        slot.id = textOf(item, "id");
-        slot.entityId = textOf(item, "entityId");
-        slot.orgId = textOf(item, "orgId");
+        slot.id = jsonMemberText(item, "id");
+        slot.entityId = jsonMemberText(item, "entityId");
+        slot.orgId = jsonMemberText(item, "orgId");
         for (auto [key, field] :
              {std::pair{"entityName", &slot.entityName}, std::pair{"orgName", &slot.orgName},
               std::pair{"number", &slot.number}, std::pair{"position", &slot.position}}) {

@@ -178,7 +178,7 @@ Result<std::int64_t> versionOf(const Json &state)
     return static_cast<std::int64_t>(real);
 }
 
-Result<std::string> sportEngineApiStatusOf(const Json &state)
+Result<std::string> engineStatusOf(const Json &state)
 {
     const auto status = state.find("engine_status");
     if (status == state.end() || status->is_null())
@@ -259,7 +259,7 @@ QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string
     }
     const auto modeId = mode->get<std::string>();
     // A state that breaks the wire's kinds is refused before anything else is asked for.
-    const auto status = sportEngineApiStatusOf(state);
+    const auto status = engineStatusOf(state);
     const auto version = versionOf(state);
     if (!status || !version) {
         m_log.warning(label + " state malformed: " +

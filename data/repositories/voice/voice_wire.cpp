@@ -23,7 +23,7 @@ const Json *field(const Json &json, const std::string &key)
     return &*it;
 }
 
-Result<std::optional<std::string>> voiceWireText(const Json &json, const std::string &key)
+Result<std::optional<std::string>> optionalText(const Json &json, const std::string &key)
 {
     const auto *value = field(json, key);
     if (!value)
@@ -33,7 +33,7 @@ Result<std::optional<std::string>> voiceWireText(const Json &json, const std::st
     return std::optional<std::string>(value->get<std::string>());
 }
 
-Result<std::optional<bool>> voiceWireFlag(const Json &json, const std::string &key)
+Result<std::optional<bool>> optionalFlag(const Json &json, const std::string &key)
 {
     const auto *value = field(json, key);
     if (!value)
@@ -96,11 +96,11 @@ Result<VoiceMember> voiceMemberFromWire(const Json &json)
 {
     if (!json.is_object())
         return Failure::decoding("voice member is not an object");
-    auto peerId = voiceWireText(json, "peerId");
-    auto name = voiceWireText(json, "name");
-    auto listenOnly = voiceWireFlag(json, "listenOnly");
-    auto role = voiceWireText(json, "role");
-    auto userId = voiceWireText(json, "userId");
+    auto peerId = optionalText(json, "peerId");
+    auto name = optionalText(json, "name");
+    auto listenOnly = optionalFlag(json, "listenOnly");
+    auto role = optionalText(json, "role");
+    auto userId = optionalText(json, "userId");
     for (const auto *failed : {&peerId, &name, &role, &userId})
         if (!*failed)
             return failed->failure();
@@ -114,9 +114,9 @@ Result<VoiceChannelInfo> voiceChannelFromWire(const Json &json)
 {
     if (!json.is_object())
         return Failure::decoding("voice channel is not an object");
-    auto channelId = voiceWireText(json, "channelId");
-    auto name = voiceWireText(json, "name");
-    auto isDefault = voiceWireFlag(json, "isDefault");
+    auto channelId = optionalText(json, "channelId");
+    auto name = optionalText(json, "name");
+    auto isDefault = optionalFlag(json, "isDefault");
     auto rev = revision(json, "rev");
     auto list = members(json, false);
     if (!channelId)
@@ -138,8 +138,8 @@ Result<VoiceJoinResult> voiceJoinFromWire(const Json &json)
 {
     if (!json.is_object())
         return Failure::decoding("voice join answer is not an object");
-    auto peerId = voiceWireText(json, "peerId");
-    auto token = voiceWireText(json, "memberToken");
+    auto peerId = optionalText(json, "peerId");
+    auto token = optionalText(json, "memberToken");
     auto rev = revision(json, "rev");
     auto list = members(json, false);
     if (!peerId)
@@ -178,7 +178,7 @@ Result<std::optional<VoiceEvent>> voiceEventFromWire(const std::string &name, co
     using Out = std::optional<VoiceEvent>;
     if (!data.is_object())
         return Out();
-    auto channelId = voiceWireText(data, "channelId");
+    auto channelId = optionalText(data, "channelId");
     if (!channelId)
         return channelId.failure();
     if (!channelId.value())
@@ -195,10 +195,10 @@ Result<std::optional<VoiceEvent>> voiceEventFromWire(const std::string &name, co
         return Out(VoiceRosterEvent{id, std::move(list).value(), rev.value().value_or(0)});
     }
     if (name == "voice:signal") {
-        auto kind = voiceWireText(data, "kind");
-        auto from = voiceWireText(data, "from");
-        auto to = voiceWireText(data, "to");
-        auto payload = voiceWireText(data, "payload");
+        auto kind = optionalText(data, "kind");
+        auto from = optionalText(data, "from");
+        auto to = optionalText(data, "to");
+        auto payload = optionalText(data, "payload");
         for (const auto *failed : {&kind, &from, &to, &payload})
             if (!*failed)
                 return failed->failure();
@@ -210,8 +210,8 @@ Result<std::optional<VoiceEvent>> voiceEventFromWire(const std::string &name, co
         return Out(VoiceSignalEvent{id, *from.value(), *to.value(), *parsed, *payload.value()});
     }
     if (name == "voice:speaking") {
-        auto peerId = voiceWireText(data, "peerId");
-        auto speaking = voiceWireFlag(data, "speaking");
+        auto peerId = optionalText(data, "peerId");
+        auto speaking = optionalFlag(data, "speaking");
         if (!peerId)
             return peerId.failure();
         if (!speaking)
@@ -221,8 +221,8 @@ Result<std::optional<VoiceEvent>> voiceEventFromWire(const std::string &name, co
         return Out(VoiceSpeakingEvent{id, *peerId.value(), speaking.value().value_or(false)});
     }
     if (name == "voice:remote-ptt") {
-        auto target = voiceWireText(data, "targetPeerId");
-        auto action = voiceWireText(data, "action");
+        auto target = optionalText(data, "targetPeerId");
+        auto action = optionalText(data, "action");
         if (!target)
             return target.failure();
         if (!action)
@@ -235,8 +235,8 @@ Result<std::optional<VoiceEvent>> voiceEventFromWire(const std::string &name, co
         return Out(VoiceRemotePttEvent{id, *target.value(), *parsed});
     }
     if (name == "voice:channel") {
-        auto channelName = voiceWireText(data, "name");
-        auto closed = voiceWireFlag(data, "closed");
+        auto channelName = optionalText(data, "name");
+        auto closed = optionalFlag(data, "closed");
         if (!channelName)
             return channelName.failure();
         if (!closed)

@@ -70,8 +70,7 @@ Result<std::string> requiredText(const Json &object, const char *key)
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> httpSessionMetadataFetcherOptionalText(const Json &object,
-                                                                          const char *key)
+Result<std::optional<std::string>> optionalTextMember(const Json &object, const char *key)
 {
     const auto *value = present(object, key);
     if (!value)
@@ -140,9 +139,8 @@ Result<SessionMetadataVideo> videoOf(const Json &item)
     std::string status;
     ZAVRO_TRY_FIELD(status, requiredText(item, "status"));
     video.status = sessionMetadataVideoStatusFromWire(status);
-    ZAVRO_TRY_FIELD(video.hlsUrl, httpSessionMetadataFetcherOptionalText(item, "hls_url"));
-    ZAVRO_TRY_FIELD(video.metadataUrl,
-                    httpSessionMetadataFetcherOptionalText(item, "metadata_url"));
+    ZAVRO_TRY_FIELD(video.hlsUrl, optionalTextMember(item, "hls_url"));
+    ZAVRO_TRY_FIELD(video.metadataUrl, optionalTextMember(item, "metadata_url"));
     return video;
 }
 

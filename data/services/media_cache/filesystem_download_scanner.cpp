@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Failure filesystemDownloadScannerFileFailure(const std::string &what, const fs::path &path,
-                                             const std::error_code &error)
+Failure fileFailure(const std::string &what, const fs::path &path, const std::error_code &error)
 {
     return Failure::unknown(what + " " + path.filename().string() + ": " + error.message());
 }
@@ -34,7 +33,7 @@ Result<std::vector<fs::path>> subfolders(const fs::path &dir)
     std::error_code error;
     fs::directory_iterator it(dir, error);
     if (error)
-        return filesystemDownloadScannerFileFailure("Cannot list", dir, error);
+        return fileFailure("Cannot list", dir, error);
     for (const auto &entry : it) {
         std::error_code statError;
         if (fs::is_directory(entry.symlink_status(statError)) && !statError)
@@ -96,7 +95,7 @@ Result<void> removeAll(const fs::path &path)
     std::error_code error;
     fs::remove_all(path, error);
     if (error)
-        return filesystemDownloadScannerFileFailure("Cannot delete", path, error);
+        return fileFailure("Cannot delete", path, error);
     return {};
 }
 
@@ -217,7 +216,7 @@ FilesystemDownloadScanner::list(const std::optional<std::set<std::string>> &medi
             std::error_code error;
             fs::directory_iterator it(formatDir, error);
             if (error)
-                return filesystemDownloadScannerFileFailure("Cannot list", formatDir, error);
+                return fileFailure("Cannot list", formatDir, error);
             for (const auto &entry : it) {
                 std::error_code statError;
                 if (!fs::is_regular_file(entry.symlink_status(statError)) || statError ||
@@ -225,8 +224,7 @@ FilesystemDownloadScanner::list(const std::optional<std::set<std::string>> &medi
                     continue;
                 const auto size = entry.file_size(statError);
                 if (statError)
-                    return filesystemDownloadScannerFileFailure("Cannot size", entry.path(),
-                                                                statError);
+                    return fileFailure("Cannot size", entry.path(), statError);
                 bytes += std::int64_t(size);
             }
             std::error_code playlistError;
@@ -288,10 +286,10 @@ FilesystemDownloadScanner::scanV2(const std::optional<std::set<std::string>> &me
         std::error_code error;
         fs::recursive_directory_iterator it(walkRoot, fs::directory_options::none, error);
         if (error)
-            return filesystemDownloadScannerFileFailure("Cannot list", walkRoot, error);
+            return fileFailure("Cannot list", walkRoot, error);
         for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
             if (error)
-                return filesystemDownloadScannerFileFailure("Cannot list", walkRoot, error);
+                return fileFailure("Cannot list", walkRoot, error);
             const auto &entry = *it;
             std::error_code statError;
             if (!fs::is_regular_file(entry.symlink_status(statError)) || statError ||
@@ -304,7 +302,7 @@ FilesystemDownloadScanner::scanV2(const std::optional<std::set<std::string>> &me
                 continue;
             const auto size = entry.file_size(statError);
             if (statError)
-                return filesystemDownloadScannerFileFailure("Cannot size", entry.path(), statError);
+                return fileFailure("Cannot size", entry.path(), statError);
             // A segment cut short or replaced since its sidecar was written is not kept.
             if (std::int64_t(size) != sidecar->length)
                 continue;
@@ -381,10 +379,10 @@ Result<std::vector<fs::path>> FilesystemDownloadScanner::collectStaleTempFiles()
     std::error_code error;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
     if (error)
-        return filesystemDownloadScannerFileFailure("Cannot list", root, error);
+        return fileFailure("Cannot list", root, error);
     for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
         if (error)
-            return filesystemDownloadScannerFileFailure("Cannot list", root, error);
+            return fileFailure("Cannot list", root, error);
         std::error_code statError;
         if (!fs::is_regular_file(it->symlink_status(statError)) || statError)
             continue;
@@ -406,7 +404,7 @@ Result<void> FilesystemDownloadScanner::deletePaths(const std::vector<fs::path> 
         std::error_code error;
         fs::remove(path, error);
         if (error && error != std::errc::no_such_file_or_directory)
-            return filesystemDownloadScannerFileFailure("Cannot delete", path, error);
+            return fileFailure("Cannot delete", path, error);
     }
     return {};
 }

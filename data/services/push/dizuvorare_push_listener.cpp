@@ -39,8 +39,7 @@ UploadPhase phaseOf(const std::string &status)
     return UploadPhase::Pending;
 }
 
-std::optional<std::int64_t> dizuvorarePushListenerIntegerOf(const ordered_json &data,
-                                                            const char *key)
+std::optional<std::int64_t> integerOf(const ordered_json &data, const char *key)
 {
     const auto it = data.find(key);
     if (it == data.end() || !it->is_number())
@@ -184,9 +183,8 @@ void DizuvorarePushListener::handleVideoStatus(const ordered_json &data)
     }
     UploadProgress progress;
     progress.phase = phaseOf(data["status"].get<std::string>());
-    progress.segmentsUploaded =
-        dizuvorarePushListenerIntegerOf(data, "segments_uploaded").value_or(0);
-    progress.segmentsTotal = dizuvorarePushListenerIntegerOf(data, "segments_total");
+    progress.segmentsUploaded = integerOf(data, "segments_uploaded").value_or(0);
+    progress.segmentsTotal = integerOf(data, "segments_total");
     const auto share = data.find("progress");
     if (share != data.end() && share->is_number())
         progress.progress = std::clamp(share->get<double>(), 0.0, 1.0);

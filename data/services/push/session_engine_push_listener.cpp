@@ -19,7 +19,7 @@ QCoro::Task<> store(std::shared_ptr<SportSessionEngineStateDao> states, std::str
         log.warning("persist sport-engine:state failed for " + sessionId, stored.failure());
 }
 
-std::string sessionEnginePushListenerKeysOf(const ordered_json &data)
+std::string keysOf(const ordered_json &data)
 {
     std::string keys = "[";
     if (data.is_object())
@@ -82,7 +82,7 @@ void SessionEnginePushListener::onEvent(const PushEvent &event)
     if (version == data.end() || !version->is_number() || status == data.end() ||
         !status->is_string() || state == data.end()) {
         m_log.warning("sport-engine:state malformed payload for " + m_sessionId + ": " +
-                      sessionEnginePushListenerKeysOf(data));
+                      keysOf(data));
         return;
     }
     std::int64_t stateVersion = 0;
@@ -91,7 +91,7 @@ void SessionEnginePushListener::onEvent(const PushEvent &event)
         const double value = version->get<double>();
         if (!(value > -9.0e18 && value < 9.0e18)) {
             m_log.warning("sport-engine:state malformed payload for " + m_sessionId + ": " +
-                          sessionEnginePushListenerKeysOf(data));
+                          keysOf(data));
             return;
         }
         stateVersion = static_cast<std::int64_t>(value);

@@ -18,7 +18,7 @@ std::string messageOf(const HttpError &error)
     return redactSensitiveUrl(error.message.value_or(transportErrorKindName(error.kind)));
 }
 
-std::optional<int> transportFailureStatusOf(const HttpError &error)
+std::optional<int> statusOf(const HttpError &error)
 {
     if (!error.response || error.response->status == 0)
         return std::nullopt;
@@ -195,7 +195,7 @@ parseHttpDateAt(std::string_view text, std::chrono::system_clock::time_point now
 Failure failureFromTransportError(const HttpError &error)
 {
     const auto message = messageOf(error);
-    const auto status = transportFailureStatusOf(error);
+    const auto status = statusOf(error);
     if (!status) {
         switch (error.kind) {
         case TransportErrorKind::connectionTimeout:
@@ -218,7 +218,7 @@ Failure failureFromTransportError(const HttpError &error)
 
 std::optional<Failure> outageFromTransportError(const HttpError &error)
 {
-    const auto status = transportFailureStatusOf(error);
+    const auto status = statusOf(error);
     if (!status) {
         if (error.kind == TransportErrorKind::connectionError ||
             (error.kind == TransportErrorKind::unknown && hasTransportCause(error)))
@@ -232,7 +232,7 @@ std::optional<Failure> outageFromTransportError(const HttpError &error)
 
 std::optional<Failure> backpressureFromTransportError(const HttpError &error)
 {
-    const auto status = transportFailureStatusOf(error);
+    const auto status = statusOf(error);
     if (status == 429 || status == 503)
         return Failure::rateLimited(retryAfterOf(error.response),
                                     "HTTP " + std::to_string(*status));

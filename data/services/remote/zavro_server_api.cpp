@@ -41,11 +41,6 @@ template <typename T> ZavroRestApi::Call<T> call(RequestMethod method, std::stri
     return result;
 }
 
-Json zavroServerApiEmptyObject()
-{
-    return Json::object();
-}
-
 QCoro::Task<Result<void>> withoutValue(QCoro::Task<Result<bool>> task)
 {
     auto result = co_await std::move(task);
@@ -64,7 +59,7 @@ ZavroServerApi::exchangeToken(std::string identityToken,
 {
     auto client = m_client;
     auto request = call<ExchangeResponse>(RequestMethod::POST, "/api/v1/auth/exchange");
-    request.data = zavroServerApiEmptyObject();
+    request.data = Json::object();
     request.headers = {{"Authorization", "Bearer " + identityToken}};
     request.timeout = requestTimeout;
     request.cancelToken = std::move(cancel);
@@ -147,7 +142,7 @@ QCoro::Task<Result<std::string>> ZavroServerApi::getVideoDownloadUrl(std::string
         co_return segment.failure();
     auto request =
         call<std::string>(RequestMethod::POST, "/api/v1/videos/" + *segment + "/download-url");
-    request.data = zavroServerApiEmptyObject();
+    request.data = Json::object();
     auto task = ZavroRestApi::request<std::string>(
         std::move(client), [](const Json &answer) { return requiredUrl(answer, "url"); },
         std::move(request));

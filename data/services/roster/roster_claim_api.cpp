@@ -1,6 +1,7 @@
 #include "data/services/roster/roster_claim_api.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/url_path_segment.h"
 #include "domain/features/account/server_repo.h"
@@ -17,17 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr auto timeout = std::chrono::seconds{10};
-
-/// The value's text form: a string as it is, a number or bool as written, missing or null empty.
-std::string rosterClaimApiTextOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
-}
 
 /// The string under `key`; none when missing or null. Another type throws (caught by the
 /// readers, which then refuse the whole answer).
@@ -253,17 +243,16 @@ std::optional<ClaimPreview> RosterClaimApi::previewFrom(const QByteArray &body)
             !entity->is_object())
             return std::nullopt;
         ClaimPreview preview;
-        preview.org =
-            ClaimOrg{rosterClaimApiTextOf(*org, "id"), rosterClaimApiTextOf(*org, "name")};
+        preview.org = ClaimOrg{jsonMemberText(*org, "id"), jsonMemberText(*org, "name")};
         preview.entity =
-            ClaimEntity{rosterClaimApiTextOf(*entity, "id"), rosterClaimApiTextOf(*entity, "name")};
+            ClaimEntity{jsonMemberText(*entity, "id"), jsonMemberText(*entity, "name")};
         if (const auto slots = data->find("unclaimedSlots");
             slots != data->end() && slots->is_array()) {
             for (const auto &item : *slots) {
                 if (!item.is_object())
                     continue;
                 preview.unclaimedSlots.push_back(UnclaimedSlot{
-                    rosterClaimApiTextOf(item, "id"), optionalString(item, "name"),
+                    jsonMemberText(item, "id"), optionalString(item, "name"),
                     optionalString(item, "number"), optionalString(item, "position")});
             }
         }
@@ -307,9 +296,9 @@ std::optional<ClaimResult> RosterClaimApi::claimResultFrom(const QByteArray &bod
             data = *it;
         }
         ClaimResult result;
-        result.rosterSlotId = rosterClaimApiTextOf(data, "rosterSlotId");
-        result.entityId = rosterClaimApiTextOf(data, "entityId");
-        result.personId = rosterClaimApiTextOf(data, "personId");
+        result.rosterSlotId = jsonMemberText(data, "rosterSlotId");
+        result.entityId = jsonMemberText(data, "entityId");
+        result.personId = jsonMemberText(data, "personId");
         result.number = optionalString(data, "number");
         result.position = optionalString(data, "position");
         const auto state = data.find("approvalState");

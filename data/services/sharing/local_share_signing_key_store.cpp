@@ -4,6 +4,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/platform/secure_store.h"
 
 #include <nlohmann/json.hpp>
@@ -17,15 +18,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string localShareSigningKeyStoreEntryName(const std::string &orgId)
+std::string signingKeyEntry(const std::string &orgId)
 {
     return std::string(shareSigningKeyKeyPrefix) + orgId;
-}
-
-std::string localShareSigningKeyStoreTextOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
 } // namespace
@@ -40,7 +35,7 @@ LocalShareSigningKeyStore::read(std::string orgId)
 {
     const auto store = m_store;
     const auto logger = m_logger;
-    auto reading = store->read(localShareSigningKeyStoreEntryName(orgId));
+    auto reading = store->read(signingKeyEntry(orgId));
     auto stored = co_await std::move(reading);
     if (!stored)
         co_return stored.failure();
@@ -58,8 +53,8 @@ LocalShareSigningKeyStore::read(std::string orgId)
         (void)co_await std::move(removing);
         co_return std::optional<ShareSigningKey>{};
     }
-    ShareSigningKey key{orgId, localShareSigningKeyStoreTextOf(*parsed, "key_id"),
-                        localShareSigningKeyStoreTextOf(*parsed, "key")};
+    ShareSigningKey key{orgId, jsonText(*parsed, "key_id").value_or(std::string()),
+                        jsonText(*parsed, "key").value_or(std::string())};
     if (!key.isUsable()) {
         logger.warning("discarding an unusable signing key for org " + orgId);
         auto removing = remove(orgId);
@@ -90,14 +85,14 @@ QCoro::Task<Result<void>> LocalShareSigningKeyStore::write(ShareSigningKey key)
         if (!indexed)
             co_return indexed;
     }
-    auto writing = store->write(localShareSigningKeyStoreEntryName(key.orgId), text);
+    auto writing = store->write(signingKeyEntry(key.orgId), text);
     co_return co_await std::move(writing);
 }
 
 QCoro::Task<Result<void>> LocalShareSigningKeyStore::remove(std::string orgId)
 {
     const auto store = m_store;
-    auto removing = store->remove(localShareSigningKeyStoreEntryName(orgId));
+    auto removing = store->remove(signingKeyEntry(orgId));
     auto removed = co_await std::move(removing);
     if (!removed)
         co_return removed;
@@ -123,7 +118,7 @@ QCoro::Task<Result<void>> LocalShareSigningKeyStore::clear()
     if (!index)
         co_return index.failure();
     for (const auto &orgId : *index) {
-        auto removing = store->remove(localShareSigningKeyStoreEntryName(orgId));
+        auto removing = store->remove(signingKeyEntry(orgId));
         auto removed = co_await std::move(removing);
         if (!removed)
             co_return removed;

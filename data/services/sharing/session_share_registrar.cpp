@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char *linkPending = "link_registration_pending";
 
-std::chrono::system_clock::time_point sessionShareRegistrarTimeOf(const DbDateTime &value)
+std::chrono::system_clock::time_point timeOf(const DbDateTime &value)
 {
     return std::chrono::time_point_cast<std::chrono::system_clock::duration>(value.instant);
 }
@@ -54,8 +54,8 @@ std::optional<PendingSessionShare> pendingSessionShareOf(const DbPendingSessionS
     share.shareId = row.shareId;
     share.attempts = row.attempts;
     share.lastError = row.lastError;
-    share.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(
-        sessionShareRegistrarTimeOf(row.createdAt));
+    share.createdAt =
+        std::chrono::time_point_cast<std::chrono::milliseconds>(timeOf(row.createdAt));
     return share;
 }
 
@@ -133,8 +133,7 @@ QCoro::Task<> SessionShareRegistrar::drain()
         co_return;
     }
     for (const auto &row : *rows) {
-        if (waitsForLink(row) &&
-            now < sessionShareRegistrarTimeOf(*row.lastAttemptAt) + linkBackoff(row.attempts) / 2)
+        if (waitsForLink(row) && now < timeOf(*row.lastAttemptAt) + linkBackoff(row.attempts) / 2)
             continue;
         auto registering = registerRow(row);
         auto next = co_await std::move(registering);
@@ -313,7 +312,7 @@ SessionShareRegistrar::delayOf(const DbPendingSessionShare &row,
     // Half the capped doubling plus up to as much again, as the downloads' retries wait.
     const auto wait = jitteredBackoff(std::chrono::microseconds(retryDelay), backoffCeiling,
                                       *m_seams.jitter, static_cast<int>(row.attempts));
-    const auto due = sessionShareRegistrarTimeOf(*row.lastAttemptAt) + wait;
+    const auto due = timeOf(*row.lastAttemptAt) + wait;
     const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(due - now);
     return std::max(delay, std::chrono::microseconds{0});
 }

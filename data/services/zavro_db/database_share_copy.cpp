@@ -57,17 +57,6 @@ Result<void> exec(sqlite3 *db, const std::string &sql)
     return Failure::unknown("copy step failed: " + text);
 }
 
-std::string quoted(const char *identifier)
-{
-    std::string out = "\"";
-    for (const char *c = identifier; *c; ++c) {
-        if (*c == '"')
-            out += '"';
-        out += *c;
-    }
-    return out + "\"";
-}
-
 bool tableExists(sqlite3 *db, const char *name)
 {
     sqlite3_stmt *statement = nullptr;
@@ -124,8 +113,8 @@ Result<void> blankSecrets(sqlite3 *db)
             const std::string blank = isKeyColumn(*table, column.name)
                                           ? "'redacted-' || rowid"
                                           : (column.nullable ? "NULL" : "''");
-            if (auto done = exec(db, "UPDATE " + quoted(table->name) + " SET " +
-                                         quoted(column.name) + " = " + blank);
+            if (auto done = exec(db, "UPDATE " + quotedSqlIdentifier(table->name) + " SET " +
+                                         quotedSqlIdentifier(column.name) + " = " + blank);
                 !done)
                 return done;
         }

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -227,6 +228,13 @@ void DbConnection::rollbackSavepoint()
     }
     execute("ROLLBACK TO " + name);
     execute("RELEASE " + name);
+}
+
+bool hasTable(SQLite::Database &db, const char *name)
+{
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?");
+    query.bind(1, name);
+    return query.executeStep();
 }
 
 } // namespace zavro

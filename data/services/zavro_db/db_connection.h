@@ -79,4 +79,7 @@ private:
     std::int64_t m_commits = 0;
 };
 
+/// Whether `db` holds a table named `name` (not a view or an index).
+bool hasTable(SQLite::Database &db, const char *name);
+
 } // namespace zavro

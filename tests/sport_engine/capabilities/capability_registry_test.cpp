@@ -176,9 +176,10 @@ TEST(CapabilityRegistry, DefaultsHoldTheBuiltInTypesAndNoneChangesTheStateItIsGi
             EXPECT_EQ(state.dump(), before.dump());
             changedOnce = changedOnce || next != state;
             // The clock records the action of any op; every other type ignores an unknown one.
-            if (std::string(c.type) != "Clock")
+            if (std::string(c.type) != "Clock") {
                 EXPECT_EQ(capability->apply(next, action, "no_such_op", args, context).dump(),
                           next.dump());
+            }
             state = next;
         }
         EXPECT_TRUE(changedOnce);

@@ -72,8 +72,9 @@ void expectFields(const Json &actual, const char *expected)
     for (const auto &[key, value] : wanted.items()) {
         const auto it = actual.find(key);
         EXPECT_TRUE(it != actual.end()) << "missing " << key << " in " << actual.dump();
-        if (it != actual.end())
+        if (it != actual.end()) {
             EXPECT_EQ(it->dump(), value.dump()) << key << " in " << actual.dump();
+        }
     }
 }
 

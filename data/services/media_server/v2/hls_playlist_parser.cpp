@@ -22,7 +22,7 @@ QLatin1String latin1(std::string_view tag)
     return QLatin1String(tag.data(), static_cast<qsizetype>(tag.size()));
 }
 
-bool hlsPlaylistParserIsBlank(QChar c)
+bool isBlank(QChar c)
 {
     return c.isSpace() || c == byteOrderMark;
 }
@@ -32,9 +32,9 @@ QString trimmed(QString line)
 {
     qsizetype start = 0;
     qsizetype end = line.size();
-    while (start < end && hlsPlaylistParserIsBlank(line[start]))
+    while (start < end && isBlank(line[start]))
         ++start;
-    while (end > start && hlsPlaylistParserIsBlank(line[end - 1]))
+    while (end > start && isBlank(line[end - 1]))
         --end;
     return line.mid(start, end - start);
 }

@@ -93,7 +93,7 @@ std::optional<std::int64_t> decimalInteger(const std::string &text)
     return static_cast<std::int64_t>(magnitude);
 }
 
-std::optional<std::string> v2PlaybackHandlerQueryValue(const Query &query, const std::string &key)
+std::optional<std::string> queryValue(const Query &query, const std::string &key)
 {
     const auto found = query.find(key);
     if (found == query.end())
@@ -110,8 +110,8 @@ using TokenRead = std::variant<std::monostate, PlaybackCommandToken, InvalidToke
 /// scope below 1, a generation below 0, or no decimal integer).
 TokenRead commandTokenFor(const Query &query)
 {
-    const auto scope = v2PlaybackHandlerQueryValue(query, "command_scope");
-    const auto generation = v2PlaybackHandlerQueryValue(query, "command_generation");
+    const auto scope = queryValue(query, "command_scope");
+    const auto generation = queryValue(query, "command_generation");
     if (!scope && !generation)
         return std::monostate{};
     if (!scope || !generation)
@@ -125,7 +125,7 @@ TokenRead commandTokenFor(const Query &query)
 
 SegmentFetchConsumer consumerFor(const Query &query)
 {
-    return v2PlaybackHandlerQueryValue(query, "consumer") == "presentationMirror"
+    return queryValue(query, "consumer") == "presentationMirror"
                ? SegmentFetchConsumer::PresentationMirror
                : SegmentFetchConsumer::PrimaryRenderer;
 }
@@ -143,9 +143,9 @@ std::optional<ArchiveSelection> archiveIslandSelection(PlaybackManifestPurpose p
 {
     if (purpose == PlaybackManifestPurpose::Live)
         return ArchiveSelection{};
-    if (v2PlaybackHandlerQueryValue(query, "island") == "latest")
+    if (queryValue(query, "island") == "latest")
         return ArchiveSelection{ArchiveIslandSelection::LatestAvailable, std::nullopt};
-    const auto position = v2PlaybackHandlerQueryValue(query, "position_us");
+    const auto position = queryValue(query, "position_us");
     if (!position)
         return ArchiveSelection{};
     const auto value = decimalInteger(*position);
@@ -160,7 +160,7 @@ MediaResponse empty(int status)
     return MediaResponse::text(status, "");
 }
 
-MediaResponse v2PlaybackHandlerPlain(int status, std::string_view body, HttpHeaders headers = {})
+MediaResponse plainText(int status, std::string_view body, HttpHeaders headers = {})
 {
     headers.emplace(headers.begin(), "content-type", "text/plain; charset=utf-8");
     return MediaResponse::text(status, body, std::move(headers));
@@ -271,7 +271,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
     const auto query = parseQuery(request->query);
     const auto tokenRead = commandTokenFor(query);
     if (std::holds_alternative<InvalidToken>(tokenRead))
-        co_return v2PlaybackHandlerPlain(400, "bad playback command");
+        co_return plainText(400, "bad playback command");
     std::optional<PlaybackCommandToken> token;
     if (const auto *read = std::get_if<PlaybackCommandToken>(&tokenRead))
         token = *read;
@@ -287,7 +287,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
                                  : leaf;
         auto key = SegmentKey::parse(keyText);
         if (!key.ok() || key->trackId != trackId)
-            co_return v2PlaybackHandlerPlain(400, "bad segment key");
+            co_return plainText(400, "bad segment key");
         std::shared_ptr<HttpCancelToken> cancellation;
         if (token) {
             // A segment request never starts a command: it belongs to the active one or to none.
@@ -296,7 +296,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
                 co_return supersededResponse();
         }
         if (!m_content)
-            co_return v2PlaybackHandlerPlain(404, "unknown segment");
+            co_return plainText(404, "unknown segment");
         V2SegmentRequest segment{request, std::move(*track),      std::move(key).value(), consumer,
                                  token,   std::move(cancellation)};
         auto answer = m_content->segment(std::move(segment));
@@ -312,7 +312,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
         co_return empty(404);
     const auto selection = archiveIslandSelection(purpose, query);
     if (!selection)
-        co_return v2PlaybackHandlerPlain(400, "bad archive selection");
+        co_return plainText(400, "bad archive selection");
     if (token && !activateCommand(scopeKey, *token))
         co_return supersededResponse();
     if (!m_content)
@@ -355,16 +355,16 @@ V2PlaybackHandler::activeCommandCancellation(const std::string &scopeKey,
 
 MediaResponse V2PlaybackHandler::supersededResponse()
 {
-    return v2PlaybackHandlerPlain(503, "playback command superseded",
-                                  {{"retry-after", "1"},
-                                   {"x-zavro-playback-failure", "command-superseded"},
-                                   {"cache-control", "no-cache"}});
+    return plainText(503, "playback command superseded",
+                     {{"retry-after", "1"},
+                      {"x-zavro-playback-failure", "command-superseded"},
+                      {"cache-control", "no-cache"}});
 }
 
 MediaResponse V2PlaybackHandler::unavailableManifest(const RegisteredPlaybackTrack &track) const
 {
     const bool blocked = m_upstream->isCloudPolicyBlocked(track);
-    return v2PlaybackHandlerPlain(
+    return plainText(
         503, "manifest unavailable",
         {{"retry-after", "1"},
          {"x-zavro-playback-failure", blocked ? "cloud-policy-block" : "manifest-wait"}});

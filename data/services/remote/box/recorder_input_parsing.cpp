@@ -60,22 +60,21 @@ std::optional<double> strictNumber(const Json &object, const char *key)
 }
 
 /// The text under `key` when it is one; none for absence or any other type.
-const std::string *recorderInputParsingTextOf(const Json &object, const char *key)
+const std::string *textOf(const Json &object, const char *key)
 {
     const Json *value = find(object, key);
     return value && value->is_string() ? &value->get_ref<const std::string &>() : nullptr;
 }
 
-std::optional<std::string> recorderInputParsingRequiredText(const Json &object, const char *key,
-                                                            bool nonEmpty)
+std::optional<std::string> requiredText(const Json &object, const char *key, bool nonEmpty)
 {
-    const std::string *text = recorderInputParsingTextOf(object, key);
+    const std::string *text = textOf(object, key);
     if (!text || (nonEmpty && text->empty()))
         return std::nullopt;
     return *text;
 }
 
-bool recorderInputParsingIsTrue(const Json &object, const char *key)
+bool isTrue(const Json &object, const char *key)
 {
     const Json *value = find(object, key);
     return value && value->is_boolean() && value->get<bool>();
@@ -131,10 +130,10 @@ std::vector<T> listOf(const Json &object, const char *key, Read &&read)
 
 std::optional<RecorderInputProfile> readProfile(const Json &entry)
 {
-    auto id = recorderInputParsingRequiredText(entry, "profile_id", true);
-    auto name = recorderInputParsingRequiredText(entry, "name", false);
-    auto vid = recorderInputParsingRequiredText(entry, "vid", false);
-    auto pid = recorderInputParsingRequiredText(entry, "pid", false);
+    auto id = requiredText(entry, "profile_id", true);
+    auto name = requiredText(entry, "name", false);
+    auto vid = requiredText(entry, "vid", false);
+    auto pid = requiredText(entry, "pid", false);
     if (!id || !name || !vid || !pid)
         return std::nullopt;
     return RecorderInputProfile{std::move(*id), std::move(*name), std::move(*vid), std::move(*pid)};
@@ -142,15 +141,14 @@ std::optional<RecorderInputProfile> readProfile(const Json &entry)
 
 std::optional<RecorderInputActionEntityOptions> readEntityOptions(const Json &entry)
 {
-    auto id = recorderInputParsingRequiredText(entry, "id", true);
+    auto id = requiredText(entry, "id", true);
     if (!id)
         return std::nullopt;
     RecorderInputActionEntityOptions options;
-    const std::string *name = recorderInputParsingTextOf(entry, "name");
+    const std::string *name = textOf(entry, "name");
     options.name = name ? *name : *id;
     options.id = std::move(*id);
-    if (const std::string *org = recorderInputParsingTextOf(entry, "org_name");
-        org && !org->empty())
+    if (const std::string *org = textOf(entry, "org_name"); org && !org->empty())
         options.orgName = *org;
     if (const Json *values = find(entry, "values"); values && values->is_array())
         options.values = textForms(*values);
@@ -161,14 +159,14 @@ std::optional<RecorderInputActionEntityOptions> readEntityOptions(const Json &en
 
 std::optional<RecorderInputActionParam> readParam(const Json &entry)
 {
-    auto key = recorderInputParsingRequiredText(entry, "key", true);
+    auto key = requiredText(entry, "key", true);
     if (!key)
         return std::nullopt;
     RecorderInputActionParam param;
     param.key = std::move(*key);
-    if (const std::string *type = recorderInputParsingTextOf(entry, "type"))
+    if (const std::string *type = textOf(entry, "type"))
         param.type = *type;
-    param.required = recorderInputParsingIsTrue(entry, "required");
+    param.required = isTrue(entry, "required");
     param.min = strictNumber(entry, "min");
     param.max = strictNumber(entry, "max");
     if (const Json *value = find(entry, "default"))
@@ -177,7 +175,7 @@ std::optional<RecorderInputActionParam> readParam(const Json &entry)
         param.values = textForms(*values);
     if (const Json *labels = find(entry, "value_labels"); labels && labels->is_object())
         param.valueLabels = textMap(*labels);
-    param.multi = recorderInputParsingIsTrue(entry, "multi");
+    param.multi = isTrue(entry, "multi");
     if (const Json *entities = find(entry, "entities"); entities && entities->is_array())
         param.entities =
             listOf<RecorderInputActionEntityOptions>(entry, "entities", readEntityOptions);
@@ -187,7 +185,7 @@ std::optional<RecorderInputActionParam> readParam(const Json &entry)
 
 std::optional<RecorderInputAction> readAction(const Json &entry)
 {
-    auto id = recorderInputParsingRequiredText(entry, "id", true);
+    auto id = requiredText(entry, "id", true);
     if (!id)
         return std::nullopt;
     RecorderInputAction action;
@@ -202,14 +200,14 @@ std::optional<RecorderInputAction> readAction(const Json &entry)
 
 std::optional<RecorderInputBinding> readBinding(const Json &entry)
 {
-    auto gesture = recorderInputParsingRequiredText(entry, "gesture", false);
-    auto action = recorderInputParsingRequiredText(entry, "action_id", false);
+    auto gesture = requiredText(entry, "gesture", false);
+    auto action = requiredText(entry, "action_id", false);
     if (!gesture || !action)
         return std::nullopt;
     RecorderInputBinding binding;
     binding.gesture = std::move(*gesture);
     binding.actionId = std::move(*action);
-    if (const std::string *scope = recorderInputParsingTextOf(entry, "scope"))
+    if (const std::string *scope = textOf(entry, "scope"))
         binding.scope = *scope;
     if (const Json *params = find(entry, "params"); params && params->is_object())
         binding.params = *params;
@@ -220,7 +218,7 @@ std::optional<RecorderInputBinding> readBinding(const Json &entry)
 
 std::optional<RecorderInputButton> readButton(const Json &entry)
 {
-    auto key = recorderInputParsingRequiredText(entry, "button_key", true);
+    auto key = requiredText(entry, "button_key", true);
     if (!key)
         return std::nullopt;
     RecorderInputButton button;
@@ -233,17 +231,16 @@ std::optional<RecorderInputButton> readButton(const Json &entry)
 
 std::optional<RecorderInputDevice> readDevice(const Json &entry)
 {
-    auto key = recorderInputParsingRequiredText(entry, "device_key", true);
+    auto key = requiredText(entry, "device_key", true);
     if (!key)
         return std::nullopt;
     RecorderInputDevice device;
-    const std::string *name = recorderInputParsingTextOf(entry, "name");
+    const std::string *name = textOf(entry, "name");
     device.name = name ? *name : *key;
     device.deviceKey = std::move(*key);
-    if (const std::string *custom = recorderInputParsingTextOf(entry, "custom_name");
-        custom && !custom->empty())
+    if (const std::string *custom = textOf(entry, "custom_name"); custom && !custom->empty())
         device.customName = *custom;
-    device.online = recorderInputParsingIsTrue(entry, "online");
+    device.online = isTrue(entry, "online");
     device.buttons = listOf<RecorderInputButton>(entry, "buttons", readButton);
     device.profileId = strictText(entry, "profile_id");
     device.instanceKind = strictText(entry, "instance_kind");
@@ -254,28 +251,28 @@ std::optional<RecorderInputDevice> readDevice(const Json &entry)
 
 std::optional<RecorderInputScopeOrg> readScopeOrg(const Json &entry)
 {
-    auto id = recorderInputParsingRequiredText(entry, "id", true);
+    auto id = requiredText(entry, "id", true);
     if (!id)
         return std::nullopt;
-    const std::string *name = recorderInputParsingTextOf(entry, "name");
+    const std::string *name = textOf(entry, "name");
     std::string shown = name ? *name : *id;
     return RecorderInputScopeOrg{std::move(*id), std::move(shown)};
 }
 
 std::optional<RecorderInputScopeEntity> readScopeEntity(const Json &entry)
 {
-    auto id = recorderInputParsingRequiredText(entry, "id", true);
+    auto id = requiredText(entry, "id", true);
     if (!id)
         return std::nullopt;
-    const std::string *name = recorderInputParsingTextOf(entry, "name");
+    const std::string *name = textOf(entry, "name");
     std::string shown = name ? *name : *id;
     return RecorderInputScopeEntity{std::move(*id), std::move(shown), strictText(entry, "org_id")};
 }
 
 std::optional<RecorderInputActiveScope> readActiveScope(const Json &entry)
 {
-    auto scope = recorderInputParsingRequiredText(entry, "scope", true);
-    auto source = recorderInputParsingRequiredText(entry, "source", false);
+    auto scope = requiredText(entry, "scope", true);
+    auto source = requiredText(entry, "source", false);
     auto name = strictText(entry, "name");
     if (!scope || !source)
         return std::nullopt;
@@ -285,7 +282,7 @@ std::optional<RecorderInputActiveScope> readActiveScope(const Json &entry)
 std::optional<RecorderInputLearnEvent> readLearnEvent(const Json &entry)
 {
     const Json *cursor = find(entry, "cursor");
-    if (!cursor || !cursor->is_number() || !recorderInputParsingTextOf(entry, "button_key"))
+    if (!cursor || !cursor->is_number() || !textOf(entry, "button_key"))
         return std::nullopt;
     (void)strictBool(entry, "supports_hold");
     RecorderInputLearnEvent event;
@@ -297,7 +294,7 @@ std::optional<RecorderInputLearnEvent> readLearnEvent(const Json &entry)
     } else {
         event.cursor = cursor->get<std::int64_t>();
     }
-    if (const std::string *device = recorderInputParsingTextOf(entry, "device_key"))
+    if (const std::string *device = textOf(entry, "device_key"))
         event.deviceKey = *device;
     return event;
 }
@@ -349,7 +346,7 @@ std::optional<RecorderInputLearnEvents> parseRecorderInputLearnEvents(const Json
 {
     return guarded<RecorderInputLearnEvents>(answer, [](const Json &object) {
         RecorderInputLearnEvents events;
-        events.enabled = recorderInputParsingIsTrue(object, "enabled");
+        events.enabled = isTrue(object, "enabled");
         events.events = listOf<RecorderInputLearnEvent>(object, "events", readLearnEvent);
         return events;
     });

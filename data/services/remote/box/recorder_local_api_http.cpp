@@ -46,7 +46,7 @@ bool hasBlankEnds(const std::string &password)
 }
 
 /// "scheme://host[:port]" of an absolute URL; none for anything else.
-std::optional<std::string> recorderLocalApiHttpOriginOf(const std::string &url)
+std::optional<std::string> relayOriginOf(const std::string &url)
 {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
@@ -281,10 +281,10 @@ bool RecorderLocalApiHttp::relaysTo(const std::string &relayUrl) const
 {
     // The box names the relay address; the App carries the request only to the relay it knows,
     // so no box can make it post to any other host.
-    const auto origin = recorderLocalApiHttpOriginOf(relayUrl);
+    const auto origin = relayOriginOf(relayUrl);
     bool allowed = false;
     for (const auto &known : m_options.relayOrigins)
-        allowed = allowed || (origin && recorderLocalApiHttpOriginOf(known) == origin);
+        allowed = allowed || (origin && relayOriginOf(known) == origin);
     return allowed;
 }
 

@@ -49,7 +49,7 @@ HttpHeaders boxHeaders(const BaseGlobals *globals, const std::string &bearer)
     return headers;
 }
 
-ConnectionStatus zavroBoxConnectionStatusOf(PushLifecycle state)
+ConnectionStatus statusOf(PushLifecycle state)
 {
     switch (state) {
     case PushLifecycle::Connected: return ConnectionStatus::Connected;
@@ -139,7 +139,7 @@ ZavroBoxConnection::create(ZavroBoxConnectionOptions options)
             if (!self)
                 return;
             self->m_logger.info(std::string("Lifecycle state changed: ") + lifecycleName(state));
-            self->m_status.add(Result<ConnectionStatus>(zavroBoxConnectionStatusOf(state)));
+            self->m_status.add(Result<ConnectionStatus>(statusOf(state)));
         });
     return connection;
 }

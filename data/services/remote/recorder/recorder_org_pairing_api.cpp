@@ -27,7 +27,7 @@ std::string statusText(const RestAnswer &answer)
     return status ? std::to_string(status) : "null";
 }
 
-std::string recorderOrgPairingApiText(const Json &object, const char *key)
+std::string pairingText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
@@ -103,8 +103,8 @@ QCoro::Task<RecorderOrgPairingOutcome> RecorderOrgPairingApi::redeem(std::string
     }
     if (!answer.bodyIsJson || !answer.body || !answer.body->is_object())
         throw std::runtime_error("the redeem answer is not an object");
-    const auto orgId = recorderOrgPairingApiText(*answer.body, "org_id");
-    const auto orgName = recorderOrgPairingApiText(*answer.body, "org_name");
+    const auto orgId = pairingText(*answer.body, "org_id");
+    const auto orgName = pairingText(*answer.body, "org_name");
     auto pushing =
         pushAuthorizationToRecorder(dizuvorareUrl(), orgId, orgName, std::nullopt, std::nullopt);
     const bool accepted = co_await std::move(pushing);
@@ -164,7 +164,7 @@ QCoro::Task<std::vector<AuthorizedOrgEntry>> RecorderOrgPairingApi::listAuthoriz
     for (const auto &element : *orgs) {
         if (!element.is_object())
             continue;
-        AuthorizedOrgEntry entry{recorderOrgPairingApiText(element, "org_id"), {}};
+        AuthorizedOrgEntry entry{pairingText(element, "org_id"), {}};
         if (const auto name = element.find("name"); name != element.end() && name->is_string())
             entry.name = name->get<std::string>();
         entries.push_back(std::move(entry));

@@ -28,7 +28,7 @@ const char *reasonName(RecorderDirectPairFailureReason reason)
     return "network";
 }
 
-std::string recorderSetupApiRequiredText(const Json &object, const char *key)
+std::string organisationText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
@@ -166,11 +166,9 @@ QCoro::Task<RecorderDirectPairResult> RecorderDirectPairApi::post(std::string pa
             throw std::runtime_error(
                 "direct-pair organisation: expiresAt missing or not an integer");
         ok.orgs.push_back(RecorderDirectPairOrgData{
-            recorderSetupApiRequiredText(element, "orgId"),
-            recorderSetupApiRequiredText(element, "orgName"),
-            recorderSetupApiRequiredText(element, "dizuvorareUrl"),
-            recorderSetupApiRequiredText(element, "publicKey"),
-            recorderSetupApiRequiredText(element, "signedAuthorization")});
+            organisationText(element, "orgId"), organisationText(element, "orgName"),
+            organisationText(element, "dizuvorareUrl"), organisationText(element, "publicKey"),
+            organisationText(element, "signedAuthorization")});
     }
     co_return ok;
 }

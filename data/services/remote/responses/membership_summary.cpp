@@ -13,14 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string membershipSummaryTextOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : BoundedJson::dump(*it);
-}
-
 std::int64_t countOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -54,8 +46,8 @@ MembershipHint membershipHintFromAnswer(const Json &answer,
         if (!element.is_object())
             continue;
         MembershipHintOrg org;
-        org.id = membershipSummaryTextOf(element, "id");
-        org.name = membershipSummaryTextOf(element, "name");
+        org.id = jsonMemberText(element, "id");
+        org.name = jsonMemberText(element, "name");
         org.slug = jsonText(element, "slug");
         org.organizationTypeSlug = jsonText(element, "organizationTypeSlug");
         const auto admin = element.find("isAdmin");
@@ -64,8 +56,8 @@ MembershipHint membershipHintFromAnswer(const Json &answer,
             entities != element.end() && entities->is_array()) {
             for (const auto &entity : *entities) {
                 if (entity.is_object())
-                    org.entities.push_back({membershipSummaryTextOf(entity, "id"),
-                                            membershipSummaryTextOf(entity, "name")});
+                    org.entities.push_back(
+                        {jsonMemberText(entity, "id"), jsonMemberText(entity, "name")});
             }
         }
         hint.organizations.push_back(std::move(org));

@@ -15,23 +15,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json &sessionShareAnswersEmptyObject()
-{
-    static const Json value = Json::object();
-    return value;
-}
-
-/// *text of*: the text form, "" when absent.
-std::string sessionShareAnswersTextOf(const Json &object, const char *key)
-{
-    const auto *value = jsonMember(object, key);
-    if (!value)
-        return {};
-    if (value->is_string())
-        return value->get<std::string>();
-    return BoundedJson::dump(*value);
-}
-
 std::optional<ShareTime> dateOf(const Json &object, const char *key)
 {
     const auto *value = jsonMember(object, key);
@@ -45,7 +28,7 @@ std::optional<ShareTime> dateOf(const Json &object, const char *key)
 const Json &objectOf(const Json &object, const char *key)
 {
     const auto *value = jsonMember(object, key);
-    return value && value->is_object() ? *value : sessionShareAnswersEmptyObject();
+    return value && value->is_object() ? *value : emptyJsonObject();
 }
 
 const Json &envelopeOf(const Json &answer)
@@ -84,7 +67,7 @@ Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char 
         if (!element.is_object())
             continue;
         SharedSessionVideo video;
-        video.id = sessionShareAnswersTextOf(element, "id");
+        video.id = jsonMemberText(element, "id");
         TRY_TEXT(video.state, element, "state", std::string{"uploading"});
         video.uploadProgress = jsonFiniteNumber(element, "upload_progress");
         ZAVRO_TRY_FIELD(video.hlsUrl, jsonOptionalText(element, "hls_url"));
@@ -208,7 +191,7 @@ Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
     // The cloud sends the members at the top level or inside "data"; the top level wins, so
     // revisions and final states are seen in both forms and polling ends.
     const auto *data = jsonMember(answer, "data");
-    const auto &inner = data && data->is_object() ? *data : sessionShareAnswersEmptyObject();
+    const auto &inner = data && data->is_object() ? *data : emptyJsonObject();
     const auto from = [&](const char *key) -> const Json & {
         return jsonMember(answer, key) ? answer : inner;
     };
@@ -226,7 +209,7 @@ Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
 Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answer)
 {
     SessionShareCreated created;
-    created.id = sessionShareAnswersTextOf(answer, "id");
+    created.id = jsonMemberText(answer, "id");
     ZAVRO_TRY_FIELD(created.url, jsonOptionalText(answer, "url"));
     const auto *registered = jsonMember(answer, "link_registered");
     created.linkRegistered = registered && registered->is_boolean() && registered->get<bool>();
@@ -236,8 +219,7 @@ Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answe
 std::optional<SessionShareCreateOutcome> SessionShareAnswers::createConflict(const Json &answer)
 {
     if (textEquals(answer, "error", "short_code_collision"))
-        return SessionShareCreateOutcome{
-            SessionShareCodeCollision{sessionShareAnswersTextOf(answer, "id")}};
+        return SessionShareCreateOutcome{SessionShareCodeCollision{jsonMemberText(answer, "id")}};
     if (textEquals(answer, "error", "token_payload_mismatch"))
         return SessionShareCreateOutcome{SessionShareTokenMismatch{}};
     return std::nullopt;
@@ -253,7 +235,7 @@ Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &an
         if (!element.is_object())
             continue;
         SessionShareInfo info;
-        info.id = sessionShareAnswersTextOf(element, "id");
+        info.id = jsonMemberText(element, "id");
         auto audience = audienceOf(element);
         if (!audience)
             return audience.failure();
@@ -285,7 +267,7 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
         if (!element.is_object())
             continue;
         SessionLinkReports link;
-        link.linkId = sessionShareAnswersTextOf(element, "link_id");
+        link.linkId = jsonMemberText(element, "link_id");
         TRY_TEXT(link.direction, element, "direction", std::string{"outgoing"});
         TRY_TEXT(link.linkStatus, element, "link_status", std::string{"active"});
         if (const auto *reports = jsonMember(element, "reports"); reports && reports->is_array()) {
@@ -312,17 +294,17 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
 ShareSigningKey SessionShareAnswers::signingKey(const Json &answer, std::string orgId)
 {
     const auto &envelope = envelopeOf(answer);
-    return ShareSigningKey{std::move(orgId), sessionShareAnswersTextOf(envelope, "key_id"),
-                           sessionShareAnswersTextOf(envelope, "key")};
+    return ShareSigningKey{std::move(orgId), jsonMemberText(envelope, "key_id"),
+                           jsonMemberText(envelope, "key")};
 }
 
 Result<AcceptShareOutcome> SessionShareAnswers::accepted(const Json &answer)
 {
     const auto &data = objectOf(answer, "data");
     AcceptShareAccepted accepted;
-    accepted.linkId = sessionShareAnswersTextOf(data, "id");
+    accepted.linkId = jsonMemberText(data, "id");
     TRY_TEXT(accepted.status, data, "status", std::string{"active"});
-    accepted.targetSessionId = sessionShareAnswersTextOf(data, "target_session_id");
+    accepted.targetSessionId = jsonMemberText(data, "target_session_id");
     accepted.reservedHours = jsonFiniteNumber(data, "reserved_hours").value_or(0.0);
     return AcceptShareOutcome{std::move(accepted)};
 }

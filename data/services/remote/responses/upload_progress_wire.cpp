@@ -1,6 +1,7 @@
 #include "data/services/remote/responses/upload_progress_wire.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,13 +32,6 @@ std::optional<std::int64_t> uploadProgressWireCountOf(const nlohmann::ordered_js
     return std::nullopt;
 }
 
-const nlohmann::ordered_json *uploadProgressWireMember(const nlohmann::ordered_json &object,
-                                                       const char *key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 } // namespace
 
 std::optional<UploadPhase> UploadProgressWire::phaseFromWire(std::optional<std::string_view> text)
@@ -62,7 +56,7 @@ UploadProgressWire::progressFromMap(const nlohmann::ordered_json &entry)
 {
     if (!entry.is_object())
         return std::nullopt;
-    const auto *status = uploadProgressWireMember(entry, "uploadStatus");
+    const auto *status = jsonMemberKeepingNull(entry, "uploadStatus");
     if (!status || !status->is_string())
         return std::nullopt;
     const auto phase = phaseFromWire(status->get_ref<const std::string &>());
@@ -70,14 +64,14 @@ UploadProgressWire::progressFromMap(const nlohmann::ordered_json &entry)
         return std::nullopt;
     UploadProgress progress;
     progress.phase = *phase;
-    if (const auto *value = uploadProgressWireMember(entry, "uploadProgress");
+    if (const auto *value = jsonMemberKeepingNull(entry, "uploadProgress");
         value && value->is_number()) {
         const double number = value->get<double>();
         progress.progress = std::isfinite(number) ? std::clamp(number, 0.0, 1.0) : 0.0;
     }
-    if (const auto *value = uploadProgressWireMember(entry, "segmentsUploaded"))
+    if (const auto *value = jsonMemberKeepingNull(entry, "segmentsUploaded"))
         progress.segmentsUploaded = uploadProgressWireCountOf(*value).value_or(0);
-    if (const auto *value = uploadProgressWireMember(entry, "segmentsTotal"))
+    if (const auto *value = jsonMemberKeepingNull(entry, "segmentsTotal"))
         progress.segmentsTotal = uploadProgressWireCountOf(*value);
     return progress;
 }
@@ -87,7 +81,7 @@ UploadProgressMap UploadProgressWire::fromResponseBody(const nlohmann::ordered_j
     UploadProgressMap result;
     if (!body.is_object())
         return result;
-    const auto *data = uploadProgressWireMember(body, "data");
+    const auto *data = jsonMemberKeepingNull(body, "data");
     if (!data || !data->is_object())
         return result;
     for (auto it = data->begin(); it != data->end(); ++it) {

@@ -30,7 +30,7 @@ std::string hexDigest(QCryptographicHash::Algorithm algorithm, const std::string
 }
 
 /// A text member that must be there.
-std::string glinetApiRequiredText(const Json &object, const char *key, const char *step)
+std::string requiredText(const Json &object, const char *key, const char *step)
 {
     if (!object.is_object())
         throw GlinetError(GlinetError::Kind::malformed, std::string(step) + ": no object");
@@ -185,15 +185,15 @@ QCoro::Task<> GlinetApi::login()
     const auto &payload = challenge[1];
     if (payload.is_object() && payload.contains("alg") && !payload["alg"].is_number_integer())
         throw GlinetError(GlinetError::Kind::malformed, "challenge: alg is not an integer");
-    const auto nonce = glinetApiRequiredText(payload, "nonce", "challenge");
-    const auto salt = glinetApiRequiredText(payload, "salt", "challenge");
+    const auto nonce = requiredText(payload, "nonce", "challenge");
+    const auto salt = requiredText(payload, "salt", "challenge");
     Json loginArgs{{"username", "root"}, {"hash", loginHash(*password, salt, nonce)}};
     Json loginParams = Json::array({"", "login", loginArgs});
     auto signing = rpc(std::move(loginParams), nullptr);
     const Json signedIn = co_await std::move(signing);
     if (signedIn.size() < 2 || !signedIn[1].is_object() || !signedIn[1].contains("sid"))
         throw GlinetError(GlinetError::Kind::signInRefused, "the router refused the sign-in");
-    m_sessionId = glinetApiRequiredText(signedIn[1], "sid", "login");
+    m_sessionId = requiredText(signedIn[1], "sid", "login");
 }
 
 QCoro::Task<Json> GlinetApi::call(std::string method, Json args)

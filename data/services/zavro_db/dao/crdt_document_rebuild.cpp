@@ -129,13 +129,6 @@ void writeRow(SQLite::Database &db, const DocumentRowBundle &bundle, const DbDoc
                 {bundle.id, player});
 }
 
-bool hasTable(SQLite::Database &db, const char *name)
-{
-    return !selectRows(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                       {std::string{name}})
-                .empty();
-}
-
 constexpr const char *allChangesSql = "SELECT * FROM change_log ORDER BY document_id, hlc, id";
 constexpr const char *readyBaselineSql =
     "SELECT d.document_id AS document_id, d.crdt_state AS crdt_state FROM "

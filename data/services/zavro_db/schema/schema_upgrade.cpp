@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/schema/schema_upgrade.h"
 
 #include "core/log/zavro_logger.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/schema/zavro_schema.h"
 #include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/tables/document_tables.h"
@@ -48,13 +49,6 @@ struct StepContext
     SQLite::Database &db;
     const SchemaMigrationOptions &options;
 };
-
-bool schemaUpgradeHasTable(SQLite::Database &db, const char *name)
-{
-    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?");
-    query.bind(1, name);
-    return query.executeStep();
-}
 
 bool indexExists(SQLite::Database &db, const char *name)
 {
@@ -235,9 +229,9 @@ void step12(StepContext &c)
 // nothing to clean here and must still open.
 void step13(StepContext &c)
 {
-    if (schemaUpgradeHasTable(c.db, "document_table"))
+    if (hasTable(c.db, "document_table"))
         c.db.exec("DELETE FROM document_table WHERE type = 'clock_event'");
-    if (schemaUpgradeHasTable(c.db, "change_log_table"))
+    if (hasTable(c.db, "change_log_table"))
         c.db.exec("DELETE FROM change_log_table WHERE document_type = 'clock_event'");
 }
 
@@ -268,7 +262,7 @@ void step16(StepContext &c)
 {
     for (const char *table : {"document_tags", "document_players", "documents", "change_log",
                               "sync_peers", "pending_changes"}) {
-        if (schemaUpgradeHasTable(c.db, table))
+        if (hasTable(c.db, table))
             c.db.exec(std::string{"DELETE FROM "} + table);
     }
 }
@@ -298,7 +292,7 @@ void step19(StepContext &c)
     auto &db = c.db;
     addOrgIdIfMissing(db, "documents");
     addOrgIdIfMissing(db, "change_log");
-    const bool pendingChanges = schemaUpgradeHasTable(db, "pending_changes");
+    const bool pendingChanges = hasTable(db, "pending_changes");
     if (pendingChanges)
         addOrgIdIfMissing(db, "pending_changes");
     db.exec("UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
@@ -311,7 +305,7 @@ void step19(StepContext &c)
         db.exec("UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table "
                 "LIMIT 1) WHERE org_id IS NULL");
 
-    if (!schemaUpgradeHasTable(db, "sync_peers_v18")) {
+    if (!hasTable(db, "sync_peers_v18")) {
         if (columnsOf(db, "sync_peers").contains("org_id"))
             return; // already keyed by organisation
         db.exec("ALTER TABLE sync_peers RENAME TO sync_peers_v18");
@@ -389,7 +383,7 @@ void step26(StepContext &c)
 // outside a transaction. Its column additions are guarded and the rebuild is one transaction.
 void step27(StepContext &c)
 {
-    if (schemaUpgradeHasTable(c.db, "imported_sessions_v1")) {
+    if (hasTable(c.db, "imported_sessions_v1")) {
         for (const char *column : {"share_token", "events_json", "share_status", "last_revision",
                                    "last_success_at", "last_checked_at", "terminal_reason"})
             addColumnIfMissing(c.db, importedSessionTable, column,
@@ -417,7 +411,7 @@ void step28(StepContext &c)
 
 void step29(StepContext &c)
 {
-    if (!schemaUpgradeHasTable(c.db, tacticsBoardDraftTable.name))
+    if (!hasTable(c.db, tacticsBoardDraftTable.name))
         createTable(c.db, tacticsBoardDraftTable);
 }
 
@@ -430,32 +424,32 @@ void step35(StepContext &c)
     }
     for (const auto *table : {&crdtSnapshotFrontierTable, &crdtSnapshotGenerationTable,
                               &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
-        if (!schemaUpgradeHasTable(c.db, table->name))
+        if (!hasTable(c.db, table->name))
             createTable(c.db, *table);
     }
 }
 
 void step30(StepContext &c)
 {
-    if (!schemaUpgradeHasTable(c.db, guestLiveRefTable.name))
+    if (!hasTable(c.db, guestLiveRefTable.name))
         createTable(c.db, guestLiveRefTable);
 }
 
 void step31(StepContext &c)
 {
-    if (!schemaUpgradeHasTable(c.db, taggingFocusTable.name))
+    if (!hasTable(c.db, taggingFocusTable.name))
         createTable(c.db, taggingFocusTable);
 }
 
 void step32(StepContext &c)
 {
-    if (!schemaUpgradeHasTable(c.db, hlcStateTable.name))
+    if (!hasTable(c.db, hlcStateTable.name))
         createTable(c.db, hlcStateTable);
 }
 
 void step33(StepContext &c)
 {
-    if (!schemaUpgradeHasTable(c.db, syncHoleTable.name))
+    if (!hasTable(c.db, syncHoleTable.name))
         createTable(c.db, syncHoleTable);
     const auto peerColumns = columnsOf(c.db, "sync_peers");
     if (!peerColumns.empty()) {

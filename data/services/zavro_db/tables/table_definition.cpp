@@ -6,25 +6,13 @@ namespace zavro {
 
 namespace {
 
-std::string tableDefinitionQuoted(std::string_view identifier)
-{
-    std::string out = "\"";
-    for (const char c : identifier) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    out += '"';
-    return out;
-}
-
 std::string quotedList(ColumnNames names)
 {
     std::string out;
     for (const char *name : names) {
         if (!out.empty())
             out += ", ";
-        out += tableDefinitionQuoted(name);
+        out += quotedSqlIdentifier(name);
     }
     return out;
 }
@@ -35,6 +23,18 @@ bool isAutoincrementKey(const ColumnDefinition &column)
 }
 
 } // namespace
+
+std::string quotedSqlIdentifier(std::string_view identifier)
+{
+    std::string out = "\"";
+    for (const char c : identifier) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
 
 const char *sqlTypeOf(ColumnKind kind)
 {
@@ -79,7 +79,7 @@ const ColumnDefinition *findColumn(const TableDefinition &table, std::string_vie
 
 std::string columnDefinitionSql(const ColumnDefinition &column)
 {
-    std::string out = tableDefinitionQuoted(column.name);
+    std::string out = quotedSqlIdentifier(column.name);
     out += ' ';
     out += sqlTypeOf(column.kind);
     out += column.nullable ? " NULL" : " NOT NULL";
@@ -88,7 +88,7 @@ std::string columnDefinitionSql(const ColumnDefinition &column)
         out += column.defaultSql;
     }
     if (column.kind == ColumnKind::Boolean)
-        out += " CHECK (" + tableDefinitionQuoted(column.name) + " IN (0, 1))";
+        out += " CHECK (" + quotedSqlIdentifier(column.name) + " IN (0, 1))";
     if (column.constraint != nullptr) {
         out += ' ';
         out += column.constraint;
@@ -103,7 +103,7 @@ std::string createTableSql(const TableDefinition &table)
 
 std::string createTableSql(const TableDefinition &table, std::string_view tableName)
 {
-    std::string out = "CREATE TABLE IF NOT EXISTS " + tableDefinitionQuoted(tableName) + " (";
+    std::string out = "CREATE TABLE IF NOT EXISTS " + quotedSqlIdentifier(tableName) + " (";
     bool first = true;
     bool keyInColumn = false;
     for (const auto &column : table.columns) {
@@ -123,7 +123,7 @@ std::string createTableSql(const TableDefinition &table, std::string_view tableN
 
 std::string addColumnSql(const TableDefinition &table, const ColumnDefinition &column)
 {
-    return "ALTER TABLE " + tableDefinitionQuoted(table.name) + " ADD COLUMN " +
+    return "ALTER TABLE " + quotedSqlIdentifier(table.name) + " ADD COLUMN " +
            columnDefinitionSql(column) + ";";
 }
 

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zavro {
 
@@ -98,6 +99,9 @@ struct TableDefinition
 
 /// "TEXT", "INTEGER" or "REAL".
 const char *sqlTypeOf(ColumnKind kind);
+
+/// `identifier` as an SQL identifier in double quotes, a quote inside it doubled.
+std::string quotedSqlIdentifier(std::string_view identifier);
 
 /// Required on insert: NOT NULL without a default and not the row id key.
 bool isRequired(const ColumnDefinition &column);

@@ -195,11 +195,13 @@ TEST_F(AccountSheetsViewTest, FieldMessagesFollowTheRulesInBothLanguages)
                       QString::fromUtf8(c.nameMessage[lang]));
             EXPECT_EQ(textOf(QStringLiteral("login.account_sheet.email_field.message")),
                       QString::fromUtf8(c.emailMessage[lang]));
-            if (c.mode == AccountMode::signIn || c.passwordMessage[lang][0] != 0)
+            if (c.mode == AccountMode::signIn || c.passwordMessage[lang][0] != 0) {
                 EXPECT_EQ(textOf(QStringLiteral("login.account_sheet.password_field.message")),
                           QString::fromUtf8(c.passwordMessage[lang]));
-            if (c.mode == AccountMode::signUp)
+            }
+            if (c.mode == AccountMode::signUp) {
                 EXPECT_TRUE(shows(QStringLiteral("login.account_sheet.tc_error")));
+            }
             if (row < 2)
                 shoot(row == 0 ? "account_sheet_sign_in_invalid" : "account_sheet_sign_up_invalid",
                       language, false);

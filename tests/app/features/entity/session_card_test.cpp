@@ -368,10 +368,12 @@ TEST(SessionTransferIndicators, TheDownloadIndicatorFollowsMarkAndProgress)
         QCoreApplication::processEvents();
         const auto indicator = model.downloadIndicator();
         EXPECT_EQ(indicator.kind, c.kind);
-        if (c.kind == DownloadIndicatorKind::Ring)
+        if (c.kind == DownloadIndicatorKind::Ring) {
             EXPECT_DOUBLE_EQ(indicator.progress, c.ring);
-        if (c.iconColor)
+        }
+        if (c.iconColor) {
             EXPECT_EQ(indicator.iconColor, *c.iconColor);
+        }
     }
 }
 
@@ -407,7 +409,8 @@ TEST(SessionTransferIndicators, TheUploadIndicatorShowsOnlyWhileSomethingHappens
         if (!c.shown)
             continue;
         EXPECT_EQ(indicator.tooltip, c.tooltip);
-        if (c.progress->phase != UploadPhase::Error)
+        if (c.progress->phase != UploadPhase::Error) {
             EXPECT_DOUBLE_EQ(indicator.progress, c.ring);
+        }
     }
 }

@@ -161,8 +161,9 @@ protected:
     {
         for (const auto &request : m_box.peer().requests()) {
             const auto auth = request.headers.find("authorization");
-            if (auth != request.headers.end())
+            if (auth != request.headers.end()) {
                 EXPECT_EQ(auth->second.find(accountToken), std::string::npos) << request.target;
+            }
         }
     }
 

@@ -46,8 +46,9 @@ TEST_F(SportEngineCubitTest, TurnsEachDeliveryOfTheRowIntoAView)
         const auto sessionId = "s" + std::to_string(++index);
         ASSERT_TRUE(
             runTask(m_states.upsertInputs(sessionId, 3, "live", "{}", "[]", "{\"a\":1}")).ok());
-        if (c.manifest)
+        if (c.manifest) {
             ASSERT_TRUE(runTask(m_states.upsertManifest(sessionId, *c.manifest)).ok());
+        }
         LogHub::instance().clearHistory();
         SportEngineCubit cubit(m_states, sessionId);
         ASSERT_TRUE(runUntil([&] { return cubit.view() != nullptr; }));

@@ -237,8 +237,9 @@ TEST_F(VoiceEngineTest, RecoveryWaitsFiveHundredOrSevenHundredFiftyMilliseconds)
         EXPECT_EQ(m_stack.made.size(), c.madeAfter);
         EXPECT_EQ(first->closed, !c.reconnects);
         EXPECT_EQ(m_engine->peerCount(), c.reconnects || c.madeAfter == 2 ? 1u : 0u);
-        if (c.madeAfter == 2)
+        if (c.madeAfter == 2) {
             EXPECT_EQ(offersSentTo().size(), 2u);
+        }
         m_engine->dispose();
         settle();
     }

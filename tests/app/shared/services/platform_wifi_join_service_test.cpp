@@ -47,8 +47,9 @@ TEST(PlatformWifiJoinService, MapsEveryHostAnswerToAResultAndNeverLogsThePassphr
                                : MethodChannel::Handler{});
         PlatformWifiJoinService service(channel);
         EXPECT_EQ(runTask(service.join("Guest Box", "pa55phrase")), c.result);
-        if (c.handler)
+        if (c.handler) {
             EXPECT_EQ(passedSsid, "Guest Box");
+        }
         runTask(service.leave("Guest Box"));
         for (const auto &record : LogHub::instance().history())
             EXPECT_EQ(record.message.find("pa55phrase"), std::string::npos) << record.message;

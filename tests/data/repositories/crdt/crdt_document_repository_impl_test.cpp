@@ -737,8 +737,9 @@ TEST_F(CrdtDocumentRepositoryTest, AChangeToAStoredDocumentIsAppliedOnlyWhenItsI
             auto refused = co_await m_repo.applyChangeToStored(
                 ctx, fieldChange(id, "title", "refused", h(3, "peer")), "o1", look(false));
             EXPECT_FALSE(refused.ok());
-            if (!refused.ok())
+            if (!refused.ok()) {
                 EXPECT_EQ(refused.failure().message(), "document_identity_mismatch");
+            }
             auto absent = co_await m_repo.applyChangeToStored(
                 ctx, fieldChange("nowhere", "title", "x", h(4, "peer")), "o1", look(true));
             EXPECT_TRUE(absent.ok() && !absent.value());

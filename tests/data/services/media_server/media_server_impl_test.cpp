@@ -483,8 +483,9 @@ TEST_F(MediaServerSafety, TheBoxTokenGoesOnlyWithThePlaylistsAndSegmentsTheAppNa
                          [&](const RecordedRequest &r) { return r.path() == c.upstream; });
         ASSERT_NE(reached, requests.end());
         EXPECT_EQ(reached->headers.count("authorization"), c.token ? 1u : 0u);
-        if (c.token)
+        if (c.token) {
             EXPECT_EQ(reached->headers.at("authorization"), "Bearer box-token");
+        }
     }
 }
 

@@ -228,8 +228,9 @@ TEST_F(ProxyDefaultRoad, TheCloudCountsAsUsableOnANetworkAndFollowsItsProbeOnlyO
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(box.totalRequests(), boxBefore) << "the box is marked unreachable";
         EXPECT_EQ(cloud.totalRequests() > cloudBefore, c.cloudAsked);
-        if (!c.cloudAsked)
+        if (!c.cloudAsked) {
             EXPECT_EQ(reply.headers.at("x-zavro-no-source"), "1");
+        }
     }
 }
 

@@ -357,8 +357,9 @@ TEST(FullDiskChild, WritesUntilKilled)
     std::ofstream acks(spec.substr(bar + 1));
     int killAfterFailures = 1;
     int killAfterMs = 0;
-    if (const char *kill = std::getenv("ZAVRO_FULL_DISK_KILL"))
+    if (const char *kill = std::getenv("ZAVRO_FULL_DISK_KILL")) {
         ASSERT_EQ(std::sscanf(kill, "%d,%d", &killAfterFailures, &killAfterMs), 2);
+    }
 
     Store store(root + "/killed.sqlite");
     Acknowledged acked;
