@@ -173,7 +173,8 @@ TEST_F(WorkspaceWalkthroughTest, ADownloadedSessionMarksItsSceneAndItsCopyOnTheS
         auto *overlay = controls ? controls->overlay() : nullptr;
         for (int row = 0; overlay && row < overlay->rowCount(); ++row) {
             const auto at = overlay->index(row);
-            if (overlay->data(at, SeekBarOverlayModel::KindRole) == "icon" &&
+            if (overlay->data(at, SeekBarOverlayModel::KindRole).toInt() ==
+                    int(SeekBarOverlayModel::EntryKind::IconEntry) &&
                 overlay->data(at, SeekBarOverlayModel::ItemIdRole) == "scene_demo_training_block" &&
                 overlay->data(at, SeekBarOverlayModel::ShownRole).toBool())
                 return true;

@@ -198,7 +198,7 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
     if (const auto *marker = std::get_if<SeekBarOverlayMarker>(&item.item)) {
         const auto span = item.edit->span(video(), duration);
         switch (role) {
-        case KindRole: return QStringLiteral("marker");
+        case KindRole: return int(EntryKind::MarkerEntry);
         case ItemIdRole: return QString::fromStdString(marker->id);
         case ShownRole: return span.has_value();
         case StartFractionRole: return span ? span->start : 0.0;
@@ -214,7 +214,7 @@ QVariant SeekBarOverlayModel::data(const QModelIndex &index, int role) const
     }
     const auto &icon = std::get<SeekBarOverlayIcon>(item.item);
     switch (role) {
-    case KindRole: return QStringLiteral("icon");
+    case KindRole: return int(EntryKind::IconEntry);
     case ItemIdRole: return QString::fromStdString(icon.id);
     case ShownRole: return row.fraction.has_value();
     case StartFractionRole:

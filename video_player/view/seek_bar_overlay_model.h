@@ -34,7 +34,12 @@ class SeekBarOverlayModel : public QAbstractListModel
     /// The layer's width in pixels, which decides which icons overlap; the layer sets it.
     Q_PROPERTY(double layerWidth READ layerWidth WRITE setLayerWidth NOTIFY layerWidthChanged)
 public:
+    /// What a row draws: a marker's band with its two handles, or a group of event icons.
+    enum class EntryKind { MarkerEntry, IconEntry };
+    Q_ENUM(EntryKind)
+
     enum Role {
+        /// The row's `EntryKind`, as int.
         KindRole = Qt::UserRole + 1,
         ItemIdRole,
         ShownRole,

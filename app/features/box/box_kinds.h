@@ -22,6 +22,38 @@ Q_ENUM_NS(Selection)
 /// The player's overlay: none, loading, or the failure view.
 enum class PlayerStatus { PlayerShowing, PlayerLoading, PlayerFailed };
 Q_ENUM_NS(PlayerStatus)
+
+/// A camera's state as the box reports it; only a ready camera can be shown.
+enum class CameraStatus {
+    CameraDiscovered,
+    CameraReady,
+    CameraAuthenticationFailed,
+    CameraNotReachable,
+    CameraStreamNotFound,
+    CameraConnectionRefused,
+    CameraUnknownError,
+    CameraOffline
+};
+Q_ENUM_NS(CameraStatus)
+
+/// A recording card's state icon: a recording that was aborted, one that finished, or one that
+/// still runs.
+enum class RecordingMark { RecordingAborted, RecordingFinished, RecordingRunning };
+Q_ENUM_NS(RecordingMark)
+
+/// The side bar the rail has open: none, or one of its entries.
+enum class Panel {
+    NoPanel,
+    CamerasPanel,
+    RecordingsPanel,
+    StoragePanel,
+    OrgPairingPanel,
+    EntitiesPanel,
+    InputPanel,
+    ConfigPanel,
+    RouterPanel
+};
+Q_ENUM_NS(Panel)
 } // namespace box_kinds
 
 } // namespace zavro

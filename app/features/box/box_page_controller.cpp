@@ -46,19 +46,43 @@ QCoro::Task<> showDialog(std::shared_ptr<FailurePresentation> failures, Failure 
     co_await std::move(showing);
 }
 
+/// The rail's side bars by their menu ids, with their widths.
+struct BoxPanelEntry
+{
+    box_kinds::Panel panel;
+    const char *id;
+    double minWidth;
+    double maxWidth;
+    double initialWidth;
+};
+constexpr BoxPanelEntry boxPanelEntries[] = {
+    {box_kinds::Panel::CamerasPanel, "box_cameras", 200, 400, 250},
+    {box_kinds::Panel::RecordingsPanel, "box_recordings", 220, 480, 280},
+    {box_kinds::Panel::StoragePanel, "box_storage", 260, 520, 320},
+    {box_kinds::Panel::OrgPairingPanel, "box_org_pairing", 280, 520, 360},
+    {box_kinds::Panel::EntitiesPanel, "box_entities", 260, 520, 320},
+    {box_kinds::Panel::InputPanel, "box_input", 300, 620, 420},
+    {box_kinds::Panel::ConfigPanel, "box_config", 280, 560, 360},
+    {box_kinds::Panel::RouterPanel, "box_router", 280, 560, 360},
+};
+constexpr const char *boxRootId = "box_root";
+
+std::string boxPanelId(box_kinds::Panel panel)
+{
+    for (const auto &entry : boxPanelEntries)
+        if (entry.panel == panel)
+            return entry.id;
+    return boxRootId;
+}
+
 /// The box page's menu tree: the rail, and beside it one side bar at a time.
 std::shared_ptr<SideBarMenuItem> boxMainMenu()
 {
     std::vector<std::shared_ptr<SideBarMenuItem>> children;
-    children.push_back(SideBarMenuItem::make("box_cameras", 200, 400, {.initialWidth = 250}));
-    children.push_back(SideBarMenuItem::make("box_recordings", 220, 480, {.initialWidth = 280}));
-    children.push_back(SideBarMenuItem::make("box_storage", 260, 520, {.initialWidth = 320}));
-    children.push_back(SideBarMenuItem::make("box_org_pairing", 280, 520, {.initialWidth = 360}));
-    children.push_back(SideBarMenuItem::make("box_entities", 260, 520, {.initialWidth = 320}));
-    children.push_back(SideBarMenuItem::make("box_input", 300, 620, {.initialWidth = 420}));
-    children.push_back(SideBarMenuItem::make("box_config", 280, 560, {.initialWidth = 360}));
-    children.push_back(SideBarMenuItem::make("box_router", 280, 560, {.initialWidth = 360}));
-    return SideBarMenuItem::make("box_root", 50, 50, {.children = std::move(children)});
+    for (const auto &entry : boxPanelEntries)
+        children.push_back(SideBarMenuItem::make(entry.id, entry.minWidth, entry.maxWidth,
+                                                 {.initialWidth = entry.initialWidth}));
+    return SideBarMenuItem::make(boxRootId, 50, 50, {.children = std::move(children)});
 }
 
 } // namespace
@@ -93,6 +117,8 @@ void BoxPageController::build()
     buildControls();
     m_menu = std::make_unique<SideBarMenuController>(boxMainMenu());
     m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
+    connect(m_menu.get(), &SideBarMenuController::changed, this,
+            &BoxPageController::openPanelChanged);
     m_rows =
         std::make_unique<BoxPageRows>(m_services.timers, m_services.now, [this] { refreshRows(); });
     for (QObject *owned :
@@ -227,7 +253,7 @@ void BoxPageController::autoOpenCameras()
         return;
     m_autoOpened = true;
     if (m_page->state().cameras.size() > 1)
-        m_menu->select(std::string("box_cameras"));
+        m_menu->select(boxPanelId(box_kinds::Panel::CamerasPanel));
 }
 
 void BoxPageController::replacePlayerFor(const std::string &key)
@@ -293,10 +319,21 @@ QString BoxPageController::playerFailureMessage() const
     return QString::fromStdString(standardMessage(*m_player->value().failure, m_l10n.get()));
 }
 
-void BoxPageController::toggleMenu(const QString &id)
+box_kinds::Panel BoxPageController::openPanel() const
 {
-    if (m_menu)
-        m_menu->toggle(id);
+    if (!m_menu)
+        return box_kinds::Panel::NoPanel;
+    const auto current = m_menu->currentId().toStdString();
+    for (const auto &entry : boxPanelEntries)
+        if (current == entry.id)
+            return entry.panel;
+    return box_kinds::Panel::NoPanel;
+}
+
+void BoxPageController::togglePanel(box_kinds::Panel panel)
+{
+    if (m_menu && panel != box_kinds::Panel::NoPanel)
+        m_menu->toggle(QString::fromStdString(boxPanelId(panel)));
 }
 
 bool BoxPageController::cardListed(const std::string &uuid) const
@@ -459,7 +496,7 @@ QCoro::Task<> BoxPageController::runSignOut()
 {
     const auto alive = m_alive;
     if (m_menu)
-        m_menu->select(std::string("box_root"));
+        m_menu->select(std::string(boxRootId));
     if (m_services.disconnectAdmin) {
         auto disconnecting = m_services.disconnectAdmin->call();
         co_await std::move(disconnecting);

@@ -66,6 +66,8 @@ class BoxPageController : public QObject, public CurrentPlayerSource
     Q_PROPERTY(zavro::BoxListModel *cameras READ cameras NOTIFY readyChanged)
     Q_PROPERTY(zavro::BoxListModel *recordings READ recordings NOTIFY readyChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    /// The side bar open beside the rail; `NoPanel` with none.
+    Q_PROPERTY(zavro::box_kinds::Panel openPanel READ openPanel NOTIFY openPanelChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool canPair READ canPair NOTIFY changed)
     /// "", "loading" or "failure": what lies over the video.
@@ -114,8 +116,9 @@ public:
     KeepAwake *keepAwake() const override { return m_services.keepAwake.get(); }
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
 
-    /// A rail toggle's tap: closes the open bar, or opens `id`'s.
-    Q_INVOKABLE void toggleMenu(const QString &id);
+    box_kinds::Panel openPanel() const;
+    /// A rail toggle's tap: closes the open bar, or opens `panel`'s.
+    Q_INVOKABLE void togglePanel(zavro::box_kinds::Panel panel);
     /// The recording flows, each after its confirmation in the view.
     Q_INVOKABLE void stopRecording(const QString &uuid);
     Q_INVOKABLE void excludeRecording(const QString &uuid);
@@ -131,6 +134,7 @@ public:
 Q_SIGNALS:
     void readyChanged();
     void changed();
+    void openPanelChanged();
     void playerChanged();
     /// An action needs the box and found it not connected: the view says so.
     void notConnected();

@@ -1,5 +1,6 @@
 #include "app/features/box/box_page_rows.h"
 
+#include "app/features/box/box_kinds.h"
 #include "app/features/box/box_list_model.h"
 #include "app/features/box/box_recording_card.h"
 #include "app/features/box/zavro_box_page_bloc.h"
@@ -12,19 +13,29 @@ namespace zavro {
 
 namespace {
 
-QString cameraStatusName(BoxCameraStatus status)
+box_kinds::CameraStatus cameraStatusKind(BoxCameraStatus status)
 {
+    using K = box_kinds::CameraStatus;
     switch (status) {
-    case BoxCameraStatus::Discovered: return QStringLiteral("discovered");
-    case BoxCameraStatus::Ready: return QStringLiteral("ready");
-    case BoxCameraStatus::AuthenticationFailed: return QStringLiteral("authentication_failed");
-    case BoxCameraStatus::NotReachable: return QStringLiteral("not_reachable");
-    case BoxCameraStatus::StreamNotFound: return QStringLiteral("stream_not_found");
-    case BoxCameraStatus::ConnectionRefused: return QStringLiteral("connection_refused");
-    case BoxCameraStatus::UnknownError: return QStringLiteral("unknown_error");
-    case BoxCameraStatus::Offline: return QStringLiteral("offline");
+    case BoxCameraStatus::Discovered: return K::CameraDiscovered;
+    case BoxCameraStatus::Ready: return K::CameraReady;
+    case BoxCameraStatus::AuthenticationFailed: return K::CameraAuthenticationFailed;
+    case BoxCameraStatus::NotReachable: return K::CameraNotReachable;
+    case BoxCameraStatus::StreamNotFound: return K::CameraStreamNotFound;
+    case BoxCameraStatus::ConnectionRefused: return K::CameraConnectionRefused;
+    case BoxCameraStatus::UnknownError: return K::CameraUnknownError;
+    case BoxCameraStatus::Offline: return K::CameraOffline;
     }
-    return QStringLiteral("unknown_error");
+    return K::CameraUnknownError;
+}
+
+box_kinds::RecordingMark recordingMark(const BoxRecording &recording)
+{
+    if (recording.abortedAt)
+        return box_kinds::RecordingMark::RecordingAborted;
+    return recording.type == BoxRecordingType::Finished
+               ? box_kinds::RecordingMark::RecordingFinished
+               : box_kinds::RecordingMark::RecordingRunning;
 }
 
 bool recordsNow(BoxCameraRuntimeState state)
@@ -40,7 +51,7 @@ const QStringList cameraRoles = {QStringLiteral("cameraId"),  QStringLiteral("na
 const QStringList recordingRoles = {QStringLiteral("uuid"),
                                     QStringLiteral("title"),
                                     QStringLiteral("subtitle"),
-                                    QStringLiteral("glyph"),
+                                    QStringLiteral("mark"),
                                     QStringLiteral("isSelected"),
                                     QStringLiteral("showStop"),
                                     QStringLiteral("showActions"),
@@ -73,7 +84,7 @@ void BoxPageRows::show(const ZavroBoxPageState &state, Rights rights, const AppL
         cameraRows.push_back({
             {QStringLiteral("cameraId"), qint64(camera.id)},
             {QStringLiteral("name"), QString::fromStdString(camera.name)},
-            {QStringLiteral("status"), cameraStatusName(camera.status)},
+            {QStringLiteral("status"), int(cameraStatusKind(camera.status))},
             {QStringLiteral("notShared"), camera.notShared},
             {QStringLiteral("sizeText"),
              QStringLiteral("%1x%2").arg(camera.width).arg(camera.height)},
@@ -111,17 +122,13 @@ void BoxPageRows::show(const ZavroBoxPageState &state, Rights rights, const AppL
             anyRunning = true;
         }
         const auto flags = m_flags.count(recording.uuid) ? m_flags.at(recording.uuid) : CardFlags{};
-        const QString icon = recording.abortedAt ? QStringLiteral("error")
-                             : recording.type == BoxRecordingType::Finished
-                                 ? QStringLiteral("check_circle")
-                                 : QStringLiteral("record");
         recordingRows.push_back({
             {QStringLiteral("uuid"), QString::fromStdString(recording.uuid)},
             {QStringLiteral("title"),
              QString::fromStdString(formatStartTime(texts, recording.startTime))},
             {QStringLiteral("subtitle"),
              duration ? QString::fromStdString(boxRecordingDurationText(*duration)) : QString()},
-            {QStringLiteral("glyph"), icon},
+            {QStringLiteral("mark"), int(recordingMark(recording))},
             {QStringLiteral("isSelected"),
              selectedRecording && selectedRecording->uuid == recording.uuid},
             {QStringLiteral("showStop"), card.showStop},

@@ -17,6 +17,7 @@ struct ZavroBoxPageState;
 /// The box page's camera and recording rows, and what each recording card is busy with.
 /// - Cameras by name, recordings newest first; a recording whose session was deleted is not
 ///   listed.
+/// - A camera's "status" and a recording's "mark" are `BoxKinds` values, as int.
 /// - A card's flags go when its recording leaves the list.
 /// - While a listed recording runs, `onTick` asks for the rows again every second, so its
 ///   duration grows; the tick stops with the last running recording and at `stop()`.

@@ -28,6 +28,11 @@ enum class FieldKind {
     ChipsField
 };
 Q_ENUM_NS(FieldKind)
+
+/// How the box answered a change to a remote: done, or why not. `OtherError` stands for any
+/// reason the views do not tell apart.
+enum class WriteError { NoError, HoldUnsupported, UnknownAction, DeviceOnline, OtherError };
+Q_ENUM_NS(WriteError)
 } // namespace box_input_kinds
 
 } // namespace zavro

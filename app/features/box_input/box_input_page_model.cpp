@@ -31,6 +31,20 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
+box_input_kinds::WriteError writeErrorOf(const std::optional<std::string> &code)
+{
+    using K = box_input_kinds::WriteError;
+    if (!code)
+        return K::NoError;
+    if (*code == "hold_unsupported")
+        return K::HoldUnsupported;
+    if (*code == "unknown_action")
+        return K::UnknownAction;
+    if (*code == "device_online")
+        return K::DeviceOnline;
+    return K::OtherError;
+}
+
 Json jsonOf(const QVariant &given)
 {
     // A JavaScript object from the view arrives wrapped as a QJSValue.
@@ -316,7 +330,7 @@ QCoro::Task<> BoxInputPageModel::runSetUp(std::string deviceKey, std::string pro
     const auto *profile = current ? current->profileById(profileId) : nullptr;
     if (!m_cubit || !profile) {
         // The sheet waits for an answer: a model that is gone by now is one that failed.
-        Q_EMIT setUpDone(QStringLiteral("unknown_profile"), false);
+        Q_EMIT setUpDone(box_input_kinds::WriteError::OtherError, false);
         co_return;
     }
     const bool nameChanged = !name.empty() && name != openedName;
@@ -329,7 +343,7 @@ QCoro::Task<> BoxInputPageModel::runSetUp(std::string deviceKey, std::string pro
             profileId, nameChanged ? std::optional(name) : std::nullopt);
         co_await std::move(starting);
         if (*alive)
-            Q_EMIT setUpDone(QString(), true);
+            Q_EMIT setUpDone(box_input_kinds::WriteError::NoError, true);
         co_return;
     }
     auto assigning = m_cubit->assignProfile(deviceKey, profileId);
@@ -342,7 +356,7 @@ QCoro::Task<> BoxInputPageModel::runSetUp(std::string deviceKey, std::string pro
         if (!*alive)
             co_return;
     }
-    Q_EMIT setUpDone(error ? q(*error) : QString(), false);
+    Q_EMIT setUpDone(writeErrorOf(error), false);
 }
 
 void BoxInputPageModel::stopLearnMode()
@@ -364,7 +378,7 @@ QCoro::Task<> BoxInputPageModel::runAdopt(std::string deviceKey, std::string sou
     auto adopting = m_cubit->adopt(deviceKey, source);
     const auto error = co_await std::move(adopting);
     if (*alive)
-        Q_EMIT adoptDone(error ? q(*error) : QString());
+        Q_EMIT adoptDone(writeErrorOf(error));
 }
 
 void BoxInputPageModel::forget(const QString &deviceKey)
@@ -380,7 +394,7 @@ QCoro::Task<> BoxInputPageModel::runForget(std::string deviceKey)
     auto forgetting = m_cubit->forget(deviceKey);
     const auto error = co_await std::move(forgetting);
     if (*alive)
-        Q_EMIT forgetDone(error ? q(*error) : QString());
+        Q_EMIT forgetDone(writeErrorOf(error));
 }
 
 QVariantMap BoxInputPageModel::picker(const QString &buttonKey, const QString &gesture) const
@@ -523,7 +537,7 @@ QCoro::Task<> BoxInputPageModel::runBind(std::string actionId, std::string butto
     auto binding = m_cubit->bind(actionId, buttonKey, gesture, std::move(params), *shown);
     const auto error = co_await std::move(binding);
     if (*alive)
-        Q_EMIT bindDone(error ? q(*error) : QString());
+        Q_EMIT bindDone(writeErrorOf(error));
 }
 
 void BoxInputPageModel::unbind(const QString &buttonKey, const QString &gesture)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/box_input/box_input_cubit.h"
+#include "app/features/box_input/box_input_kinds.h"
 #include "app/features/box_input/box_input_rows.h"
 
 #include <QObject>
@@ -112,9 +113,9 @@ public:
     Q_INVOKABLE void chooseProfile(const QString &deviceKey, const QString &profileId,
                                    const QString &name, const QString &openedName);
     Q_INVOKABLE void stopLearnMode();
-    /// Emits `adoptDone` with the box's code or "".
+    /// Emits `adoptDone` with the box's answer.
     Q_INVOKABLE void adopt(const QString &deviceKey, const QString &sourceDeviceKey);
-    /// Emits `forgetDone` with the box's code or "".
+    /// Emits `forgetDone` with the box's answer.
     Q_INVOKABLE void forget(const QString &deviceKey);
 
     /// The action picker for one cell: "buttonName", "rows" (maps "id", "label", "description",
@@ -130,7 +131,7 @@ public:
                                       const QVariant &values, const QString &teamId,
                                       const QString &value, bool selected) const;
     /// Binds with the cleaned values (an action without parameters with none). Emits `bindDone`
-    /// with the box's code or "".
+    /// with the box's answer.
     Q_INVOKABLE void bind(const QString &actionId, const QString &buttonKey, const QString &gesture,
                           const QVariant &values);
     /// Emits `unbindDone`.
@@ -141,10 +142,10 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void setUpDone(const QString &error, bool identifying);
-    void adoptDone(const QString &error);
-    void forgetDone(const QString &error);
-    void bindDone(const QString &error);
+    void setUpDone(zavro::box_input_kinds::WriteError error, bool identifying);
+    void adoptDone(zavro::box_input_kinds::WriteError error);
+    void forgetDone(zavro::box_input_kinds::WriteError error);
+    void bindDone(zavro::box_input_kinds::WriteError error);
     void unbindDone(bool ok);
     void noticeShown();
 

@@ -14,7 +14,7 @@ Item {
     required property real layerWidth
     required property real layerHeight
     required property int index
-    required property string kind
+    required property int kind
     required property string itemId
     required property bool shown
     required property real startFraction
@@ -42,7 +42,7 @@ Item {
 
     // The marker: the band lets pointers through to the track; the handles take them.
     Rectangle {
-        visible: root.kind === "marker"
+        visible: root.kind === SeekBarOverlayModel.MarkerEntry
         x: root.xs
         y: root.bandTop
         width: Math.max(0, Math.min(root.xe - root.xs, root.layerWidth))
@@ -50,7 +50,7 @@ Item {
         color: Qt.rgba(root.colour.r, root.colour.g, root.colour.b, 0.3)
     }
     Repeater {
-        model: root.kind === "marker" ? 2 : 0
+        model: root.kind === SeekBarOverlayModel.MarkerEntry ? 2 : 0
         delegate: Item {
             id: handle
 
@@ -108,7 +108,7 @@ Item {
     // The icon: centred on its time, its bottom 70 above the layer's bottom, growing upwards.
     ColorBandIcon {
         id: icon
-        visible: root.kind === "icon"
+        visible: root.kind === SeekBarOverlayModel.IconEntry
         width: 25
         height: 25
         x: root.fraction * root.layerWidth - icon.width / 2
@@ -172,7 +172,7 @@ Item {
     // icon holds. Kept inside the layer at its ends.
     Rectangle {
         objectName: "video_player.seek_bar.icon_hover"
-        visible: root.kind === "icon" && pointer.hovered && pointer.under.time !== undefined
+        visible: root.kind === SeekBarOverlayModel.IconEntry && pointer.hovered && pointer.under.time !== undefined
         width: Math.min(260, hoverColumn.implicitWidth + 16)
         height: hoverColumn.implicitHeight + 10
         x: Math.max(0, Math.min(root.layerWidth - width, root.fraction * root.layerWidth - width / 2))

@@ -17,31 +17,31 @@ Item {
 
     function statusColor(status) {
         switch (status) {
-        case "ready": return root.Theme.current.noticeSuccess;
-        case "discovered": case "stream_not_found": return root.Theme.current.warning;
-        case "offline": return root.Theme.current.mutedIcon;
+        case BoxKinds.CameraReady: return root.Theme.current.noticeSuccess;
+        case BoxKinds.CameraDiscovered: case BoxKinds.CameraStreamNotFound: return root.Theme.current.warning;
+        case BoxKinds.CameraOffline: return root.Theme.current.mutedIcon;
         default: return root.Theme.current.error;
         }
     }
     function statusGlyph(status) {
         switch (status) {
-        case "discovered": return "search";
-        case "ready": return "videocam";
-        case "authentication_failed": return "lock";
-        case "not_reachable": return "wifi_off";
-        case "stream_not_found": case "offline": return "videocam_off";
-        case "connection_refused": return "block";
+        case BoxKinds.CameraDiscovered: return "search";
+        case BoxKinds.CameraReady: return "videocam";
+        case BoxKinds.CameraAuthenticationFailed: return "lock";
+        case BoxKinds.CameraNotReachable: return "wifi_off";
+        case BoxKinds.CameraStreamNotFound: case BoxKinds.CameraOffline: return "videocam_off";
+        case BoxKinds.CameraConnectionRefused: return "block";
         default: return "error";
         }
     }
     function reason(status) {
         switch (status) {
-        case "discovered": return qsTr("This camera has been discovered but is not yet connected.");
-        case "authentication_failed": return qsTr("Authentication with this camera failed. Check its credentials.");
-        case "not_reachable": return qsTr("This camera is not reachable on the network.");
-        case "stream_not_found": return qsTr("No video stream was found for this camera.");
-        case "connection_refused": return qsTr("The connection to this camera was refused.");
-        case "offline": return qsTr("This camera is currently offline.");
+        case BoxKinds.CameraDiscovered: return qsTr("This camera has been discovered but is not yet connected.");
+        case BoxKinds.CameraAuthenticationFailed: return qsTr("Authentication with this camera failed. Check its credentials.");
+        case BoxKinds.CameraNotReachable: return qsTr("This camera is not reachable on the network.");
+        case BoxKinds.CameraStreamNotFound: return qsTr("No video stream was found for this camera.");
+        case BoxKinds.CameraConnectionRefused: return qsTr("The connection to this camera was refused.");
+        case BoxKinds.CameraOffline: return qsTr("This camera is currently offline.");
         default: return qsTr("An unknown error occurred with this camera.");
         }
     }
@@ -66,7 +66,7 @@ Item {
 
             required property var cameraId
             required property string name
-            required property string status
+            required property int status
             required property bool notShared
             required property string sizeText
             required property bool recordingDot
@@ -88,7 +88,7 @@ Item {
             contentItem: RowLayout {
                 spacing: 12
                 BoxGlyph {
-                    objectName: "box.cameras.tile." + tile.cameraId + ".status." + tile.status
+                    objectName: "box.cameras.tile." + tile.cameraId + ".status"
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
                     kind: root.statusGlyph(tile.status)
@@ -137,7 +137,7 @@ Item {
                 if (tile.notShared)
                     root.explain(qsTr("Camera not shared"),
                                  qsTr("This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal."));
-                else if (tile.status === "ready")
+                else if (tile.status === BoxKinds.CameraReady)
                     root.controller.pageBloc.selectCamera(tile.cameraId);
                 else
                     root.explain(qsTr("Camera not available"), root.reason(tile.status));

@@ -11,7 +11,7 @@ Item {
 
     required property BoxPageController controller
     // The page's controller goes before its side bars when the page is taken down.
-    readonly property string openId: root.controller ? root.controller.menu.currentId : ""
+    readonly property int openPanel: root.controller ? root.controller.openPanel : BoxKinds.NoPanel
     readonly property bool connected: root.controller !== null && root.controller.boxBloc.connected
 
     signal signInRequested()
@@ -26,63 +26,63 @@ Item {
         BoxRailButton {
             objectName: "box.cameras.menu_button"
             glyph: "videocam"
-            selected: root.openId === "box_cameras"
-            onClicked: root.controller.toggleMenu("box_cameras")
+            selected: root.openPanel === BoxKinds.CamerasPanel
+            onClicked: root.controller.togglePanel(BoxKinds.CamerasPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.recordings_button"
             glyph: "smart_display"
             label: qsTr("Recordings")
-            selected: root.openId === "box_recordings"
-            onClicked: root.controller.toggleMenu("box_recordings")
+            selected: root.openPanel === BoxKinds.RecordingsPanel
+            onClicked: root.controller.togglePanel(BoxKinds.RecordingsPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.storage_button"
             visible: root.connected
             glyph: "cloud"
             label: qsTr("Cloud storage")
-            selected: root.openId === "box_storage"
-            onClicked: root.controller.toggleMenu("box_storage")
+            selected: root.openPanel === BoxKinds.StoragePanel
+            onClicked: root.controller.togglePanel(BoxKinds.StoragePanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.org_pairing_button"
             visible: root.connected && root.controller.canManage && root.controller.canPair
             glyph: "shield"
             label: qsTr("Organizations")
-            selected: root.openId === "box_org_pairing"
-            onClicked: root.controller.toggleMenu("box_org_pairing")
+            selected: root.openPanel === BoxKinds.OrgPairingPanel
+            onClicked: root.controller.togglePanel(BoxKinds.OrgPairingPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.entities_button"
             visible: root.connected && root.controller.canManage
             glyph: "groups"
             label: qsTr("Teams")
-            selected: root.openId === "box_entities"
-            onClicked: root.controller.toggleMenu("box_entities")
+            selected: root.openPanel === BoxKinds.EntitiesPanel
+            onClicked: root.controller.togglePanel(BoxKinds.EntitiesPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.input_button"
             visible: root.connected && root.controller.canManage
             glyph: "remote"
             label: qsTr("Remote control")
-            selected: root.openId === "box_input"
-            onClicked: root.controller.toggleMenu("box_input")
+            selected: root.openPanel === BoxKinds.InputPanel
+            onClicked: root.controller.togglePanel(BoxKinds.InputPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.config_button"
             visible: root.connected && root.controller.canManage
             glyph: "tune"
             label: qsTr("Box settings")
-            selected: root.openId === "box_config"
-            onClicked: root.controller.toggleMenu("box_config")
+            selected: root.openPanel === BoxKinds.ConfigPanel
+            onClicked: root.controller.togglePanel(BoxKinds.ConfigPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.router_config_button"
             visible: root.connected && root.controller.canManage
             glyph: "wifi"
             label: qsTr("Wifi")
-            selected: root.openId === "box_router"
-            onClicked: root.controller.toggleMenu("box_router")
+            selected: root.openPanel === BoxKinds.RouterPanel
+            onClicked: root.controller.togglePanel(BoxKinds.RouterPanel)
         }
         BoxRailButton {
             objectName: "box.main_menu.admin_logout_button"

@@ -14,7 +14,7 @@ ItemDelegate {
     required property string uuid
     required property string title
     required property string subtitle
-    required property string glyph
+    required property int mark
     required property bool isSelected
     required property bool showStop
     required property bool showActions
@@ -49,9 +49,11 @@ ItemDelegate {
         BoxGlyph {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
-            kind: root.glyph
-            color: root.glyph === "error" ? root.Theme.current.warning
-                 : root.glyph === "check_circle" ? root.Theme.current.noticeSuccess
+            kind: root.mark === BoxKinds.RecordingAborted ? "error"
+                : root.mark === BoxKinds.RecordingFinished ? "check_circle"
+                : "record"
+            color: root.mark === BoxKinds.RecordingAborted ? root.Theme.current.warning
+                 : root.mark === BoxKinds.RecordingFinished ? root.Theme.current.noticeSuccess
                  : root.Theme.current.recordingIndicator
         }
         ColumnLayout {

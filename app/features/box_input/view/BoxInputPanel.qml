@@ -16,13 +16,13 @@ MenuScaffold {
 
     title: qsTr("Remote control")
 
-    function setupErrorText(code) {
+    function setupErrorText(error) {
         return qsTr("The model could not be assigned.");
     }
-    function bindErrorText(code) {
-        if (code === "hold_unsupported")
+    function bindErrorText(error) {
+        if (error === BoxInputKinds.HoldUnsupported)
             return qsTr("This button never reports a hold — it always sends the same short pulse.");
-        if (code === "unknown_action")
+        if (error === BoxInputKinds.UnknownAction)
             return qsTr("The box does not know this action.");
         return qsTr("Binding could not be saved");
     }
@@ -32,21 +32,21 @@ MenuScaffold {
         function onSetUpDone(error, identifying) {
             // The sheet stays, its models disabled, until the box has answered.
             setupSheet.close();
-            if (error !== "")
+            if (error !== BoxInputKinds.NoError)
                 root.model.showNotice(root.setupErrorText(error));
         }
         function onAdoptDone(error) {
-            if (error !== "")
+            if (error !== BoxInputKinds.NoError)
                 root.model.showNotice(qsTr("Takeover failed"));
         }
         function onForgetDone(error) {
-            if (error === "device_online")
+            if (error === BoxInputKinds.DeviceOnline)
                 root.model.showNotice(qsTr("Unplug the remote control first to remove it."));
-            else if (error !== "")
+            else if (error !== BoxInputKinds.NoError)
                 root.model.showNotice(qsTr("Removing failed"));
         }
         function onBindDone(error) {
-            if (error !== "")
+            if (error !== BoxInputKinds.NoError)
                 root.model.showNotice(root.bindErrorText(error));
         }
     }

@@ -18,6 +18,9 @@ Item {
     objectName: "container_main_content"
 
     // A session imported into the inbox keeps its share state and match events under the video.
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         id: stripLoader
         anchors.left: parent.left
@@ -28,13 +31,14 @@ Item {
             strip: root.page.importedStrip
         }
     }
+    // qmllint enable unqualified
 
     Item {
         id: videoArea
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: stripLoader.item && stripLoader.item.visible ? stripLoader.top : parent.bottom
+        anchors.bottom: stripLoader.item && (stripLoader.item as Item).visible ? stripLoader.top : parent.bottom
 
         Rectangle {
             anchors.fill: parent
@@ -52,6 +56,8 @@ Item {
 
         // A session the user tags or edits in gets the session's controls and views over
         // the video.
+        // As above, for the components below.
+        // qmllint disable unqualified
         Loader {
             anchors.fill: parent
             active: root.videoShown && root.page.usesSessionPlayer && root.page.sessionPlayer !== null
@@ -84,6 +90,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
 
         VignetteBackground {
             anchors.fill: parent
@@ -124,6 +131,8 @@ Item {
         }
 
         // The pulsing dot while the box records the session.
+        // As above, for the components below.
+        // qmllint disable unqualified
         Repeater {
             model: root.page.recording !== null ? 1 : 0
             SessionRecordingIndicator {
@@ -132,5 +141,6 @@ Item {
                 recording: root.page.recording
             }
         }
+        // qmllint enable unqualified
     }
 }

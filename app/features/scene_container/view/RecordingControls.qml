@@ -83,6 +83,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         active: root.hostsDialog && root.controls.dialog !== null
         sourceComponent: StartRecordingDialog {
@@ -90,4 +93,5 @@ Item {
             onDismissed: root.controls.dialogClosed()
         }
     }
+    // qmllint enable unqualified
 }

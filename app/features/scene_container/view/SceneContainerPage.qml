@@ -59,6 +59,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: root.page.status === SceneContainerPageController.Ready
@@ -67,4 +70,5 @@ Item {
             onLeaveRequested: root.leaveRequested()
         }
     }
+    // qmllint enable unqualified
 }

@@ -18,7 +18,8 @@ Item {
     // close the scene's properties panel while it is open, and otherwise ask the page's guard;
     // the header's button below leaves whatever the guard says.
     Shortcut {
-        sequences: ["Escape", StandardKey.Back]
+        // Qt 6.4's linter does not know QtQuick's StandardKey.
+        sequences: ["Escape", StandardKey.Back] // qmllint disable unqualified
         onActivated: root.page.answerBackGesture()
     }
     TapHandler {
@@ -48,6 +49,8 @@ Item {
     }
 
     // The panels are declared here, outside the bound context, so the side bars can load them.
+    // Qt 6.4's linter does not see this file's ids from these unbound components.
+    // qmllint disable unqualified
     Component {
         id: railPanel
         ContainerMenuRail {
@@ -124,6 +127,7 @@ Item {
             menu: root.page.containerMenu
         }
     }
+    // qmllint enable unqualified
 
     SideBarMenu {
         id: bars
@@ -150,6 +154,7 @@ Item {
         spacing: 10
 
         RoundButton {
+            id: backButton
             objectName: "SceneContainerPage.back_button"
             visible: root.page.headerBackShown
             width: 40
@@ -160,7 +165,7 @@ Item {
             ToolTip.text: qsTr("Back")
             background: Rectangle {
                 radius: 20
-                color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, parent.pressed ? 0.6 : (parent.hovered ? 0.5 : 0.38))
+                color: Qt.rgba(root.Theme.current.videoShade.r, root.Theme.current.videoShade.g, root.Theme.current.videoShade.b, backButton.pressed ? 0.6 : (backButton.hovered ? 0.5 : 0.38))
             }
             contentItem: WorkspaceGlyph {
                 kind: "back"
@@ -262,6 +267,8 @@ Item {
         visible: root.page.taggingHostShown && shown
     }
     // The board only while the tactics boards feature is on for this device.
+    // Qt 6.4's linter does not see this file's ids from these unbound components.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: root.page.tacticsGate !== null
@@ -296,4 +303,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -227,7 +228,11 @@ Popup {
                 contentWidth: availableWidth
                 // A board that shrank (a narrower focus) starts at its top again.
                 contentHeight: board.implicitHeight
-                onContentHeightChanged: if (contentItem.contentY > Math.max(0, contentHeight - height)) contentItem.contentY = 0
+                onContentHeightChanged: {
+                    const flickable = boardScroll.contentItem as Flickable;
+                    if (flickable.contentY > Math.max(0, contentHeight - height))
+                        flickable.contentY = 0;
+                }
 
                 TagSelectionBoard {
                     id: board
@@ -416,13 +421,14 @@ Popup {
                         }
                     }
                     Button {
+                        id: visualButton
                         objectName: "session.scene_creation.dialog_select_visually_button"
                         Layout.fillWidth: true
                         flat: true
                         text: qsTr("Select range visually")
                         onClicked: root.flow.selectVisually()
                         contentItem: AppLabel {
-                            text: parent.text
+                            text: visualButton.text
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter
                             color: root.Theme.current.primary

@@ -37,7 +37,8 @@ Item {
     }
     Component.onCompleted: if (root.deadEnd) root.exit.cannotShow(root.location)
     Shortcut {
-        sequences: ["Escape", StandardKey.Back]
+        // Qt 6.4's linter does not know QtQuick's StandardKey.
+        sequences: ["Escape", StandardKey.Back] // qmllint disable unqualified
         enabled: root.deadEnd
         onActivated: root.exit.leave()
     }
@@ -114,6 +115,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: root.kind === SceneContainerKinds.SessionRoute && root.gate !== null
@@ -131,4 +135,5 @@ Item {
             onLeaveRequested: root.exit.leave()
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -584,6 +585,7 @@ Item {
                     { glyph: "bolt", title: qsTr("Quick mode"), text: qsTr("Pick a duration, then tap a tag to instantly create a scene of that length with just that tag.") }
                 ]
                 delegate: RowLayout {
+                    id: helpRow
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 12
@@ -591,7 +593,7 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 22
                         Layout.preferredHeight: 22
-                        kind: modelData.glyph
+                        kind: helpRow.modelData.glyph
                         color: root.Theme.current.primary
                     }
                     ColumnLayout {
@@ -599,13 +601,13 @@ Item {
                         spacing: 4
                         AppLabel {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            text: helpRow.modelData.title
                             font.bold: true
                             color: root.Theme.current.onSurface
                         }
                         AppLabel {
                             Layout.fillWidth: true
-                            text: modelData.text
+                            text: helpRow.modelData.text
                             wrapMode: Text.WordWrap
                             color: root.Theme.current.onSurfaceVariant
                         }

@@ -138,6 +138,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: root.gate.view === SessionKinds.GateWorkspace && root.gate.page !== null
@@ -146,4 +149,5 @@ Item {
             onLeaveRequested: root.leaveRequested()
         }
     }
+    // qmllint enable unqualified
 }

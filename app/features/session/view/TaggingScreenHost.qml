@@ -19,6 +19,9 @@ Rectangle {
     objectName: "scene_container.tagging_host"
     color: root.Theme.current.background
 
+    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
+    // linter does not see the file's ids from an unbound component.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: root.matchSetup !== null
@@ -34,6 +37,7 @@ Rectangle {
             controller: root.controller
         }
     }
+    // qmllint enable unqualified
 
     Column {
         anchors.centerIn: parent

@@ -478,7 +478,8 @@ Rectangle {
                     bottomPadding: 6
                     onClicked: {
                         card.adding = true
-                        Qt.callLater(() => tagInput.forceActiveFocus())
+                        // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                        Qt.callLater(() => tagInput.forceActiveFocus()) // qmllint disable type
                     }
                     background: Rectangle {
                         radius: 14

@@ -3,6 +3,7 @@
 #include "app/features/box/zavro_box_page_bloc.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "core/async/timer_source.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -31,7 +32,11 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <iterator>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -487,6 +492,90 @@ TEST_F(BoxViewsTest, TheRailOffersTheAdministrationByTheUsersRights)
         closeTestWindow(m_window);
         m_page->close();
         m_page.reset();
+    }
+}
+
+TEST_F(BoxViewsTest, EachRailButtonOpensItsOwnSideBarAndClosesItAgain)
+{
+    const std::pair<QString, std::string> entries[] = {
+        {"box.cameras.menu_button", "box_cameras"},
+        {"box.main_menu.recordings_button", "box_recordings"},
+        {"box.main_menu.storage_button", "box_storage"},
+        {"box.main_menu.org_pairing_button", "box_org_pairing"},
+        {"box.main_menu.entities_button", "box_entities"},
+        {"box.main_menu.input_button", "box_input"},
+        {"box.main_menu.config_button", "box_config"},
+        {"box.main_menu.router_config_button", "box_router"}};
+    m_rights->granted = {Permission::ManageRecorder, Permission::PairRecorderWithOrg};
+    m_link.connect(boxId);
+    openPage();
+    showPage();
+    const auto selectedButtons = [&] {
+        QStringList selected;
+        for (const auto &[button, id] : entries)
+            if (auto *found = item(button); found && found->property("selected").toBool())
+                selected.push_back(button);
+        return selected;
+    };
+    for (const auto &[button, id] : entries) {
+        SCOPED_TRACE(id);
+        click(button);
+        QTest::qWait(100);
+        EXPECT_EQ(m_page->menu()->currentId().toStdString(), id);
+        EXPECT_EQ(selectedButtons(), QStringList{button});
+        click(button);
+        QTest::qWait(100);
+        EXPECT_EQ(m_page->menu()->currentId().toStdString(), "box_root");
+        EXPECT_TRUE(selectedButtons().isEmpty()) << selectedButtons().join(' ').toStdString();
+    }
+}
+
+TEST_F(BoxViewsTest, ACameraShowsItsStatusAndOnlyAReadyOneIsChosen)
+{
+    struct Case
+    {
+        BoxCameraStatus status;
+        const char *glyph;
+    };
+    // The first ready camera shows at once; a tap on the last one chooses it instead.
+    const Case cases[] = {{BoxCameraStatus::Ready, "videocam"},
+                          {BoxCameraStatus::Discovered, "search"},
+                          {BoxCameraStatus::AuthenticationFailed, "lock"},
+                          {BoxCameraStatus::NotReachable, "wifi_off"},
+                          {BoxCameraStatus::StreamNotFound, "videocam_off"},
+                          {BoxCameraStatus::ConnectionRefused, "block"},
+                          {BoxCameraStatus::UnknownError, "error"},
+                          {BoxCameraStatus::Offline, "videocam_off"},
+                          {BoxCameraStatus::Ready, "videocam"}};
+    m_link.connect(boxId);
+    openPage();
+    showPage();
+    click("box.cameras.menu_button");
+    std::vector<BoxCamera> cameras;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        cameras.push_back(
+            camera(std::int64_t(i + 1), "cam " + std::to_string(i + 1), cases[i].status));
+    m_link.cameras->subject.add(cameras);
+    QTest::qWait(150);
+    screenshot("box_page_camera_statuses_de_light");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const auto tile = QStringLiteral("box.cameras.tile.%1").arg(i + 1);
+        SCOPED_TRACE(tile.toStdString());
+        auto *glyph = item(tile + ".status");
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->property("kind").toString(), QString::fromLatin1(c.glyph));
+        const auto before = m_page->pageBloc()->state().selectionKey();
+        click(tile);
+        QTest::qWait(100);
+        const bool ready = c.status == BoxCameraStatus::Ready;
+        EXPECT_EQ(shows("box.cameras.dialog_ok_button"), !ready)
+            << "only a camera not ready explains";
+        if (!ready)
+            click("box.cameras.dialog_ok_button");
+        QTest::qWait(100);
+        EXPECT_EQ(m_page->pageBloc()->state().selectionKey(),
+                  ready ? "cam:" + std::to_string(i + 1) : before);
     }
 }
 

@@ -22,6 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <vector>
+
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -251,6 +254,58 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
     click("box_input.binding.usb:046d:c538:1/btn/3.hold");
     QTest::qWait(200);
     EXPECT_FALSE(shows("box_input.action_picker.body"));
+}
+
+TEST_F(BoxInputViewTest, TheBoxsRefusalOfAChangeShowsItsReasonAndAChangeItTookShowsNothing)
+{
+    showInput("en");
+    std::vector<QString> notices;
+    QObject::connect(m_input.get(), &BoxInputPageModel::noticeShown, m_input.get(),
+                     [&] { notices.push_back(m_input->lastNotice()); });
+    const auto bank = QStringLiteral("usb:046d:c538:1");
+    // Its bindings are changed from the remote's detail.
+    m_input->selectDevice(bank);
+    ASSERT_TRUE(runUntil([&] { return shows("box_input.detail"); }, 5s));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {"a binding the box takes",
+         [&] { m_input->bind("goal_home", bank + "/btn/2", "single", {}); }, QString()},
+        {"a hold on a button that never reports one",
+         [&] { m_input->bind("goal_home", bank + "/btn/3", "hold", {}); },
+         QStringLiteral(
+             "This button never reports a hold — it always sends the same short pulse.")},
+        {"an action the box no longer knows",
+         [&] {
+             m_box.input().actions.erase(0);
+             m_input->bind("goal_home", bank + "/btn/2", "double", {});
+         },
+         QStringLiteral("The box does not know this action.")},
+        {"removing a remote that is plugged in", [&] { m_input->forget(bank); },
+         QStringLiteral("Unplug the remote control first to remove it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        c.change();
+        if (c.notice.isEmpty()) {
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    const auto *d = device(bank.toStdString());
+                    return d && d->buttons[1].bindingFor("single", "org:o1");
+                },
+                5s));
+            QTest::qWait(200);
+            EXPECT_TRUE(notices.empty()) << notices.front().toStdString();
+        } else {
+            ASSERT_TRUE(runUntil([&] { return !notices.empty(); }, 5s));
+            EXPECT_EQ(notices, std::vector<QString>{c.notice});
+        }
+    }
 }
 
 TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)

@@ -183,6 +183,8 @@ MenuScaffold {
             if (list.revealRow >= 0 && list.revealRow < list.count && list.height > 0)
                 list.positionViewAtIndex(list.revealRow, ListView.Contain);
         }
+        // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+        // qmllint disable type
         Component.onCompleted: Qt.callLater(list.reveal, root.menu.selectedRow)
         onCountChanged: Qt.callLater(list.revealKept)
 
@@ -195,6 +197,7 @@ MenuScaffold {
             // The selected card grows by its actions row once it shows.
             Qt.callLater(list.revealKept);
         }
+        // qmllint enable type
         onMovementStarted: {
             list.revealRow = -1;
             root.menu.userScrolled();
@@ -236,7 +239,7 @@ MenuScaffold {
             follow.start();
         }
         function onSelectedRowMoved(row) {
-            Qt.callLater(list.reveal, row);
+            Qt.callLater(list.reveal, row); // qmllint disable type
         }
     }
 

@@ -48,10 +48,11 @@ MenuScaffold {
                 width: parent ? parent.width : 0
                 spacing: 8
                 ItemDelegate {
+                    id: releaseToggle
                     objectName: "collection.release_toggle"
                     background: Rectangle {
                         radius: 8
-                        color: parent.hovered ? root.Theme.current.surfaceVariant : "transparent"
+                        color: releaseToggle.hovered ? root.Theme.current.surfaceVariant : "transparent"
                     }
                     visible: root.menu.mayRelease
                     width: parent.width

@@ -1532,13 +1532,12 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     ASSERT_NE(page, nullptr);
     auto *bloc = page->sessionPage();
     const auto overlayKinds = [&] {
-        std::vector<std::string> kinds;
+        std::vector<SeekBarOverlayModel::EntryKind> kinds;
         auto *controls = page->controls();
         auto *overlay = controls ? controls->overlay() : nullptr;
         for (int row = 0; overlay && row < overlay->rowCount(); ++row)
-            kinds.push_back(overlay->data(overlay->index(row), SeekBarOverlayModel::KindRole)
-                                .toString()
-                                .toStdString());
+            kinds.push_back(SeekBarOverlayModel::EntryKind(
+                overlay->data(overlay->index(row), SeekBarOverlayModel::KindRole).toInt()));
         return kinds;
     };
     // The icons are placed once the layer has its width: shown, there is one bookmark per listed
@@ -1547,13 +1546,15 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 2; }, 10s));
     const auto unedited = overlayKinds();
-    EXPECT_EQ(std::count(unedited.begin(), unedited.end(), "marker"), 0);
+    EXPECT_EQ(
+        std::count(unedited.begin(), unedited.end(), SeekBarOverlayModel::EntryKind::MarkerEntry),
+        0);
 
     // Editing a scene adds its span with handles; dragging the end handle right lengthens the
     // scene in the store.
     page->containerMenu()->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
     ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 3; }, 5s));
-    EXPECT_EQ(overlayKinds().back(), "marker");
+    EXPECT_EQ(overlayKinds().back(), SeekBarOverlayModel::EntryKind::MarkerEntry);
     const QString endKey = QString::fromLatin1(videoPlayerKeys::markerEndHandle);
     const auto handleShown = [&] {
         auto *handle = item(endKey);
