@@ -1,5 +1,6 @@
 #include "app/features/session/session_page_state.h"
 
+#include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -115,18 +116,13 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json pageStateOptionalText(const std::optional<std::string> &value)
-{
-    return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
 /// A video by what identifies it; its format (URLs and headers) stays out.
 ordered_json mediaJson(const std::optional<Media> &media)
 {
     if (!media)
         return nullptr;
     return ordered_json{
-        {"uuid", media->uuid},          {"recording_id", pageStateOptionalText(media->recordingId)},
+        {"uuid", media->uuid},          {"recording_id", jsonTextOrNull(media->recordingId)},
         {"is_live", media->isLive},     {"is_recording", media->isRecording},
         {"is_static", media->isStatic}, {"has_format", media->format.has_value()}};
 }
@@ -174,13 +170,13 @@ ordered_json loadedJson(const SessionPageLoaded &state)
                         {"session_event_filter", filterJson(state.sessionEventFilter)},
                         {"mode", sessionPageModeText(state.mode)},
                         {"selected_media", mediaJson(state.selectedMedia)},
-                        {"selected_event", pageStateOptionalText(state.selectedEvent)},
+                        {"selected_event", jsonTextOrNull(state.selectedEvent)},
                         {"is_editing", state.isEditing},
                         {"last_intent", state.lastIntent
                                             ? ordered_json(playbackIntentText(*state.lastIntent))
                                             : ordered_json(nullptr)},
                         {"viewport_intent", std::move(viewport)},
-                        {"active_menu_id", pageStateOptionalText(state.activeMenuId)},
+                        {"active_menu_id", jsonTextOrNull(state.activeMenuId)},
                         {"tagging_focus", state.taggingFocus()},
                         {"tagging_tags", std::move(tags)},
                         {"archive_updating_notice", std::move(notice)},

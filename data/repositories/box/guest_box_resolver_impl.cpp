@@ -33,7 +33,7 @@ struct GuestBoxOrigin
     std::string hostAndPort;
 };
 
-GuestBoxOrigin guestBoxResolverOriginOf(std::string_view box)
+GuestBoxOrigin guestOriginOf(std::string_view box)
 {
     GuestBoxOrigin origin{"http", {}};
     const auto startsWith = [&](std::string_view prefix) {
@@ -82,7 +82,7 @@ GuestBoxResolverImpl::GuestBoxResolverImpl(std::shared_ptr<const BaseGlobals> gl
 QCoro::Task<Result<GuestLiveStream>>
 GuestBoxResolverImpl::resolve(std::string boxHost, std::string boxSessionId, std::string guestKey)
 {
-    const auto origin = guestBoxResolverOriginOf(boxHost);
+    const auto origin = guestOriginOf(boxHost);
     HttpClientOptions options;
     options.baseUrl = origin.scheme + "://" + origin.hostAndPort + "/api";
     // The guest box stands on the opposing team's network and speaks no TLS there.

@@ -38,7 +38,8 @@ PlatformConnectivitySource::PlatformConnectivitySource() : m_context(std::make_u
     // A backend that reports both reachability and the medium first, else the platform's own.
     using Feature = QNetworkInformation::Feature;
     m_hasBackend = QNetworkInformation::instance() ||
-                   QNetworkInformation::load(Feature::Reachability | Feature::TransportMedium) ||
+                   QNetworkInformation::loadBackendByFeatures(Feature::Reachability |
+                                                              Feature::TransportMedium) ||
                    QNetworkInformation::loadDefaultBackend();
     auto *info = QNetworkInformation::instance();
     if (!m_hasBackend || !info) {

@@ -14,7 +14,7 @@ namespace zavro {
 namespace {
 
 /// An integer count of a number: an integer as it is, a real truncated (saturated at the ends).
-std::optional<std::int64_t> uploadProgressWireCountOf(const nlohmann::ordered_json &value)
+std::optional<std::int64_t> clampedCountOf(const nlohmann::ordered_json &value)
 {
     if (value.is_number_integer())
         return value.is_number_unsigned()
@@ -70,9 +70,9 @@ UploadProgressWire::progressFromMap(const nlohmann::ordered_json &entry)
         progress.progress = std::isfinite(number) ? std::clamp(number, 0.0, 1.0) : 0.0;
     }
     if (const auto *value = jsonMemberKeepingNull(entry, "segmentsUploaded"))
-        progress.segmentsUploaded = uploadProgressWireCountOf(*value).value_or(0);
+        progress.segmentsUploaded = clampedCountOf(*value).value_or(0);
     if (const auto *value = jsonMemberKeepingNull(entry, "segmentsTotal"))
-        progress.segmentsTotal = uploadProgressWireCountOf(*value);
+        progress.segmentsTotal = clampedCountOf(*value);
     return progress;
 }
 
