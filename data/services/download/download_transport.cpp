@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<int> downloadStatusOf(const HttpError &error)
+std::optional<int> httpStatusOf(const HttpError &error)
 {
     if (!error.response)
         return std::nullopt;
@@ -42,7 +42,7 @@ DownloadTransport::~DownloadTransport()
 
 bool DownloadTransport::isRejection(const HttpError &error)
 {
-    const auto status = downloadStatusOf(error);
+    const auto status = httpStatusOf(error);
     return status && (*status == 401 || *status == 403);
 }
 
@@ -168,7 +168,7 @@ Failure DownloadTransport::segmentFailure(const HttpError &error, const std::str
     case FailureKind::Unauthorized:
     case FailureKind::PermissionDenied:
         m_log.info("Segment " + segment + " of " + mediaId + " rejected with HTTP " +
-                   std::to_string(downloadStatusOf(error).value_or(0)));
+                   std::to_string(httpStatusOf(error).value_or(0)));
         return mapped;
     case FailureKind::Cancelled:
         m_log.info("Segment " + segment + " of " + mediaId + " cancelled");

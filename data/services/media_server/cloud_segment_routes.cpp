@@ -15,7 +15,7 @@ namespace zavro {
 
 namespace {
 
-std::string cloudSegmentLastSegmentOf(const QUrl &url)
+std::string lastPathSegmentOf(const QUrl &url)
 {
     const auto parts = url.path().split('/', Qt::SkipEmptyParts);
     return parts.isEmpty() ? std::string{} : parts.last().toStdString();
@@ -43,9 +43,9 @@ std::optional<std::string> segmentFilenameOf(const std::string &uri)
         const QUrl inner(query.queryItemValue("path", QUrl::FullyDecoded));
         if (!inner.isValid())
             return std::nullopt;
-        candidate = cloudSegmentLastSegmentOf(inner);
+        candidate = lastPathSegmentOf(inner);
     } else {
-        candidate = cloudSegmentLastSegmentOf(url);
+        candidate = lastPathSegmentOf(url);
     }
     static const QRegularExpression plainName("^[A-Za-z0-9._-]+$");
     if (candidate.empty() || !plainName.match(QString::fromStdString(candidate)).hasMatch())

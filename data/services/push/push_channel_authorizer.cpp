@@ -18,7 +18,7 @@ namespace {
 
 // The origin of an absolute URL ("https://host:port"), which the HTTP client takes as its base so
 // that the bearer token goes to the authorisation endpoint and nowhere else.
-std::string pushAuthorizerOriginOf(const std::string &url)
+std::string baseOriginOf(const std::string &url)
 {
     const QUrl parsed(QString::fromStdString(url));
     QUrl origin;
@@ -28,7 +28,7 @@ std::string pushAuthorizerOriginOf(const std::string &url)
     return origin.toString().toStdString();
 }
 
-QByteArray pushAuthorizerFormField(const char *name, const std::string &value)
+QByteArray percentEncodedField(const char *name, const std::string &value)
 {
     return QByteArray(name) + '=' + QByteArray::fromStdString(value).toPercentEncoding();
 }
@@ -50,7 +50,7 @@ PushChannelAuthorizer::PushChannelAuthorizer(
       m_tokenProvider(std::move(tokenProvider)), m_publicChannel(publicChannel)
 {
     HttpClientOptions options;
-    options.baseUrl = pushAuthorizerOriginOf(m_authEndpoint);
+    options.baseUrl = baseOriginOf(m_authEndpoint);
     if (auto client = HttpClient::create(std::move(options))) {
         m_http = std::move(*client);
     }
@@ -92,8 +92,8 @@ QCoro::Task<PushChannelGrant> PushChannelAuthorizer::authorize(std::string socke
     request.headers = {{"Authorization", "Bearer " + token},
                        {"Accept", "application/json"},
                        {"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body = pushAuthorizerFormField("socket_id", socketId) + '&' +
-                   pushAuthorizerFormField("channel_name", m_channelName);
+    request.body = percentEncodedField("socket_id", socketId) + '&' +
+                   percentEncodedField("channel_name", m_channelName);
     auto outcome = co_await m_http->send(std::move(request));
     if (gone())
         co_return PushChannelGrant{};
