@@ -2,37 +2,27 @@
 
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
+#include "data/services/download/download_grants.h"
 #include "data/services/download/download_playlist_parser.h"
+#include "data/services/download/download_transport.h"
+#include "data/services/download/media_download_folder.h"
 #include "data/services/http_headers.h"
 #include "data/services/media_cache/live_cache_lru.h"
-#include "data/services/media_cache/media_cache_path_resolver.h"
 #include "domain/features/downloads/segment_download_service.h"
-
-#include <QByteArray>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 class QUrl;
 
 namespace zavro {
 
-class AuthStateRepository;
-class BaseGlobals;
-class CloudGrantRegistry;
-class HttpClient;
-class MediaCacheRepositoryImpl;
 class MediaServerImpl;
-class TimerSource;
-struct HttpError;
-template <typename T> class SharedOutcome;
 
 /// What the segment downloader works with; every collaborator may be absent.
 struct SegmentDownloaderOptions
@@ -74,16 +64,17 @@ struct SegmentDownloaderOptions
 /// are streamed into a temporary file and renamed onto their name only once complete and
 /// plausible; a failure leaves no temporary file. Peer names become paths only through SafePath,
 /// and an absolute segment URL goes only to its playlist's origin, the cloud or the storage.
-/// Main thread only; one per process.
+/// The façade over its parts: the grants (`DownloadGrants`), the traffic (`DownloadTransport`) and
+/// the folder on disk (`MediaDownloadFolder`). Main thread only; one per process.
 class SegmentDownloader final : public SegmentDownloadService
 {
 public:
-    static constexpr auto connectTimeout = std::chrono::seconds{10};
-    static constexpr auto receiveTimeout = std::chrono::seconds{30};
-    static constexpr auto playlistFetchBudget = std::chrono::seconds{20};
+    static constexpr auto connectTimeout = DownloadTransport::connectTimeout;
+    static constexpr auto receiveTimeout = DownloadTransport::receiveTimeout;
+    static constexpr auto playlistFetchBudget = DownloadTransport::playlistFetchBudget;
     /// No byte yet after this long, or no further byte for `chunkSilence`, ends a transfer.
-    static constexpr auto firstChunkSilence = std::chrono::seconds{40};
-    static constexpr auto chunkSilence = std::chrono::seconds{30};
+    static constexpr auto firstChunkSilence = DownloadTransport::firstChunkSilence;
+    static constexpr auto chunkSilence = DownloadTransport::chunkSilence;
     /// A segment may be this many times what its duration takes at the assumed peak rate; the
     /// playlists carry no rate of their own, so the peak is a generous one for the box's video.
     static constexpr std::int64_t assumedPeakBitsPerSecond = 40'000'000;
@@ -145,7 +136,7 @@ public:
     static std::string localizePlaylist(const std::string &text);
 
 private:
-    using Renewal = SharedOutcome<std::optional<std::string>>;
+    using TransferLimit = DownloadTransport::TransferLimit;
 
     bool isCloudUrl(const QUrl &url) const;
     /// Where a segment of a playlist under `baseUrl` may be fetched from.
@@ -153,57 +144,17 @@ private:
                                 const std::string &mediaId) const;
     HttpHeaders requestHeaders(const std::optional<SegmentRequestHeaders> &headers, const QUrl &url,
                                const std::string &baseUrl) const;
-    std::optional<std::string> cachedCapability(const std::string &mediaId) const;
-    void forgetCapability(const std::string &mediaId);
-    QCoro::Task<std::optional<std::string>> renewDownloadCapability(std::string mediaId);
-    /// The loader of the downloader's own grant registry, when none is shared.
-    QCoro::Task<std::optional<std::string>> loadGrant(std::string mediaId);
-    QCoro::Task<Result<std::string>> defaultCapabilityLoad(std::string mediaId);
-    QCoro::Task<std::optional<std::string>> renewExpiredGrant(std::string mediaId,
-                                                              std::optional<std::string> rejected);
-    QCoro::Task<void> runGrantRenewal(std::shared_ptr<bool> alive, std::string mediaId,
-                                      std::shared_ptr<Renewal> outcome);
-    /// Why a transfer was stopped by the downloader itself, not by the peer.
-    struct TransferLimit
-    {
-        std::int64_t maxBytes = 0;
-        /// Bytes written to the file, and so taken from the budget.
-        std::int64_t written = 0;
-        std::optional<Failure> stopped;
-    };
-    /// Streams `url` into `path` under the silence watch, the size bound and the storage budget;
-    /// the transport error, if any (a stop by the limit sets `limit->stopped`).
-    QCoro::Task<std::optional<HttpError>>
-    downloadTo(std::string url, std::filesystem::path path, HttpHeaders headers,
-               std::shared_ptr<SegmentRequestCancellation> cancellation,
-               std::function<void()> onProgress, std::shared_ptr<TransferLimit> limit);
-    /// Takes `bytes` more of the storage budget; a failure once the downloads would pass the
-    /// headroom of its latest reading.
-    std::optional<Failure> reserveBudget(std::int64_t bytes);
-    /// Returns a transfer's bytes whose file was deleted.
-    void releaseBudget(TransferLimit &limit);
-    QCoro::Task<std::variant<QByteArray, HttpError>> fetchPlaylistBody(std::string url,
-                                                                       HttpHeaders headers);
-    Failure segmentFailure(const HttpError &error, const std::string &segment,
-                           const std::string &mediaId) const;
-    Failure playlistFailure(const HttpError &error, const std::string &remoteFilename,
-                            const std::string &mediaId) const;
     QCoro::Task<std::optional<QUrl>> authorizedSegmentUrl(std::shared_ptr<bool> alive,
                                                           MediaSource source, std::string mediaId,
                                                           std::string kept);
-    void markChanged(const std::string &reason, std::optional<std::string> mediaId);
 
     SegmentDownloaderOptions m_options;
-    std::shared_ptr<HttpClient> m_http;
+    DownloadTransport m_transport;
+    DownloadGrants m_grants;
+    MediaDownloadFolder m_folder;
     DownloadPlaylistParser m_parser;
-    MediaCachePathResolver m_paths;
     LiveCacheLru m_trim;
-    /// Capabilities loaded directly, used only without a grant registry; they never expire.
-    std::map<std::string, std::shared_ptr<Renewal>> m_renewals;
     std::int64_t m_tempCounter = 0;
-    /// Bytes written since the budget reading `m_budgetReading` was taken, stored or in flight.
-    std::optional<StorageBudget> m_budgetReading;
-    std::int64_t m_bytesSinceReading = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     TaskSet m_tasks;
     ZavroLogger m_log{"SegmentDownloader"};

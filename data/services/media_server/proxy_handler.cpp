@@ -1,18 +1,13 @@
 #include "data/services/media_server/proxy_handler.h"
 
 #include "core/format/hls_tags.h"
-#include "core/format/text_lines.h"
+#include "core/log/secret_redactor.h"
 #include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/media_server/upstream_client.h"
-
-#include "core/format/trim.h"
-#include "core/log/secret_redactor.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QNetworkReply>
-#include <QRegularExpression>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <fstream>
@@ -57,17 +52,6 @@ using namespace std::chrono;
 std::string redacted(const QUrl &url)
 {
     return redactSensitiveUrl(url.toString().toStdString());
-}
-
-std::string proxyHandlerLastSegmentOf(const QUrl &url)
-{
-    const auto parts = url.path().split('/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? std::string{} : parts.last().toStdString();
-}
-
-bool endsWithIgnoringCase(const QString &text, const char *suffix)
-{
-    return text.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
 }
 
 MediaResponse upstreamReturned(int status)
@@ -183,146 +167,11 @@ int sourceRank(const std::string &name)
     return name == "recorder" ? 0 : name == "server" ? 1 : 2;
 }
 
-/// The URL as compared: fully encoded, without a fragment.
-std::string issuedKey(QUrl url)
-{
-    url.setFragment(QString{});
-    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded).toStdString();
-}
-
-/// The folder of a URL without query and fragment, without trailing "/".
-std::optional<std::string> folderKey(QUrl url)
-{
-    url.setQuery(QString{});
-    url.setFragment(QString{});
-    auto path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
-    while (path.endsWith('/'))
-        path.chop(1);
-    url.setPath(path, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    return url.toString(QUrl::FullyEncoded).toStdString();
-}
-
-/// File types a player fetches beside its playlist.
-bool isSegmentFileName(const QString &name)
-{
-    static const QRegularExpression segment(
-        "^[A-Za-z0-9_-][A-Za-z0-9._-]*\\.(ts|m4s|mp4|m4a|m4v|aac|mp3|vtt|webvtt|key)$",
-        QRegularExpression::CaseInsensitiveOption);
-    return segment.match(name).hasMatch();
-}
-
 } // namespace
 
-void IssuedUpstreams::addPlaylist(const QUrl &playlist)
-{
-    if (!playlist.isValid() || playlist.host().isEmpty())
-        return;
-    m_origins.insert(originOf(playlist));
-    m_playlists.insert(issuedKey(playlist));
-    auto folder = playlist;
-    const auto path = folder.path(QUrl::FullyEncoded);
-    const auto slash = path.lastIndexOf('/');
-    folder.setPath(slash < 0 ? QString{} : path.left(slash), QUrl::TolerantMode);
-    addFolder(folder);
-}
-
-void IssuedUpstreams::addFolder(const QUrl &folder)
-{
-    if (!folder.isValid() || folder.host().isEmpty())
-        return;
-    m_origins.insert(originOf(folder));
-    if (auto key = folderKey(folder))
-        m_folders.insert(std::move(*key));
-    m_origins.erase(std::string{});
-}
-
-bool IssuedUpstreams::allowsOrigin(const QUrl &url) const
-{
-    return url.isValid() && m_origins.count(originOf(url)) > 0;
-}
-
-bool IssuedUpstreams::mayCarryCredential(const QUrl &url) const
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (m_playlists.count(issuedKey(url)))
-        return true;
-    if (url.hasQuery() || url.hasFragment())
-        return false;
-    const auto path = url.path(QUrl::FullyEncoded);
-    const auto slash = path.lastIndexOf('/');
-    if (slash < 0 || !isSegmentFileName(path.mid(slash + 1)))
-        return false;
-    auto folder = url;
-    folder.setPath(path.left(slash), QUrl::TolerantMode);
-    const auto key = folderKey(folder);
-    return key && m_folders.count(*key) > 0;
-}
-
-std::optional<std::string> segmentFilenameOf(const std::string &uri)
-{
-    const QUrl url(QString::fromStdString(uri));
-    if (endsWithIgnoringCase(url.path(), ".m3u8"))
-        return std::nullopt;
-    const QUrlQuery query(url);
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (endsWithIgnoringCase(value, ".m3u8"))
-            return std::nullopt;
-    }
-    std::string candidate;
-    if (query.hasQueryItem("path")) {
-        const QUrl inner(query.queryItemValue("path", QUrl::FullyDecoded));
-        if (!inner.isValid())
-            return std::nullopt;
-        candidate = proxyHandlerLastSegmentOf(inner);
-    } else {
-        candidate = proxyHandlerLastSegmentOf(url);
-    }
-    static const QRegularExpression plainName("^[A-Za-z0-9._-]+$");
-    if (candidate.empty() || !plainName.match(QString::fromStdString(candidate)).hasMatch())
-        return std::nullopt;
-    return candidate;
-}
-
-RoutedPlaylist routeCloudSegmentsThroughProxy(const std::string &playlist)
-{
-    const TextLines split(playlist);
-    std::vector<std::string> lines(split.begin(), split.end());
-    std::map<std::string, std::string> seen;
-    std::set<std::string> ambiguous;
-    std::vector<std::pair<std::size_t, std::string>> candidates;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto text = trimmed(lines[i]);
-        if (text.empty() || text[0] == '#')
-            continue;
-        const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http"))
-            continue;
-        const auto name = segmentFilenameOf(text);
-        if (!name)
-            continue;
-        const auto [known, inserted] = seen.emplace(*name, text);
-        if (!inserted && known->second != text)
-            ambiguous.insert(*name);
-        candidates.emplace_back(i, *name);
-    }
-    RoutedPlaylist routed;
-    for (const auto &[index, name] : candidates) {
-        if (ambiguous.count(name) == 0)
-            lines[index] = name;
-    }
-    for (const auto &[name, url] : seen) {
-        if (ambiguous.count(name) == 0)
-            routed.segments[name] = url;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        routed.text += (i ? "\n" : "") + lines[i];
-    return routed;
-}
-
-ProxyHandler::ProxyHandler(Context context) : m_context(std::move(context)) {}
+ProxyHandler::ProxyHandler(Context context)
+    : m_context(std::move(context)), m_vodCache(m_context.now, vodCacheLifetime)
+{}
 
 ProxyHandler::~ProxyHandler()
 {
@@ -350,13 +199,7 @@ QCoro::Task<MediaResponse> ProxyHandler::handle(std::shared_ptr<const MediaReque
 
     const auto &name = request->pathSegments.back();
     const auto mediaDir = mediaDirOf(*request);
-    std::optional<std::pair<std::string, std::string>> route;
-    for (const auto &entry : m_routes) {
-        if (entry.mediaDir == mediaDir) {
-            if (const auto segment = entry.segments.find(name); segment != entry.segments.end())
-                route.emplace(entry.source, segment->second);
-        }
-    }
+    const auto route = m_routes.find(mediaDir, name);
 
     std::vector<std::shared_ptr<const Remote>> reachable;
     for (const auto &remote : *remotes) {
@@ -475,18 +318,14 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
 
     if (isVod) {
         const auto key = url.toString(QUrl::FullyEncoded).toStdString();
-        if (const auto cached = m_vodCache.find(key); cached != m_vodCache.end()) {
-            if (cached->second.expiresAt > m_context.now()) {
-                std::optional<std::pair<std::string, std::map<std::string, std::string>>> routes;
-                if (cached->second.routes)
-                    routes.emplace(cached->second.source, *cached->second.routes);
-                rememberRoutes(mediaDirOf(*request), std::move(routes));
-                Attempt hit;
-                hit.success =
-                    MediaResponse::text(200, cached->second.body, playlistResponseHeaders());
-                co_return hit;
-            }
-            m_vodCache.erase(cached);
+        if (const auto cached = m_vodCache.find(key)) {
+            std::optional<CloudSegmentRoutes::Found> routes;
+            if (cached->routes)
+                routes.emplace(cached->source, *cached->routes);
+            m_routes.remember(mediaDirOf(*request), std::move(routes));
+            Attempt hit;
+            hit.success = MediaResponse::text(200, cached->body, playlistResponseHeaders());
+            co_return hit;
         }
     }
 
@@ -571,17 +410,17 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
             routes = std::move(routed.segments);
         *body = std::move(routed.text);
     }
-    std::optional<std::pair<std::string, std::map<std::string, std::string>>> remembered;
+    std::optional<CloudSegmentRoutes::Found> remembered;
     if (routes)
         remembered.emplace(remote->name, *routes);
-    rememberRoutes(mediaDirOf(*request), std::move(remembered));
+    m_routes.remember(mediaDirOf(*request), std::move(remembered));
     const bool hadEndList = body->find(hlsEndListTag) != std::string::npos;
     if (!hadEndList) {
         if (body->empty() || body->back() != '\n')
             *body += "\n";
         *body += std::string(hlsEndListTag) + "\n";
     } else {
-        cacheVodPlaylist(url.toString(QUrl::FullyEncoded).toStdString(), *body, routes,
+        m_vodCache.store(url.toString(QUrl::FullyEncoded).toStdString(), *body, routes,
                          remote->name);
     }
     attempt.success = MediaResponse::text(200, *body, playlistResponseHeaders());
@@ -649,41 +488,6 @@ std::optional<MediaResponse> ProxyHandler::readLocalPlaylist(const MediaRequest 
         return found && found->has_value();
     });
     return MediaResponse::text(200, clamped, playlistResponseHeaders());
-}
-
-void ProxyHandler::rememberRoutes(
-    const std::string &mediaDir,
-    std::optional<std::pair<std::string, std::map<std::string, std::string>>> routes)
-{
-    std::erase_if(m_routes, [&](const Routes &entry) { return entry.mediaDir == mediaDir; });
-    if (!routes || mediaDir.empty())
-        return;
-    m_routes.push_back(Routes{mediaDir, std::move(routes->second), std::move(routes->first)});
-    while (m_routes.size() > 8)
-        m_routes.pop_front();
-}
-
-void ProxyHandler::cacheVodPlaylist(const std::string &url, const std::string &body,
-                                    std::optional<std::map<std::string, std::string>> routes,
-                                    const std::string &source)
-{
-    const auto now = m_context.now();
-    for (auto it = m_vodCache.begin(); it != m_vodCache.end();) {
-        if (it->second.expiresAt <= now) {
-            std::erase(m_vodOrder, it->first);
-            it = m_vodCache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::erase(m_vodOrder, url);
-    m_vodCache.erase(url);
-    while (m_vodCache.size() > 15) {
-        m_vodCache.erase(m_vodOrder.front());
-        m_vodOrder.pop_front();
-    }
-    m_vodCache[url] = CachedPlaylist{body, now + vodCacheLifetime, std::move(routes), source};
-    m_vodOrder.push_back(url);
 }
 
 } // namespace zavro

@@ -4,8 +4,8 @@
 #include "core/json/bounded_json.h"
 #include "core/json/json_members.h"
 #include "core/result/failure.h"
+#include "crdt/json/json_read.h"
 #include "data/services/push/push_frame.h"
-#include "data/services/remote/http_client.h"
 #include "domain/features/downloads/jittered_backoff.h"
 
 #include <QUrl>
@@ -28,28 +28,6 @@ constexpr auto kBackoffCap = std::chrono::microseconds(60s);
 constexpr auto kDefaultActivityTimeout = 30s;
 constexpr const char *kClientName = "zavro-desktop";
 
-nlohmann::ordered_json emptyObject()
-{
-    return nlohmann::ordered_json::object();
-}
-
-// The origin of an absolute URL ("https://host:port"), which the HTTP client takes as its base so
-// that the bearer token goes to the authorisation endpoint and nowhere else.
-std::string reverbPushChannelOriginOf(const std::string &url)
-{
-    const QUrl parsed(QString::fromStdString(url));
-    QUrl origin;
-    origin.setScheme(parsed.scheme());
-    origin.setHost(parsed.host());
-    origin.setPort(parsed.port());
-    return origin.toString().toStdString();
-}
-
-QByteArray reverbPushChannelFormField(const char *name, const std::string &value)
-{
-    return QByteArray(name) + '=' + QByteArray::fromStdString(value).toPercentEncoding();
-}
-
 } // namespace
 
 std::shared_ptr<ReverbPushChannel> ReverbPushChannel::create(PushChannelConfig config,
@@ -63,14 +41,16 @@ ReverbPushChannel::ReverbPushChannel(PushChannelConfig config, PushChannelSeams 
     : m_config(std::move(config)), m_seams(std::move(seams)),
       m_timers(m_seams.timers ? m_seams.timers : qtTimerSource()),
       m_random(m_seams.seed ? QRandomGenerator(*m_seams.seed)
-                            : QRandomGenerator(QRandomGenerator::system()->generate()))
-{
-    HttpClientOptions options;
-    options.baseUrl = reverbPushChannelOriginOf(m_config.authEndpoint);
-    if (auto client = HttpClient::create(std::move(options))) {
-        m_http = std::move(*client);
-    }
-}
+                            : QRandomGenerator(QRandomGenerator::system()->generate())),
+      m_authorizer(m_config.authEndpoint, m_config.channelName, m_config.tokenProvider,
+                   m_config.publicChannel),
+      m_warnings(m_timers, warningWindow),
+      m_frames(m_timers, framesPerWindow, frameWindow, m_warnings, [this](const QString &text) {
+          // A listener may let go of the channel while a frame is handled.
+          auto self = shared_from_this();
+          handleFrame(text);
+      })
+{}
 
 ReverbPushChannel::~ReverbPushChannel()
 {
@@ -133,12 +113,8 @@ QCoro::Task<> ReverbPushChannel::disconnect()
     m_reconnectTimer.reset();
     m_pingTimer.reset();
     m_silenceTimer.reset();
-    m_frameWindowTimer.reset();
-    m_heldFrame.reset();
-    if (m_warningWindowTimer) {
-        m_warningWindowTimer.reset();
-        onWarningWindowEnd(); // what was held back is still told
-    }
+    m_frames.stop();
+    m_warnings.flush(); // what was held back is still told
     m_greeted = false;
     setLifecycle(PushLifecycle::Disconnected);
     if (auto socket = std::move(m_socket)) {
@@ -288,10 +264,7 @@ void ReverbPushChannel::dropSocket()
     m_pingTimer.reset();
     m_silenceTimer.reset();
     // A held frame belongs to the socket that goes.
-    m_frameWindowTimer.reset();
-    m_framesInWindow = 0;
-    m_heldFrame.reset();
-    m_framesPastBudget = 0;
+    m_frames.reset();
     if (auto socket = std::move(m_socket)) {
         // The socket may be the one whose signal is running: it goes on the next turn.
         QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
@@ -397,46 +370,10 @@ nlohmann::ordered_json ReverbPushChannel::decodeData(const nlohmann::ordered_jso
 {
     auto data = pushFrameData(frame);
     if (!data) {
-        warnAboutFrame("data", "reverb data parse failed", ErrorInfo(data.failure()));
+        m_warnings.warn("data", "reverb data parse failed", ErrorInfo(data.failure()));
         return emptyObject();
     }
     return std::move(data).value();
-}
-
-void ReverbPushChannel::warnAboutFrame(const char *kind, const std::string &message,
-                                       std::optional<ErrorInfo> error)
-{
-    if (!m_warningWindowTimer || !m_warningWindowTimer->isActive()) {
-        std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
-        if (!m_warningWindowTimer) {
-            m_warningWindowTimer = m_timers->createTimer([weak] {
-                if (auto self = weak.lock())
-                    self->onWarningWindowEnd();
-            });
-        }
-        m_warnedKinds.clear();
-        m_warningWindowTimer->start(warningWindow);
-    }
-    const auto seen = [kind](const char *logged) { return std::string_view(logged) == kind; };
-    if (std::any_of(m_warnedKinds.begin(), m_warnedKinds.end(), seen)) {
-        ++m_warningsHeldBack;
-        m_lastWarningHeldBack = message;
-        return;
-    }
-    m_warnedKinds.push_back(kind);
-    m_logger.warning(message, std::move(error));
-}
-
-void ReverbPushChannel::onWarningWindowEnd()
-{
-    m_warnedKinds.clear();
-    const auto heldBack = std::exchange(m_warningsHeldBack, 0);
-    if (heldBack == 0)
-        return;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(warningWindow);
-    m_logger.warning("reverb: " + std::to_string(heldBack) + " more warnings in the last " +
-                     std::to_string(seconds.count()) +
-                     " s (the latest: " + std::exchange(m_lastWarningHeldBack, {}) + ")");
 }
 
 void ReverbPushChannel::onFrame(const QString &text)
@@ -444,50 +381,14 @@ void ReverbPushChannel::onFrame(const QString &text)
     // Any frame shows the connection is alive.
     if (m_silenceTimer)
         m_silenceTimer->start(m_silenceWindow);
-    if (!m_frameWindowTimer || !m_frameWindowTimer->isActive()) {
-        std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
-        if (!m_frameWindowTimer) {
-            m_frameWindowTimer = m_timers->createTimer([weak] {
-                if (auto self = weak.lock())
-                    self->onFrameWindowEnd();
-            });
-        }
-        m_framesInWindow = 0;
-        m_frameWindowTimer->start(frameWindow);
-    }
-    // Past the budget a frame is not even parsed: a flood costs the loop a copy per frame.
-    if (m_framesInWindow >= framesPerWindow) {
-        m_heldFrame = text;
-        ++m_framesPastBudget;
-        return;
-    }
-    ++m_framesInWindow;
-    handleFrame(text);
-}
-
-void ReverbPushChannel::onFrameWindowEnd()
-{
-    m_framesInWindow = 0;
-    auto held = std::exchange(m_heldFrame, std::nullopt);
-    const auto pastBudget = std::exchange(m_framesPastBudget, 0);
-    if (pastBudget > 1)
-        warnAboutFrame("budget", "reverb dropped " + std::to_string(pastBudget - 1) +
-                                     " frames past the budget of " +
-                                     std::to_string(framesPerWindow) + " in " +
-                                     std::to_string(frameWindow.count()) + " ms");
-    if (!held)
-        return;
-    // The latest frame stands for those dropped before it and opens the next window.
-    ++m_framesInWindow;
-    m_frameWindowTimer->start(frameWindow);
-    handleFrame(*held);
+    m_frames.admit(text);
 }
 
 void ReverbPushChannel::handleFrame(const QString &text)
 {
     auto parsed = parsePushFrame(text.toStdString());
     if (!parsed) {
-        warnAboutFrame("frame", "reverb frame parse failed", ErrorInfo(parsed.failure()));
+        m_warnings.warn("frame", "reverb frame parse failed", ErrorInfo(parsed.failure()));
         return;
     }
     if (!*parsed)
@@ -505,9 +406,9 @@ void ReverbPushChannel::handleFrame(const QString &text)
         // The answer to our own ping: its arrival already restarted the silence watch.
     } else if (event == "pusher:error") {
         const auto data = frame.find("data");
-        warnAboutFrame("protocol",
-                       "reverb protocol error: " +
-                           (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
+        m_warnings.warn("protocol",
+                        "reverb protocol error: " +
+                            (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
     } else if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + m_config.channelName);
         m_subscribed = true;
@@ -518,8 +419,8 @@ void ReverbPushChannel::handleFrame(const QString &text)
         const auto it = data.find("status");
         if (it != data.end() && it->is_number())
             status = static_cast<int>(it->get<double>());
-        warnAboutFrame("refused", "reverb subscription to " + m_config.channelName + " refused: " +
-                                      (status ? std::to_string(*status) : std::string("null")));
+        m_warnings.warn("refused", "reverb subscription to " + m_config.channelName + " refused: " +
+                                       (status ? std::to_string(*status) : std::string("null")));
         m_subscribed = false;
         m_authorizations.add(PushChannelAuthorizationFailed{status});
     } else if (!m_events.isClosed()) {
@@ -537,7 +438,7 @@ bool ReverbPushChannel::onAddedChannelFrame(const std::string &channel, const st
     if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + channel);
     } else if (event == "pusher:subscription_error") {
-        warnAboutFrame("refused", "reverb subscription to " + channel + " refused");
+        m_warnings.warn("refused", "reverb subscription to " + channel + " refused");
     } else if (event.rfind("pusher", 0) != 0 && !it->events->isClosed()) {
         // The protocol's own events ("pusher:…", "pusher_internal:…") are no channel events.
         it->events->add(PushEvent{event, decodeData(frame)});
@@ -552,8 +453,8 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     m_unexpectedFailureLogged = false;
     const auto socketId = jsonText(data, "socket_id");
     if (!socketId) {
-        warnAboutFrame("greeting", "reverb connection_established without socket_id: " +
-                                       BoundedJson::dump(data));
+        m_warnings.warn("greeting", "reverb connection_established without socket_id: " +
+                                        BoundedJson::dump(data));
         return;
     }
     std::chrono::seconds activity = kDefaultActivityTimeout;
@@ -586,7 +487,10 @@ QCoro::Task<> ReverbPushChannel::subscribeStep()
     std::string socketId;
     do {
         socketId = *m_socketId;
-        response = co_await authorize(socketId);
+        auto grant = co_await m_authorizer.authorize(socketId, [this] { return m_disposed; });
+        if (grant.refused && !m_disposed)
+            m_authorizations.add(PushChannelAuthorizationFailed{grant.status});
+        response = std::move(grant.answer);
     } while (!m_disposed && m_socketId && *m_socketId != socketId);
     m_subscribing = false;
     if (m_disposed || !response || m_socketId != socketId)
@@ -598,72 +502,6 @@ QCoro::Task<> ReverbPushChannel::subscribeStep()
     if (const auto channelData = jsonText(*response, "channel_data"))
         data["channel_data"] = *channelData;
     send("pusher:subscribe", data);
-}
-
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-ReverbPushChannel::authorize(std::string socketId)
-{
-    auto self = shared_from_this();
-    if (m_config.publicChannel) {
-        std::optional<nlohmann::ordered_json> none = emptyObject();
-        co_return none;
-    }
-    std::string token;
-    try {
-        if (m_config.tokenProvider)
-            token = co_await m_config.tokenProvider();
-    } catch (...) {
-        m_logger.warning("reverb authorizer failed", ErrorInfo::of(std::current_exception()));
-        if (!m_disposed)
-            m_authorizations.add(PushChannelAuthorizationFailed{});
-        co_return std::nullopt;
-    }
-    if (m_disposed)
-        co_return std::nullopt;
-    if (token.empty()) {
-        m_logger.warning(
-            "reverb authorizer skipped: no JWT available (channel=" + m_config.channelName + ")");
-        co_return std::nullopt;
-    }
-    if (!m_http) {
-        m_logger.warning("reverb authorizer failed",
-                         ErrorInfo("Validation", "authorisation endpoint is not a valid URL"));
-        m_authorizations.add(PushChannelAuthorizationFailed{});
-        co_return std::nullopt;
-    }
-    HttpRequest request;
-    request.method = HttpMethod::Post;
-    request.url = m_config.authEndpoint;
-    request.headers = {{"Authorization", "Bearer " + token},
-                       {"Accept", "application/json"},
-                       {"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body = reverbPushChannelFormField("socket_id", socketId) + '&' +
-                   reverbPushChannelFormField("channel_name", m_config.channelName);
-    auto outcome = co_await m_http->send(std::move(request));
-    if (m_disposed)
-        co_return std::nullopt;
-    if (const auto *error = std::get_if<HttpError>(&outcome)) {
-        const std::optional<int> status =
-            error->response ? std::optional<int>(error->response->status) : std::nullopt;
-        if (status == 403 || status == 404) {
-            m_logger.info("reverb authorizer refused " + m_config.channelName + " (" +
-                          std::to_string(*status) + ")");
-        } else {
-            m_logger.warning("reverb authorizer failed", ErrorInfo("HttpError", error->toString()));
-        }
-        m_authorizations.add(PushChannelAuthorizationFailed{status});
-        co_return std::nullopt;
-    }
-    const auto &response = std::get<HttpResponse>(outcome);
-    auto parsed = BoundedJson::parse(response.body.toStdString());
-    if (!parsed || !parsed->is_object()) {
-        m_logger.warning("reverb authorizer failed",
-                         ErrorInfo("Decoding", "the authorisation answer is not a JSON object"));
-        m_authorizations.add(PushChannelAuthorizationFailed{});
-        co_return std::nullopt;
-    }
-    nlohmann::ordered_json result = std::move(*parsed);
-    co_return result;
 }
 
 } // namespace zavro

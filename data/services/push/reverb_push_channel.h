@@ -3,6 +3,9 @@
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
+#include "data/services/push/push_channel_authorizer.h"
+#include "data/services/push/push_frame_budget.h"
+#include "data/services/push/push_warning_throttle.h"
 
 #include <QCoro/QCoroTask>
 #include <QRandomGenerator>
@@ -24,7 +27,6 @@ class QWebSocket;
 
 namespace zavro {
 
-class HttpClient;
 class OneShotTimer;
 class TimerSource;
 
@@ -109,7 +111,9 @@ struct PushChannelSeams
 /// and of those past it only the latest is kept and handled when the window ends (no honest
 /// server sends that many, and for the hints to pull that most events are, the latest stands for
 /// the others); and warnings caused by frames are logged once per `warningWindow`, the rest
-/// summed up in one line at its end.
+/// summed up in one line at its end. The façade over its parts: the authorisation
+/// (`PushChannelAuthorizer`), the frame budget (`PushFrameBudget`) and the warning throttle
+/// (`PushWarningThrottle`).
 class ReverbPushChannel : public std::enable_shared_from_this<ReverbPushChannel>
 {
 public:
@@ -159,7 +163,7 @@ public:
     bool isSubscribed() const { return m_subscribed; }
     int attempt() const { return m_attempt; }
     /// Frames of the open window that came past its budget (the latest of them is held).
-    std::uint64_t framesPastBudget() const { return m_framesPastBudget; }
+    std::uint64_t framesPastBudget() const { return m_frames.pastBudget(); }
 
 private:
     ReverbPushChannel(PushChannelConfig config, PushChannelSeams seams);
@@ -170,18 +174,10 @@ private:
     void onSocketClosed(std::uint64_t generation, int closeCode);
     void scheduleReconnect();
     void dropSocket();
-    /// Counts the frame against the window's budget: handles it, or keeps it as the latest
-    /// held one.
     void onFrame(const QString &text);
-    void onFrameWindowEnd();
     void handleFrame(const QString &text);
     /// The frame's "data" as an object: an empty one when it has none or it is no object.
     nlohmann::ordered_json decodeData(const nlohmann::ordered_json &frame);
-    /// A warning a frame caused: the first of its kind in a warning window in full, the others
-    /// counted. `kind` is a fixed word, so that a window logs a handful of lines at most.
-    void warnAboutFrame(const char *kind, const std::string &message,
-                        std::optional<ErrorInfo> error = std::nullopt);
-    void onWarningWindowEnd();
     /// True when the frame belonged to an added channel.
     bool onAddedChannelFrame(const std::string &channel, const std::string &event,
                              const nlohmann::ordered_json &frame);
@@ -192,16 +188,17 @@ private:
     void startPing(std::chrono::milliseconds interval);
     void send(const char *event, const nlohmann::ordered_json &data);
     QCoro::Task<> subscribeStep();
-    QCoro::Task<std::optional<nlohmann::ordered_json>> authorize(std::string socketId);
     void reportFailure(const std::string &message, bool expected, const std::string &error);
     void setLifecycle(PushLifecycle state);
 
     PushChannelConfig m_config;
     PushChannelSeams m_seams;
     std::shared_ptr<TimerSource> m_timers;
-    std::shared_ptr<HttpClient> m_http;
     QRandomGenerator m_random;
     ZavroLogger m_logger{"ReverbPushChannel"};
+    PushChannelAuthorizer m_authorizer;
+    PushWarningThrottle m_warnings;
+    PushFrameBudget m_frames;
     TaskSet m_tasks;
 
     std::unique_ptr<QWebSocket> m_socket;
@@ -224,18 +221,6 @@ private:
     std::unique_ptr<OneShotTimer> m_pingTimer;
     std::unique_ptr<OneShotTimer> m_reconnectTimer;
     std::unique_ptr<OneShotTimer> m_silenceTimer;
-    // The frame budget: frames handled in the open window, and the latest one past the budget
-    // with the number of frames it stands for.
-    std::unique_ptr<OneShotTimer> m_frameWindowTimer;
-    int m_framesInWindow = 0;
-    std::optional<QString> m_heldFrame;
-    std::uint64_t m_framesPastBudget = 0;
-    // The kinds of warning logged in the open warning window, the warnings held back since, and
-    // the latest of them.
-    std::unique_ptr<OneShotTimer> m_warningWindowTimer;
-    std::vector<const char *> m_warnedKinds;
-    std::uint64_t m_warningsHeldBack = 0;
-    std::string m_lastWarningHeldBack;
 
     struct AddedChannel
     {
