@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/features/session/playback_v2_player.h"
+#include "app/features/session/zavro_playback_engine_port.h"
 #include "playback/playback_coordinator.h"
-#include "playback/playback_engine_port.h"
 #include "playback/recording_chains.h"
 #include "video_player/controller/playback_coordinator_bindings.h"
 #include "video_player/models/video_info.h"
@@ -24,101 +25,6 @@
 #include <vector>
 
 namespace zavro {
-
-class ZavroVideoPlayerControllerImpl;
-
-/// The player controller as the coordinated playback drives it: its coordinator hooks, its source
-/// error and the position and duration it shows. The App's is `ControllerPlaybackV2Player`.
-class PlaybackV2Player
-{
-public:
-    virtual ~PlaybackV2Player() = default;
-    virtual QCoro::Task<> prepareOpenFromCoordinator(VideoInfo video) = 0;
-    virtual QCoro::Task<Result<void>> openFromCoordinator(int generation, bool useLiveRenderer,
-                                                          VideoInfo video) = 0;
-    virtual QCoro::Task<> playFromCoordinator(int generation) = 0;
-    virtual QCoro::Task<> pauseFromCoordinator(int generation) = 0;
-    virtual QCoro::Task<> seekFromCoordinator(std::chrono::milliseconds position,
-                                              int generation) = 0;
-    virtual void supersedeFromCoordinator(int generation) = 0;
-    virtual QCoro::Task<> closeFromCoordinator(int generation) = 0;
-    virtual void setTimelineOffsetFromCoordinator(std::chrono::milliseconds offset) = 0;
-    virtual void updateVideoMetadataFromCoordinator(VideoInfo video) = 0;
-    virtual void updateProbeFromCoordinator(bool waiting) = 0;
-    virtual void installPlaybackCoordinator(PlaybackCoordinatorBindings bindings) = 0;
-    virtual void detachPlaybackCoordinator() = 0;
-    virtual void setSourceError(const Failure &failure) = 0;
-    /// The displayed position, the timeline offset included.
-    virtual std::chrono::milliseconds position() const = 0;
-    virtual std::chrono::milliseconds duration() const = 0;
-    virtual Stream<std::chrono::milliseconds> durationStream() const = 0;
-};
-
-/// `PlaybackV2Player` over the App's player controller, which outlives it.
-class ControllerPlaybackV2Player final : public PlaybackV2Player
-{
-public:
-    explicit ControllerPlaybackV2Player(ZavroVideoPlayerControllerImpl &controller)
-        : m_controller(controller)
-    {}
-
-    QCoro::Task<> prepareOpenFromCoordinator(VideoInfo video) override;
-    QCoro::Task<Result<void>> openFromCoordinator(int generation, bool useLiveRenderer,
-                                                  VideoInfo video) override;
-    QCoro::Task<> playFromCoordinator(int generation) override;
-    QCoro::Task<> pauseFromCoordinator(int generation) override;
-    QCoro::Task<> seekFromCoordinator(std::chrono::milliseconds position, int generation) override;
-    void supersedeFromCoordinator(int generation) override;
-    QCoro::Task<> closeFromCoordinator(int generation) override;
-    void setTimelineOffsetFromCoordinator(std::chrono::milliseconds offset) override;
-    void updateVideoMetadataFromCoordinator(VideoInfo video) override;
-    void updateProbeFromCoordinator(bool waiting) override;
-    void installPlaybackCoordinator(PlaybackCoordinatorBindings bindings) override;
-    void detachPlaybackCoordinator() override;
-    void setSourceError(const Failure &failure) override;
-    std::chrono::milliseconds position() const override;
-    std::chrono::milliseconds duration() const override;
-    Stream<std::chrono::milliseconds> durationStream() const override;
-
-private:
-    ZavroVideoPlayerControllerImpl &m_controller;
-};
-
-/// The coordinator's renderer: opens the loopback endpoints of the registry-backed playback in
-/// the player, as the review or the live renderer, and maps the player's positions back onto the
-/// whole recording. Main thread only; owned by its driver.
-class ZavroPlaybackEnginePort final : public PlaybackEnginePort
-{
-public:
-    explicit ZavroPlaybackEnginePort(PlaybackV2Player &player) : m_player(player) {}
-
-    /// The video the next opens are built from.
-    void prepare(VideoInfo video) { m_prepared = std::move(video); }
-    /// Plain http to localhost, ::1 or 127.x.x.x, under "/playback/v1/".
-    static bool acceptsEndpoint(const std::string &uri);
-    /// Whether `failure` is the player's refusal of an open through this port.
-    bool isRendererFailure(const Failure &failure) const;
-
-    /// Throws "Playback-v2 renderer accepts localhost handles only" for any other endpoint, "No
-    /// VideoInfo prepared for renderer" before `prepare`, and the player's failure when it
-    /// refuses the endpoint.
-    QCoro::Task<> open(std::int64_t generation, PlaybackIntent intent, std::string uri,
-                       std::optional<PlaylistViewOrigin> viewOrigin) override;
-    QCoro::Task<> seek(std::chrono::microseconds position, std::int64_t generation) override;
-    QCoro::Task<> play(std::int64_t generation) override;
-    QCoro::Task<> pause(std::int64_t generation) override;
-    void supersede(std::int64_t generation) override;
-    QCoro::Task<> close(std::int64_t generation) override;
-    std::chrono::microseconds
-    sourcePositionForEnginePosition(std::chrono::microseconds position) const override;
-
-private:
-    PlaybackV2Player &m_player;
-    std::optional<VideoInfo> m_prepared;
-    std::optional<PlaylistViewOrigin> m_origin;
-    std::optional<Failure> m_refusal;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
 
 /// What a driver tells its owner about recordings that continue each other, and its seams.
 struct PlaybackV2DriverOptions

@@ -4,11 +4,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tag_board_layout.h"
-#include "app/features/session/view/widgets/live_tagging_events_digest.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
-#include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
-#include "app/features/sport_engine/view/widgets/operator_control_bar_model.h"
-#include "app/features/tags/tag_chip_label.h"
 #include "app/features/tags/tag_sections.h"
 #include "app/shared/format/text_color.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -17,11 +13,7 @@
 
 #include "core/async/timer_source.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QColor>
-#include <QCoreApplication>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -49,39 +41,6 @@ QCoro::Task<> storeLogged(QCoro::Task<Result<void>> write, ZavroLogger log)
         log.warning("a tagging preference could not be stored", ErrorInfo(written.failure()));
 }
 
-std::vector<SessionAction> sessionActions(const SessionPageState &state)
-{
-    std::vector<SessionAction> actions;
-    if (const auto *loaded = std::get_if<SessionPageLoaded>(&state)) {
-        for (const auto &event : loaded->session().events) {
-            if (const auto *action = std::get_if<SessionAction>(&event))
-                actions.push_back(*action);
-        }
-    }
-    return actions;
-}
-
-std::optional<JsonValue> operatorManifest(const SportEngineCubit *engine)
-{
-    const auto *view = engine ? engine->view() : nullptr;
-    if (!view || !view->hasOperatorControls())
-        return std::nullopt;
-    return view->manifest;
-}
-
-/// A cockpit event is recorded like a quick tap, its metadata as the form's values.
-QCoro::Task<> recordCockpitEvent(OperatorActionRecorder recorder, std::string eventType,
-                                 JsonValue metadata)
-{
-    OperatorFormValues values;
-    if (metadata.get().is_object()) {
-        for (const auto &[key, value] : metadata.get().items())
-            values.emplace_back(key, JsonValue{value});
-    }
-    auto recording = recorder.record(std::move(eventType), std::nullopt, std::move(values));
-    co_await std::move(recording);
-}
-
 bool sameUuids(const std::vector<Tag> &a, const std::vector<Tag> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -99,14 +58,8 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
         m_services.timers = qtTimerSource();
     if (!m_services.clock)
         m_services.clock = systemWallClock();
-    m_tickerTime = now();
-    m_ticker = m_services.timers->createTimer([this] { tick(); });
-    m_runHold = m_services.timers->createTimer([this] {
-        if (m_disposed)
-            return;
-        m_runStart.reset();
-        Q_EMIT changed();
-    });
+    m_run = std::make_unique<LiveTaggingRun>(*m_services.timers, m_services.clock,
+                                             [this] { Q_EMIT changed(); });
     m_afterFrame = m_services.timers->createTimer([this] { closeAfterRightLost(); });
     m_focusChips = std::make_unique<TaggingFocusChips>(*m_services.page);
     // The board follows every change by category, so that its delegates stay while the run's
@@ -125,12 +78,9 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
             &LiveTaggingPageController::onWritesSettled);
     m_isLoaded = std::holds_alternative<SessionPageLoaded>(m_services.page->state());
     m_available = sessionTags(m_services.page->state());
-    m_actions = sessionActions(m_services.page->state());
-    if (m_services.sportEngine) {
+    if (m_services.sportEngine)
         connect(m_services.sportEngine.data(), &SportEngineCubit::stateChanged, this,
                 &LiveTaggingPageController::onSportEngine);
-        m_manifest = operatorManifest(m_services.sportEngine.data());
-    }
     if (const auto *loaded = std::get_if<SessionPageLoaded>(&m_services.page->state())) {
         m_tagging = loaded->taggingTags;
         m_focus = loaded->taggingFocus();
@@ -145,17 +95,9 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
         if (m_sawScheduleLive && !m_sessionEnded)
             onSessionEnded();
     }));
-    m_controlBar = std::make_unique<OperatorControlBarModel>(m_services.operatorControls);
-    HandballCockpitModel::RecordEvent record = [self = QPointer(this)](std::string eventType,
-                                                                       JsonValue metadata) {
-        OperatorActionRecorder recorder(self ? self->m_services.operatorControls
-                                             : OperatorControlServices{});
-        if (self)
-            recorder.setSession(self->m_services.page->sessionId(), self->eventOwnerId());
-        return recordCockpitEvent(std::move(recorder), std::move(eventType), std::move(metadata));
-    };
-    m_cockpit = std::make_unique<HandballCockpitModel>(std::move(record), m_services.timers);
-    updateOperatorViews();
+    m_events = std::make_unique<LiveTaggingEventsSurface>(
+        *m_services.page, m_services.sportEngine, m_services.auth, m_services.operatorControls,
+        m_services.timers);
     m_sectionRows->setRows(sections());
     if (!m_mayTag)
         onTaggingRightLost();
@@ -173,12 +115,10 @@ void LiveTaggingPageController::dispose()
     m_disposed = true;
     m_subscriptions.close();
     m_tasks.close();
-    m_ticker->stop();
-    m_runHold->stop();
+    m_run->dispose();
     m_afterFrame->stop();
     m_focusChips->dispose();
-    m_controlBar->dispose();
-    m_cockpit->dispose();
+    m_events->dispose();
     if (m_services.page)
         disconnect(m_services.page, nullptr, this, nullptr);
     if (m_services.edits)
@@ -215,9 +155,7 @@ double LiveTaggingPageController::anchorMs() const
 
 double LiveTaggingPageController::elapsedMs() const
 {
-    if (!m_runStart)
-        return 0;
-    return static_cast<double>(duration_cast<milliseconds>(m_tickerTime - *m_runStart).count());
+    return static_cast<double>(m_run->elapsed().count());
 }
 
 bool LiveTaggingPageController::isSelected(const std::string &uuid) const
@@ -289,10 +227,10 @@ void LiveTaggingPageController::onSessionPage()
     auto available = sessionTags(state);
     auto tagging = loaded ? loaded->taggingTags : std::vector<Tag>{};
     auto focus = loaded ? loaded->taggingFocus() : std::set<std::string>{};
-    auto actions = sessionActions(state);
+    auto actions = LiveTaggingEventsSurface::actionsOf(*m_services.page);
     // The workspace's state changes with every player tick; only these matter here.
     if (wasLoaded == (loaded != nullptr) && sameUuids(available, m_available) &&
-        sameUuids(tagging, m_tagging) && focus == m_focus && actions == m_actions) {
+        sameUuids(tagging, m_tagging) && focus == m_focus && actions == m_events->actions()) {
         // A rename or recolour of a tag keeps its uuid: the board shows the new look.
         m_available = std::move(available);
         m_tagging = std::move(tagging);
@@ -303,10 +241,9 @@ void LiveTaggingPageController::onSessionPage()
     m_available = std::move(available);
     m_tagging = std::move(tagging);
     m_focus = std::move(focus);
-    m_actions = std::move(actions);
     if (taggingChanged)
         pruneSelection();
-    updateOperatorViews();
+    m_events->setActions(std::move(actions));
     Q_EMIT changed();
 }
 
@@ -314,34 +251,8 @@ void LiveTaggingPageController::onSportEngine()
 {
     if (m_disposed)
         return;
-    auto manifest = operatorManifest(m_services.sportEngine.data());
-    if (manifest == m_manifest)
-        return;
-    m_manifest = std::move(manifest);
-    updateOperatorViews();
-    Q_EMIT changed();
-}
-
-void LiveTaggingPageController::updateOperatorViews()
-{
-    const bool cockpit = m_manifest && wantsTrackingCockpit(*m_manifest);
-    const auto digest = m_manifest ? recentActionDigest(m_actions, QTimeZone::systemTimeZone())
-                                   : std::vector<RecentActionDigest>{};
-    OperatorControlBarModel::Inputs bar;
-    bar.manifest = cockpit ? std::nullopt : m_manifest;
-    bar.sessionId = m_services.page->sessionId();
-    bar.ownerId = eventOwnerId();
-    bar.entityId = m_services.page->entityId();
-    bar.actions = m_actions;
-    std::vector<HandballLogEntry> log;
-    for (const auto &entry : digest) {
-        bar.recentActions.push_back({entry.id, entry.eventType, entry.timestamp.toStdString()});
-        log.push_back({entry.id, entry.eventType, entry.timestamp.toStdString(), entry.subjectId,
-                       entry.score});
-    }
-    m_controlBar->setInputs(std::move(bar));
-    m_cockpit->setInputs(cockpit ? m_manifest : std::nullopt,
-                         cockpit ? std::move(log) : std::vector<HandballLogEntry>{});
+    if (m_events->refreshManifest())
+        Q_EMIT changed();
 }
 
 LiveTaggingPageController::Surface LiveTaggingPageController::surface() const
@@ -353,19 +264,6 @@ LiveTaggingPageController::Surface LiveTaggingPageController::surface() const
     if (hasTags() && m_pickedEvents == false)
         return Surface::Tags;
     return Surface::Events;
-}
-
-EventsView LiveTaggingPageController::eventsView() const
-{
-    if (!m_manifest)
-        return EventsView::NoEventsView;
-    return wantsTrackingCockpit(*m_manifest) ? EventsView::EventsCockpit
-                                             : EventsView::EventsControlBar;
-}
-
-std::string LiveTaggingPageController::eventOwnerId() const
-{
-    return liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId());
 }
 
 void LiveTaggingPageController::selectSurface(Surface surface)
@@ -435,18 +333,7 @@ void LiveTaggingPageController::pruneSelection()
 void LiveTaggingPageController::cancelTagging()
 {
     clearSelection();
-    m_ticker->stop();
-    m_runHold->stop();
-    m_runStart.reset();
-    Q_EMIT changed();
-}
-
-void LiveTaggingPageController::tick()
-{
-    if (m_disposed || !m_runStart)
-        return;
-    m_tickerTime = now();
-    m_ticker->start(tickInterval);
+    m_run->cancel();
     Q_EMIT changed();
 }
 
@@ -506,7 +393,7 @@ void LiveTaggingPageController::tapCategory(const QString &categoryUuid)
 
 void LiveTaggingPageController::pressDuration(int secondsLong)
 {
-    if (m_disposed || m_runStart || secondsLong <= 0)
+    if (m_disposed || m_run->running() || secondsLong <= 0)
         return;
     createScene(seconds{secondsLong});
     clearSelection();
@@ -516,21 +403,15 @@ void LiveTaggingPageController::startStop()
 {
     if (m_disposed)
         return;
-    if (!m_runStart) {
-        m_runStart = now();
-        m_tickerTime = *m_runStart;
-        m_ticker->start(tickInterval);
-        Q_EMIT changed();
+    if (!m_run->running()) {
+        m_run->start();
         return;
     }
-    if (!m_ticker->isActive())
-        return; // a stopped run is closing
-    m_ticker->stop();
-    m_tickerTime = now();
-    const auto runStart = *m_runStart;
-    createScene(duration_cast<milliseconds>(m_tickerTime - runStart), runStart);
-    clearSelection();
-    m_runHold->start(stoppedRunHold);
+    // A stopped run that still holds its label stops nothing.
+    if (const auto stopped = m_run->stop()) {
+        createScene(stopped->duration, stopped->start);
+        clearSelection();
+    }
 }
 
 void LiveTaggingPageController::clear()
@@ -557,12 +438,6 @@ void LiveTaggingPageController::selectQuickDuration(int secondsLong)
     Q_EMIT changed();
     m_tasks.start(
         storeLogged(m_services.edits->setInitialSceneDuration(seconds{secondsLong}), m_log));
-}
-
-bool LiveTaggingPageController::runOpen() const
-{
-    // A stopped run keeps its start while its label holds; its ticker no longer runs.
-    return m_runStart && m_ticker->isActive();
 }
 
 void LiveTaggingPageController::stopRunBeforeClose()
@@ -634,11 +509,8 @@ void LiveTaggingPageController::closeAfterRightLost()
 {
     if (m_disposed)
         return;
-    if (m_runStart && m_ticker->isActive()) {
-        m_ticker->stop();
-        const auto runStart = *m_runStart;
-        createScene(duration_cast<milliseconds>(now() - runStart), runStart, true);
-    }
+    if (const auto stopped = m_run->stop())
+        createScene(stopped->duration, stopped->start, true);
     cancelTagging();
     if (m_services.notices) {
         TransientNoticeOptions options;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/features/session/session_kinds.h"
+#include "app/features/session/view/live_tagging_events_surface.h"
+#include "app/features/session/view/live_tagging_run.h"
 #include "app/features/sport_engine/controller/operator_action_recorder.h"
 
-#include "crdt/json/json_value.h"
-#include "domain/models/scene/session_event.h"
 #include "domain/models/tag/tag.h"
 
 #include "core/async/task_set.h"
@@ -29,10 +29,8 @@ namespace zavro {
 
 class AppNoticeCenter;
 class AuthStateRepository;
-class HandballCockpitModel;
 class KeyedRowsModel;
 class OneShotTimer;
-class OperatorControlBarModel;
 class SessionEventModificationBloc;
 class SessionPageBloc;
 class SportEngineCubit;
@@ -114,9 +112,8 @@ class LiveTaggingPageController : public QObject
 public:
     /// The lengths of the duration buttons and quick chips, in this order.
     static constexpr int durations[] = {5, 10, 20, 30};
-    static constexpr auto tickInterval = std::chrono::milliseconds{100};
-    /// How long a stopped run keeps its frozen label before the page goes idle.
-    static constexpr auto stoppedRunHold = std::chrono::milliseconds{600};
+    static constexpr auto tickInterval = LiveTaggingRun::tickInterval;
+    static constexpr auto stoppedRunHold = LiveTaggingRun::stoppedRunHold;
     /// A second quick-mode tap on the same tag within this time is the same press (a double tap
     /// or a bouncing touch): it makes no second scene. Long enough for a double click, short
     /// enough that a coach marking two moments of one tag in a row is not slowed down.
@@ -141,11 +138,11 @@ public:
     int quickDuration() const { return m_quickSeconds; }
     int selectedCount() const { return static_cast<int>(m_selected.size()); }
     double anchorMs() const;
-    bool selectionHintShown() const { return !quickMode() && m_anchor && !m_runStart; }
-    bool running() const { return m_runStart.has_value(); }
+    bool selectionHintShown() const { return !quickMode() && m_anchor && !m_run->running(); }
+    bool running() const { return m_run->running(); }
     double elapsedMs() const;
-    bool clearEnabled() const { return m_anchor || m_runStart; }
-    bool runOpen() const;
+    bool clearEnabled() const { return m_anchor || m_run->running(); }
+    bool runOpen() const { return m_run->open(); }
     bool savingBeforeClose() const { return m_savingBeforeClose; }
     /// One entry per category on the board: "id" and "uuid" (the category's), "name", "color",
     /// "onColor" (the text colour on it), "locked", "count", "selectedCount", "tags" (each
@@ -155,14 +152,14 @@ public:
     TaggingFocusChips *focus() const { return m_focusChips.get(); }
     bool sessionEnded() const { return m_sessionEnded; }
     bool mayTag() const { return m_mayTag; }
-    bool hasOperatorControls() const { return m_manifest.has_value(); }
+    bool hasOperatorControls() const { return m_events->hasOperatorControls(); }
     Surface surface() const;
     bool switcherShown() const { return hasTags() && hasOperatorControls(); }
-    EventsView eventsView() const;
-    OperatorControlBarModel *controlBar() const { return m_controlBar.get(); }
-    HandballCockpitModel *cockpit() const { return m_cockpit.get(); }
+    EventsView eventsView() const { return m_events->eventsView(); }
+    OperatorControlBarModel *controlBar() const { return m_events->controlBar(); }
+    HandballCockpitModel *cockpit() const { return m_events->cockpit(); }
     /// Whose name the operator views record new match events under.
-    std::string eventOwnerId() const;
+    std::string eventOwnerId() const { return m_events->eventOwnerId(); }
 
     /// The workspace's answer to "may this user tag here", asked again at each of its rebuilds;
     /// only a change from true to false counts.
@@ -207,7 +204,6 @@ Q_SIGNALS:
 private:
     void onSessionPage();
     void onSportEngine();
-    void updateOperatorViews();
     void createScene(std::chrono::milliseconds duration,
                      std::optional<std::chrono::system_clock::time_point> start = std::nullopt,
                      bool startedBeforeRightLost = false,
@@ -217,7 +213,6 @@ private:
     void clearSelection();
     void pruneSelection();
     void cancelTagging();
-    void tick();
     void onTaggingRightLost();
     void closeAfterRightLost();
     void onSessionEnded();
@@ -231,17 +226,12 @@ private:
     bool m_mayTag = true;
     bool m_disposed = false;
     std::vector<Tag> m_available;
-    std::vector<SessionAction> m_actions;
-    /// The manifest while the session's sport engine offers operator controls.
-    std::optional<JsonValue> m_manifest;
     std::optional<bool> m_pickedEvents;
     std::vector<Tag> m_tagging;
     std::set<std::string> m_focus;
     bool m_isLoaded = false;
     std::vector<Tag> m_selected;
     std::optional<std::chrono::system_clock::time_point> m_anchor;
-    std::optional<std::chrono::system_clock::time_point> m_runStart;
-    std::chrono::system_clock::time_point m_tickerTime;
     bool m_quickMode = false;
     int m_quickSeconds = 10;
     /// The tag and moment of the last quick scene, to take a repeated tap for the same press.
@@ -251,13 +241,11 @@ private:
     bool m_sessionEnded = false;
     bool m_sawScheduleLive = false;
     bool m_savingBeforeClose = false;
-    std::unique_ptr<OneShotTimer> m_ticker;
-    std::unique_ptr<OneShotTimer> m_runHold;
+    std::unique_ptr<LiveTaggingRun> m_run;
     std::unique_ptr<OneShotTimer> m_afterFrame;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
     std::unique_ptr<KeyedRowsModel> m_sectionRows;
-    std::unique_ptr<OperatorControlBarModel> m_controlBar;
-    std::unique_ptr<HandballCockpitModel> m_cockpit;
+    std::unique_ptr<LiveTaggingEventsSurface> m_events;
     SubscriptionBag m_subscriptions;
     TaskSet m_tasks;
     ZavroLogger m_log{"LiveTaggingPage"};

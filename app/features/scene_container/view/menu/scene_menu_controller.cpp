@@ -3,19 +3,9 @@
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 #include "app/features/scene_container/view/menu/event_card_texts.h"
-#include "app/features/scene_container/view/menu/scene_menu_row.h"
-#include "app/features/scene_container/view/menu/scene_menu_rows_model.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
-#include "app/features/session/workspace_time_info.h"
-#include "app/features/sharing/share_cubit.h"
-#include "app/features/sport_engine/controller/sport_engine_cubit.h"
-#include "app/features/sport_engine/model/operator_control.h"
 #include "app/features/sport_engine/view/widgets/athlete_picker_host.h"
-#include "app/features/tags/tag_selection.h"
-#include "app/shared/format/highlight_factor.h"
-#include "app/shared/format/session_action_labels.h"
-#include "app/shared/format/text_color.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -24,17 +14,10 @@
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/sessions/use_cases/set_session_action_metadata_field_use_case.h"
-#include "domain/features/tags/tag_order.h"
 
 #include "core/async/timer_source.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QColor>
 #include <QLocale>
-#include <QPointer>
-
-#include <algorithm>
 
 using namespace std::chrono;
 
@@ -54,32 +37,16 @@ QString compactNumber(const AppLocalizations &l10n, std::size_t n)
     return QLocale(menuQs(l10n.localeName())).toString(static_cast<qlonglong>(n));
 }
 
-QList<SceneMenuTagChip> tagChips(std::vector<Tag> tags)
-{
-    std::sort(tags.begin(), tags.end(),
-              [](const Tag &a, const Tag &b) { return compareTags(a, b) < 0; });
-    QList<SceneMenuTagChip> chips;
-    chips.reserve(qsizetype(tags.size()));
-    for (const auto &tag : tags) {
-        const QColor color = QColor::fromRgba(tag.category.color);
-        chips.push_back(SceneMenuTagChip{menuQs(tag.name), color, isDarkColor(color)});
-    }
-    return chips;
-}
-
 } // namespace
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       m_pickers(std::make_unique<AthletePickerHost>()),
-      m_rows(std::make_unique<SceneMenuRowsModel>()),
-      m_filterSections(std::make_unique<KeyedRowsModel>()),
-      m_editSections(std::make_unique<KeyedRowsModel>())
+      m_tagBoards(std::make_unique<SceneMenuTagBoards>(m_services)),
+      m_sharing(std::make_unique<SceneMenuSharing>(m_services, m_log))
 {
-    connect(this, &SceneMenuController::changed, this, [this] {
-        m_filterSections->setRows(filterSections());
-        m_editSections->setRows(editSections());
-    });
+    connect(this, &SceneMenuController::changed, this,
+            [this] { m_tagBoards->refresh(page(), editedScene()); });
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
     m_follow = std::make_unique<SceneMenuAutoFollow>(m_services.timers);
@@ -89,6 +56,9 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
         rebuildRows();
         Q_EMIT changed();
     });
+    m_cards = std::make_unique<SceneMenuCards>(
+        m_services, *m_l10n, [this] { rebuildRows(); },
+        [this](int row) { Q_EMIT selectedRowMoved(row); });
     if (m_services.page)
         connect(m_services.page, &SessionPageBloc::stateChanged, this,
                 &SceneMenuController::onPageState);
@@ -107,14 +77,11 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
         m_rejected = m_services.rejected->listen(
             [this](const std::vector<RejectedLocalDocument> &documents) { onRejected(documents); });
     rebuildRows();
-    computeHighlights();
+    m_cards->highlight(page(), m_currentTime);
 }
 
 SceneMenuController::~SceneMenuController()
 {
-    m_shareFeedback.cancel();
-    if (m_share)
-        m_share->close();
     m_tasks.close();
 }
 
@@ -143,17 +110,10 @@ const SessionEvent *SceneMenuController::eventOf(const std::string &id) const
 
 void SceneMenuController::onPageState()
 {
-    std::optional<RowInputs> inputs;
-    if (const auto *loaded = page())
-        inputs = RowInputs{loaded->sharedSession(), loaded->sessionEventFilter,
-                           loaded->selectedEvent, loaded->isEditing,
-                           loaded->selectedMedia ? std::optional(loaded->selectedMedia->uuid)
-                                                 : std::nullopt};
-    if (inputs && inputs == m_rowInputs)
+    if (!m_cards->takeInputs(page()))
         return;
-    m_rowInputs = std::move(inputs);
     rebuildRows();
-    computeHighlights();
+    m_cards->highlight(page(), m_currentTime);
     Q_EMIT changed();
 }
 
@@ -162,9 +122,8 @@ void SceneMenuController::onRejected(const std::vector<RejectedLocalDocument> &d
     std::set<std::string> ids;
     for (const auto &document : documents)
         ids.insert(document.documentId);
-    if (ids == m_rejectedIds)
+    if (!m_cards->setRejected(std::move(ids)))
         return;
-    m_rejectedIds = std::move(ids);
     rebuildRows();
     Q_EMIT changed();
 }
@@ -189,9 +148,9 @@ void SceneMenuController::onTime(system_clock::time_point time)
         const auto *loaded = page();
         if (loaded && !m_follow->pointerOver() &&
             currentTimeCardIndex(loaded->filteredEvents().events, m_currentTime) !=
-                m_currentTimeIndex)
+                m_cards->currentTimeIndex())
             rebuildRows();
-        computeHighlights();
+        m_cards->highlight(page(), m_currentTime);
     }
     followPlayhead();
 }
@@ -213,120 +172,9 @@ void SceneMenuController::followPlayhead()
         autoScrollTarget(m_heights.offsetOf(id, items.ids), m_viewportHeight, m_contentHeight));
 }
 
-void SceneMenuController::computeHighlights()
-{
-    QHash<QString, double> next;
-    if (const auto *loaded = page(); loaded && m_currentTime) {
-        for (const auto &event : loaded->filteredEvents().events) {
-            const auto start = sessionEventStart(event);
-            const auto length = duration_cast<milliseconds>(sessionEventEnd(event) - start);
-            const double factor = highlightFactor(start, length, *m_currentTime);
-            if (factor > 0)
-                next.insert(menuQs(sessionEventUuid(event)), factor);
-        }
-    }
-    m_rows->setHighlights(std::move(next));
-}
-
 void SceneMenuController::rebuildRows()
 {
-    const auto *loaded = page();
-    if (!loaded) {
-        m_itemIds.clear();
-        m_selectedRow = -1;
-        m_shownSelection.reset();
-        m_rows->setRows({}, {});
-        return;
-    }
-    const auto &l10n = this->l10n();
-    const auto &events = loaded->filteredEvents().events;
-    const auto items = sceneMenuItems(events, m_currentTime);
-    m_itemIds = items.ids;
-    m_currentTimeIndex = items.currentTimeIndex;
-    const bool editingNow = loaded->isEditing;
-    const bool mayShare = !editingNow && loaded->selectedMedia && m_services.share;
-    const bool mayEditActions =
-        m_services.edits && m_services.mayEditSessionActions && m_services.mayEditSessionActions();
-    QVariantList rows;
-    QStringList rowIds;
-    rows.reserve(qsizetype(items.ids.size()));
-    rowIds.reserve(qsizetype(items.ids.size()));
-    const auto add = [&](SceneMenuRow row) {
-        rowIds.push_back(row.id);
-        rows.push_back(QVariant::fromValue(std::move(row)));
-    };
-    std::size_t eventIndex = 0;
-    for (std::size_t i = 0; i < items.ids.size(); ++i) {
-        if (items.currentTimeIndex == i) {
-            add({.id = QString(currentTimeItemId), .kind = SceneMenuRowKind::CurrentTime});
-            continue;
-        }
-        const auto &event = events[eventIndex++];
-        SceneMenuRow row;
-        row.id = menuQs(sessionEventUuid(event));
-        row.selected = loaded->selectedEvent == sessionEventUuid(event);
-        if (const auto *scene = std::get_if<Scene>(&event)) {
-            const bool mayEdit =
-                m_services.edits && m_services.mayEditScene && m_services.mayEditScene(*scene);
-            row.kind = SceneMenuRowKind::Scene;
-            row.name = menuQs(scene->name.value_or(""));
-            row.timeText =
-                menuQs(eventTimeInfo(scene->startTime, duration_cast<microseconds>(scene->duration),
-                                     m_services.page->state(), l10n));
-            row.tags = tagChips(scene->tags);
-            row.favorite = scene->favorite;
-            // The server refused this device's changes of the scene: it stays here only.
-            row.rejected = m_rejectedIds.count(scene->uuid) > 0;
-            row.mayDiscard = row.rejected && !editingNow && bool(m_services.discardRejected);
-            row.mayEdit = mayEdit;
-            row.mayShare = bool(mayShare);
-            // Share keeps its place at the top of the menu while no video is selected, disabled,
-            // so that the items below it do not move with the video.
-            row.shareShown = !editingNow && bool(m_services.share);
-            row.mayCollect = !editingNow && m_services.collections &&
-                             m_services.mayUseCollections && m_services.mayUseCollections();
-            row.hasMore = mayEdit || mayShare || row.mayCollect || row.mayDiscard;
-        } else {
-            const auto &action = std::get<SessionAction>(event);
-            const auto texts = actionTexts(action, *loaded);
-            row.kind = SceneMenuRowKind::Action;
-            row.label = menuQs(texts.label);
-            // The athlete button needs the field, a party and somewhere to write the choice.
-            row.athleteButton = mayEditActions && !action.isSourceManaged() && texts.athleteField &&
-                                texts.partyId && m_services.setField;
-            row.athleteAssigned = texts.athleteId.has_value();
-            row.athleteTooltip =
-                menuQs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType));
-            if (action.eventType == "ADDITIONAL_TIME")
-                row.timeText = menuQs(eventTimeInfo(action.startTime, microseconds{0},
-                                                    m_services.page->state(), l10n));
-            row.periodStart = action.isPeriodStart();
-            row.imported = action.isSourceManaged();
-            row.mayDelete = mayEditActions && !action.isSourceManaged();
-        }
-        add(std::move(row));
-    }
-    m_rows->setRows(rows, rowIds);
-
-    // The selected event keeps its place in view when its start moved and the list re-sorted;
-    // the current-time card passing it by is no move of its own.
-    m_selectedRow = -1;
-    std::optional<std::size_t> selectedAt;
-    for (std::size_t i = 0; loaded->selectedEvent && i < events.size(); ++i) {
-        if (sessionEventUuid(events[i]) == *loaded->selectedEvent)
-            selectedAt = i;
-    }
-    if (selectedAt) {
-        const bool cardBefore = items.currentTimeIndex && *items.currentTimeIndex <= *selectedAt;
-        m_selectedRow = static_cast<int>(*selectedAt + (cardBefore ? 1 : 0));
-    }
-    const auto shown =
-        selectedAt ? std::optional(std::pair{*loaded->selectedEvent, *selectedAt}) : std::nullopt;
-    if (shown != m_shownSelection) {
-        m_shownSelection = shown;
-        if (shown)
-            Q_EMIT selectedRowMoved(m_selectedRow);
-    }
+    m_cards->rebuild(page(), m_currentTime);
 }
 
 bool SceneMenuController::loaded() const
@@ -443,12 +291,7 @@ bool SceneMenuController::filterDeletable() const
 
 QVariantList SceneMenuController::filterSections() const
 {
-    const auto *loaded = page();
-    if (!loaded)
-        return {};
-    return tagSelectionSections(loaded->session().availableSceneTags(),
-                                loaded->sessionEventFilter.filterTags,
-                                loaded->session().hiddenSceneListTagIds);
+    return SceneMenuTagBoards::filterSections(page());
 }
 
 EditedEvent SceneMenuController::editKind() const
@@ -468,11 +311,17 @@ QString SceneMenuController::editSceneId() const
     return editKind() == EditedEvent::SceneEdited ? menuQs(*page()->selectedEvent) : QString();
 }
 
-QString SceneMenuController::editSceneName() const
+const Scene *SceneMenuController::editedScene() const
 {
     if (editKind() != EditedEvent::SceneEdited)
-        return {};
-    return menuQs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
+        return nullptr;
+    return &std::get<Scene>(*eventOf(*page()->selectedEvent));
+}
+
+QString SceneMenuController::editSceneName() const
+{
+    const auto *scene = editedScene();
+    return scene ? menuQs(scene->name.value_or("")) : QString();
 }
 
 QString SceneMenuController::entityId() const
@@ -482,10 +331,7 @@ QString SceneMenuController::entityId() const
 
 QVariantList SceneMenuController::editSections() const
 {
-    if (editKind() != EditedEvent::SceneEdited)
-        return {};
-    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
-    return tagSelectionSections(page()->session().availableSceneTags(), scene.tags, {});
+    return SceneMenuTagBoards::editSections(page(), editedScene());
 }
 
 void SceneMenuController::selectEvent(const QString &id)
@@ -545,22 +391,9 @@ void SceneMenuController::discardRejected(const QString &sceneId)
     const auto id = sceneId.toStdString();
     const auto *event = eventOf(id);
     if (!m_services.discardRejected || !event || !std::holds_alternative<Scene>(*event) ||
-        !m_rejectedIds.count(id) || editing())
+        !m_cards->isRejected(id) || editing())
         return;
-    m_tasks.start(discard(id));
-}
-
-QCoro::Task<> SceneMenuController::discard(std::string sceneId)
-{
-    auto call = m_services.discardRejected;
-    auto log = m_log;
-    const auto result = co_await call(sceneId);
-    // The refused changes leave the list of rejected documents by themselves; only the outcome
-    // is worth a line.
-    if (result.ok())
-        log.info("discarded refused changes of " + sceneId + ": ok");
-    else
-        log.warning("discarded refused changes of " + sceneId + ": " + result.failure().toString());
+    m_sharing->discardRejected(id);
 }
 
 QString SceneMenuController::deletionName(const QString &id) const
@@ -571,71 +404,12 @@ QString SceneMenuController::deletionName(const QString &id) const
     if (const auto *scene = std::get_if<Scene>(event))
         return scene->name && !scene->name->empty() ? menuQs(*scene->name) : QStringLiteral("...");
     const auto &action = std::get<SessionAction>(*event);
-    return menuQs(const_cast<SceneMenuController *>(this)->actionTexts(action, *page()).label);
-}
-
-std::optional<AthleteCandidateSource>
-SceneMenuController::athleteSource(const SessionPageLoaded &loaded) const
-{
-    std::vector<SessionAction> actions;
-    for (const auto &event : loaded.session().events)
-        if (const auto *action = std::get_if<SessionAction>(&event))
-            actions.push_back(*action);
-    return AthleteCandidateSource::forSession(m_services.page->entityId(), actions,
-                                              m_services.roster);
+    return menuQs(m_cards->actionTexts(action, *page()).label);
 }
 
 std::string SceneMenuController::actionLabel(const SessionAction &action) const
 {
-    const auto *view = m_services.sportEngine ? m_services.sportEngine() : nullptr;
-    const auto *spec = view && view->spec ? &view->spec->get() : nullptr;
-    const auto *manifest = view && view->manifest ? &view->manifest->get() : nullptr;
-    const SessionActionLabels labels(l10n(), spec, manifest);
-    const auto *loaded = page();
-    const auto period = loaded ? loaded->periodInfo(action.startTime) : std::nullopt;
-    return sessionActionCardLabel(action, period ? period->first : 0, l10n(), labels);
-}
-
-SceneMenuController::ActionTexts SceneMenuController::actionTexts(const SessionAction &action,
-                                                                  const SessionPageLoaded &loaded)
-{
-    const auto *view = m_services.sportEngine ? m_services.sportEngine() : nullptr;
-    const auto *spec = view && view->spec ? &view->spec->get() : nullptr;
-    const auto *manifest = view && view->manifest ? &view->manifest->get() : nullptr;
-    ActionTexts texts;
-    texts.label = actionLabel(action);
-    texts.partyId = action.entityId && !action.entityId->empty() ? action.entityId
-                                                                 : sessionActionPartyId(action);
-    if (!view)
-        return texts;
-    texts.athleteField =
-        OperatorControl::athleteFieldForEventType(action.eventType, spec, manifest);
-    if (!texts.athleteField)
-        return texts;
-    if (const auto it = action.metadata.find(*texts.athleteField); it != action.metadata.end()) {
-        const auto &value = it->second.get();
-        if (value.is_string() && !value.get<std::string>().empty())
-            texts.athleteId = value.get<std::string>();
-    }
-    if (!texts.athleteId)
-        return texts;
-    auto source = athleteSource(loaded);
-    if (const auto candidate = source->find(*texts.athleteId)) {
-        texts.label += " · " + candidate->label();
-    } else if (m_lookedUp.insert(*texts.athleteId).second) {
-        // Not at hand: the roster is loaded once and the cards are drawn again.
-        m_tasks.start(lookUpAthlete(std::move(*source), *texts.athleteId));
-    }
-    return texts;
-}
-
-QCoro::Task<> SceneMenuController::lookUpAthlete(AthleteCandidateSource source,
-                                                 std::string athleteId)
-{
-    QPointer self(this);
-    const auto candidate = co_await source.resolve(std::move(athleteId));
-    if (self && candidate)
-        self->rebuildRows();
+    return m_cards->actionLabel(action, page());
 }
 
 void SceneMenuController::assignAthlete(const QString &actionId)
@@ -646,7 +420,7 @@ void SceneMenuController::assignAthlete(const QString &actionId)
     if (editing() || !action || !m_services.setField || action->isSourceManaged() ||
         !m_services.mayEditSessionActions || !m_services.mayEditSessionActions())
         return;
-    const auto texts = actionTexts(*action, *loaded);
+    const auto texts = m_cards->actionTexts(*action, *loaded);
     if (!texts.athleteField || !texts.partyId)
         return;
     AthleteAssignment assignment;
@@ -656,33 +430,18 @@ void SceneMenuController::assignAthlete(const QString &actionId)
     assignment.sessionActionId = action->uuid;
     assignment.currentAthleteId = texts.athleteId;
     auto showFailure = m_services.showFailure ? m_services.showFailure : [](const Failure &) {};
-    m_tasks.start(zavro::assignAthlete(
-        m_pickers->picker(), l10n().localeName() == "en" ? "en" : "de", *athleteSource(*loaded),
-        std::move(assignment), *m_services.setField, std::move(showFailure)));
+    m_tasks.start(zavro::assignAthlete(m_pickers->picker(),
+                                       l10n().localeName() == "en" ? "en" : "de",
+                                       *m_cards->athleteSource(*loaded), std::move(assignment),
+                                       *m_services.setField, std::move(showFailure)));
 }
 
 void SceneMenuController::share(const QString &sceneId)
 {
     const auto *loaded = page();
     const auto *event = eventOf(sceneId.toStdString());
-    const auto *scene = event ? std::get_if<Scene>(event) : nullptr;
-    if (!loaded || !scene || !m_services.share)
-        return;
-    std::optional<ServerAuthSession> account;
-    if (m_services.account)
-        account = m_services.account();
-    auto payload = sceneSharePayload(*scene, loaded->session().sessionId, loaded->selectedMedia,
-                                     account ? &*account : nullptr);
-    if (!payload)
-        return;
-    if (!m_share) {
-        m_share = std::make_unique<ShareCubit>(m_services.share);
-        m_shareFeedback = m_share->states().listen([this](const ShareState &state) {
-            handleShareState(
-                {m_share.get(), m_services.notices ? m_services.notices() : nullptr, {}}, state);
-        });
-    }
-    m_share->createLink(std::move(*payload));
+    if (const auto *scene = event ? std::get_if<Scene>(event) : nullptr; loaded && scene)
+        m_sharing->share(*scene, *loaded);
 }
 
 void SceneMenuController::toggleFavoritesFilter()
@@ -738,55 +497,26 @@ void SceneMenuController::showAllScenes()
 
 void SceneMenuController::toggleFilterTag(const QString &tagUuid)
 {
-    const auto *loaded = page();
-    if (!loaded)
-        return;
-    for (const auto &tag : loaded->session().availableSceneTags())
-        if (tag.uuid == tagUuid.toStdString()) {
-            m_services.page->add(SessionPageFilterTagSelectionChanged{
-                toggledTag(loaded->sessionEventFilter.filterTags, tag)});
-            return;
-        }
+    if (const auto *loaded = page())
+        m_tagBoards->toggleFilterTag(*loaded, tagUuid.toStdString());
 }
 
 void SceneMenuController::toggleFilterCategory(const QString &categoryUuid)
 {
-    const auto *loaded = page();
-    if (!loaded)
-        return;
-    std::vector<Tag> category;
-    for (const auto &tag : loaded->session().availableSceneTags())
-        if (tag.category.uuid == categoryUuid.toStdString())
-            category.push_back(tag);
-    if (!category.empty())
-        m_services.page->add(SessionPageFilterTagSelectionChanged{
-            toggledCategory(loaded->sessionEventFilter.filterTags, category)});
+    if (const auto *loaded = page())
+        m_tagBoards->toggleFilterCategory(*loaded, categoryUuid.toStdString());
 }
 
 void SceneMenuController::toggleEditTag(const QString &tagUuid)
 {
-    if (editKind() != EditedEvent::SceneEdited || !m_services.edits)
-        return;
-    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
-    for (const auto &tag : page()->session().availableSceneTags())
-        if (tag.uuid == tagUuid.toStdString()) {
-            m_services.edits->add(SceneTagSelectionUpdated{scene, toggledTag(scene.tags, tag)});
-            return;
-        }
+    if (const auto *scene = editedScene())
+        m_tagBoards->toggleEditTag(*page(), *scene, tagUuid.toStdString());
 }
 
 void SceneMenuController::toggleEditCategory(const QString &categoryUuid)
 {
-    if (editKind() != EditedEvent::SceneEdited || !m_services.edits)
-        return;
-    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
-    std::vector<Tag> category;
-    for (const auto &tag : page()->session().availableSceneTags())
-        if (tag.category.uuid == categoryUuid.toStdString())
-            category.push_back(tag);
-    if (!category.empty())
-        m_services.edits->add(
-            SceneTagSelectionUpdated{scene, toggledCategory(scene.tags, category)});
+    if (const auto *scene = editedScene())
+        m_tagBoards->toggleEditCategory(*page(), *scene, categoryUuid.toStdString());
 }
 
 void SceneMenuController::saveName(const QString &sceneId, const QString &text)
@@ -847,7 +577,8 @@ void SceneMenuController::setPointerOver(bool over)
     // The current-time card goes where the playhead went meanwhile.
     const auto *loaded = page();
     if (!over && loaded &&
-        currentTimeCardIndex(loaded->filteredEvents().events, m_currentTime) != m_currentTimeIndex)
+        currentTimeCardIndex(loaded->filteredEvents().events, m_currentTime) !=
+            m_cards->currentTimeIndex())
         rebuildRows();
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/features/scene_container/scene_container_kinds.h"
+#include "app/features/scene_container/view/menu/scene_menu_cards.h"
 #include "app/features/scene_container/view/menu/scene_menu_rows_model.h"
+#include "app/features/scene_container/view/menu/scene_menu_services.h"
+#include "app/features/scene_container/view/menu/scene_menu_sharing.h"
+#include "app/features/scene_container/view/menu/scene_menu_tag_boards.h"
 #include "app/features/scene_container/view/menu/scene_menu_timeline.h"
-#include "app/features/session/session_event_filter.h"
-#include "app/features/sport_engine/model/athlete_assignment.h"
-#include "domain/features/sharing/share_scene_payload.h"
-#include "domain/features/sync/rejected_local_changes_repository.h"
-#include "domain/models/scene/session_event.h"
 
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
@@ -16,74 +15,21 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 
 namespace zavro {
 
 class AppLocalizations;
-class AppNoticeCenter;
 class AthletePickerHost;
-class EntityRosterCache;
-class SetSessionActionMetadataFieldUseCase;
-struct SportEngineView;
-class CreateShareLinkUseCase;
 class CollectionListCubit;
-class ShareCubit;
 class KeyedRowsModel;
-class PlayerPositionCubit;
-class SessionEventModificationBloc;
-class SessionPageBloc;
 class SessionPageLoaded;
-class SideBarMenuController;
-class TimerSource;
 class ViewLocalizations;
-struct ServerAuthSession;
-
-/// What the scene menu works with.
-struct SceneMenuServices
-{
-    /// The session page; without one (a container that may edit scenes but has no session page)
-    /// the menu shows its title buttons over an empty list.
-    SessionPageBloc *page = nullptr;
-    /// Where renames, tag changes and deletions go; none hides those actions.
-    SessionEventModificationBloc *edits = nullptr;
-    /// The page's player position; none leaves the playhead where it started.
-    PlayerPositionCubit *position = nullptr;
-    SideBarMenuController *menu = nullptr;
-    std::shared_ptr<TimerSource> timers;
-    /// Rights; each missing one counts as not allowed.
-    std::function<bool(const Scene &)> mayEditScene;
-    std::function<bool()> mayEditSessionActions;
-    std::function<bool()> mayUseCollections;
-    /// The team's collections, for the sheet that adds a scene to one; none leaves "Add to
-    /// collection" out.
-    CollectionListCubit *collections = nullptr;
-    /// Sharing a scene; none leaves the share item out.
-    std::shared_ptr<CreateShareLinkUseCase> share;
-    std::function<std::optional<ServerAuthSession>()> account;
-    std::function<std::shared_ptr<AppNoticeCenter>()> notices;
-    /// The documents whose own changes the server refused for want of permission; none leaves
-    /// every scene transferred.
-    std::optional<Stream<std::vector<RejectedLocalDocument>>> rejected;
-    /// Throws away this device's refused changes of a document; none leaves the discard out.
-    std::function<QCoro::Task<Result<void>>(std::string documentId)> discardRejected;
-    /// The session's sport definition and UI manifest once loaded; none: built-in labels only.
-    std::function<const SportEngineView *()> sportEngine;
-    /// The team's roster, for the athletes of the actions; none: the line-up players only.
-    std::shared_ptr<EntityRosterCache> roster;
-    /// Writes an action's athlete; none leaves the athlete button out.
-    std::shared_ptr<SetSessionActionMetadataFieldUseCase> setField;
-    std::function<void(const Failure &)> showFailure;
-};
 
 /// The editable scene menu of a session's workspace: the event cards with the current-time card
 /// between them, the hints above them, the title row's filter buttons, the filter panel and the
@@ -135,14 +81,14 @@ public:
     explicit SceneMenuController(SceneMenuServices services, QObject *parent = nullptr);
     ~SceneMenuController() override;
 
-    SceneMenuRowsModel *rows() const { return m_rows.get(); }
-    KeyedRowsModel *filterSectionRows() const { return m_filterSections.get(); }
-    KeyedRowsModel *editSectionRows() const { return m_editSections.get(); }
+    SceneMenuRowsModel *rows() const { return m_cards->model(); }
+    KeyedRowsModel *filterSectionRows() const { return m_tagBoards->filterRows(); }
+    KeyedRowsModel *editSectionRows() const { return m_tagBoards->editRows(); }
     AthletePickerHost *athletePicker() const { return m_pickers.get(); }
     /// The sport definition or manifest changed: the action cards are labelled anew.
     void refreshLabels() { rebuildRows(); }
     bool loaded() const;
-    int selectedRow() const { return m_selectedRow; }
+    int selectedRow() const { return m_cards->selectedRow(); }
     bool editing() const;
     bool noEvents() const;
     QString countLine() const;
@@ -231,66 +177,29 @@ Q_SIGNALS:
 private:
     const SessionPageLoaded *page() const;
     const SessionEvent *eventOf(const std::string &id) const;
+    /// The scene the properties panel edits; none while it edits no scene.
+    const Scene *editedScene() const;
     void onPageState();
     void onPosition();
     void rebuildRows();
-    void computeHighlights();
     void followPlayhead();
-    QCoro::Task<> discard(std::string sceneId);
     void onRejected(const std::vector<RejectedLocalDocument> &documents);
     const AppLocalizations &l10n() const;
-    /// The action's label from the sport definition and manifest when loaded, with " · " and
-    /// its athlete when known; starts the athlete's look-up otherwise.
-    struct ActionTexts
-    {
-        std::string label;
-        std::optional<std::string> athleteField;
-        std::optional<std::string> athleteId;
-        std::optional<std::string> partyId;
-    };
-    ActionTexts actionTexts(const SessionAction &action, const SessionPageLoaded &loaded);
-    std::optional<AthleteCandidateSource> athleteSource(const SessionPageLoaded &loaded) const;
-    QCoro::Task<> lookUpAthlete(AthleteCandidateSource source, std::string athleteId);
 
     SceneMenuServices m_services;
     std::unique_ptr<AthletePickerHost> m_pickers;
-    /// Athletes looked up once already, found or not.
-    std::set<std::string> m_lookedUp;
-    std::unique_ptr<SceneMenuRowsModel> m_rows;
-    std::unique_ptr<KeyedRowsModel> m_filterSections;
-    std::unique_ptr<KeyedRowsModel> m_editSections;
+    ZavroLogger m_log{"SceneMenuController"};
+    std::unique_ptr<SceneMenuTagBoards> m_tagBoards;
+    std::unique_ptr<SceneMenuSharing> m_sharing;
     std::unique_ptr<SceneMenuAutoFollow> m_follow;
     std::unique_ptr<PlayheadThrottle> m_throttle;
     std::unique_ptr<ViewLocalizations> m_l10n;
+    std::unique_ptr<SceneMenuCards> m_cards;
     std::optional<std::chrono::system_clock::time_point> m_currentTime;
-    std::vector<std::string> m_itemIds;
-    /// Where the rows last put the current-time card.
-    std::optional<std::size_t> m_currentTimeIndex;
-    /// What the rows were last built from; a page state that changes none of it (a download's
-    /// progress, a reconnect, the live check) leaves the list alone.
-    struct RowInputs
-    {
-        std::shared_ptr<const Session> session;
-        SessionEventFilter filter;
-        std::optional<std::string> selectedEvent;
-        bool editing = false;
-        std::optional<std::string> selectedMedia;
-        bool operator==(const RowInputs &) const = default;
-    };
-    std::optional<RowInputs> m_rowInputs;
-    int m_selectedRow = -1;
-    /// The selected event and its place among the listed events when the list last showed it.
-    std::optional<std::pair<std::string, std::size_t>> m_shownSelection;
     ItemHeights m_heights;
     double m_viewportHeight = 0;
     double m_contentHeight = 0;
-    /// The scene link on its way; made at the first share.
-    std::unique_ptr<ShareCubit> m_share;
-    Subscription m_shareFeedback;
-    /// Ids of the documents whose own changes were refused, from the latest list.
-    std::set<std::string> m_rejectedIds;
     Subscription m_rejected;
-    ZavroLogger m_log{"SceneMenuController"};
     TaskSet m_tasks;
 };
 
