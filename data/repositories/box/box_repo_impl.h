@@ -1,6 +1,10 @@
 #pragma once
 
 #include "data/repositories/box/box_bearer.h"
+#include "data/repositories/box/box_connect_queue.h"
+#include "data/repositories/box/box_connection_slot.h"
+#include "data/repositories/box/box_link_monitor.h"
+#include "data/repositories/box/box_snapshots.h"
 #include "domain/features/box/box_repo.h"
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/online/online_state.h"
@@ -76,15 +80,20 @@ struct BoxRepoDeps
 /// and every pass re-checks its generation after each wait. The account's token goes only to a
 /// pro box that the trust store confirms at its pinned address and that accepts the account; an
 /// admin token goes only to the box id it is stored under, and a connection opened with one never
-/// falls back to the account's token. Main thread only; `close()` ends it.
+/// falls back to the account's token. Main thread only; `close()` ends it. The link's health is
+/// a `BoxLinkMonitor`'s, the connect queue a `BoxConnectQueue`'s, the live connection a
+/// `BoxConnectionSlot`'s and the box's snapshots and commands `BoxSnapshots`'; this class decides
+/// which box is connected, and how.
 class BoxRepoImpl final : public BoxRepo, public std::enable_shared_from_this<BoxRepoImpl>
 {
 public:
-    static constexpr int failureThreshold = 3;
-    static constexpr std::chrono::milliseconds disposeTimeout{2000};
+    static constexpr int failureThreshold = BoxLinkMonitor::failureThreshold;
+    static constexpr std::chrono::milliseconds disposeTimeout = BoxConnectionSlot::disposeTimeout;
     static constexpr std::chrono::milliseconds adminTokenProbeTimeout{3000};
-    static constexpr std::chrono::milliseconds watchdogInterval{15000};
-    static constexpr std::chrono::milliseconds maxWatcherRestartDelay{30000};
+    static constexpr std::chrono::milliseconds watchdogInterval =
+        BoxConnectionSlot::watchdogInterval;
+    static constexpr std::chrono::milliseconds maxWatcherRestartDelay =
+        BoxLinkMonitor::maxWatcherRestartDelay;
 
     /// Starts following its inputs at once.
     static std::shared_ptr<BoxRepoImpl> create(BoxRepoDeps deps);
@@ -96,18 +105,24 @@ public:
     /// The live connection, none without; a connection handed out may be disposed at any time.
     Stream<std::shared_ptr<ZavroBoxConnection>> watchActiveConnection()
     {
-        return m_active.stream();
+        return m_slot.watchActive();
     }
     Stream<Result<ConnectionStatus>> watchConnectionStatus() override
     {
-        return m_connectionStatus.stream();
+        return m_slot.watchStatus();
     }
-    Stream<Result<std::vector<BoxCamera>>> watchCameras() override { return m_cameras.stream(); }
+    Stream<Result<std::vector<BoxCamera>>> watchCameras() override
+    {
+        return m_snapshots.watchCameras();
+    }
     Stream<Result<std::vector<BoxRecording>>> watchRecordings() override
     {
-        return m_recordings.stream();
+        return m_snapshots.watchRecordings();
     }
-    Stream<Result<std::vector<Entity>>> watchRecorderEntities() override;
+    Stream<Result<std::vector<Entity>>> watchRecorderEntities() override
+    {
+        return m_snapshots.watchRecorderEntities();
+    }
 
     QCoro::Task<Result<void>> connectWithToken(std::string adminToken, std::string nodeId,
                                                std::string recorderBaseUrl) override;
@@ -126,31 +141,22 @@ public:
     QCoro::Task<> close();
 
     const BoxDiscoveryStatus &status() const { return m_status.value(); }
-    const std::shared_ptr<ZavroBoxConnection> &liveConnection() const { return m_active.value(); }
+    const std::shared_ptr<ZavroBoxConnection> &liveConnection() const { return m_slot.live(); }
 
     /// The team stub of an announced team: no organisation, the three default session types, 15
     /// minutes before and two hours after a session start.
-    static Entity teamStub(const RecorderEntityInfo &team);
+    static Entity teamStub(const RecorderEntityInfo &team) { return BoxSnapshots::teamStub(team); }
 
-    enum class ConnectReason { Discovery, Recovery, AdminToken, AuthChanged, AppResumed };
+    using ConnectReason = BoxConnectReason;
 
 private:
-    enum class LinkState { Unknown, Connected, Suspect, Degraded, Probing };
-    struct PendingConnect;
-
     explicit BoxRepoImpl(BoxRepoDeps deps);
     void start();
 
-    void startDiscoveryWatcher();
-    void scheduleDiscoveryWatcherRestart();
-    void onDiscoveryRound(const DiscoveryRoundResult &result);
-    void setLinkState(LinkState state, const std::string &reason);
-    void triggerRecovery(const std::string &hint);
+    void onHealthyProbe(const RecorderHealth &health, bool recover);
     void onRecorderRejected(const std::string &recorderId);
     void onAuthChange(const std::optional<std::string> &token,
                       const std::optional<std::string> &userId);
-    void onConnectivity(ConnectivityStatus status);
-    void tearDownStaleConnection();
     void emitNeedsAuth(const RecorderHealth &health);
     void reportIncompatible(const std::string &recorderBaseUrl, const std::string &recorderId,
                             BoxIncompatibility reason);
@@ -159,41 +165,24 @@ private:
 
     QCoro::Task<> connectWithHealth(RecorderHealth health, ConnectReason reason);
     void startConnect(RecorderHealth health, ConnectReason reason);
-    QCoro::Task<> drainConnectQueue();
     QCoro::Task<> doConnect(RecorderHealth health, std::uint64_t generation);
-    void invalidateConnectQueue();
     QCoro::Task<Result<std::optional<std::string>>> validatedAdminToken(RecorderHealth health);
     Result<std::shared_ptr<ZavroBoxConnection>>
     buildConnection(const RecorderHealth &health, const std::optional<std::string> &adminToken,
                     const std::optional<std::string> &userToken);
     void activate(std::shared_ptr<ZavroBoxConnection> connection, const RecorderHealth &health,
                   bool isAdmin);
-    std::shared_ptr<ZavroBoxConnection> detach();
-    QCoro::Task<> disposeCurrent(std::string reason);
     void dropConnection(std::string reason);
-    QCoro::Task<> disposeBestEffort(std::shared_ptr<ZavroBoxConnection> connection,
-                                    std::string reason);
     QCoro::Task<> onAdminTokenRefused(std::string recorderId);
 
-    void followConnectionStatus(const std::shared_ptr<ZavroBoxConnection> &connection);
-    void onConnectionStatus(const Result<ConnectionStatus> &status);
     void startSnapshotRefresh(std::shared_ptr<ZavroBoxConnection> connection);
     QCoro::Task<> synchronizeBoxStatus(std::shared_ptr<ZavroBoxConnection> connection);
-    void startPusherConnect(std::shared_ptr<ZavroBoxConnection> connection);
-    QCoro::Task<> connectPusher(std::shared_ptr<ZavroBoxConnection> connection);
-    void startWatchdog();
-    void onWatchdogTick();
     QCoro::Task<Result<void>> fetchCameras(std::shared_ptr<ZavroBoxConnection> connection);
-    QCoro::Task<Result<void>> fetchRecordings(std::shared_ptr<ZavroBoxConnection> connection);
-    void persistRecordings(const std::vector<BoxRecording> &recordings);
     QCoro::Task<> hydrateRecordings();
     QCoro::Task<std::optional<std::string>> refreshRecorderBearer();
     QCoro::Task<> runBearerRefresh(std::shared_ptr<SharedOutcome<std::optional<std::string>>> out);
-    QCoro::Task<Result<void>> confirmFailedStart(Failure failure, std::int64_t cameraId,
-                                                 std::string sessionId);
-    bool recordsSession(const BoxCamera &camera, const std::string &sessionId) const;
-    void updateRecorderEntities(const std::vector<RecorderEntityInfo> &entities);
-    bool isLive(const std::shared_ptr<ZavroBoxConnection> &connection) const;
+    /// The owner while it lives, none after.
+    std::shared_ptr<void> keepAlive();
 
     BoxRepoDeps m_deps;
     std::shared_ptr<TimerSource> m_timers;
@@ -201,44 +190,16 @@ private:
     TaskSet m_tasks;
     bool m_closed = false;
 
-    int m_failureStreak = 0;
-    bool m_recoverOnNextSuccess = false;
-    LinkState m_linkState = LinkState::Unknown;
-    BehaviorSubject<std::shared_ptr<ZavroBoxConnection>> m_active;
-    BehaviorSubject<Result<ConnectionStatus>> m_connectionStatus;
-    BehaviorSubject<Result<std::vector<BoxCamera>>> m_cameras;
-    BehaviorSubject<Result<std::vector<BoxRecording>>> m_recordings;
     BehaviorSubject<BoxDiscoveryStatus> m_status;
-    BehaviorSubject<std::vector<Entity>> m_recorderEntities;
-    std::unique_ptr<BehaviorSubject<Result<std::vector<Entity>>>> m_filteredEntities;
-    Subscription m_filteredSubscription;
-    std::optional<std::string> m_activeRecorderId;
-    bool m_activeIsAdmin = false;
-
-    Subscription m_discoverySubscription;
-    bool m_watchingDiscovery = false;
-    Subscription m_rejectionSubscription;
+    BoxConnectionSlot m_slot;
+    BoxSnapshots m_snapshots;
+    BoxLinkMonitor m_link;
+    BoxConnectQueue m_connects;
     Subscription m_authSubscription;
-    Subscription m_connectivitySubscription;
-    Subscription m_fingerprintSubscription;
-    Subscription m_liveStatusSubscription;
-    std::unique_ptr<OneShotTimer> m_watchdog;
-    std::unique_ptr<OneShotTimer> m_watcherRestartTimer;
-    std::chrono::milliseconds m_watcherRestartDelay{1000};
 
-    std::shared_ptr<PendingConnect> m_pendingConnect;
-    std::shared_ptr<PendingConnect> m_inFlightConnect;
-    bool m_draining = false;
-    std::uint64_t m_connectGeneration = 0;
-    int m_connectAttempts = 0;
-
-    bool m_osOffline = false;
     bool m_authSeen = false;
     std::optional<std::string> m_lastUserId;
     std::shared_ptr<SharedOutcome<std::optional<std::string>>> m_bearerRefresh;
 };
-
-/// "discovery", "recovery", "adminToken", "authChanged", "appResumed".
-const char *connectReasonName(BoxRepoImpl::ConnectReason reason);
 
 } // namespace zavro

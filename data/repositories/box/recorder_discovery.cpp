@@ -6,16 +6,9 @@
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/box/recorder_discovery_log.h"
 #include "data/repositories/box/recorder_health_probe.h"
-#include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/recorder_compatibility.h"
-
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInterface>
-#include <QTcpSocket>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -27,13 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr int cachedGrace = 3;
 constexpr int alertAfterFailedRounds = 5;
-constexpr std::size_t maxKnownGood = 8;
 constexpr auto raceBudgetMargin = 500ms;
-constexpr auto serviceScanLimit = 6s;
-constexpr auto hostNameLimit = 4s;
-constexpr std::size_t sweepBatch = 32;
-constexpr auto sweepConnectLimit = 250ms;
-constexpr auto sweepProbeTimeout = 1s;
 
 std::string ms(std::chrono::milliseconds d)
 {
@@ -49,38 +36,6 @@ std::optional<std::string> numericOf(const RecorderHealth &health)
     return std::nullopt;
 }
 
-std::vector<std::string> ownIpv4Addresses()
-{
-    std::vector<std::string> addresses;
-    for (const auto &interface : QNetworkInterface::allInterfaces()) {
-        if (!(interface.flags() & QNetworkInterface::IsUp) ||
-            (interface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const auto &entry : interface.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                addresses.push_back(entry.ip().toString().toStdString());
-    }
-    return addresses;
-}
-
-QCoro::Task<bool> portOpens(std::shared_ptr<TimerSource> timers, std::string url)
-{
-    const QUrl parsed(QString::fromStdString(url));
-    auto socket = std::make_shared<QTcpSocket>();
-    auto done = std::make_shared<SharedOutcome<bool>>();
-    QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(),
-                     [done] { done->complete(true); });
-    QObject::connect(socket.get(), &QTcpSocket::errorOccurred, socket.get(),
-                     [done] { done->complete(false); });
-    auto timer = timers->createTimer([done] { done->complete(false); });
-    timer->start(sweepConnectLimit);
-    socket->connectToHost(parsed.host(), quint16(parsed.port(80)));
-    const bool open = co_await SharedOutcome<bool>::wait(done);
-    socket->disconnect();
-    socket->abort();
-    co_return open;
-}
-
 } // namespace
 
 const char *discoveryTriggerName(DiscoveryTrigger trigger)
@@ -93,58 +48,6 @@ const char *discoveryTriggerName(DiscoveryTrigger trigger)
     case DiscoveryTrigger::Direct: return "direct";
     }
     return "direct";
-}
-
-bool isPrivateIpv4Host(const std::string &address)
-{
-    int parts[4] = {};
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto stop = i < 3 ? address.find('.', start) : address.size();
-        if (stop == std::string::npos || stop == start || stop - start > 3)
-            return false;
-        int value = 0;
-        for (std::size_t k = start; k < stop; ++k) {
-            if (address[k] < '0' || address[k] > '9')
-                return false;
-            value = value * 10 + (address[k] - '0');
-        }
-        if (value > 255)
-            return false;
-        parts[i] = value;
-        start = stop + 1;
-    }
-    if (parts[3] == 0 || parts[3] == 255)
-        return false;
-    return parts[0] == 10 || (parts[0] == 172 && parts[1] >= 16 && parts[1] <= 31) ||
-           (parts[0] == 192 && parts[1] == 168);
-}
-
-std::vector<std::string> subnetSweepCandidates(const std::vector<std::string> &ownAddresses)
-{
-    std::vector<std::pair<std::string, int>> prefixes;
-    for (const auto &address : ownAddresses) {
-        if (!isPrivateIpv4Host(address))
-            continue;
-        const auto lastDot = address.rfind('.');
-        const auto prefix = address.substr(0, lastDot);
-        if (std::none_of(prefixes.begin(), prefixes.end(),
-                         [&](const auto &p) { return p.first == prefix; }))
-            prefixes.emplace_back(prefix, std::stoi(address.substr(lastDot + 1)));
-    }
-    std::vector<std::string> candidates;
-    std::set<std::string> seen;
-    for (int distance = 1; distance <= 254; ++distance) {
-        for (const auto &[prefix, own] : prefixes) {
-            const int host = (own + distance) % 255;
-            if (host == 0 || host == own)
-                continue;
-            auto url = "http://" + prefix + "." + std::to_string(host);
-            if (seen.insert(url).second)
-                candidates.push_back(std::move(url));
-        }
-    }
-    return candidates;
 }
 
 /// One preference race: the first preferred health wins; otherwise, once every probe ended, the
@@ -163,7 +66,21 @@ std::shared_ptr<RecorderDiscovery> RecorderDiscovery::create(RecorderDiscoveryOp
 }
 
 RecorderDiscovery::RecorderDiscovery(RecorderDiscoveryOptions options)
-    : m_options(std::move(options))
+    : m_options(std::move(options)),
+      m_coldSources(m_options, m_tasks,
+                    [this]() -> std::shared_ptr<void> { return weak_from_this().lock(); },
+                    {[this](std::string baseUrl, std::string label,
+                            std::optional<std::chrono::milliseconds> timeout) {
+                         return fetchHealth(std::move(baseUrl), std::move(label), timeout);
+                     },
+                     [this](const RecorderHealth &health) { return isPreferred(health); },
+                     [this](const std::string &stage) { setFailureStage(stage); },
+                     [this](std::vector<ColdProbe> probes) {
+                         return preferenceRace(std::move(probes), std::nullopt);
+                     }}),
+      m_knownGood(
+          m_options, m_tasks, [this]() -> std::shared_ptr<void> { return weak_from_this().lock(); },
+          [this](const RecorderHealth &health) { return isPreferred(health); })
 {
     if (!m_options.timers)
         m_options.timers = qtTimerSource();
@@ -273,7 +190,10 @@ void RecorderDiscovery::rejectRecorder(const std::string &recorderId, const std:
     recorderDiscoveryLog().info("recorder " + recorderId +
                                 " demoted: hello rejected (hello_rejected)");
     m_rejectedVersions[recorderId] = version;
-    forgetGoodBox(recorderId);
+    std::optional<std::string> cachedUrl;
+    if (m_cachedHealth && m_cachedHealth->recorderId == recorderId)
+        cachedUrl = numericOf(*m_cachedHealth);
+    m_knownGood.forget(recorderId, cachedUrl);
     m_alternativeSearchStart.reset();
     m_rejections.add(recorderId);
     kick();
@@ -503,7 +423,7 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
     }
     m_cachedProbeFailures = 0;
     if (const auto numeric = numericOf(*result.health))
-        co_await rememberIfCompatible(*result.health, *numeric);
+        co_await m_knownGood.remember(*result.health, *numeric);
     m_hadSuccess = true;
     m_lastRecorderId = result.health->recorderId;
     m_failedRounds = 0;
@@ -544,7 +464,7 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
         if (!target && cached.directUrl)
             target = numericUrl(*cached.directUrl);
         if (!target)
-            target = m_lastKnownGood;
+            target = m_knownGood.last();
         const bool direct = target.has_value();
         if (!target)
             target = cached.recorderBaseUrl;
@@ -578,12 +498,12 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
                                                       : DirectProbeOutcome::NotAttempted};
     }
 
-    co_await seedPersistedUrl(generation);
+    co_await m_knownGood.seed([this, generation] { return isCurrent(generation); });
     if (!isCurrent(generation))
         co_return DiscoveryRoundResult{};
     auto outcome = DirectProbeOutcome::NotAttempted;
     std::set<std::string> excluded;
-    if (const auto lastKnown = m_lastKnownGood) {
+    if (const auto lastKnown = m_knownGood.last()) {
         excluded.insert(*lastKnown);
         auto answer =
             co_await fetchHealth(*lastKnown, "last_known", m_options.lastKnownGoodProbeTimeout);
@@ -657,7 +577,7 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
     for (const auto &url : knownGoodUrls())
         if (!excluded.count(url))
             knownGood.push_back(url);
-    auto probes = m_options.coldProbes ? *m_options.coldProbes : defaultColdProbes();
+    auto probes = m_options.coldProbes ? *m_options.coldProbes : m_coldSources.probes();
     if (!knownGood.empty()) {
         std::weak_ptr<RecorderDiscovery> weak = weak_from_this();
         probes.push_back([weak, knownGood]() -> QCoro::Task<std::optional<RecorderHealth>> {
@@ -681,7 +601,7 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
             const auto self = weak.lock();
             if (!self)
                 co_return std::nullopt;
-            co_return co_await self->discoverViaSubnetSweep();
+            co_return co_await self->m_coldSources.sweepSubnet();
         });
     }
     if (probes.empty())
@@ -694,262 +614,6 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
                                      " ms budget");
     }
     co_return found;
-}
-
-std::vector<ColdProbe> RecorderDiscovery::defaultColdProbes()
-{
-    std::weak_ptr<RecorderDiscovery> weak = weak_from_this();
-    const auto member = [weak](auto method) -> ColdProbe {
-        return [weak, method]() -> QCoro::Task<std::optional<RecorderHealth>> {
-            const auto self = weak.lock();
-            if (!self)
-                co_return std::nullopt;
-            co_return co_await ((*self).*method)();
-        };
-    };
-    std::vector<ColdProbe> probes;
-    if (m_options.serviceScanner)
-        probes.push_back(member(&RecorderDiscovery::discoverViaServiceScanner));
-    if (!m_options.lanHostName.empty()) {
-        probes.push_back(member(&RecorderDiscovery::discoverViaHostName));
-        const auto url = "http://" + m_options.lanHostName;
-        probes.push_back([weak, url]() -> QCoro::Task<std::optional<RecorderHealth>> {
-            const auto self = weak.lock();
-            if (!self)
-                co_return std::nullopt;
-            co_return co_await self->fetchHealth(url, "mdns", std::nullopt);
-        });
-    }
-    if (m_options.mdnsTransports) {
-        probes.push_back([weak]() -> QCoro::Task<std::optional<RecorderHealth>> {
-            const auto self = weak.lock();
-            if (!self)
-                co_return std::nullopt;
-            MdnsRecorderSearch search(self->m_options.mdnsTransports, self->m_options.timers,
-                                      self->m_options.mdnsWindows);
-            // Named locals: GCC 12 destroys lambda temporaries inside a co_await twice.
-            HealthCheck check = [self](std::string url, std::string label,
-                                       std::optional<std::chrono::milliseconds> timeout) {
-                return self->fetchHealth(std::move(url), std::move(label), timeout);
-            };
-            PreferenceCheck preferred = [self](const RecorderHealth &health) {
-                return self->isPreferred(health);
-            };
-            FailureStageSink stage = [self](const std::string &s) { self->setFailureStage(s); };
-            try {
-                co_return co_await search.discover(check, preferred, stage);
-            } catch (const std::exception &e) {
-                recorderDiscoveryLog().warning("mdns discovery zone error", ErrorInfo(e));
-                co_return std::nullopt;
-            }
-        });
-    }
-    if (!m_options.gatewayUrls.empty())
-        probes.push_back(member(&RecorderDiscovery::probeGateways));
-    return probes;
-}
-
-QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaServiceScanner()
-{
-    auto self = shared_from_this();
-    auto scan =
-        std::make_shared<SharedOutcome<std::optional<Result<std::vector<BonjourService>>>>>();
-    auto limit = m_options.timers->createTimer([scan] { scan->complete(std::nullopt); });
-    limit->start(serviceScanLimit);
-    auto scanner = m_options.serviceScanner;
-    m_tasks.start(
-        [](std::shared_ptr<BonjourScanner> scanner, decltype(scan) scan) -> QCoro::Task<> {
-            auto found = co_await scanner->browse();
-            scan->complete(std::move(found));
-        }(scanner, scan));
-    auto result =
-        co_await SharedOutcome<std::optional<Result<std::vector<BonjourService>>>>::wait(scan);
-    if (!result || !*result) {
-        recorderDiscoveryLog().warning(
-            "bonjour service scan failed",
-            result ? std::optional(ErrorInfo(result->failure()))
-                   : std::optional(ErrorInfo("Timeout", "browse took over 6 s")));
-        co_return std::nullopt;
-    }
-    const auto &services = result->value();
-    recorderDiscoveryLog().debug("bonjour browse returned " + std::to_string(services.size()) +
-                                 " service(s)");
-    std::vector<ColdProbe> probes;
-    for (const auto &service : services) {
-        recorderDiscoveryLog().debug("bonjour service resolved target=mdns");
-        const auto url = candidateUrl(service.host, service.port);
-        probes.push_back([self, url] { return self->fetchHealth(url, "mdns", std::nullopt); });
-    }
-    co_return co_await preferenceRace(std::move(probes), std::nullopt);
-}
-
-QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaHostName()
-{
-    auto self = shared_from_this();
-    auto lookup = std::make_shared<SharedOutcome<std::optional<QList<QHostAddress>>>>();
-    auto limit = m_options.timers->createTimer([lookup] { lookup->complete(std::nullopt); });
-    limit->start(hostNameLimit);
-    const int id = QHostInfo::lookupHost(QString::fromStdString(m_options.lanHostName),
-                                         [lookup](const QHostInfo &info) {
-                                             if (info.error() != QHostInfo::NoError)
-                                                 lookup->complete(std::nullopt);
-                                             else
-                                                 lookup->complete(info.addresses());
-                                         });
-    auto addresses = co_await SharedOutcome<std::optional<QList<QHostAddress>>>::wait(lookup);
-    if (!addresses) {
-        QHostInfo::abortHostLookup(id);
-        recorderDiscoveryLog().warning("discovery op failed",
-                                       ErrorInfo("HostLookup", "host-name resolution failed"));
-        co_return std::nullopt;
-    }
-    for (const auto &address : *addresses) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        auto health = co_await fetchHealth("http://" + address.toString().toStdString(), "mdns",
-                                           std::nullopt);
-        if (health)
-            co_return health;
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::probeGateways()
-{
-    auto self = shared_from_this();
-    for (const auto &url : m_options.gatewayUrls) {
-        auto health = co_await fetchHealth(url, "gateway", std::nullopt);
-        if (health)
-            co_return health;
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaSubnetSweep()
-{
-    auto self = shared_from_this();
-    if (m_lastSweep && now() - *m_lastSweep < m_options.subnetSweepThrottle)
-        co_return std::nullopt;
-    m_lastSweep = now();
-    const auto candidates = m_options.subnetProbeUrls ? *m_options.subnetProbeUrls
-                                                      : subnetSweepCandidates(ownIpv4Addresses());
-    std::optional<RecorderHealth> fallback;
-    for (std::size_t start = 0; start < candidates.size(); start += sweepBatch) {
-        std::vector<ColdProbe> batch;
-        for (std::size_t i = start; i < std::min(candidates.size(), start + sweepBatch); ++i) {
-            const auto url = candidates[i];
-            batch.push_back([self, url]() -> QCoro::Task<std::optional<RecorderHealth>> {
-                if (!self->m_options.healthProbe &&
-                    !co_await portOpens(self->m_options.timers, url))
-                    co_return std::nullopt;
-                co_return co_await self->fetchHealth(url, "windows_subnet", sweepProbeTimeout);
-            });
-        }
-        auto found = co_await preferenceRace(std::move(batch), std::nullopt);
-        if (found && isPreferred(*found))
-            co_return found;
-        if (found && !fallback)
-            fallback = std::move(found);
-    }
-    co_return fallback;
-}
-
-std::vector<std::string> RecorderDiscovery::knownGoodUrls() const
-{
-    std::vector<std::string> urls;
-    for (auto it = m_knownGood.rbegin(); it != m_knownGood.rend(); ++it)
-        urls.push_back(it->first);
-    return urls;
-}
-
-void RecorderDiscovery::persistInBackground(std::optional<std::string> url, const char *label)
-{
-    auto write = [](std::shared_ptr<RecorderDiscovery> self, std::optional<std::string> url,
-                    std::string label) -> QCoro::Task<> {
-        Result<void> written;
-        if (url && self->m_options.persistUrl)
-            written = co_await self->m_options.persistUrl(*url);
-        else if (!url && self->m_options.clearPersistedUrl)
-            written = co_await self->m_options.clearPersistedUrl();
-        if (!written)
-            recorderDiscoveryLog().warning(label, ErrorInfo(written.failure()));
-    };
-    m_tasks.start(write(shared_from_this(), std::move(url), label));
-}
-
-QCoro::Task<> RecorderDiscovery::seedPersistedUrl(std::uint64_t generation)
-{
-    auto self = shared_from_this();
-    if (m_seeded)
-        co_return;
-    if (!m_options.loadPersistedUrl || m_lastKnownGood) {
-        if (isCurrent(generation))
-            m_seeded = true;
-        co_return;
-    }
-    auto stored = co_await m_options.loadPersistedUrl();
-    if (!stored)
-        recorderDiscoveryLog().warning("read last-known-good recorder url",
-                                       ErrorInfo(stored.failure()));
-    if (!isCurrent(generation))
-        co_return;
-    m_seeded = true;
-    if (!stored || !stored.value() || stored.value()->empty())
-        co_return;
-    const auto numeric = numericUrl(*stored.value());
-    if (!numeric) {
-        recorderDiscoveryLog().info("discarded non-numeric persisted recorder url");
-        co_return;
-    }
-    m_lastKnownGood = numeric;
-    if (std::none_of(m_knownGood.begin(), m_knownGood.end(),
-                     [&](const auto &entry) { return entry.first == *numeric; }))
-        m_knownGood.emplace_back(*numeric, "");
-    recorderDiscoveryLog().debug("seeded last-known-good recorder url from disk");
-}
-
-QCoro::Task<> RecorderDiscovery::rememberIfCompatible(RecorderHealth health, std::string url)
-{
-    const bool known = std::any_of(m_knownGood.begin(), m_knownGood.end(), [&](const auto &entry) {
-        return entry.first == url && entry.second == health.recorderId;
-    });
-    if (known && m_lastKnownGood == url)
-        co_return;
-    if (!isPreferred(health)) {
-        recorderDiscoveryLog().debug("not remembering demoted recorder " + health.recorderId +
-                                     " as last-known-good");
-        co_return;
-    }
-    std::erase_if(m_knownGood, [&](const auto &entry) {
-        return entry.first == url || entry.second == health.recorderId;
-    });
-    m_knownGood.emplace_back(url, health.recorderId);
-    while (m_knownGood.size() > maxKnownGood)
-        m_knownGood.erase(m_knownGood.begin());
-    if (m_lastKnownGood != url) {
-        m_lastKnownGood = url;
-        persistInBackground(url, "persist last-known-good recorder url");
-    }
-}
-
-void RecorderDiscovery::forgetGoodBox(const std::string &recorderId)
-{
-    std::set<std::string> forget;
-    for (const auto &[url, id] : m_knownGood)
-        if (id == recorderId)
-            forget.insert(url);
-    if (m_cachedHealth && m_cachedHealth->recorderId == recorderId)
-        if (const auto numeric = numericOf(*m_cachedHealth))
-            forget.insert(*numeric);
-    std::erase_if(m_knownGood, [&](const auto &entry) { return forget.count(entry.first) > 0; });
-    if (m_lastKnownGood && forget.count(*m_lastKnownGood)) {
-        m_lastKnownGood =
-            m_knownGood.empty() ? std::nullopt : std::optional(m_knownGood.back().first);
-        recorderDiscoveryLog().info("recorder " + recorderId +
-                                    " is no longer last-known-good (replacement: " +
-                                    m_lastKnownGood.value_or("none") + ")");
-        persistInBackground(m_lastKnownGood, "replace rejected last-known-good recorder url");
-    }
 }
 
 std::optional<RecorderHealth>

@@ -5,6 +5,8 @@
 #include "core/stream/stream.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/discovery_probe.h"
+#include "data/repositories/box/known_good_recorders.h"
+#include "data/repositories/box/recorder_cold_sources.h"
 #include "data/repositories/box/recorder_mdns_search.h"
 #include "domain/features/box/recorder_health.h"
 
@@ -47,15 +49,6 @@ struct DiscoveryRoundResult
 /// Why a round runs; its name goes into the round logs.
 enum class DiscoveryTrigger { Initial, Timer, Connectivity, Kick, Direct };
 const char *discoveryTriggerName(DiscoveryTrigger trigger);
-
-/// A cold source: finds candidates its own way and confirms them; nothing when it finds no box.
-using ColdProbe = std::function<QCoro::Task<std::optional<RecorderHealth>>()>;
-
-/// The candidates of a subnet sweep: for each private IPv4 host address, walking upward from the
-/// own host number and wrapping to 1, each /24 prefix in first-seen order, each URL once.
-std::vector<std::string> subnetSweepCandidates(const std::vector<std::string> &ownAddresses);
-/// Four decimal parts 0..255, the last neither 0 nor 255, in 10/8, 172.16/12 or 192.168/16.
-bool isPrivateIpv4Host(const std::string &address);
 
 struct RecorderDiscoveryOptions
 {
@@ -105,7 +98,9 @@ struct RecorderDiscoveryOptions
 /// of a 12 s budget. Each round ends in one `DiscoveryRoundResult` on the replayed `watch()`
 /// stream. Rounds never overlap; a kick supersedes the running round by generation. Remembers the
 /// addresses of preferred boxes (at most 8) and demotes boxes whose LAN sync was refused. One per
-/// process, main thread only; coroutines keep it alive until they end.
+/// process, main thread only; coroutines keep it alive until they end. The cold sources are a
+/// `RecorderColdSources`' and the remembered addresses a `KnownGoodRecorders`'; this class runs
+/// the rounds and the races and decides which box wins.
 class RecorderDiscovery : public BoxDiscoverySource,
                           public std::enable_shared_from_this<RecorderDiscovery>
 {
@@ -132,8 +127,8 @@ public:
     bool isPreferred(const RecorderHealth &health);
 
     /// The known-good addresses, newest first.
-    std::vector<std::string> knownGoodUrls() const;
-    const std::optional<std::string> &lastKnownGoodUrl() const { return m_lastKnownGood; }
+    std::vector<std::string> knownGoodUrls() const { return m_knownGood.urls(); }
+    const std::optional<std::string> &lastKnownGoodUrl() const { return m_knownGood.last(); }
 
     /// The health probe with its logs and failure stage: what every source confirms with.
     QCoro::Task<std::optional<RecorderHealth>>
@@ -169,25 +164,18 @@ private:
     preferenceRace(std::vector<ColdProbe> probes, std::optional<std::chrono::milliseconds> budget,
                    bool *budgetRanOut = nullptr);
     QCoro::Task<> runRacer(std::shared_ptr<Race> race, ColdProbe probe);
-    std::vector<ColdProbe> defaultColdProbes();
-    QCoro::Task<std::optional<RecorderHealth>> discoverViaServiceScanner();
-    QCoro::Task<std::optional<RecorderHealth>> discoverViaHostName();
-    QCoro::Task<std::optional<RecorderHealth>> probeGateways();
-    QCoro::Task<std::optional<RecorderHealth>> discoverViaSubnetSweep();
 
-    QCoro::Task<> seedPersistedUrl(std::uint64_t generation);
-    QCoro::Task<> rememberIfCompatible(RecorderHealth health, std::string url);
-    void forgetGoodBox(const std::string &recorderId);
     QCoro::Task<std::optional<RecorderHealth>>
     preferredAlternativeTo(RecorderHealth health, std::chrono::milliseconds roundStart);
     std::optional<RecorderHealth> compatibleAlternative(const RecorderHealth &current,
                                                         std::optional<RecorderHealth> candidate);
     std::chrono::milliseconds remainingBudget(std::chrono::milliseconds roundStart) const;
-    void persistInBackground(std::optional<std::string> url, const char *label);
 
     RecorderDiscoveryOptions m_options;
     std::unique_ptr<RecorderHealthProbe> m_probe;
     TaskSet m_tasks;
+    RecorderColdSources m_coldSources;
+    KnownGoodRecorders m_knownGood;
 
     std::optional<RecorderHealth> m_cachedHealth;
     int m_cachedProbeFailures = 0;
@@ -214,12 +202,7 @@ private:
     std::map<std::string, std::string> m_rejectedVersions;
     StreamController<std::string> m_rejections;
 
-    /// Oldest first: URL and recorder id.
-    std::vector<std::pair<std::string, std::string>> m_knownGood;
-    std::optional<std::string> m_lastKnownGood;
-    bool m_seeded = false;
     std::optional<std::chrono::milliseconds> m_alternativeSearchStart;
-    std::optional<std::chrono::milliseconds> m_lastSweep;
 };
 
 } // namespace zavro
