@@ -56,9 +56,10 @@ TEST_F(LastRouteWalkthroughTest, ARestartOrAStopWithoutAnEndOpensTheTeamPageTheC
         EXPECT_TRUE(showsTheSecondTeamsSessions()) << location();
         staysAt(team);
         answerTheLiveDownloadQuestion();
-        if (orderly)
+        if (orderly) {
             ASSERT_NO_FATAL_FAILURE(
                 screenshotInBothLanguages(QStringLiteral("h102_50_team_page_after_a_restart")));
+        }
     }
 }
 

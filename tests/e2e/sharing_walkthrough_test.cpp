@@ -134,8 +134,9 @@ TEST_F(SharingWalkthroughTest, TheCoachSharesTheDerbyWithTheOpponentOfflineWithV
     const auto sceneCode = sceneLink.mid(sceneLink.lastIndexOf(u'/') + 1).toStdString();
     EXPECT_TRUE(runUntil([&] { return m_world.shortLinks().contains(sceneCode); }, slowStep))
         << "the scene link " << sceneLink.toStdString() << " was not registered";
-    if (m_world.shortLinks().contains(sceneCode))
+    if (m_world.shortLinks().contains(sceneCode)) {
         EXPECT_FALSE(m_world.shortLinks().at(sceneCode).empty());
+    }
     screenshot(QStringLiteral("journey_share_04_scene_link_copied"));
 }
 

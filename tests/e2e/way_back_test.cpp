@@ -66,9 +66,10 @@ TEST_F(WayBackTest, ThePagesOfTheMenusLeadBackByTheirButtonEscapeAndTheMouseBack
             ASSERT_TRUE(atLocation(location, 5s)) << this->location();
             QTest::qWait(300);
             if (gesture == 0) {
-                if (c.shot)
+                if (c.shot) {
                     ASSERT_NO_FATAL_FAILURE(
                         screenshotsInBothLanguages(QString::fromLatin1(c.shot)));
+                }
                 tapWhenShown(*m_window, QString::fromLatin1(c.backButton), 5s);
             } else if (gesture == 1) {
                 pressEscape();

@@ -346,8 +346,9 @@ TEST_F(PictureFitWalkthroughTest, ThePictureStaysWholeAndLetterboxedWhatEverTheP
             5s))
             << "the panel leaves the area as it was";
         EXPECT_TRUE(fittedAfterLayout(*page, why)) << why;
-        if (panel.shot)
+        if (panel.shot) {
             ASSERT_NO_FATAL_FAILURE(screenshotInBothLanguages(QString::fromLatin1(panel.shot)));
+        }
         runTask(page->player()->pause());
     }
 

@@ -176,8 +176,9 @@ TEST(NamedRowsModel, NamesARolePerFieldAndTellsEveryRoleOfARowChangedInPlace)
         // A changed row tells its views that every field may have changed.
         for (const auto &change : changes)
             EXPECT_TRUE(change.at(2).value<QList<int>>().isEmpty());
-        if (QString(step.name) == "a changes in place, b goes")
+        if (QString(step.name) == "a changes in place, b goes") {
             EXPECT_EQ(changes.count(), 1);
+        }
     }
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GE(moves.count(), 1);
