@@ -131,8 +131,9 @@ TEST(StatefulPlayer, TheReplacedSourcesEventsDoNotEndALoadAndAFailedOpenStopsThe
         f.engine().answerOpen(c.openAnswer);
         const auto failure = failureOf(std::move(loading));
         EXPECT_EQ(failure.has_value(), c.openAnswer.has_value());
-        if (failure)
+        if (failure) {
             EXPECT_EQ(failure->kind(), FailureKind::PlaybackOpen);
+        }
         EXPECT_EQ(f.player->status(), c.status);
         EXPECT_EQ(f.engine().stops - stopsBefore, c.stops)
             << "only a failed open stops the engine, dropping the camera's last picture";
