@@ -13,17 +13,6 @@ namespace zavro {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<int> httpStatusOf(const HttpError &error)
-{
-    if (!error.response)
-        return std::nullopt;
-    return error.response->status;
-}
-
-} // namespace
-
 DownloadTransport::DownloadTransport(std::shared_ptr<TimerSource> timers,
                                      std::function<std::optional<StorageBudget>()> storageBudget)
     : m_timers(std::move(timers)), m_storageBudget(std::move(storageBudget))

@@ -18,13 +18,6 @@ std::string messageOf(const HttpError &error)
     return redactSensitiveUrl(error.message.value_or(transportErrorKindName(error.kind)));
 }
 
-std::optional<int> statusOf(const HttpError &error)
-{
-    if (!error.response || error.response->status == 0)
-        return std::nullopt;
-    return error.response->status;
-}
-
 bool hasTransportCause(const HttpError &error)
 {
     return error.cause == TransportCause::socket || error.cause == TransportCause::httpProtocol;
@@ -195,7 +188,7 @@ parseHttpDateAt(std::string_view text, std::chrono::system_clock::time_point now
 Failure failureFromTransportError(const HttpError &error)
 {
     const auto message = messageOf(error);
-    const auto status = statusOf(error);
+    const auto status = httpStatusOf(error);
     if (!status) {
         switch (error.kind) {
         case TransportErrorKind::connectionTimeout:
@@ -218,7 +211,7 @@ Failure failureFromTransportError(const HttpError &error)
 
 std::optional<Failure> outageFromTransportError(const HttpError &error)
 {
-    const auto status = statusOf(error);
+    const auto status = httpStatusOf(error);
     if (!status) {
         if (error.kind == TransportErrorKind::connectionError ||
             (error.kind == TransportErrorKind::unknown && hasTransportCause(error)))
@@ -232,7 +225,7 @@ std::optional<Failure> outageFromTransportError(const HttpError &error)
 
 std::optional<Failure> backpressureFromTransportError(const HttpError &error)
 {
-    const auto status = statusOf(error);
+    const auto status = httpStatusOf(error);
     if (status == 429 || status == 503)
         return Failure::rateLimited(retryAfterOf(error.response),
                                     "HTTP " + std::to_string(*status));
@@ -292,6 +285,13 @@ std::optional<std::chrono::milliseconds> parseRetryAfter(std::optional<std::stri
 std::optional<std::chrono::system_clock::time_point> parseHttpDate(std::string_view text)
 {
     return parseHttpDateAt(text, std::chrono::system_clock::now());
+}
+
+std::optional<int> httpStatusOf(const HttpError &error)
+{
+    if (!error.response || error.response->status == 0)
+        return std::nullopt;
+    return error.response->status;
 }
 
 } // namespace zavro

@@ -15,6 +15,9 @@ namespace zavro {
 /// RateLimited here. The message is the error's own, or its kind's name, with URLs redacted.
 Failure failureFromTransportError(const HttpError &error);
 
+/// The status of the answer the error carries; none when no answer came (status 0 included).
+std::optional<int> httpStatusOf(const HttpError &error);
+
 /// The source is down: a connection error (or an unknown one over a socket or HTTP protocol
 /// fault) without status, or a status from 500 to 599. None otherwise.
 std::optional<Failure> outageFromTransportError(const HttpError &error);
