@@ -129,8 +129,15 @@ TEST_F(BoxConfigViewsTest, TheWifiPageShowsItsThreeSectionsAndRotatesTheGuestCod
     click("box_config.router.guest_wifi_rotate_button");
     tapWhenShown(*m_window, "box_config.router.guest_wifi_rotate_confirm_button");
     ASSERT_TRUE(runUntil([&] { return m_router->guest()->rotating(); }, 5s));
+    // The button's icon turns while the code is rotated and stands upright again afterwards.
+    auto *rotateIcon = item("box_config.router.guest_wifi_rotate_button")
+                           ->property("contentItem")
+                           .value<QQuickItem *>();
+    ASSERT_TRUE(rotateIcon);
+    ASSERT_TRUE(runUntil([&] { return rotateIcon->rotation() > 0; }, 5s));
     ASSERT_TRUE(m_link.advanceUntil([&] { return !m_router->guest()->rotating(); }, 1s));
     QTest::qWait(50);
+    EXPECT_EQ(rotateIcon->rotation(), 0.0);
     EXPECT_EQ(item("box_config.router.guest_wifi_key")->property("text").toString(), "90517264");
     EXPECT_EQ(m_link.expected->clears, 1);
 }
