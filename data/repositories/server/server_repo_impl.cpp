@@ -6,9 +6,6 @@
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/server_dao.h"
-#include "domain/crdt/document_repository.h"
-#include "domain/documents/document_values.h"
-#include "domain/documents/entity/entity_document.h"
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/sync/sync_manager.h"
 
@@ -69,22 +66,6 @@ QCoro::Task<> sendLogout(std::shared_ptr<ZavroServerConnection> connection,
     co_await std::move(ending);
 }
 
-/// The team of an entity document; none for a deleted one or one without a name.
-std::optional<Entity> entityOfDocument(const CrdtDocument &document)
-{
-    if (isDocumentDeleted(document))
-        return std::nullopt;
-    const auto name = EntityDocument::nameOf(document);
-    if (!name || !*name || (*name)->empty())
-        return std::nullopt;
-    Entity entity;
-    entity.id = document.id;
-    entity.name = **name;
-    entity.sceneContainerTypeConfigs = documentSceneContainerConfigs();
-    entity.sportSlug = EntityDocument::sportSlugOf(document);
-    return entity;
-}
-
 ConnectionStatus statusOf(SyncConnectionState state)
 {
     switch (state) {
@@ -112,7 +93,8 @@ private:
 };
 
 ServerRepoImpl::ServerRepoImpl(ServerDao &dao, AccountLocalStateStore &store, ServerRepoSeams seams)
-    : m_dao(dao), m_store(store), m_seams(std::move(seams)), m_gate(std::make_unique<Gate>())
+    : m_dao(dao), m_store(store), m_seams(std::move(seams)), m_gate(std::make_unique<Gate>()),
+      m_entities(m_seams.documents)
 {
     if (!m_seams.timers)
         m_seams.timers = qtTimerSource();
@@ -184,55 +166,17 @@ QCoro::Task<> ServerRepoImpl::reconnect()
 
 Stream<Result<std::vector<Entity>>> ServerRepoImpl::watchEntities()
 {
-    followEntityDocuments();
-    return m_entities.stream();
+    return m_entities.watchEntities();
 }
 
 Stream<Result<Entity>> ServerRepoImpl::watchEntity(std::string id)
 {
-    return map(watchEntities(), [id](const Result<std::vector<Entity>> &entities) {
-        if (!entities)
-            return Result<Entity>(entities.failure());
-        for (const auto &entity : entities.value()) {
-            if (entity.id == id)
-                return Result<Entity>(entity);
-        }
-        return Result<Entity>(Failure::notFound("Entity with id " + id + " not found."));
-    });
+    return m_entities.watchEntity(std::move(id));
 }
 
 Stream<std::set<std::string>> ServerRepoImpl::watchKnownEntityIds()
 {
-    followEntityDocuments();
-    return m_knownEntityIds.stream();
-}
-
-void ServerRepoImpl::followEntityDocuments()
-{
-    if (m_followingEntities)
-        return;
-    const auto documents = m_seams.documents ? m_seams.documents() : nullptr;
-    if (!documents)
-        return;
-    m_followingEntities = true;
-    m_entitySource = documents->watchDocumentsByType(std::string(EntityKeys::type))
-                         .listen([this](std::vector<CrdtDocument> stored) {
-                             sortByCreation(stored);
-                             std::vector<Entity> entities;
-                             for (const auto &document : stored) {
-                                 if (auto entity = entityOfDocument(document))
-                                     entities.push_back(std::move(*entity));
-                             }
-                             m_entities.add(Result<std::vector<Entity>>(std::move(entities)));
-                         });
-    m_knownEntitySource =
-        documents->watchDocumentsByType(std::string(EntityKeys::type), std::nullopt, true)
-            .listen([this](const std::vector<CrdtDocument> &stored) {
-                std::set<std::string> ids;
-                for (const auto &document : stored)
-                    ids.insert(document.id);
-                m_knownEntityIds.add(std::move(ids));
-            });
+    return m_entities.watchKnownEntityIds();
 }
 
 QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::getAuthSession()

@@ -2,6 +2,8 @@
 
 #include "domain/features/account/server_repo.h"
 
+#include "data/repositories/server/entity_document_streams.h"
+
 #include "data/services/remote/responses/exchange_response.h"
 #include "data/services/remote/responses/upload_progress_wire.h"
 
@@ -56,7 +58,8 @@ struct ServerRepoSeams
 /// the server refuses while it still has unconfirmed changes is parked until it signs in again.
 /// Tokens live only in the secure store, through `ServerDao`. Sign-in, re-establishment, logout
 /// and invalidation run one at a time, so a refresh answered after a logout or another user's
-/// sign-in never writes its session back. Main thread only; one instance for the process.
+/// sign-in never writes its session back. Main thread only; one instance for the process. The
+/// team streams are an `EntityDocumentStreams`' over the seams' document store.
 class ServerRepoImpl final : public ServerRepo
 {
 public:
@@ -117,7 +120,6 @@ private:
     void setConnection(std::shared_ptr<ZavroServerConnection> connection);
     QCoro::Task<Result<void>> wipeLocalState();
     QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges();
-    void followEntityDocuments();
 
     ServerDao &m_dao;
     AccountLocalStateStore &m_store;
@@ -127,12 +129,7 @@ private:
     BehaviorSubject<Result<ConnectionStatus>> m_status{
         Result<ConnectionStatus>(ConnectionStatus::Disconnected)};
     Subscription m_statusSource;
-    BehaviorSubject<Result<std::vector<Entity>>> m_entities{
-        Result<std::vector<Entity>>(std::vector<Entity>{})};
-    BehaviorSubject<std::set<std::string>> m_knownEntityIds{std::set<std::string>{}};
-    Subscription m_entitySource;
-    Subscription m_knownEntitySource;
-    bool m_followingEntities = false;
+    EntityDocumentStreams m_entities;
     ZavroLogger m_log{"ServerRepo"};
     /// Gone with the repository: a reestablishment that waited on the store or the network
     /// while the App let go of its services ends there instead of reaching into them.
