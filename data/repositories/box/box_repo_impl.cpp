@@ -1,11 +1,9 @@
 #include "data/repositories/box/box_repo_impl.h"
 
-#include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 #include "core/stream/stream_combinators.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
-#include "data/repositories/box/numeric_url.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/repositories/box/trusted_recorder_store.h"
@@ -63,7 +61,8 @@ BoxRepoImpl::BoxRepoImpl(BoxRepoDeps deps)
           m_tasks, [this] { return keepAlive(); },
           [this](RecorderHealth health, std::uint64_t generation) {
               return doConnect(std::move(health), generation);
-          })
+          }),
+      m_adminTokens(m_deps), m_bearer(m_deps.server, m_tasks, [this] { return keepAlive(); })
 {}
 
 BoxRepoImpl::~BoxRepoImpl()
@@ -242,26 +241,9 @@ QCoro::Task<Result<void>> BoxRepoImpl::connectWithToken(std::string adminToken, 
                                                         std::string recorderBaseUrl)
 {
     auto self = shared_from_this();
-    auto stored = co_await m_deps.adminTokens->storeToken(nodeId, adminToken);
-    if (!stored)
-        co_return stored.failure();
-    // Only a box that takes the token on its admin API is the box the administrator signed in
-    // to: that proof pins it, at the address it answered at.
-    if (m_deps.trust && m_deps.verifyAdminToken) {
-        auto checking = m_deps.verifyAdminToken(recorderBaseUrl, adminToken);
-        const auto check = co_await std::move(checking);
-        const auto numeric = numericUrl(recorderBaseUrl);
-        if (check == AdminTokenCheck::Accepted && numeric) {
-            // The pin remembers the network it was made on, like the set-up's.
-            TrustedRecorder record{RecorderVerification::AdminSignIn, *numeric,
-                                   m_deps.fingerprints ? m_deps.fingerprints->current()
-                                                       : std::string{}};
-            auto pinned = co_await m_deps.trust->pin(nodeId, std::move(record));
-            if (!pinned)
-                m_logger.warning("The box could not be pinned after the admin sign-in",
-                                 ErrorInfo(pinned.failure()));
-        }
-    }
+    auto signingIn = m_adminTokens.signIn(adminToken, nodeId, recorderBaseUrl);
+    if (auto signedIn = co_await std::move(signingIn); !signedIn)
+        co_return signedIn.failure();
     RecorderHealth health;
     if (const auto &cached = m_deps.discovery->cachedHealth();
         cached && cached->recorderId == nodeId) {
@@ -343,7 +325,7 @@ QCoro::Task<> BoxRepoImpl::doConnect(RecorderHealth health, std::uint64_t genera
                            BoxIncompatibility::RefusesSync);
         co_return;
     }
-    auto resolving = validatedAdminToken(health);
+    auto resolving = m_adminTokens.validated(health);
     auto adminToken = co_await std::move(resolving);
     if (!adminToken)
         throw std::runtime_error("the admin token store could not be read: " +
@@ -400,37 +382,6 @@ QCoro::Task<> BoxRepoImpl::doConnect(RecorderHealth health, std::uint64_t genera
     m_slot.startWatchdog();
 }
 
-QCoro::Task<Result<std::optional<std::string>>>
-BoxRepoImpl::validatedAdminToken(RecorderHealth health)
-{
-    auto self = shared_from_this();
-    if (health.recorderId.empty())
-        co_return std::optional<std::string>{};
-    auto reading = m_deps.adminTokens->getToken(health.recorderId);
-    auto token = co_await std::move(reading);
-    if (!token)
-        co_return token.failure();
-    if (!token.value())
-        co_return std::optional<std::string>{};
-    auto check = AdminTokenCheck::Unreachable;
-    if (m_deps.verifyAdminToken) {
-        auto checking = m_deps.verifyAdminToken(health.recorderBaseUrl, *token.value());
-        check = co_await std::move(checking);
-    }
-    if (check != AdminTokenCheck::Rejected) {
-        // A box that cannot be asked in time keeps its admin connection.
-        std::optional<std::string> kept = *token.value();
-        co_return kept;
-    }
-    m_logger.warning("Stored admin token for " + health.recorderId +
-                     " was rejected by the recorder — dropping it and connecting as non-admin.");
-    auto removing = m_deps.adminTokens->removeToken(health.recorderId);
-    auto removed = co_await std::move(removing);
-    if (!removed)
-        co_return removed.failure();
-    co_return std::optional<std::string>{};
-}
-
 Result<std::shared_ptr<ZavroBoxConnection>>
 BoxRepoImpl::buildConnection(const RecorderHealth &health,
                              const std::optional<std::string> &adminToken,
@@ -472,7 +423,7 @@ BoxRepoImpl::buildConnection(const RecorderHealth &health,
     } else if (userToken) {
         options.onTokenRefresh = [weak] {
             auto self = weak.lock();
-            return self ? self->refreshRecorderBearer() : noToken();
+            return self ? self->m_bearer.refresh() : noToken();
         };
         options.onUnauthorized = [expired = m_deps.sessionExpired] {
             if (expired)
@@ -552,44 +503,6 @@ QCoro::Task<> BoxRepoImpl::hydrateRecordings()
     auto self = shared_from_this();
     auto hydrating = m_snapshots.hydrateRecordings();
     co_await std::move(hydrating);
-}
-
-QCoro::Task<std::optional<std::string>> BoxRepoImpl::refreshRecorderBearer()
-{
-    auto self = shared_from_this();
-    auto refresh = m_bearerRefresh;
-    if (!refresh) {
-        refresh = std::make_shared<SharedOutcome<std::optional<std::string>>>();
-        m_bearerRefresh = refresh;
-        m_tasks.start(runBearerRefresh(refresh));
-    }
-    auto waiting = SharedOutcome<std::optional<std::string>>::wait(refresh);
-    auto token = co_await std::move(waiting);
-    co_return token;
-}
-
-QCoro::Task<>
-BoxRepoImpl::runBearerRefresh(std::shared_ptr<SharedOutcome<std::optional<std::string>>> out)
-{
-    auto self = shared_from_this();
-    std::optional<std::string> token;
-    if (m_deps.server) {
-        auto reading = m_deps.server->getAuthSession();
-        auto stored = co_await std::move(reading);
-        if (stored && stored.value()) {
-            auto refreshing = m_deps.server->reestablishSession();
-            auto renewed = co_await std::move(refreshing);
-            if (renewed && renewed.value()) {
-                m_logger.info("recovered recorder auth via reestablishSession");
-                token = renewed.value()->token;
-            } else {
-                m_logger.warning("recorder 401 + reestablish failed");
-            }
-        }
-    }
-    if (m_bearerRefresh == out)
-        m_bearerRefresh.reset();
-    out->complete(token);
 }
 
 QCoro::Task<Result<void>> BoxRepoImpl::startRecording(std::int64_t cameraId, std::string entityId,

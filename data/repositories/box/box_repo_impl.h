@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/repositories/box/box_admin_tokens.h"
 #include "data/repositories/box/box_bearer.h"
 #include "data/repositories/box/box_connect_queue.h"
 #include "data/repositories/box/box_connection_slot.h"
 #include "data/repositories/box/box_link_monitor.h"
 #include "data/repositories/box/box_snapshots.h"
+#include "data/repositories/box/recorder_bearer_refresh.h"
 #include "domain/features/box/box_repo.h"
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/online/online_state.h"
@@ -41,7 +43,6 @@ class TimerSource;
 class TrustedRecorderStore;
 class ZavroBoxConnection;
 struct DiscoveryRoundResult;
-template <typename T> class SharedOutcome;
 
 /// What the box repository is built from. Missing optional parts switch their behaviour off.
 struct BoxRepoDeps
@@ -82,8 +83,9 @@ struct BoxRepoDeps
 /// admin token goes only to the box id it is stored under, and a connection opened with one never
 /// falls back to the account's token. Main thread only; `close()` ends it. The link's health is
 /// a `BoxLinkMonitor`'s, the connect queue a `BoxConnectQueue`'s, the live connection a
-/// `BoxConnectionSlot`'s and the box's snapshots and commands `BoxSnapshots`'; this class decides
-/// which box is connected, and how.
+/// `BoxConnectionSlot`'s, the box's snapshots and commands `BoxSnapshots`', the admin tokens a
+/// `BoxAdminTokens`' and the account token's refresh a `RecorderBearerRefresh`'s; this class
+/// decides which box is connected, and how.
 class BoxRepoImpl final : public BoxRepo, public std::enable_shared_from_this<BoxRepoImpl>
 {
 public:
@@ -166,7 +168,6 @@ private:
     QCoro::Task<> connectWithHealth(RecorderHealth health, ConnectReason reason);
     void startConnect(RecorderHealth health, ConnectReason reason);
     QCoro::Task<> doConnect(RecorderHealth health, std::uint64_t generation);
-    QCoro::Task<Result<std::optional<std::string>>> validatedAdminToken(RecorderHealth health);
     Result<std::shared_ptr<ZavroBoxConnection>>
     buildConnection(const RecorderHealth &health, const std::optional<std::string> &adminToken,
                     const std::optional<std::string> &userToken);
@@ -179,8 +180,6 @@ private:
     QCoro::Task<> synchronizeBoxStatus(std::shared_ptr<ZavroBoxConnection> connection);
     QCoro::Task<Result<void>> fetchCameras(std::shared_ptr<ZavroBoxConnection> connection);
     QCoro::Task<> hydrateRecordings();
-    QCoro::Task<std::optional<std::string>> refreshRecorderBearer();
-    QCoro::Task<> runBearerRefresh(std::shared_ptr<SharedOutcome<std::optional<std::string>>> out);
     /// The owner while it lives, none after.
     std::shared_ptr<void> keepAlive();
 
@@ -195,11 +194,12 @@ private:
     BoxSnapshots m_snapshots;
     BoxLinkMonitor m_link;
     BoxConnectQueue m_connects;
+    BoxAdminTokens m_adminTokens;
+    RecorderBearerRefresh m_bearer;
     Subscription m_authSubscription;
 
     bool m_authSeen = false;
     std::optional<std::string> m_lastUserId;
-    std::shared_ptr<SharedOutcome<std::optional<std::string>>> m_bearerRefresh;
 };
 
 } // namespace zavro
