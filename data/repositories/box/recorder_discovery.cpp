@@ -6,11 +6,7 @@
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/box/recorder_discovery_log.h"
 #include "data/repositories/box/recorder_health_probe.h"
-#include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/guest_box_registry.h"
-#include "domain/features/box/recorder_compatibility.h"
-
-#include <algorithm>
 
 namespace zavro {
 
@@ -19,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int cachedGrace = 3;
-constexpr int alertAfterFailedRounds = 5;
 constexpr auto raceBudgetMargin = 500ms;
 
 std::string ms(std::chrono::milliseconds d)
@@ -50,23 +45,16 @@ const char *discoveryTriggerName(DiscoveryTrigger trigger)
     return "direct";
 }
 
-/// One preference race: the first preferred health wins; otherwise, once every probe ended, the
-/// first non-preferred one.
-struct RecorderDiscovery::Race
-{
-    std::shared_ptr<SharedOutcome<std::optional<RecorderHealth>>> outcome =
-        std::make_shared<SharedOutcome<std::optional<RecorderHealth>>>();
-    std::optional<RecorderHealth> fallback;
-    std::size_t remaining = 0;
-};
-
 std::shared_ptr<RecorderDiscovery> RecorderDiscovery::create(RecorderDiscoveryOptions options)
 {
     return std::shared_ptr<RecorderDiscovery>(new RecorderDiscovery(std::move(options)));
 }
 
 RecorderDiscovery::RecorderDiscovery(RecorderDiscoveryOptions options)
-    : m_options(std::move(options)),
+    : m_options(std::move(options)), m_preference(m_options), m_outage(m_options),
+      m_race(
+          m_options, m_tasks, [this]() -> std::shared_ptr<void> { return weak_from_this().lock(); },
+          [this](const RecorderHealth &health) { return isPreferred(health); }),
       m_coldSources(m_options, m_tasks,
                     [this]() -> std::shared_ptr<void> { return weak_from_this().lock(); },
                     {[this](std::string baseUrl, std::string label,
@@ -76,7 +64,7 @@ RecorderDiscovery::RecorderDiscovery(RecorderDiscoveryOptions options)
                      [this](const RecorderHealth &health) { return isPreferred(health); },
                      [this](const std::string &stage) { setFailureStage(stage); },
                      [this](std::vector<ColdProbe> probes) {
-                         return preferenceRace(std::move(probes), std::nullopt);
+                         return m_race.run(std::move(probes), std::nullopt);
                      }}),
       m_knownGood(
           m_options, m_tasks, [this]() -> std::shared_ptr<void> { return weak_from_this().lock(); },
@@ -137,59 +125,10 @@ RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
     co_return std::nullopt;
 }
 
-bool RecorderDiscovery::isRejected(const RecorderHealth &health)
-{
-    const auto it = m_rejectedVersions.find(health.recorderId);
-    if (it == m_rejectedVersions.end())
-        return false;
-    if (it->second == health.version)
-        return true;
-    recorderDiscoveryLog().info("recorder " + health.recorderId + " now runs " + health.version +
-                                " (rejected on " + it->second + ") — lifting the demotion");
-    m_rejectedVersions.erase(it);
-    return false;
-}
-
-bool RecorderDiscovery::isPreferred(const RecorderHealth &health)
-{
-    if (isRejected(health))
-        return false;
-    if (!m_options.compatibility)
-        return true;
-    try {
-        const auto reason = m_options.compatibility->assess(health);
-        if (!reason)
-            return true;
-        recorderDiscoveryLog().debug("recorder " + health.recorderId + " demoted: " +
-                                     std::string{recorderIncompatibilityName(*reason)});
-        return false;
-    } catch (const std::exception &e) {
-        recorderDiscoveryLog().warning("recorder compatibility check failed", ErrorInfo(e));
-        return true;
-    }
-}
-
-bool RecorderDiscovery::isForeignToSession(const RecorderHealth &health) const
-{
-    if (!m_options.compatibility)
-        return false;
-    try {
-        return m_options.compatibility->assess(health) == RecorderIncompatibility::ForeignBox;
-    } catch (const std::exception &e) {
-        recorderDiscoveryLog().warning("recorder ownership check failed — treating " +
-                                           health.recorderId + " as foreign",
-                                       ErrorInfo(e));
-        return true;
-    }
-}
-
 void RecorderDiscovery::rejectRecorder(const std::string &recorderId, const std::string &version)
 {
-    if (m_rejectedVersions.count(recorderId))
+    if (!m_preference.reject(recorderId, version))
         return;
-    recorderDiscoveryLog().info("recorder " + recorderId +
-                                " demoted: hello rejected (hello_rejected)");
-    m_rejectedVersions[recorderId] = version;
     std::optional<std::string> cachedUrl;
     if (m_cachedHealth && m_cachedHealth->recorderId == recorderId)
         cachedUrl = numericOf(*m_cachedHealth);
@@ -401,33 +340,17 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
         co_return;
     }
     if (!result.health) {
-        ++m_failedRounds;
         const auto stage = m_lastFailureStage.value_or("unknown");
         recorderDiscoveryLog().debug("recorder_discovery_round_failed " + context +
                                      " stage=" + stage + elapsed);
-        if (m_hadSuccess && !m_alertRaised && m_failedRounds >= alertAfterFailedRounds) {
-            m_alertRaised = true;
-            const auto boxId = m_lastRecorderId.value_or("unknown");
-            const auto alert = "discovery persistently failing after connection loss (box " +
-                               boxId + ", " + std::to_string(m_failedRounds) +
-                               " cycles, last stage: " + stage + ")";
-            const bool expected =
-                m_options.expectedDisconnect && m_options.expectedDisconnect->isExpected();
-            if (!expected && m_alertedBoxIds.insert(boxId).second)
-                recorderDiscoveryLog().warning(alert);
-            else
-                recorderDiscoveryLog().info(alert);
-        }
+        m_outage.roundFailed(stage);
         finish(result);
         co_return;
     }
     m_cachedProbeFailures = 0;
     if (const auto numeric = numericOf(*result.health))
         co_await m_knownGood.remember(*result.health, *numeric);
-    m_hadSuccess = true;
-    m_lastRecorderId = result.health->recorderId;
-    m_failedRounds = 0;
-    m_alertRaised = false;
+    m_outage.roundSucceeded(result.health->recorderId);
     recorderDiscoveryLog().debug("recorder_discovery_round_succeeded " + context + elapsed);
     finish(result);
 }
@@ -523,51 +446,6 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
     co_return DiscoveryRoundResult{found, outcome};
 }
 
-QCoro::Task<> RecorderDiscovery::runRacer(std::shared_ptr<Race> race, ColdProbe probe)
-{
-    auto self = shared_from_this();
-    try {
-        auto health = co_await probe();
-        if (health && !race->outcome->isDone()) {
-            if (isPreferred(*health))
-                race->outcome->complete(health);
-            else if (!race->fallback)
-                race->fallback = std::move(health);
-        }
-    } catch (const std::exception &e) {
-        recorderDiscoveryLog().warning("discovery race path failed", ErrorInfo(e));
-    }
-    if (--race->remaining == 0)
-        race->outcome->complete(race->fallback);
-}
-
-QCoro::Task<std::optional<RecorderHealth>>
-RecorderDiscovery::preferenceRace(std::vector<ColdProbe> probes,
-                                  std::optional<std::chrono::milliseconds> budget,
-                                  bool *budgetRanOut)
-{
-    auto self = shared_from_this();
-    if (probes.empty())
-        co_return std::nullopt;
-    auto race = std::make_shared<Race>();
-    race->remaining = probes.size();
-    auto ranOut = std::make_shared<bool>(false);
-    std::unique_ptr<OneShotTimer> timer;
-    if (budget) {
-        timer = m_options.timers->createTimer([race, ranOut] {
-            *ranOut = true;
-            race->outcome->complete(race->fallback);
-        });
-        timer->start(std::max(*budget, std::chrono::milliseconds{0}));
-    }
-    for (auto &probe : probes)
-        m_tasks.start(runRacer(race, std::move(probe)));
-    auto result = co_await SharedOutcome<std::optional<RecorderHealth>>::wait(race->outcome);
-    if (budgetRanOut)
-        *budgetRanOut = *ranOut;
-    co_return result;
-}
-
 QCoro::Task<std::optional<RecorderHealth>>
 RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
                                      std::set<std::string> excluded, bool searchingAlternative)
@@ -590,7 +468,7 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
                     return self->fetchHealth(url, "known_good",
                                              self->m_options.lastKnownGoodProbeTimeout);
                 });
-            co_return co_await self->preferenceRace(std::move(each), std::nullopt);
+            co_return co_await self->m_race.run(std::move(each), std::nullopt);
         });
     }
     const bool sweeps = m_options.sweepsSubnetForAlternatives &&
@@ -607,24 +485,13 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
     if (probes.empty())
         co_return std::nullopt;
     bool ranOut = false;
-    auto found = co_await preferenceRace(std::move(probes), budget, &ranOut);
+    auto found = co_await m_race.run(std::move(probes), budget, &ranOut);
     if (ranOut && !found) {
         setFailureStage("race-budget-exhausted");
         recorderDiscoveryLog().debug("discovery fallback race exhausted its " + ms(budget) +
                                      " ms budget");
     }
     co_return found;
-}
-
-std::optional<RecorderHealth>
-RecorderDiscovery::compatibleAlternative(const RecorderHealth &current,
-                                         std::optional<RecorderHealth> candidate)
-{
-    if (!candidate || candidate->recorderId == current.recorderId || !isPreferred(*candidate))
-        return std::nullopt;
-    recorderDiscoveryLog().info("switching from demoted " + current.recorderId + " to " +
-                                candidate->recorderId);
-    return candidate;
 }
 
 QCoro::Task<std::optional<RecorderHealth>>
@@ -653,8 +520,8 @@ RecorderDiscovery::preferredAlternativeTo(RecorderHealth health,
                 return self->fetchHealth(url, "known_good",
                                          self->m_options.lastKnownGoodProbeTimeout);
             });
-        auto found = co_await preferenceRace(std::move(each), std::nullopt);
-        if (auto alternative = compatibleAlternative(health, std::move(found)))
+        auto found = co_await m_race.run(std::move(each), std::nullopt);
+        if (auto alternative = m_preference.alternativeTo(health, std::move(found)))
             co_return alternative;
     }
     if (m_alternativeSearchStart &&
@@ -668,7 +535,7 @@ RecorderDiscovery::preferredAlternativeTo(RecorderHealth health,
     excluded.insert(candidates.begin(), candidates.end());
     auto found = co_await raceFallbackChain(budget, excluded, true);
     m_alternativeSearchStart = now();
-    co_return compatibleAlternative(health, std::move(found));
+    co_return m_preference.alternativeTo(health, std::move(found));
 }
 
 } // namespace zavro

@@ -4,17 +4,19 @@
 #include "core/result/result.h"
 #include "core/stream/stream.h"
 #include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/box/discovery_outage_alert.h"
 #include "data/repositories/box/discovery_probe.h"
 #include "data/repositories/box/known_good_recorders.h"
+#include "data/repositories/box/preference_race.h"
 #include "data/repositories/box/recorder_cold_sources.h"
 #include "data/repositories/box/recorder_mdns_search.h"
+#include "data/repositories/box/recorder_preference.h"
 #include "domain/features/box/recorder_health.h"
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -99,8 +101,9 @@ struct RecorderDiscoveryOptions
 /// stream. Rounds never overlap; a kick supersedes the running round by generation. Remembers the
 /// addresses of preferred boxes (at most 8) and demotes boxes whose LAN sync was refused. One per
 /// process, main thread only; coroutines keep it alive until they end. The cold sources are a
-/// `RecorderColdSources`' and the remembered addresses a `KnownGoodRecorders`'; this class runs
-/// the rounds and the races and decides which box wins.
+/// `RecorderColdSources`', the remembered addresses a `KnownGoodRecorders`', the demotions and
+/// the preference a `RecorderPreference`'s, the races a `PreferenceRace`'s and the outage alert
+/// a `DiscoveryOutageAlert`'s; this class runs the rounds and decides which box wins.
 class RecorderDiscovery : public BoxDiscoverySource,
                           public std::enable_shared_from_this<RecorderDiscovery>
 {
@@ -120,11 +123,17 @@ public:
     /// Demotes a box whose LAN sync refused this client at `version`; lifted when it reports
     /// another version.
     void rejectRecorder(const std::string &recorderId, const std::string &version) override;
-    bool isRejected(const RecorderHealth &health) override;
+    bool isRejected(const RecorderHealth &health) override
+    {
+        return m_preference.isRejected(health);
+    }
     Stream<std::string> rejections() const override { return m_rejections.stream(); }
     /// A community box while signed in without its admin token; true when the policy fails.
-    bool isForeignToSession(const RecorderHealth &health) const override;
-    bool isPreferred(const RecorderHealth &health);
+    bool isForeignToSession(const RecorderHealth &health) const override
+    {
+        return m_preference.isForeignToSession(health);
+    }
+    bool isPreferred(const RecorderHealth &health) { return m_preference.isPreferred(health); }
 
     /// The known-good addresses, newest first.
     std::vector<std::string> knownGoodUrls() const { return m_knownGood.urls(); }
@@ -138,7 +147,6 @@ public:
 private:
     explicit RecorderDiscovery(RecorderDiscoveryOptions options);
 
-    struct Race;
     using Outcome = SharedOutcome<DiscoveryRoundResult>;
 
     std::chrono::milliseconds now() const;
@@ -160,20 +168,17 @@ private:
     QCoro::Task<std::optional<RecorderHealth>> raceFallbackChain(std::chrono::milliseconds budget,
                                                                  std::set<std::string> excluded,
                                                                  bool searchingAlternative);
-    QCoro::Task<std::optional<RecorderHealth>>
-    preferenceRace(std::vector<ColdProbe> probes, std::optional<std::chrono::milliseconds> budget,
-                   bool *budgetRanOut = nullptr);
-    QCoro::Task<> runRacer(std::shared_ptr<Race> race, ColdProbe probe);
 
     QCoro::Task<std::optional<RecorderHealth>>
     preferredAlternativeTo(RecorderHealth health, std::chrono::milliseconds roundStart);
-    std::optional<RecorderHealth> compatibleAlternative(const RecorderHealth &current,
-                                                        std::optional<RecorderHealth> candidate);
     std::chrono::milliseconds remainingBudget(std::chrono::milliseconds roundStart) const;
 
     RecorderDiscoveryOptions m_options;
     std::unique_ptr<RecorderHealthProbe> m_probe;
     TaskSet m_tasks;
+    RecorderPreference m_preference;
+    DiscoveryOutageAlert m_outage;
+    PreferenceRace m_race;
     RecorderColdSources m_coldSources;
     KnownGoodRecorders m_knownGood;
 
@@ -192,14 +197,7 @@ private:
     std::unique_ptr<OneShotTimer> m_loopTimer;
     Subscription m_connectivitySubscription;
 
-    bool m_hadSuccess = false;
-    std::optional<std::string> m_lastRecorderId;
-    int m_failedRounds = 0;
-    bool m_alertRaised = false;
-    std::set<std::string> m_alertedBoxIds;
     std::optional<std::string> m_lastFailureStage;
-
-    std::map<std::string, std::string> m_rejectedVersions;
     StreamController<std::string> m_rejections;
 
     std::optional<std::chrono::milliseconds> m_alternativeSearchStart;
