@@ -2,6 +2,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/app_pause_follower.h"
+#include "app/app/app_routing.h"
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/root_notices.h"
 #include "app/app/splash_gate.h"
@@ -17,10 +18,8 @@
 #include "app/features/membership/deep_link_follower.h"
 #include "app/features/membership/highlight_push_notifier.h"
 #include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
-#include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/page_factory.h"
-#include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
 #include "app/shared/failures/app_message_dialogs.h"
@@ -42,7 +41,6 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream_combinators.h"
-#include "core/stream/stream_value_listenable.h"
 #include "data/repositories/account/parked_account_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
@@ -75,31 +73,6 @@ namespace zavro {
 namespace {
 
 constexpr const char *appProperty = "_zavroApp";
-
-RedirectAppState redirectStateOf(const AppState &state)
-{
-    RedirectAppState redirect;
-    if (const auto *running = std::get_if<AppRunning>(&state)) {
-        redirect.phase = RedirectAppState::Phase::Running;
-        redirect.signedIn = running->authState.has_value();
-        for (const auto &entity : running->entities)
-            redirect.entityIds.push_back(entity.id);
-    } else if (std::holds_alternative<AppError>(state)) {
-        redirect.phase = RedirectAppState::Phase::Error;
-    }
-    return redirect;
-}
-
-bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
-{
-    if (!status)
-        return false;
-    if (const auto *connected = std::get_if<BoxDiscoveryConnected>(&*status))
-        return connected->mode == RecorderMode::Pro;
-    if (const auto *needsAuth = std::get_if<BoxDiscoveryNeedsAuth>(&*status))
-        return needsAuth->mode == RecorderMode::Pro;
-    return false;
-}
 
 bool systemPrefersDark()
 {
@@ -152,8 +125,7 @@ struct App::Parts
     std::unique_ptr<BoxAdminAuthController> adminSignIn;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
-    std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
-    std::unique_ptr<AppRouterController> router;
+    std::unique_ptr<AppRouting> routing;
     std::unique_ptr<BoxPageOverlay> boxPage;
     std::unique_ptr<PageFactory> pages;
     std::unique_ptr<SplashGate> splash;
@@ -169,8 +141,6 @@ struct App::Parts
     std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
     // The engine's translator; the engine owns it and outlives the App.
     QPointer<AppTranslator> translator;
-    std::optional<BoxDiscoveryStatus> lastDiscovery;
-    Subscription discovery;
     Subscription settingsSubscription;
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
@@ -180,7 +150,6 @@ struct App::Parts
     // Shows the team set-up sheet of a connected box for the coordinator's offers.
     std::unique_ptr<RecorderEntitySetupShell> entitySetupShell;
     std::unique_ptr<WhatsNewDialogSlot> whatsNew;
-    Subscription parkedChanges;
     std::unique_ptr<AppPauseFollower> pauses;
     bool disposed = false;
 };
@@ -203,7 +172,8 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     app->showSecretsNotKeptNoticeOnce();
     // The first page counts as the first route change: notifications may show from here on, now
     // that they find the root view's language (before, a notice raised at start-up was lost).
-    app->m_parts->appBloc->add(RouteUpdated{app->m_parts->router->location().toStdString()});
+    app->m_parts->appBloc->add(
+        RouteUpdated{app->m_parts->routing->controller().location().toStdString()});
     return app;
 }
 
@@ -291,49 +261,11 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         });
     registerPermissionContextProvider(locator, p.permissionContextProvider);
 
-    p.refreshListenable =
-        std::make_unique<StreamValueListenable<AppState>>(p.appBloc->states(), ZavroLogger{"App"});
-
-    // The redirect reads the latest box status afresh on every evaluation.
-    p.discovery =
-        discovery->call().listen([parts = m_parts.get()](const BoxDiscoveryStatus &status) {
-            parts->lastDiscovery = status;
-        });
-    auto router = std::make_unique<AppRouter>(
-        resolveInitialLocation(p.appBloc->storedPath()),
-        [parts = m_parts.get()](std::string_view location) {
-            const bool parked = parts->services.parked->current().has_value();
-            auto input =
-                redirectInputFor(location, parked, redirectStateOf(parts->appBloc->state()),
-                                 isProBox(parts->lastDiscovery));
-            // Before the router is in place, it is opening the location restored at start.
-            input.restoredStart = !parts->router || parts->router->standsOnStart(location);
-            return resolveRedirect(input);
-        });
-    router->setLocationListener([parts = m_parts.get()](const std::string &location) {
-        parts->appBloc->add(RouteUpdated{location});
-    });
-    router->setPagesObserver([parts = m_parts.get()](const std::vector<RouterPage> &pages) {
-        parts->noticeRoutes->pagesChanged(pages.size());
-    });
-    p.noticeRoutes->pagesChanged(router->pages().size());
-    const std::string firstLocation = router->location();
-    p.router = std::make_unique<AppRouterController>(std::move(router));
-    p.router->setDeadEndListener([parts = m_parts.get()](const std::string &location) {
-        if (!parts->disposed && parts->appBloc)
-            parts->appBloc->forgetRoute(location);
-    });
-    p.boxPage = std::make_unique<BoxPageOverlay>(locator, p.boxBloc, timers, *p.router);
+    p.routing = std::make_unique<AppRouting>(*p.appBloc, s.parked, *discovery, *p.noticeRoutes);
+    auto &router = p.routing->controller();
+    p.boxPage = std::make_unique<BoxPageOverlay>(locator, p.boxBloc, timers, router);
     connect(p.boxPage.get(), &BoxPageOverlay::changed, this, &App::boxPageChanged);
     connect(p.boxPage.get(), &BoxPageOverlay::pageReplaced, this, &App::boxPageReplaced);
-    QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
-                     p.router.get(), [router = p.router.get()] { router->refresh(); });
-    // A signed-out page of the parked account's teams goes home once the account is parked.
-    p.parkedChanges =
-        s.parked->watch().listen([parts = m_parts.get()](const std::optional<ParkedAccount> &) {
-            if (!parts->disposed && parts->router)
-                parts->router->refresh();
-        });
 
     p.whatsNew = std::make_unique<WhatsNewDialogSlot>(locator.get<WhatsNewPresenter>());
     connect(p.whatsNew.get(), &WhatsNewDialogSlot::dialogChanged, this,
@@ -356,16 +288,16 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         };
     }
     p.accountSheets = std::make_unique<AccountSheetsShell>(
-        locator, [this] { return language().toStdString(); }, *p.router);
+        locator, [this] { return language().toStdString(); }, router);
     if (!p.hooks.openSignIn)
         p.hooks.openSignIn = p.accountSheets->openSignIn();
-    p.pages = std::make_unique<PageFactory>(
-        PageFactory::Inputs{locator, p.router.get(), p.appBloc.get(), timers,
-                            p.accountSheets->sheets(), [this] { return language(); },
-                            [self = QPointer<App>(this)] {
-                                if (self)
-                                    self->openUpdateFlow();
-                            }});
+    p.pages = std::make_unique<PageFactory>(PageFactory::Inputs{locator, &router, p.appBloc.get(),
+                                                                timers, p.accountSheets->sheets(),
+                                                                [this] { return language(); },
+                                                                [self = QPointer<App>(this)] {
+                                                                    if (self)
+                                                                        self->openUpdateFlow();
+                                                                }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
     // The engine is the App's parent, set once the App runs: looked up at each offer.
     p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
@@ -391,15 +323,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 
     p.pauses = std::make_unique<AppPauseFollower>(locator, *p.appBloc, p.hooks.provided.diagnostics,
                                                   timers, p.tasks);
-    p.links = std::make_unique<DeepLinkFollower>(locator, p.hooks.provided.links, *p.router,
+    p.links = std::make_unique<DeepLinkFollower>(locator, p.hooks.provided.links, router,
                                                  *p.accountSheets, p.tasks);
     p.notices = std::make_unique<RootNotices>(
-        locator, *p.router, RootNotices::Actions{p.hooks.openSignIn, p.hooks.openUpdateFlow},
-        p.tasks);
+        locator, router, RootNotices::Actions{p.hooks.openSignIn, p.hooks.openUpdateFlow}, p.tasks);
     // A tagged scene's notice opens the highlights through this root view's router.
     s.highlights->setNavigator([parts = m_parts.get()](std::string location) {
         if (!parts->disposed)
-            parts->router->go(QString::fromStdString(location));
+            parts->routing->controller().go(QString::fromStdString(location));
     });
     // The shares in the inbox are followed while the window is shown.
     s.inbox->start();
@@ -407,7 +338,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     m_settings = p.settings->current();
     p.settingsSubscription =
         p.settings->watch().listen([this](const AppSettings &s) { applySettings(s); });
-    appLog().info("App started at " + firstLocation);
+    appLog().info("App started at " + p.routing->firstLocation());
 }
 
 App::~App()
@@ -421,7 +352,7 @@ AppBloc *App::appBloc() const
 }
 AppRouterController *App::router() const
 {
-    return m_parts->router.get();
+    return &m_parts->routing->controller();
 }
 
 PageFactory *App::pages() const
@@ -590,6 +521,7 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    p.routing->dispose();
     p.boxPage->dispose();
     p.entitySetupShell.reset();
     p.whatsNew->dispose();
@@ -599,11 +531,8 @@ void App::dispose()
     p.tasks->close();
     p.services.highlights->setNavigator({});
     p.rootView->detach();
-    p.parkedChanges.cancel();
     p.pauses->dispose();
     p.settingsSubscription.cancel();
-    p.discovery.cancel();
-    p.refreshListenable->dispose();
     p.splash->dispose();
     p.wireOutdatedGate->dispose();
     // The registrations of the provider stay in the locator; its context simply stops changing.

@@ -75,12 +75,12 @@ struct AppHostHooks
 };
 
 /// The root of the App in one engine: owns the application-wide state containers (AppBloc, the
-/// permission context provider), the router and the gates around the routed page, and hands
-/// them to the root view `AppRoot`. The box page, the links that open the App, the account
-/// sheets, the release notes, its own notices and the pause on hidden windows are parts it owns
-/// and disposes with it. Start-up runs it once every service is registered, through `App::run`.
-/// Chooses the language of its engine's translator from the language setting. Main thread only;
-/// lives as long as its engine.
+/// permission context provider), the router with its redirect (`AppRouting`) and the gates
+/// around the routed page, and hands them to the root view `AppRoot`. The box page, the links
+/// that open the App, the account sheets, the release notes, its own notices and the pause on
+/// hidden windows are parts it owns and disposes with it. Start-up runs it once every service is
+/// registered, through `App::run`. Chooses the language of its engine's translator from the
+/// language setting. Main thread only; lives as long as its engine.
 class App : public QObject
 {
     Q_OBJECT

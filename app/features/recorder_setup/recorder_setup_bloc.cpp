@@ -2,6 +2,7 @@
 
 #include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
 #include "app/features/recorder_setup/recorder_setup_pauses.h"
+#include "app/features/recorder_setup/recorder_setup_router.h"
 #include "app/features/recorder_setup/recorder_setup_rows.h"
 #include "core/format/trim.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
@@ -50,7 +51,9 @@ Failure directPairFailure(DirectPairFailureReason reason)
 RecorderSetupBloc::RecorderSetupBloc(RecorderSetupServices services, QObject *parent)
     : Bloc(RecorderSetupState{}, parent), m_services(std::move(services)),
       m_rows(std::make_unique<RecorderSetupRows>()),
-      m_pauses(std::make_unique<RecorderSetupPauses>(m_services.timers, m_services.clock))
+      m_pauses(std::make_unique<RecorderSetupPauses>(m_services.timers, m_services.clock)),
+      m_router(std::make_unique<RecorderSetupRouter>(m_services.router, m_services.routerPassword,
+                                                     *m_pauses, logger(), m_alive))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] { m_rows->show(state()); });
     if (m_services.membership)
@@ -137,13 +140,10 @@ QCoro::Task<> RecorderSetupBloc::onNetworkDetected(NetworkDetected event)
             s.step = RecorderSetupStep::scanningNetworks;
             s.isBusy = true;
         });
-        std::optional<std::string> stored;
-        if (m_services.routerPassword) {
-            auto reading = m_services.routerPassword->read();
-            stored = co_await std::move(reading);
-            if (!*alive)
-                co_return;
-        }
+        auto reading = m_router->storedPassword();
+        const auto stored = co_await std::move(reading);
+        if (!*alive)
+            co_return;
         if (!stored) {
             update([](auto &s) {
                 s.routerPasswordNeeded = true;
@@ -189,14 +189,10 @@ QCoro::Task<> RecorderSetupBloc::onRouterPasswordSubmitted(RouterPasswordSubmitt
         s.step = RecorderSetupStep::scanningNetworks;
         s.isBusy = true;
     });
-    if (m_services.routerPassword) {
-        auto writing = m_services.routerPassword->write(event.password);
-        const bool kept = co_await std::move(writing);
-        if (!*alive)
-            co_return;
-        if (!kept)
-            logger().warning("the router password could not be kept in the secure store");
-    }
+    auto keeping = m_router->keepPassword(event.password);
+    co_await std::move(keeping);
+    if (!*alive)
+        co_return;
     auto scanning = scanRouter();
     co_await std::move(scanning);
 }
@@ -204,35 +200,15 @@ QCoro::Task<> RecorderSetupBloc::onRouterPasswordSubmitted(RouterPasswordSubmitt
 QCoro::Task<> RecorderSetupBloc::scanRouter()
 {
     auto alive = m_alive;
-    std::string problem;
-    std::vector<GlinetWifiNetwork> networks;
-    bool refused = false;
-    try {
-        auto signing = m_services.router->login();
-        co_await std::move(signing);
-        auto scanning = m_services.router->scanWifiNetworks();
-        networks = co_await std::move(scanning);
-    } catch (const GlinetError &e) {
-        problem = e.what();
-        refused = e.kind() == GlinetError::Kind::signInRefused;
-    } catch (const std::exception &e) {
-        problem = e.what();
-    }
+    auto scanning = m_router->scan();
+    auto scan = co_await std::move(scanning);
     if (!*alive)
         co_return;
-    if (problem.empty()) {
-        add(WifiNetworksScanned{std::move(networks)});
+    if (scan.problem.empty()) {
+        add(WifiNetworksScanned{std::move(scan.networks)});
         co_return;
     }
-    logger().warning("glinet login/scan failed", ErrorInfo("GlinetError", problem));
-    // A refused password is asked again on the next try instead of failing for ever.
-    if (refused && m_services.routerPassword) {
-        auto forgetting = m_services.routerPassword->forget();
-        co_await std::move(forgetting);
-        if (!*alive)
-            co_return;
-    }
-    const std::string text = "Verbindung zum Router fehlgeschlagen: " + problem;
+    const std::string text = "Verbindung zum Router fehlgeschlagen: " + scan.problem;
     notifyFailure(Failure::unknown(text));
     update([&text](auto &s) {
         s.step = RecorderSetupStep::failed;
@@ -281,31 +257,6 @@ QCoro::Task<> RecorderSetupBloc::onWifiSelectionCleared(WifiSelectionCleared)
     co_return;
 }
 
-QCoro::Task<bool> RecorderSetupBloc::waitForWanOnline(std::chrono::milliseconds deadline)
-{
-    auto alive = m_alive;
-    while (true) {
-        if (m_pauses->now() >= deadline)
-            co_return false;
-        auto pausing = m_pauses->pause(pollInterval);
-        const bool waited = co_await std::move(pausing);
-        if (!waited)
-            co_return false;
-        try {
-            auto polling = m_services.router->getWanStatus();
-            const auto wan = co_await std::move(polling);
-            if (!*alive)
-                co_return false;
-            if (wan.online)
-                co_return true;
-        } catch (const std::exception &e) {
-            if (!*alive)
-                co_return false;
-            logger().warning("WAN status poll failed — keep polling", ErrorInfo(e));
-        }
-    }
-}
-
 QCoro::Task<> RecorderSetupBloc::onWifiConnectionConfirmed(WifiConnectionConfirmed)
 {
     auto alive = m_alive;
@@ -317,17 +268,11 @@ QCoro::Task<> RecorderSetupBloc::onWifiConnectionConfirmed(WifiConnectionConfirm
         s.step = RecorderSetupStep::configuringRouter;
         s.isBusy = true;
     });
-    std::string problem;
-    try {
-        auto joining = m_services.router->connectToWifi(ssid, password);
-        co_await std::move(joining);
-    } catch (const std::exception &e) {
-        problem = e.what();
-    }
+    auto joining = m_router->join(ssid, password);
+    const auto problem = co_await std::move(joining);
     if (!*alive)
         co_return;
     if (!problem.empty()) {
-        logger().warning("glinet connectToWifi failed", ErrorInfo("GlinetError", problem));
         update([&problem](auto &s) {
             s.step = RecorderSetupStep::failed;
             s.isBusy = false;
@@ -339,7 +284,7 @@ QCoro::Task<> RecorderSetupBloc::onWifiConnectionConfirmed(WifiConnectionConfirm
         s.step = RecorderSetupStep::waitingForWan;
         s.isBusy = false;
     });
-    auto waiting = waitForWanOnline(m_pauses->now() + wanDeadline);
+    auto waiting = m_router->waitForWan(m_pauses->now() + wanDeadline, pollInterval);
     const bool online = co_await std::move(waiting);
     if (!*alive)
         co_return;

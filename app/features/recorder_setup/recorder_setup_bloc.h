@@ -32,6 +32,7 @@ class RecorderDirectPairCoordinator;
 class RecorderLocalApi;
 class RecorderSetupApi;
 class RecorderSetupPauses;
+class RecorderSetupRouter;
 class RecorderSetupRows;
 class RouterPasswordStore;
 class TimerSource;
@@ -67,7 +68,8 @@ struct RecorderSetupServices
 /// account's organisations; elsewhere it asks the box for its set-up status and provisions it
 /// directly. Every handler runs as soon as its event arrives; a handler resuming after close()
 /// emits and sends nothing. Its waits go through `RecorderSetupPauses`, its lists through
-/// `RecorderSetupRows`. Main thread only; owned by the set-up page.
+/// `RecorderSetupRows`, the travel router through `RecorderSetupRouter`. Main thread only; owned by
+/// the set-up page.
 class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
 {
     Q_OBJECT
@@ -173,9 +175,8 @@ private:
     QCoro::Task<> onDirectSetupEmailChanged(DirectSetupEmailChanged event);
     QCoro::Task<> onDirectSetupConfirmed(DirectSetupConfirmed event);
 
-    /// Router sign-in and scan; the stored password is forgotten when the router refuses it.
+    /// Router sign-in and scan; a failure ends the wizard with the router's problem.
     QCoro::Task<> scanRouter();
-    QCoro::Task<bool> waitForWanOnline(std::chrono::milliseconds deadline);
     void update(const std::function<void(RecorderSetupState &)> &change);
     void notifyFailure(const Failure &failure);
     QCoro::Task<> pin(std::string recorderId, RecorderVerification verification,
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<RecorderSetupPauses> m_pauses;
     std::optional<MembershipHint> m_membership;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<RecorderSetupRouter> m_router;
 };
 
 } // namespace zavro

@@ -9,7 +9,6 @@
 #include "domain/models/playback/video_track.h"
 #include "panzoomer/controller/zavro_view_port_controller.h"
 #include "playback/video_track_assembly.h"
-#include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/zavro_video_player_controller.h"
 
 #include <QCoro/QCoroFuture>
@@ -65,41 +64,6 @@ public:
 };
 
 } // namespace
-
-ZavroVideoPlayerController &ControllerSessionPlayerCommands::controller()
-{
-    return m_controller;
-}
-
-void ControllerSessionPlayerCommands::setFailure(const std::string &videoId, const Failure &failure)
-{
-    m_controller.setFailure(videoId, failure);
-}
-
-void ControllerSessionPlayerCommands::setSourceError(const Failure &failure)
-{
-    m_controller.setSourceError(failure);
-}
-
-QCoro::Task<> ControllerSessionPlayerCommands::showLivestream()
-{
-    return m_controller.showLivestream();
-}
-
-void ControllerSessionPlayerCommands::setLiveSourceAvailable(bool available)
-{
-    m_controller.setLiveSourceAvailable(available);
-}
-
-bool ControllerSessionPlayerCommands::isSeeking() const
-{
-    return m_controller.isSeeking();
-}
-
-Stream<bool> ControllerSessionPlayerCommands::seekingStream() const
-{
-    return m_controller.seekingStream();
-}
 
 /// What the bridge's running commands read after each wait: whether the bridge still lives, the
 /// load counter, the player and the driver of the moment.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/session/session_page_state.h"
+#include "app/features/session/session_player_commands.h"
 
 #include "playback/recording_chains.h"
 #include "video_player/models/video_info.h"
@@ -28,7 +29,6 @@ class MediaServerPlaybackGateway;
 class SessionPageBloc;
 class SideBarMenuController;
 class ZavroVideoPlayerController;
-class ZavroVideoPlayerControllerImpl;
 class ZavroViewPortController;
 struct VideoTrack;
 
@@ -46,41 +46,6 @@ struct VideoTrack;
 enum class BridgeStart {
     FromNextChange,
     ApplyCurrent,
-};
-
-/// What the bridges ask of the player beyond the common controller.
-class SessionPlayerCommands
-{
-public:
-    virtual ~SessionPlayerCommands() = default;
-    virtual ZavroVideoPlayerController &controller() = 0;
-    /// Shows `failure` for the video `videoId`.
-    virtual void setFailure(const std::string &videoId, const Failure &failure) = 0;
-    /// Shows `failure` for the whole player.
-    virtual void setSourceError(const Failure &failure) = 0;
-    virtual QCoro::Task<> showLivestream() = 0;
-    virtual void setLiveSourceAvailable(bool available) = 0;
-    virtual bool isSeeking() const = 0;
-    virtual Stream<bool> seekingStream() const = 0;
-};
-
-/// The commands of the libmpv controller.
-class ControllerSessionPlayerCommands final : public SessionPlayerCommands
-{
-public:
-    explicit ControllerSessionPlayerCommands(ZavroVideoPlayerControllerImpl &controller)
-        : m_controller(controller)
-    {}
-    ZavroVideoPlayerController &controller() override;
-    void setFailure(const std::string &videoId, const Failure &failure) override;
-    void setSourceError(const Failure &failure) override;
-    QCoro::Task<> showLivestream() override;
-    void setLiveSourceAvailable(bool available) override;
-    bool isSeeking() const override;
-    Stream<bool> seekingStream() const override;
-
-private:
-    ZavroVideoPlayerControllerImpl &m_controller;
 };
 
 /// The registry playback path's driver as the intent bridge steers it: it owns the opening,

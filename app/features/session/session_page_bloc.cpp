@@ -1,7 +1,6 @@
 #include "app/features/session/session_page_bloc.h"
 
 #include "app/features/scene_container/player_scope_cubits.h"
-#include "app/features/session/session_media_selection.h"
 #include "app/features/session/session_page_filter_reducer.h"
 #include "app/features/session/session_page_update.h"
 
@@ -18,7 +17,6 @@
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/notifications/notification_service.h"
-#include "domain/notifications/session_event_notifications.h"
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/zavro_video_player_controller.h"
 
@@ -46,7 +44,8 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
       m_reconnect(*this, m_services, m_timers, tasks(), logger()),
       m_events(*this, m_services, m_chooser, m_sceneNotices),
       m_focus(*this, m_services.taggingFocus, m_entityId, logger()),
-      m_downloadPriority(m_services.downloadPriority, m_services.position, m_services.clock)
+      m_downloadPriority(m_services.downloadPriority, m_services.position, m_services.clock),
+      m_feed(*this, m_services, m_sessionId, m_live, m_events, m_focus, m_intentSeq)
 {
     on(&SessionPageBloc::onStarted);
     on(&SessionPageBloc::onLiveTaggingToggled);
@@ -183,9 +182,7 @@ void SessionPageBloc::onStarted(SessionPageStarted)
     if (m_services.boxRecordings) {
         bag(m_services.boxRecordings->call().listen(
             [this](const Result<std::vector<BoxRecording>> &recordings) {
-                // A box that cannot be read never blocks the session: its list counts as empty.
-                m_recordings =
-                    recordings.hasValue() ? recordings.value() : std::vector<BoxRecording>{};
+                m_feed.recordingsChanged(recordings);
                 recompute();
             }));
     }
@@ -194,7 +191,7 @@ void SessionPageBloc::onStarted(SessionPageStarted)
     bag(m_services.session->call({m_entityId, m_sessionId})
             .listen(
                 [this](const Result<Session> &result) {
-                    m_lastSessionResult = result;
+                    m_feed.sessionChanged(result);
                     recompute();
                 },
                 [this](std::exception_ptr error) { notifyFailure(failureFromException(error)); }));
@@ -202,71 +199,20 @@ void SessionPageBloc::onStarted(SessionPageStarted)
 
 void SessionPageBloc::recompute()
 {
-    if (!m_lastSessionResult || isClosed())
+    if (isClosed())
         return;
-    std::vector<SessionPageEvent> follow;
-    auto next = nextStateFor(*m_lastSessionResult, follow);
-    setState(std::move(next));
+    auto next = m_feed.next();
+    if (!next)
+        return;
+    setState(std::move(next->state));
     // A video that now reaches an unplayable scene's moment (its length became known, a
     // recording arrived) makes the notice about it untrue.
     if (const auto *current = loaded())
         m_sceneNotices.withdrawOnceReachable(*current, onlineState());
     // The events a session update causes run after its state is published, so a selection
     // always finds the session loaded.
-    for (auto &event : follow)
+    for (auto &event : next->follow)
         add(std::move(event));
-}
-
-void SessionPageBloc::selectInitial(const Session &session, std::vector<SessionPageEvent> &follow)
-{
-    const auto initial = selectInitialMedia(session, m_live.isSessionLive(session));
-    if (!initial)
-        return;
-    m_events.setViewIntent(initial->isLive ? PlaybackViewIntent::Edge : PlaybackViewIntent::Review);
-    const auto policy = !initial->isLive && initial->isRecording
-                            ? MediaSelectionPlaybackPolicy::SeekToEndPaused
-                            : MediaSelectionPlaybackPolicy::ForceAutoplay;
-    follow.push_back(SessionPageMediaSelected{*initial, std::nullopt, policy, false, std::nullopt});
-}
-
-SessionPageState SessionPageBloc::nextStateFor(const Result<Session> &result,
-                                               std::vector<SessionPageEvent> &follow)
-{
-    if (!result.hasValue())
-        return SessionPageUnknown{result.failure()};
-    auto session = std::make_shared<Session>(result.value());
-    if (m_services.mediaServer && !m_recordings.empty()) {
-        const auto boxMedia = selectBoxLiveMedia(m_recordings, *m_services.mediaServer,
-                                                 onlineState(), m_sessionId, m_live.now());
-        if (!boxMedia.empty())
-            session->media = mergeBoxMediaIntoSession(session->media, boxMedia);
-    }
-    m_live.announce(*session);
-
-    const auto *current = loaded();
-    if (!current) {
-        if (!session->media.empty())
-            selectInitial(*session, follow);
-        SessionPageLoaded fresh(SessionPageMode::Media, session, SessionEventFilter{});
-        return SessionPageFilterReducer::withTaggingFocus(std::move(fresh), m_focus.stored());
-    }
-    const SessionUpdateContext context{
-        m_events.viewIntent(), m_services.architecture.mode == PlaybackArchitectureMode::RegistryV2,
-        m_services.player && m_services.player->value().status == ZavroVideoPlayerStatus::kFailure};
-    auto update = reduceSessionUpdate(*current, session, context, m_intentSeq);
-    if (update.needsInitialMedia)
-        selectInitial(*session, follow);
-    for (auto &event : update.follow)
-        follow.push_back(std::move(event));
-    const Session &previous = current->session();
-    if (m_services.notifications && previous.events != session->events) {
-        auto changes = sessionEventChanges(previous, *session);
-        if (!changes.added.empty())
-            m_services.notifications->notify(EventsAddedNotification(std::move(changes.added)));
-        if (!changes.removed.empty())
-            m_services.notifications->notify(EventsRemovedNotification(std::move(changes.removed)));
-    }
-    return SessionPageFilterReducer::withTaggingFocus(std::move(update.state), m_focus.stored());
 }
 
 QCoro::Task<> SessionPageBloc::onMediaSelected(SessionPageMediaSelected event)

@@ -13,6 +13,7 @@
 #include "app/features/session/session_playback_opener.h"
 #include "app/features/session/session_reconnect.h"
 #include "app/features/session/session_tagging_focus.h"
+#include "app/features/session/session_update_feed.h"
 
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/downloads/session_download_progress.h"
@@ -43,7 +44,7 @@ namespace zavro {
 /// cannot play, `SessionLiveChecks` and `SessionReconnect` follow the session's liveness and the
 /// player's failures, `SessionPageEvents` the selected event and the modes, and
 /// `SessionTaggingFocus` with `SessionPageFilterReducer` the filter and the focus;
-/// `reduceSessionUpdate` folds each session update into the state.
+/// `SessionUpdateFeed` folds each session update and the box's recordings into the state.
 class SessionPageBloc : public Bloc<SessionPageEvent, SessionPageState>, private SessionPageHost
 {
     Q_OBJECT
@@ -120,9 +121,6 @@ private:
     void onLiveSourceChecked(SessionPageLiveSourceChecked event);
 
     void recompute();
-    SessionPageState nextStateFor(const Result<Session> &result,
-                                  std::vector<SessionPageEvent> &follow);
-    void selectInitial(const Session &session, std::vector<SessionPageEvent> &follow);
     /// Applies a pure change of the filter to the loaded state.
     template <typename FilterEvent> void applyFilter(FilterEvent event);
     void checkLiveSource(const SessionPageState &state);
@@ -165,10 +163,9 @@ private:
     SessionPageEvents m_events;
     SessionTaggingFocus m_focus;
     SessionDownloadPriority m_downloadPriority;
+    SessionUpdateFeed m_feed;
     BehaviorSubject<std::optional<ChainContinuation>> m_chainGap{std::nullopt};
 
-    std::optional<Result<Session>> m_lastSessionResult;
-    std::vector<BoxRecording> m_recordings;
     std::optional<OnlineState> m_previousOnline;
     Subscription m_playerSubscription;
     Subscription m_lifecycleSubscription;

@@ -4,16 +4,14 @@
 #include "app/features/tactics/tactics_board_writer.h"
 #include "app/features/tactics/tactics_canvas_rules.h"
 #include "app/features/tactics/tactics_draft_store.h"
+#include "app/features/tactics/tactics_team_inputs.h"
 
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/models/tactics/tactics_board_repository.h"
 
-#include "core/json/bounded_json.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_guards.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QPointer>
 
@@ -43,12 +41,13 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
                                      TacticsBoardRepository &boards, std::string sessionId,
                                      TacticsBoardCubitSeams seams, QObject *parent)
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents),
-      m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
-      m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
+      m_entityId(std::move(entityId)), m_boards(boards), m_sessionId(std::move(sessionId)),
+      m_seams(std::move(seams)),
       m_draftStore(std::make_unique<TacticsDraftStore>(drafts, tasks(), logger(), m_seams.now)),
       m_writer(std::make_unique<TacticsBoardWriter>(boards, m_sessionId, logger(), m_seams.mayEdit,
                                                     m_seams.onWriteFailure)),
-      m_rows(std::make_unique<TacticsBoardRows>())
+      m_rows(std::make_unique<TacticsBoardRows>()),
+      m_team(std::make_unique<TacticsTeamInputs>(materializer))
 {
     connect(this, &StateContainerBase::stateChanged, this, [this] { m_rows->show(view()); });
     auto combined =
@@ -103,26 +102,13 @@ void TacticsBoardCubit::emitView(TacticsBoardView view)
 void TacticsBoardCubit::onData(const std::vector<TacticsBoard> &boards,
                                const std::optional<CrdtDocument> &entity)
 {
-    std::vector<TacticsBoardDefault> defaults;
-    m_backgrounds.clear();
-    m_sportSlug.reset();
-    if (entity) {
-        defaults = m_materializer.entityTacticsDefaultsOf(*entity);
-        m_backgrounds = m_materializer.entityTacticsBackgroundsOf(*entity);
-        m_sportSlug = m_materializer.entitySportSlugOf(*entity);
-        if (!m_fetched) {
-            m_fetched = true;
-            tasks().start(fetchResolution());
-        }
-    }
-    m_hasDefaults = !defaults.empty();
-    if (!m_seeded && boards.empty() && m_hasDefaults) {
-        m_seeded = true;
-        tasks().start(seed(std::move(defaults)));
+    auto reading = m_team->read(boards, entity);
+    if (reading.fetchResolution)
+        tasks().start(fetchResolution());
+    if (reading.seed) {
+        tasks().start(seed(std::move(*reading.seed)));
         return;
     }
-    if (!boards.empty() || m_hasDefaults)
-        m_seeded = true;
     emitView(merged(boards));
 }
 
@@ -144,10 +130,10 @@ QCoro::Task<> TacticsBoardCubit::fetchResolution()
     auto resolution = co_await std::move(fetching);
     if (!*alive || isClosed())
         co_return;
-    m_resolution = std::move(resolution);
+    m_team->setResolution(std::move(resolution));
     if (const auto *current = view()) {
         auto next = *current;
-        next.backgroundResolution = m_resolution;
+        next.backgroundResolution = m_team->resolution();
         emitView(std::move(next));
     }
 }
@@ -163,12 +149,9 @@ TacticsBoardView TacticsBoardCubit::merged(std::vector<TacticsBoard> boards) con
         next.selectedBoardId = current->selectedBoardId;
     else if (!next.boards.empty())
         next.selectedBoardId = next.boards.front().id;
-    next.templates = templatesForSport(m_sportSlug);
     if (current && current->selectedBoardId == next.selectedBoardId)
         next.draftFigures = current->draftFigures;
-    next.backgroundResolution = m_resolution;
-    next.entityBackgrounds = m_backgrounds;
-    next.hasEntityDefaults = m_hasDefaults;
+    m_team->dress(next);
     return next;
 }
 
@@ -258,33 +241,13 @@ QCoro::Task<> TacticsBoardCubit::hydrateDraft(std::string id)
         logger().warning("tactics draft not read: " + read.failure().toString());
         co_return;
     }
-    const auto &text = *read;
     const auto *current = view();
     // A read for a board no longer selected, or overtaken by a newer change, is dropped.
-    if (!text || !current || current->selectedBoardId != id || current->draftFigures)
-        co_return;
-    const auto layout = BoundedJson::parseAs("tactics draft", *text);
-    if (!layout) {
-        logger().warning("tactics draft not read: " + layout.failure().toString());
-        co_return;
-    }
-    if (!layout->is_array())
+    if (!*read || !current || current->selectedBoardId != id || current->draftFigures)
         co_return;
     auto next = *current;
-    next.draftFigures = TacticsBoard::figuresFromLayout(layout.value());
+    next.draftFigures = **read;
     emitView(std::move(next));
-}
-
-std::optional<TacticsBoard> TacticsBoardCubit::boardById(const std::string &id) const
-{
-    const auto *current = view();
-    if (!current)
-        return std::nullopt;
-    for (const auto &board : current->boards) {
-        if (board.id == id)
-            return board;
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
@@ -317,34 +280,31 @@ QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
     selectBoard(id);
 }
 
-QCoro::Task<> TacticsBoardCubit::renameBoard(std::string id, std::string title)
+QCoro::Task<> TacticsBoardCubit::editBoard(std::string id, TacticsBoardEdit edit)
 {
-    auto board = boardById(id);
+    const auto *current = view();
+    const auto *board = current ? current->board(id) : nullptr;
     if (!board || !m_writer->mayEdit())
         co_return;
-    auto task = m_writer->save(board->copyWithBoard({.title = std::move(title)}));
-    co_await std::move(task);
-}
-
-QCoro::Task<> TacticsBoardCubit::setBackground(std::string id, std::optional<std::string> reference)
-{
-    auto board = boardById(id);
-    if (!board || !m_writer->mayEdit())
-        co_return;
-    TacticsBoardEdit edit;
-    edit.clearBackgroundRef = !reference;
-    edit.backgroundRef = std::move(reference);
     auto task = m_writer->save(board->copyWithBoard(edit));
     co_await std::move(task);
 }
 
+QCoro::Task<> TacticsBoardCubit::renameBoard(std::string id, std::string title)
+{
+    return editBoard(std::move(id), {.title = std::move(title)});
+}
+
+QCoro::Task<> TacticsBoardCubit::setBackground(std::string id, std::optional<std::string> reference)
+{
+    const bool clear = !reference;
+    return editBoard(std::move(id),
+                     {.backgroundRef = std::move(reference), .clearBackgroundRef = clear});
+}
+
 QCoro::Task<> TacticsBoardCubit::linkToScene(std::string id)
 {
-    auto board = boardById(id);
-    if (!board || !m_writer->mayEdit())
-        co_return;
-    auto task = m_writer->save(board->copyWithBoard({.clearSceneId = true}));
-    co_await std::move(task);
+    return editBoard(std::move(id), {.clearSceneId = true});
 }
 
 QCoro::Task<> TacticsBoardCubit::deleteBoard(std::string id)

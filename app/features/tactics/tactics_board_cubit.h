@@ -30,6 +30,7 @@ class TacticsBoardRepository;
 class TacticsBoardRows;
 class TacticsBoardWriter;
 class TacticsDraftStore;
+class TacticsTeamInputs;
 
 /// A board position as fractions of the board.
 struct Offset2D
@@ -53,11 +54,11 @@ struct TacticsBoardCubitSeams
 };
 
 /// The tactics boards of one open session: the session's boards and its team's defaults,
-/// backgrounds and sport, the seeding of the defaults into a session that never had a board, the
-/// selected board and its draft, kept in the local draft table after every change (see
-/// `TacticsDraftStore`) and written into the shared document only on save; the view's lists come
-/// from `TacticsBoardRows`, and the board writes go through `TacticsBoardWriter`. Created by the
-/// workspace for a session container and closed with it; main thread only.
+/// backgrounds and sport (see `TacticsTeamInputs`), the seeding of the defaults into a session
+/// that never had a board, the selected board and its draft, kept in the local draft table after
+/// every change (see `TacticsDraftStore`) and written into the shared document only on save; the
+/// view's lists come from `TacticsBoardRows`, and the board writes go through `TacticsBoardWriter`.
+/// Created by the workspace for a session container and closed with it; main thread only.
 class TacticsBoardCubit : public Cubit<TacticsBoardState>
 {
     Q_OBJECT
@@ -180,23 +181,18 @@ private:
     void mutateDraft(
         const std::function<std::vector<TacticsFigure>(std::vector<TacticsFigure>)> &change);
     QCoro::Task<> hydrateDraft(std::string id);
-    std::optional<TacticsBoard> boardById(const std::string &id) const;
+    /// Saves the board with `edit` applied, when it exists and the user may edit.
+    QCoro::Task<> editBoard(std::string id, TacticsBoardEdit edit);
 
     DocumentRepository &m_documents;
     std::string m_entityId;
-    const CrdtMaterializer &m_materializer;
     TacticsBoardRepository &m_boards;
     std::string m_sessionId;
     TacticsBoardCubitSeams m_seams;
-    bool m_seeded = false;
-    bool m_fetched = false;
-    std::optional<std::string> m_sportSlug;
-    std::vector<TacticsBackground> m_backgrounds;
-    bool m_hasDefaults = false;
-    TacticsBackgroundResolution m_resolution;
     std::unique_ptr<TacticsDraftStore> m_draftStore;
     std::unique_ptr<TacticsBoardWriter> m_writer;
     std::unique_ptr<TacticsBoardRows> m_rows;
+    std::unique_ptr<TacticsTeamInputs> m_team;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -2,15 +2,18 @@
 
 namespace zavro {
 
-const TacticsBoard *TacticsBoardView::selectedBoard() const
+const TacticsBoard *TacticsBoardView::board(const std::string &id) const
 {
-    if (!selectedBoardId)
-        return nullptr;
     for (const auto &board : boards) {
-        if (board.id == *selectedBoardId)
+        if (board.id == id)
             return &board;
     }
     return nullptr;
+}
+
+const TacticsBoard *TacticsBoardView::selectedBoard() const
+{
+    return selectedBoardId ? board(*selectedBoardId) : nullptr;
 }
 
 std::vector<TacticsFigure> TacticsBoardView::visibleFigures() const

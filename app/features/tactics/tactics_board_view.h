@@ -24,6 +24,8 @@ struct TacticsBoardView
     bool hasEntityDefaults = false;
     TacticsBackgroundResolution backgroundResolution;
 
+    /// The board of that id among `boards`, or null.
+    const TacticsBoard *board(const std::string &id) const;
     const TacticsBoard *selectedBoard() const;
     /// The draft, else the selected board's figures, else none.
     std::vector<TacticsFigure> visibleFigures() const;

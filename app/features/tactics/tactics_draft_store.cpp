@@ -3,6 +3,7 @@
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 
 #include "core/async/task_set.h"
+#include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
 
 #include <nlohmann/json.hpp>
@@ -54,17 +55,28 @@ QCoro::Task<> TacticsDraftStore::writePending()
     m_writing = false;
 }
 
-QCoro::Task<Result<std::optional<std::string>>> TacticsDraftStore::read(std::string boardId)
+QCoro::Task<Result<std::optional<std::vector<TacticsFigure>>>>
+TacticsDraftStore::read(std::string boardId)
 {
-    if (const auto pending = m_pending.find(boardId); pending != m_pending.end())
-        co_return std::optional<std::string>(pending->second);
-    auto reading = m_drafts.get(std::move(boardId));
-    const auto row = co_await std::move(reading);
-    if (!row)
-        co_return row.failure();
-    if (!*row)
-        co_return std::optional<std::string>();
-    co_return std::optional<std::string>((*row)->layoutJson);
+    using Figures = std::optional<std::vector<TacticsFigure>>;
+    std::string text;
+    if (const auto pending = m_pending.find(boardId); pending != m_pending.end()) {
+        text = pending->second;
+    } else {
+        auto reading = m_drafts.get(std::move(boardId));
+        const auto row = co_await std::move(reading);
+        if (!row)
+            co_return row.failure();
+        if (!*row)
+            co_return Figures();
+        text = (*row)->layoutJson;
+    }
+    const auto layout = BoundedJson::parseAs("tactics draft", text);
+    if (!layout)
+        co_return layout.failure();
+    if (!layout->is_array())
+        co_return Figures();
+    co_return Figures(TacticsBoard::figuresFromLayout(layout.value()));
 }
 
 QCoro::Task<Result<void>> TacticsDraftStore::clear(std::string boardId)

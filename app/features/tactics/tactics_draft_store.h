@@ -45,8 +45,9 @@ public:
 
     void stop();
     void put(const std::string &boardId, const std::vector<TacticsFigure> &figures);
-    /// The layout text of the board's draft; none when it has no draft row.
-    QCoro::Task<Result<std::optional<std::string>>> read(std::string boardId);
+    /// The figures of the board's draft; none when it has no draft row or its layout is no list,
+    /// a failure when the row cannot be read or its layout is no JSON.
+    QCoro::Task<Result<std::optional<std::vector<TacticsFigure>>>> read(std::string boardId);
     QCoro::Task<Result<void>> clear(std::string boardId);
 
     /// Rows written so far.

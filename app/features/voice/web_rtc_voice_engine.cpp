@@ -2,6 +2,8 @@
 
 #include "app/features/voice/voice_ice_queue.h"
 #include "app/features/voice/voice_level_meter.h"
+#include "app/features/voice/voice_microphone.h"
+#include "app/features/voice/voice_signal_outbox.h"
 #include "app/features/voice/voice_watch_timers.h"
 
 #include "core/async/task_set.h"
@@ -22,7 +24,8 @@ std::shared_ptr<WebRtcVoiceEngine> WebRtcVoiceEngine::create(WebRtcVoiceEngineOp
 WebRtcVoiceEngine::WebRtcVoiceEngine(WebRtcVoiceEngineOptions options)
     : m_options(std::move(options)), m_timers(std::make_unique<VoiceWatchTimers>(m_options.timers)),
       m_ice(std::make_unique<VoiceIceQueue>()), m_meter(std::make_unique<VoiceLevelMeter>()),
-      m_tasks(std::make_unique<TaskSet>())
+      m_microphone(std::make_unique<VoiceMicrophone>(m_options.microphoneFactory, m_logger)),
+      m_outbox(std::make_unique<VoiceSignalOutbox>(m_logger)), m_tasks(std::make_unique<TaskSet>())
 {}
 
 WebRtcVoiceEngine::~WebRtcVoiceEngine()
@@ -53,6 +56,11 @@ Json WebRtcVoiceEngine::microphoneConstraints()
 Stream<std::map<std::string, double>> WebRtcVoiceEngine::watchIncomingAudioLevels() const
 {
     return m_meter->watch();
+}
+
+const std::shared_ptr<VoiceMediaStream> &WebRtcVoiceEngine::localStream() const
+{
+    return m_microphone->stream();
 }
 
 std::size_t WebRtcVoiceEngine::queuedIceCount(const std::string &peerId) const
@@ -93,7 +101,7 @@ QCoro::Task<> WebRtcVoiceEngine::start(bool listenOnly, std::string selfPeerId,
     if (m_disposed)
         co_return;
     m_selfPeerId = std::move(selfPeerId);
-    m_sender = std::move(sender);
+    m_outbox->setSender(std::move(sender));
     if (!m_levelTimer)
         scheduleLevelPoll();
     if (m_options.audioSessionConfigurator) {
@@ -109,29 +117,8 @@ QCoro::Task<> WebRtcVoiceEngine::start(bool listenOnly, std::string selfPeerId,
         m_logger.info("starting voice engine in listen-only mode");
         co_return;
     }
-    Result<std::shared_ptr<VoiceMediaStream>> opened =
-        Failure::notAvailable("microphone", "no microphone facility");
-    if (m_options.microphoneFactory) {
-        try {
-            auto open = m_options.microphoneFactory(microphoneConstraints());
-            opened = co_await std::move(open);
-        } catch (...) {
-            opened = Failure::unknown(describeError(std::current_exception()).text);
-        }
-    }
-    if (m_disposed) {
-        if (opened && opened.value())
-            opened.value()->release();
-        co_return;
-    }
-    if (!opened || !opened.value()) {
-        m_logger.warning("microphone unavailable — continuing listen-only",
-                         opened ? ErrorInfo("Failure", "no stream") : ErrorInfo(opened.failure()));
-        m_localStream = nullptr;
-        co_return;
-    }
-    m_localStream = opened.value();
-    setMuted(true);
+    auto opening = m_microphone->open(microphoneConstraints());
+    co_await std::move(opening);
 }
 
 QCoro::Task<Result<void>> WebRtcVoiceEngine::syncPeers(std::vector<VoiceMember> members)
@@ -192,11 +179,11 @@ WebRtcVoiceEngine::Connection WebRtcVoiceEngine::createPeer(const std::string &p
     auto connection = m_options.peerConnectionFactory(peerConnectionConfig());
     if (!connection)
         throw std::runtime_error("the WebRTC stack made no connection");
-    if (!m_localStream) {
+    if (const auto &stream = m_microphone->stream(); !stream) {
         connection->addReceiveOnlyAudio();
     } else {
-        for (const auto &track : m_localStream->audioTracks())
-            connection->addTrack(track, m_localStream);
+        for (const auto &track : stream->audioTracks())
+            connection->addTrack(track, stream);
     }
     std::weak_ptr<WebRtcVoiceEngine> weakSelf = weak_from_this();
     std::weak_ptr<VoicePeerConnection> weakConnection = connection;
@@ -250,7 +237,7 @@ QCoro::Task<> WebRtcVoiceEngine::offerTo(std::string peerId, Connection connecti
             co_return;
         m_pendingOffers[peerId] = connection;
         watchUnansweredOffer(peerId, connection);
-        auto send = sendSignalAwaited(peerId, VoiceSignalKind::Offer, offer.value().sdp);
+        auto send = m_outbox->send(peerId, VoiceSignalKind::Offer, offer.value().sdp);
         co_await std::move(send);
     } catch (...) {
         failed = describeError(std::current_exception());
@@ -333,7 +320,7 @@ QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
             auto localSet = co_await std::move(local);
             if (!localSet)
                 throw std::runtime_error(localSet.failure().toString());
-            auto send = sendSignalAwaited(from, VoiceSignalKind::Answer, answer.value().sdp);
+            auto send = m_outbox->send(from, VoiceSignalKind::Answer, answer.value().sdp);
             co_await std::move(send);
         }
     } catch (...) {
@@ -548,10 +535,7 @@ QCoro::Task<> WebRtcVoiceEngine::doDropAllPeers()
 
 void WebRtcVoiceEngine::setMuted(bool muted)
 {
-    if (!m_localStream)
-        return;
-    for (const auto &track : m_localStream->audioTracks())
-        track->setEnabled(!muted);
+    m_microphone->setMuted(muted);
 }
 
 void WebRtcVoiceEngine::dispose()
@@ -565,12 +549,7 @@ void WebRtcVoiceEngine::dispose()
         peers.push_back(peer);
     for (const auto &peer : peers)
         dropPeer(peer);
-    if (m_localStream) {
-        for (const auto &track : m_localStream->audioTracks())
-            track->stop();
-        m_localStream->release();
-        m_localStream = nullptr;
-    }
+    m_microphone->release();
     m_meter->close();
     m_timers->stop();
 }
@@ -629,31 +608,8 @@ QCoro::Task<> WebRtcVoiceEngine::pollIncomingAudioLevels()
 
 void WebRtcVoiceEngine::sendSignal(std::string to, VoiceSignalKind kind, std::string payload)
 {
-    m_tasks->start(sendSignalQuietly(std::move(to), kind, std::move(payload)));
-}
-
-QCoro::Task<> WebRtcVoiceEngine::sendSignalQuietly(std::string to, VoiceSignalKind kind,
-                                                   std::string payload)
-{
-    auto keep = shared_from_this();
-    try {
-        auto send = sendSignalAwaited(to, kind, std::move(payload));
-        co_await std::move(send);
-    } catch (...) {
-        m_logger.warning(std::string("sending ") + voiceSignalKindName(kind) + " to " + to +
-                             " failed",
-                         describeError(std::current_exception()));
-    }
-}
-
-QCoro::Task<> WebRtcVoiceEngine::sendSignalAwaited(std::string to, VoiceSignalKind kind,
-                                                   std::string payload)
-{
-    if (!m_sender)
-        throw std::runtime_error("no signal sender before start");
-    auto sender = m_sender;
-    auto send = sender(std::move(to), kind, std::move(payload));
-    co_await std::move(send);
+    // The engine, and with it the outbox, stays until the send ends.
+    m_tasks->start(m_outbox->post(shared_from_this(), std::move(to), kind, std::move(payload)));
 }
 
 } // namespace zavro

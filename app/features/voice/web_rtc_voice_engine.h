@@ -2,6 +2,7 @@
 
 #include "app/features/voice/voice_peer_connection.h"
 #include "app/features/voice/voice_serial_chain.h"
+#include "app/features/voice/voice_signal_outbox.h"
 
 #include "domain/features/voice/voice_records.h"
 
@@ -26,11 +27,8 @@ class TaskSet;
 class TimerSource;
 class VoiceIceQueue;
 class VoiceLevelMeter;
+class VoiceMicrophone;
 class VoiceWatchTimers;
-
-/// Sends one signal to a member through the box.
-using VoiceSignalSender =
-    std::function<QCoro::Task<>(std::string to, VoiceSignalKind kind, std::string payload)>;
 
 struct WebRtcVoiceEngineOptions
 {
@@ -51,10 +49,11 @@ struct WebRtcVoiceEngineOptions
 /// The audio of one joined channel: one connection to every other member (a full mesh with host
 /// candidates only), the microphone muted for push to talk, repairs of connections that do not
 /// come up or break, and the smoothed level of what arrives from each peer. Every offer, answer
-/// and candidate leaves through the signal sender; signals arrive through `handleSignal`. Mesh
+/// and candidate leaves through `VoiceSignalOutbox`; signals arrive through `handleSignal`. Mesh
 /// changes run one after the other; callbacks and watches check that the connection they belong
 /// to is still the peer's before they act. Early candidates wait in `VoiceIceQueue`, the levels
-/// come from `VoiceLevelMeter`, the watches and waits from `VoiceWatchTimers`. Main thread only.
+/// come from `VoiceLevelMeter`, the microphone is `VoiceMicrophone`, the watches and waits from
+/// `VoiceWatchTimers`. Main thread only.
 class WebRtcVoiceEngine : public std::enable_shared_from_this<WebRtcVoiceEngine>
 {
 public:
@@ -73,7 +72,7 @@ public:
     void dispose();
 
     Stream<std::map<std::string, double>> watchIncomingAudioLevels() const;
-    const std::shared_ptr<VoiceMediaStream> &localStream() const { return m_localStream; }
+    const std::shared_ptr<VoiceMediaStream> &localStream() const;
 
     /// Read by tests and the bench.
     std::size_t peerCount() const { return m_peers.size(); }
@@ -118,13 +117,10 @@ private:
     void after(std::chrono::milliseconds delay, std::function<void()> action);
     void scheduleLevelPoll();
     void sendSignal(std::string to, VoiceSignalKind kind, std::string payload);
-    QCoro::Task<> sendSignalAwaited(std::string to, VoiceSignalKind kind, std::string payload);
-    QCoro::Task<> sendSignalQuietly(std::string to, VoiceSignalKind kind, std::string payload);
 
     WebRtcVoiceEngineOptions m_options;
     ZavroLogger m_logger{"WebRtcVoiceEngine"};
     std::string m_selfPeerId;
-    VoiceSignalSender m_sender;
     std::map<std::string, Connection> m_peers;
     std::map<std::string, Connection> m_connected;
     std::map<std::string, Connection> m_pendingOffers;
@@ -133,13 +129,14 @@ private:
     /// The peers of the latest roster: only they may signal this engine.
     std::set<std::string> m_members;
     VoiceSerialChain m_chain;
-    std::shared_ptr<VoiceMediaStream> m_localStream;
     bool m_disposed = false;
     bool m_pollBusy = false;
     std::unique_ptr<OneShotTimer> m_levelTimer;
     std::unique_ptr<VoiceWatchTimers> m_timers;
     std::unique_ptr<VoiceIceQueue> m_ice;
     std::unique_ptr<VoiceLevelMeter> m_meter;
+    std::unique_ptr<VoiceMicrophone> m_microphone;
+    std::unique_ptr<VoiceSignalOutbox> m_outbox;
     std::unique_ptr<TaskSet> m_tasks;
 };
 

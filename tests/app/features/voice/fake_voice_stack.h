@@ -2,6 +2,10 @@
 
 #include "app/features/voice/voice_peer_connection.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +114,8 @@ struct FakeVoiceStack
     std::vector<std::shared_ptr<FakeVoicePeerConnection>> made;
     std::vector<std::shared_ptr<FakeVoiceStream>> microphones;
     bool microphoneRefused = false;
+    /// While set, a microphone opens only once the promise is finished.
+    std::shared_ptr<QPromise<void>> microphoneGate;
 
     VoicePeerConnectionFactory factory()
     {
@@ -125,6 +131,10 @@ struct FakeVoiceStack
     }
     QCoro::Task<Result<std::shared_ptr<VoiceMediaStream>>> open()
     {
+        if (auto gate = microphoneGate) {
+            auto granted = gate->future();
+            co_await granted;
+        }
         if (microphoneRefused)
             co_return Failure::permissionDenied("microphone refused");
         microphones.push_back(std::make_shared<FakeVoiceStream>());

@@ -52,18 +52,24 @@ protected:
             m_engine->dispose();
         settle();
     }
-    void make(std::string self, bool listenOnly = true)
+    void build()
     {
         WebRtcVoiceEngineOptions options;
         options.peerConnectionFactory = m_stack.factory();
         options.microphoneFactory = m_stack.microphone();
         options.timers = m_clock;
         m_engine = WebRtcVoiceEngine::create(std::move(options));
-        auto sent = m_sent;
-        runTask(m_engine->start(listenOnly, std::move(self),
-                                [sent](std::string to, VoiceSignalKind kind, std::string payload) {
-                                    return record(sent, std::move(to), kind, std::move(payload));
-                                }));
+    }
+    VoiceSignalSender sender() const
+    {
+        return [sent = m_sent](std::string to, VoiceSignalKind kind, std::string payload) {
+            return record(sent, std::move(to), kind, std::move(payload));
+        };
+    }
+    void make(std::string self, bool listenOnly = true)
+    {
+        build();
+        runTask(m_engine->start(listenOnly, std::move(self), sender()));
     }
     /// Lets the mesh chain and its waiters run.
     static void settle()
@@ -347,6 +353,20 @@ TEST_F(VoiceEngineTest, MicrophoneMutingAndDispose)
     EXPECT_TRUE(m_stack.microphones[0]->released);
     EXPECT_TRUE(m_stack.made[0]->closed);
     EXPECT_EQ(m_clock->activeTimers(), 0u);
+}
+
+TEST_F(VoiceEngineTest, AMicrophoneThatOpensOnlyAfterDisposeIsReleasedAtOnce)
+{
+    m_stack.microphoneGate = std::make_shared<QPromise<void>>();
+    m_stack.microphoneGate->start();
+    build();
+    auto starting = m_engine->start(false, m_self, sender());
+    m_engine->dispose();
+    m_stack.microphoneGate->finish();
+    runTask(std::move(starting));
+    ASSERT_EQ(m_stack.microphones.size(), 1u);
+    EXPECT_TRUE(m_stack.microphones[0]->released);
+    EXPECT_EQ(m_engine->localStream(), nullptr);
 }
 
 TEST_F(VoiceEngineTest, ARefusedMicrophoneLeavesTheEngineListenOnly)
