@@ -2055,6 +2055,7 @@ TEST_F(WorkspaceEndToEndTest, SwitchingTheTacticsBoardsOffLeavesTacticsMode)
     page->sessionPage()->add(SessionPageTacticsToggled{true});
     QTest::qWait(200);
     EXPECT_EQ(page->sessionMode(), SessionMode::MediaMode);
+    closeWindow();
     m_host->setLocation(QString());
 }
 
@@ -2166,6 +2167,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheNoSourceScreenOfALiveSessionOpensTheDi
         click(QString::fromUtf8(button));
         EXPECT_TRUE(runUntil([&] { return dialogOpen(); }, 5s));
         closeDialog();
+        closeWindow();
         m_host->setLocation(QString());
     }
 }
@@ -2214,6 +2216,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenS
                 click(QString::fromUtf8(signIn));
                 EXPECT_EQ(asked.count(), 1);
             }
+            closeWindow();
             m_host->setLocation(QString());
         }
     }
@@ -2269,6 +2272,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheDialogsBusyTilesOfferAStopOnlyWhereThe
         QTest::qWait(300);
         screenshot(QStringLiteral("workspace_start_dialog_busy_rights_%1").arg(language));
         closeDialog();
+        closeWindow();
         m_host->setLocation(QString());
     }
 }
@@ -2299,6 +2303,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheRecordingDotShowsWhileTheBoxRecordsThe
     state.recordings.front().abortedAt = std::chrono::system_clock::now();
     m_box->state.add(state);
     EXPECT_TRUE(runUntil([&] { return !shown(dot); }, 5s));
+    closeWindow();
     m_host->setLocation(QString());
 }
 
@@ -2324,6 +2329,7 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheSceneButtonFollowsTheRightsTheConnecte
     // The box goes: so does the right.
     m_box->state.add(ZavroBoxState{});
     EXPECT_TRUE(runUntil([&] { return !controls->creationShown(); }, 5s));
+    closeWindow();
     m_host->setLocation(QString());
 }
 
@@ -2413,6 +2419,7 @@ TEST_F(WorkspaceRecordingKeepAwakeTest, TheStartDialogsCameraPreviewKeepsTheDisp
     closeDialog();
     EXPECT_TRUE(runUntil([&] { return m_calls->size() == 2; }, 10s));
     EXPECT_EQ(m_calls->back(), "uninhibit 7");
+    closeWindow();
     m_host->setLocation(QString());
 }
 
@@ -2556,6 +2563,7 @@ TEST_F(WorkspaceRecordingEndToEndTest,
         EXPECT_TRUE(runUntil([&] { return !shown("scene_container.recording.controls"); }, 5s));
         connectBox();
     }
+    closeWindow();
     m_host->setLocation(QString());
 }
 
@@ -2777,6 +2785,7 @@ TEST_F(WorkspaceSceneListTest, AScenesNoticeThatItCannotBePlayedGoesOnceItNoLong
     EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s));
     menu->selectEvent(QStringLiteral("scene_cccccccccccc"));
     ASSERT_TRUE(runUntil([&] { return notice(scenePlaybackNotice).has_value(); }, 5s));
+    closeWindow();
     m_host->setLocation(QString());
     EXPECT_TRUE(runUntil([&] { return !notice(scenePlaybackNotice); }, 5s));
 }
