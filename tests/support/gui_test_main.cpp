@@ -1,4 +1,5 @@
 #include "core/log/log_hub.h"
+#include "tests/support/qml_error_guard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,11 +26,14 @@ int main(int argc, char **argv)
     testing::InitGoogleMock(&argc, argv);
     zavro::initLogging();
     zavro::LogHub::instance().setConsoleEnabled(qEnvironmentVariableIsSet("ZAVRO_TEST_CONSOLE"));
+    zavro::test::installQmlErrorGuard();
     const int result = RUN_ALL_TESTS();
     // What the last test's teardown handed to deleteLater (a socket whose own signal may have
     // been running) is deleted only by an event loop; none runs after the tests, so it is
     // deleted here, or LeakSanitizer charges it to the last test.
     for (int round = 0; round < 3; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (zavro::test::qmlErrorsOutsideTests() && result == 0)
+        return 1;
     return result;
 }

@@ -95,11 +95,13 @@ bool BoxPagePanels::serves(QObject *view) const
 
 template <typename T> T *BoxPagePanels::heldFor(QObject *view) const
 {
-    // A view being torn down has lost its id: its bindings ask once more with none and get the
-    // latest container of their kind, so that their last evaluation reads no null.
+    // A view being torn down has lost its id and asks once more with none: it gets none, and
+    // the panel it shows keeps the container it was built with.
+    if (!view)
+        return nullptr;
     for (auto held = m_held.rbegin(); held != m_held.rend(); ++held)
         if (auto *container = qobject_cast<T *>(held->container.data());
-            container && (held->view == view || !view))
+            container && held->view == view)
             return container;
     return nullptr;
 }

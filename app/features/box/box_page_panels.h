@@ -33,9 +33,9 @@ struct BoxPanelServices;
 /// one, so a panel opened again loads the box afresh, as does the copy the menu slides out; the
 /// container ends its work when its view is destroyed and is deleted at a later panel or with the
 /// page (the view's delegates may still read it until then); a view that asks again gets the
-/// same one. What
-/// they are built from is looked up at the first panel, since most visits of the page open none.
-/// Main thread only; owned by the page.
+/// same one, and a request without a view (a going view's last) gets none, so the view shows its
+/// panel only over a container it holds. What they are built from is looked up at the first
+/// panel, since most visits of the page open none. Main thread only; owned by the page.
 class BoxPagePanels : public QObject
 {
     Q_OBJECT

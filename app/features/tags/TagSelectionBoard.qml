@@ -20,17 +20,18 @@ Column {
     objectName: "session.tag_selection.board"
     spacing: 5
 
-    function tint(c, a) {
-        const q = Qt.darker(c, 1.0);
-        return Qt.rgba(q.r, q.g, q.b, a);
-    }
-
     Repeater {
         model: root.sections
 
         delegate: Column {
             id: section
             required property var row
+            // The tints are the section's own: its delegates are deleted a turn after the board,
+            // and a hover that ends as they go re-reads them when the board is gone.
+            readonly property color tone: section.row.color
+            function tint(a) {
+                return Qt.rgba(section.tone.r, section.tone.g, section.tone.b, a);
+            }
 
             width: root.width
             spacing: 5
@@ -40,7 +41,7 @@ Column {
                 width: parent.width
                 height: 30
                 radius: 6
-                color: root.tint(section.row.color, headerArea.containsMouse ? 0.32 : 0.22)
+                color: section.tint(headerArea.containsMouse ? 0.32 : 0.22)
 
                 AppLabel {
                     anchors.left: parent.left
@@ -89,9 +90,9 @@ Column {
                         height: Math.max(34, chipRow.implicitHeight + 10)
                         radius: 6
                         color: chip.modelData.selected ? section.row.color
-                                                       : (chipArea.containsMouse ? root.tint(section.row.color, 0.12) : "transparent")
+                                                       : (chipArea.containsMouse ? section.tint(0.12) : "transparent")
                         border.width: 1
-                        border.color: root.tint(section.row.color, 0.8)
+                        border.color: section.tint(0.8)
 
                         Row {
                             id: chipRow

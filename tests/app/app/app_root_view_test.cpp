@@ -36,6 +36,7 @@
 #include "tests/fakes/fake_session_repository.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
 #include "tests/fakes/fake_system_sleep_source.h"
+#include "tests/support/qml_error_guard.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
@@ -292,6 +293,8 @@ TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEn
 // wiring fault that says so, and no App over an empty locator stands in.
 TEST(AppRootWithoutHost, LoadingTheRootViewBeforeTheAppRunsIsAFaultThatSaysSo)
 {
+    allowAnyQmlErrors("the root view loads without an App on purpose, and each of its bindings "
+                      "that reads the App's services reads null");
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     QString reported;

@@ -26,7 +26,9 @@ Rectangle {
     color: root.Theme.current.background
 
     // The side bars load these from their own files, so the panels cannot be bound components,
-    // and Qt 6.4's linter does not see this file's ids from an unbound component.
+    // and Qt 6.4's linter does not see this file's ids from an unbound component. A panel over a
+    // container shows only while it has one (a page without panel services has none), and the
+    // going panel keeps the container it was built with instead of reading its slot's again.
     // qmllint disable unqualified
     Component {
         id: railPanel
@@ -65,10 +67,24 @@ Rectangle {
         id: storagePanel
         MenuScaffold {
             title: qsTr("Cloud storage")
-            RecorderStoragePanel {
-                id: storage
+            Item {
+                id: storageSlot
                 anchors.fill: parent
-                host: root.controller.panels.storageFor(storage)
+                Repeater {
+                    model: {
+                        const held = root.controller.panels.storageFor(storageSlot);
+                        return held ? [held] : [];
+                    }
+                    delegate: Item {
+                        id: storageHeld
+                        required property RecorderStorageHost modelData
+                        anchors.fill: parent
+                        RecorderStoragePanel {
+                            anchors.fill: parent
+                            host: storageHeld.modelData
+                        }
+                    }
+                }
             }
         }
     }
@@ -76,35 +92,91 @@ Rectangle {
         id: pairingPanel
         MenuScaffold {
             title: qsTr("Organizations")
-            RecorderOrgPairingCard {
-                id: pairing
+            Item {
+                id: pairingSlot
                 anchors.fill: parent
-                host: root.controller.panels.orgPairingFor(pairing)
+                Repeater {
+                    model: {
+                        const held = root.controller.panels.orgPairingFor(pairingSlot);
+                        return held ? [held] : [];
+                    }
+                    delegate: Item {
+                        id: pairingHeld
+                        required property RecorderOrgPairingHost modelData
+                        anchors.fill: parent
+                        RecorderOrgPairingCard {
+                            anchors.fill: parent
+                            host: pairingHeld.modelData
+                        }
+                    }
+                }
             }
         }
     }
     Component {
         id: entitiesPanel
-        BoxTeamsPanel {
-            id: teams
-            model: root.controller.panels.teamsFor(teams)
+        Item {
+            id: teamsSlot
+            Repeater {
+                model: {
+                    const held = root.controller.panels.teamsFor(teamsSlot);
+                    return held ? [held] : [];
+                }
+                delegate: Item {
+                    id: teamsHeld
+                    required property BoxTeamsModel modelData
+                    anchors.fill: parent
+                    BoxTeamsPanel {
+                        anchors.fill: parent
+                        model: teamsHeld.modelData
+                    }
+                }
+            }
         }
     }
     Component {
         id: inputPanel
-        BoxInputPanel {
-            id: input
-            model: root.controller.panels.inputFor(input)
+        Item {
+            id: inputSlot
+            Repeater {
+                model: {
+                    const held = root.controller.panels.inputFor(inputSlot);
+                    return held ? [held] : [];
+                }
+                delegate: Item {
+                    id: inputHeld
+                    required property BoxInputPageModel modelData
+                    anchors.fill: parent
+                    BoxInputPanel {
+                        anchors.fill: parent
+                        model: inputHeld.modelData
+                    }
+                }
+            }
         }
     }
     Component {
         id: configPanel
         MenuScaffold {
             title: qsTr("Box settings")
-            BoxSettingsPage {
-                id: settings
+            Item {
+                id: settingsSlot
                 anchors.fill: parent
-                cubit: root.controller.panels.boxSettingsFor(settings)
+                Repeater {
+                    model: {
+                        const held = root.controller.panels.boxSettingsFor(settingsSlot);
+                        return held ? [held] : [];
+                    }
+                    delegate: Item {
+                        id: settingsHeld
+                        required property BoxSettingsCubit modelData
+                        anchors.fill: parent
+                        BoxSettingsPage {
+                            anchors.fill: parent
+                            cubit: settingsHeld.modelData
+                        }
+                    }
+                }
             }
         }
     }
@@ -112,10 +184,24 @@ Rectangle {
         id: routerPanel
         MenuScaffold {
             title: qsTr("Wifi settings")
-            RouterSettingsPage {
-                id: router
+            Item {
+                id: routerSlot
                 anchors.fill: parent
-                controller: root.controller.panels.routerSettingsFor(router)
+                Repeater {
+                    model: {
+                        const held = root.controller.panels.routerSettingsFor(routerSlot);
+                        return held ? [held] : [];
+                    }
+                    delegate: Item {
+                        id: routerHeld
+                        required property RouterSettingsController modelData
+                        anchors.fill: parent
+                        RouterSettingsPage {
+                            anchors.fill: parent
+                            controller: routerHeld.modelData
+                        }
+                    }
+                }
             }
         }
     }

@@ -38,12 +38,15 @@ MenuScaffold {
         wrapMode: Text.WordWrap
     }
 
-    // Built only while loaded, so that nothing binds to a missing model.
+    // Built only while loaded, so that nothing binds to a missing model; the going content keeps
+    // the model it was built with, as the panel's own turns null before the content is deleted.
     Repeater {
-        model: root.loaded ? 1 : 0
+        model: root.loaded ? [root.model] : []
         delegate: DownloadPanelContent {
+            id: content
+            required property SessionDownloadDialogModel modelData
             anchors.fill: parent
-            downloads: root.model
+            downloads: content.modelData
             page: root.page
             onDeleteRequested: confirmDelete.open()
         }

@@ -12,6 +12,8 @@ MenuScaffold {
 
     required property ContainerMenuController menu
     readonly property ContainerReleaseController release: root.menu.release
+    // None where the menu was built without the share content's services.
+    readonly property SessionShareContentHost share: root.menu.share
 
     objectName: "scene_container.menu.share"
     title: qsTr("Share")
@@ -30,10 +32,10 @@ MenuScaffold {
             SessionShareContent {
                 id: shareContent
                 objectName: "scene_container.share.session_content"
-                visible: root.menu.mayShare && root.menu.share.model !== null
+                visible: root.menu.mayShare && shareContent.model !== null
                 width: parent.width
                 topPadding: 8
-                model: root.menu.share.model
+                model: root.share ? root.share.model : null
             }
             // Without a share content (a collection, or no right to share) the switches stand
             // here alone; with one they stand between its code and its share actions.
