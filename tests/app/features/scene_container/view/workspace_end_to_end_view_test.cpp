@@ -65,7 +65,6 @@
 #include "tests/fakes/fake_presentation_service.h"
 #include "tests/fakes/fake_rtsp_camera.h"
 #include "tests/fakes/fake_server_repo.h"
-#include "tests/support/qml_error_guard.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_replacements.h"
@@ -2065,14 +2064,6 @@ namespace {
 constexpr const char *liveSession = "session_live00000001";
 constexpr const char *recorder = "box-live-1";
 
-/// The session view's bindings read its gone view while a live session's workspace closes; that
-/// is being mended on its own, and then these tests stop letting its errors pass.
-void allowTheSessionViewsClosingErrors()
-{
-    allowQmlErrorsFrom("SessionContainerView.qml",
-                       "its bindings read the gone view while a live session's workspace closes");
-}
-
 /// A live session without video yet and the box link the App keeps, connected to the team's box.
 class WorkspaceRecordingEndToEndTest : public WorkspaceEndToEndTest
 {
@@ -2148,7 +2139,6 @@ protected:
 
 TEST_F(WorkspaceRecordingEndToEndTest, TheNoSourceScreenOfALiveSessionOpensTheDialogOnceAndOffersIt)
 {
-    allowTheSessionViewsClosingErrors();
     useContext(false);
     connectBox();
     for (const char *language : {"de", "en"}) {
@@ -2184,7 +2174,6 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheNoSourceScreenOfALiveSessionOpensTheDi
 
 TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenSaysWhyOrNothing)
 {
-    allowTheSessionViewsClosingErrors();
     struct Case
     {
         const char *name;
@@ -2235,7 +2224,6 @@ TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenS
 
 TEST_F(WorkspaceRecordingEndToEndTest, TheDialogsBusyTilesOfferAStopOnlyWhereTheCoachMayRecord)
 {
-    allowTheSessionViewsClosingErrors();
     useContext(false);
     // A free camera, one recording another team's session, one another session of this team.
     ZavroBoxState state;
@@ -2291,7 +2279,6 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheDialogsBusyTilesOfferAStopOnlyWhereThe
 
 TEST_F(WorkspaceRecordingEndToEndTest, TheRecordingDotShowsWhileTheBoxRecordsTheSession)
 {
-    allowTheSessionViewsClosingErrors();
     useContext(false);
     connectBox(true);
     ASSERT_NE(openSession(liveSession, 0), nullptr);
@@ -2402,7 +2389,6 @@ using WorkspaceRecordingKeepAwakeTest = WithRecordedScreenSaver<WorkspaceRecordi
 
 TEST_F(WorkspaceRecordingKeepAwakeTest, TheStartDialogsCameraPreviewKeepsTheDisplayAwakeWhileOpen)
 {
-    allowTheSessionViewsClosingErrors();
     FakeRtspCamera rtsp;
     if (!rtsp.running())
         GTEST_SKIP() << rtsp.problem();
@@ -2521,7 +2507,6 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
 TEST_F(WorkspaceRecordingEndToEndTest,
        TheMediaPanelShowsTheRecordingRowByItsRuleAndBreaksTheUploadSwitch)
 {
-    allowTheSessionViewsClosingErrors();
     useContext(false);
     connectBox();
     auto *page = openSession(liveSession, 0);
