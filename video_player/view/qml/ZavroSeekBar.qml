@@ -112,24 +112,13 @@ Item {
                 }
                 Repeater {
                     model: root.shownCustomControls
-                    // A Repeater of one in each rather than a Loader: Qt 6.4's Loader refuses
-                    // the components of a `pragma ComponentBehavior: Bound` file, which a
-                    // Repeater builds in the context they were declared in.
-                    delegate: Item {
+                    delegate: Loader {
                         id: custom
                         required property ZavroVideoPlayerCustomControl modelData
-                        property Item content: null
-                        implicitWidth: custom.content !== null ? custom.content.width : 0
-                        implicitHeight: custom.content !== null ? custom.content.height : 0
-                        Repeater {
-                            model: 1
-                            delegate: custom.modelData.delegate
-                            onItemAdded: (index, item) => {
-                                custom.content = item;
-                                if (item.hasOwnProperty("model"))
-                                    item.model = root.model;
-                            }
-                            onItemRemoved: custom.content = null
+                        sourceComponent: custom.modelData.delegate
+                        onLoaded: {
+                            if (custom.item.hasOwnProperty("model"))
+                                custom.item.model = root.model
                         }
                     }
                 }
