@@ -10,6 +10,8 @@ import Zavro.Workspace
 Flickable {
     id: root
 
+    /// Turns null while the panel goes: its container deletes the model before the panel's
+    /// Repeater deletes this content, whose bindings still run until then.
     required property SessionDownloadDialogModel downloads
     required property SceneContainerPageController page
 
@@ -38,11 +40,11 @@ Flickable {
             AppSwitch {
                 objectName: "scene_container.download.enable_switch"
                 text: qsTr("Enable Downloads")
-                checked: root.downloads.downloadEnabled
-                enabled: !root.downloads.deleting
+                checked: root.downloads !== null && root.downloads.downloadEnabled
+                enabled: root.downloads !== null && !root.downloads.deleting
                 // The state holder decides; the switch shows what it says.
                 onToggled: {
-                    checked = Qt.binding(() => root.downloads.downloadEnabled);
+                    checked = Qt.binding(() => root.downloads !== null && root.downloads.downloadEnabled);
                     root.downloads.toggleDownload();
                 }
             }
@@ -51,7 +53,7 @@ Flickable {
         ColumnLayout {
             objectName: "scene_container.download.mobile_warning"
             Layout.fillWidth: true
-            visible: root.downloads.mobileBlocked
+            visible: root.downloads !== null && root.downloads.mobileBlocked
             spacing: 2
             RowLayout {
                 Layout.fillWidth: true
@@ -93,7 +95,7 @@ Flickable {
         RowLayout {
             objectName: "scene_container.download.connectivity_warning"
             Layout.fillWidth: true
-            visible: root.downloads.showConnectivityWarning
+            visible: root.downloads !== null && root.downloads.showConnectivityWarning
             opacity: 0.7
             spacing: 6
             MdiIcon {
@@ -104,7 +106,7 @@ Flickable {
             AppLabel {
                 objectName: "scene_container.download.connectivity_warning.text"
                 Layout.fillWidth: true
-                text: root.downloads.connectivityWarning
+                text: root.downloads !== null ? root.downloads.connectivityWarning : ""
                 color: root.Theme.current.error
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
@@ -113,15 +115,15 @@ Flickable {
 
         DownloadOverallProgress {
             Layout.fillWidth: true
-                            model: root.downloads
+            model: root.downloads
             keyPrefix: "scene_container.download"
         }
 
         Button {
             objectName: "scene_container.download.delete_files_button"
             opacity: enabled ? 1 : 0.6
-            visible: root.downloads.showDeleteButton
-            enabled: !root.downloads.deleting
+            visible: root.downloads !== null && root.downloads.showDeleteButton
+            enabled: root.downloads !== null && !root.downloads.deleting
             text: qsTr("Delete Files")
             leftPadding: 36
             rightPadding: 16
@@ -139,7 +141,7 @@ Flickable {
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !root.downloads.deleting
+                visible: root.downloads !== null && !root.downloads.deleting
                 codePoint: 0xF01B4
                 size: 18
                 color: root.Theme.current.error
@@ -151,7 +153,7 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 22
                 height: 22
-                visible: root.downloads.deleting
+                visible: root.downloads !== null && root.downloads.deleting
                 running: visible
             }
         }
@@ -160,7 +162,7 @@ Flickable {
             objectName: "scene_container.download.share_diagnostics_button"
             flat: true
             opacity: enabled ? 1 : 0.45
-            enabled: !root.downloads.deleting
+            enabled: root.downloads !== null && !root.downloads.deleting
             text: qsTr("Share download diagnostics")
             palette.buttonText: root.Theme.current.primary
             icon.width: 0
