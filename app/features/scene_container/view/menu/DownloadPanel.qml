@@ -38,8 +38,9 @@ MenuScaffold {
         wrapMode: Text.WordWrap
     }
 
-    // Built only while loaded, so that nothing binds to a missing model; the going content keeps
-    // the model it was built with, as the panel's own turns null before the content is deleted.
+    // Built only while loaded, so that nothing binds to a missing model. The going content keeps
+    // the model it was built with while the panel's own turns null; once the container deletes
+    // that model, the content reads none until it is deleted itself, and checks for it.
     Repeater {
         model: root.loaded ? [root.model] : []
         delegate: DownloadPanelContent {
