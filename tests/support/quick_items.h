@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTest>
 
@@ -78,23 +80,34 @@ inline bool isShown(const QQuickWindow &window, const QString &key)
 }
 
 /// A left click at the centre of `item`, as the user's mouse gives it, once the item has come to
-/// rest: on a loaded machine a panel may still be sliding in, and the click would land beside it.
-/// Waits at most about a second for that. At rest means unmoved over three looks a frame apart:
-/// under load a frame can take longer than one look, and a sliding panel then reads as still.
+/// rest where a click reaches it: on a loaded machine a panel may still be sliding in, and the
+/// click would land beside it. Waits at most about three seconds for that. At rest means unmoved
+/// over three looks a frame apart: under load a frame can take longer than one look, and a
+/// sliding panel then reads as still. Reachable means inside the window and inside every
+/// clipping item above it: a side bar growing in keeps its buttons in place and clips them, and
+/// a clipped point takes no click.
 inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
 {
     const QPointer<const QQuickItem> alive(&item);
     const auto centreOf = [&] {
         return item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
     };
+    const auto reachable = [&](QPointF point) {
+        if (!QRectF(QPointF(0, 0), QSizeF(window.size())).contains(point))
+            return false;
+        for (const auto *above = item.parentItem(); above; above = above->parentItem())
+            if (above->clip() && !above->contains(above->mapFromScene(point)))
+                return false;
+        return true;
+    };
     auto centre = centreOf();
     int still = 0;
-    for (int frame = 0; frame < 60 && still < 3; ++frame) {
+    for (int frame = 0; frame < 180 && still < 3; ++frame) {
         QTest::qWait(16);
         if (!alive)
             return;
         const auto now = centreOf();
-        still = now == centre ? still + 1 : 0;
+        still = now == centre && reachable(now) ? still + 1 : 0;
         centre = now;
     }
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
