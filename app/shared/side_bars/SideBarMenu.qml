@@ -5,9 +5,8 @@ import Zavro.Shared
 // The main content with the open side bars docked at the window edge: the first bar of the model
 // sits at the edge, each later one further in. Bars grow in and shrink out over the model's
 // animation time; a bar switched in place slides its new content over the old. The page maps
-// each menu item's id to the component of its panel; those components must not be bound to the
-// page's context (no `pragma ComponentBehavior: Bound` where they are declared), since the menu
-// instantiates them in its own.
+// each menu item's id to the component of its panel, which may be declared in a bound file: the
+// menu builds each panel in the context its component was declared in.
 Item {
     id: root
 
@@ -71,10 +70,9 @@ Item {
                     height: parent.height
                     color: root.Theme.current.surface
 
-                    Loader {
+                    SideBarPanelSlot {
                         anchors.fill: parent
-                        active: bar.previousId !== ""
-                        sourceComponent: root.panels[bar.previousId] ?? null
+                        panel: bar.previousId !== "" ? root.panels[bar.previousId] ?? null : null
                     }
                     Rectangle {
                         id: current
@@ -93,9 +91,9 @@ Item {
                             duration: root.menu.animationDuration
                             easing.type: Easing.OutCubic
                         }
-                        Loader {
+                        SideBarPanelSlot {
                             anchors.fill: parent
-                            sourceComponent: root.panels[bar.barId] ?? null
+                            panel: root.panels[bar.barId] ?? null
                         }
                     }
                     Rectangle {

@@ -503,6 +503,32 @@ ZavroVideoPlayerControl {
     screenshot(QStringLiteral("player_controls_custom_control"));
 }
 
+TEST_F(PlayerControlViewTest, ACustomControlOfABoundFileReadsItsFileAndGetsTheBarsModel)
+{
+    // A bound file's inline components are built only in the context they were declared in,
+    // which a Loader refuses: the button would never show.
+    loadVod(R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import Zavro.VideoPlayer
+ZavroVideoPlayerControl {
+    id: host
+    readonly property string key: "host.bound_replay"
+    customControls: [
+        ZavroVideoPlayerCustomControl {
+            delegate: Component {
+                Rectangle { objectName: host.key; property var model; width: 40; height: 40 }
+            }
+        }
+    ]
+})");
+    auto *button = findInItems(m_window->contentItem(), QStringLiteral("host.bound_replay"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("model").value<QObject *>(), m_model.get());
+    EXPECT_EQ(button->width(), 40);
+}
+
 TEST_F(PlayerControlViewTest, TheSeekBarFadesForATenthOfASecondBeforeItVanishes)
 {
     loadVod();

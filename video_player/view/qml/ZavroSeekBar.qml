@@ -112,13 +112,24 @@ Item {
                 }
                 Repeater {
                     model: root.shownCustomControls
-                    delegate: Loader {
+                    // A Repeater of one in each rather than a Loader: Qt 6.4's Loader refuses
+                    // the components of a `pragma ComponentBehavior: Bound` file, which a
+                    // Repeater builds in the context they were declared in.
+                    delegate: Item {
                         id: custom
                         required property ZavroVideoPlayerCustomControl modelData
-                        sourceComponent: custom.modelData.delegate
-                        onLoaded: {
-                            if (custom.item.hasOwnProperty("model"))
-                                custom.item.model = root.model
+                        property Item content: null
+                        implicitWidth: custom.content !== null ? custom.content.width : 0
+                        implicitHeight: custom.content !== null ? custom.content.height : 0
+                        Repeater {
+                            model: 1
+                            delegate: custom.modelData.delegate
+                            onItemAdded: (index, item) => {
+                                custom.content = item;
+                                if (item.hasOwnProperty("model"))
+                                    item.model = root.model;
+                            }
+                            onItemRemoved: custom.content = null
                         }
                     }
                 }

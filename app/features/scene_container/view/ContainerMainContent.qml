@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -18,20 +19,17 @@ Item {
     objectName: "container_main_content"
 
     // A session imported into the inbox keeps its share state and match events under the video.
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // A Loader of the file rather than of an inline component, as Qt 6.4's Loader refuses a
+    // bound file's components.
     Loader {
         id: stripLoader
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         active: root.page.importedStrip !== null
-        sourceComponent: ImportedSessionEventStripView {
-            strip: root.page.importedStrip
-        }
+        Component.onCompleted: stripLoader.setSource("ImportedSessionEventStripView.qml",
+                                                     { strip: Qt.binding(() => root.page.importedStrip) })
     }
-    // qmllint enable unqualified
 
     Item {
         id: videoArea
@@ -55,30 +53,38 @@ Item {
         }
 
         // A session the user tags or edits in gets the session's controls and views over
-        // the video.
-        // As above, for the components below.
-        // qmllint disable unqualified
+        // the video. A Loader of the file rather than of an inline component: Qt 6.4's Loader
+        // refuses a bound file's components. A Loader, unlike a Repeater, stops its content's
+        // bindings as soon as it lets the content go, before the page deletes the player.
         Loader {
+            id: sessionPlayer
             anchors.fill: parent
             active: root.videoShown && root.page.usesSessionPlayer && root.page.sessionPlayer !== null
-            sourceComponent: SessionMediaPlayer {
-                page: root.page
-            }
+            Component.onCompleted: sessionPlayer.setSource("../../session/view/SessionMediaPlayer.qml",
+                                                           { page: Qt.binding(() => root.page) })
         }
 
-        // One control layer per selected scene: a new scene gets fresh controls.
-        Repeater {
-            model: root.videoShown && root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
-
-            delegate: ZavroVideoPlayerControl {
-                required property string modelData
-                objectName: modelData
-                width: videoArea.width
-                height: videoArea.height
-                model: root.page.controls
-                alwaysShowSeekInfo: root.page.multipleSources
-                customControls: root.page.multipleSources ? [replay] : []
+        // One control layer per selected scene: a new scene gets fresh controls. A Loader of the
+        // file rather than a Repeater: the Loader stops the going layer's bindings at once, before
+        // they read the controls of a page that closed.
+        Loader {
+            id: sceneControls
+            readonly property string key: root.videoShown && root.page.controls !== null && !root.page.usesSessionPlayer
+                                          ? root.page.controlKey : ""
+            function load() {
+                sceneControls.source = "";
+                if (sceneControls.key.length > 0)
+                    sceneControls.setSource("qrc:/Zavro/VideoPlayer/view/qml/ZavroVideoPlayerControl.qml", {
+                        objectName: sceneControls.key,
+                        model: Qt.binding(() => root.page.controls),
+                        alwaysShowSeekInfo: Qt.binding(() => root.page.multipleSources),
+                        customControls: Qt.binding(() => root.page.multipleSources ? [replay] : [])
+                    });
             }
+
+            anchors.fill: parent
+            onKeyChanged: sceneControls.load()
+            Component.onCompleted: sceneControls.load()
         }
 
         ZavroVideoPlayerCustomControl {
@@ -90,7 +96,6 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
 
         VignetteBackground {
             anchors.fill: parent
@@ -131,16 +136,14 @@ Item {
         }
 
         // The pulsing dot while the box records the session.
-        // As above, for the components below.
-        // qmllint disable unqualified
         Repeater {
             model: root.page.recording !== null ? 1 : 0
             SessionRecordingIndicator {
-                x: videoArea.width - width - 20
+                id: indicator
+                x: videoArea.width - indicator.width - 20
                 y: 20
                 recording: root.page.recording
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -83,15 +84,14 @@ Item {
         }
     }
 
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // A Loader of the file rather than of an inline component: Qt 6.4's Loader refuses a bound
+    // file's components. A Loader, unlike a Repeater, stops the dialog's bindings as soon as it
+    // lets the dialog go, before its model is deleted.
     Loader {
+        id: dialog
         active: root.hostsDialog && root.controls.dialog !== null
-        sourceComponent: StartRecordingDialog {
-            controller: root.controls.dialog
-            onDismissed: root.controls.dialogClosed()
-        }
+        Component.onCompleted: dialog.setSource("StartRecordingDialog.qml",
+                                                { controller: Qt.binding(() => root.controls.dialog) })
+        onLoaded: (dialog.item as StartRecordingDialog).dismissed.connect(() => root.controls.dialogClosed())
     }
-    // qmllint enable unqualified
 }

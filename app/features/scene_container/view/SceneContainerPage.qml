@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -59,16 +60,15 @@ Item {
         }
     }
 
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // A Loader of the file rather than of an inline component: Qt 6.4's Loader refuses a bound
+    // file's components. A Loader, unlike a Repeater, stops its content's bindings as soon as it
+    // lets the content go.
     Loader {
+        id: ready
         anchors.fill: parent
         active: root.page.status === SceneContainerPageController.Ready
-        sourceComponent: SceneContainerReadyView {
-            page: root.page
-            onLeaveRequested: root.leaveRequested()
-        }
+        Component.onCompleted: ready.setSource("SceneContainerReadyView.qml",
+                                               { page: Qt.binding(() => root.page) })
+        onLoaded: (ready.item as SceneContainerReadyView).leaveRequested.connect(() => root.leaveRequested())
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -48,9 +49,7 @@ Item {
         function onBackAccepted() { root.leaveRequested() }
     }
 
-    // The panels are declared here, outside the bound context, so the side bars can load them.
-    // Qt 6.4's linter does not see this file's ids from these unbound components.
-    // qmllint disable unqualified
+    // The panels of the side bars, which build them in this file's context.
     Component {
         id: railPanel
         ContainerMenuRail {
@@ -59,9 +58,9 @@ Item {
     }
     Component {
         id: scenePanel
-        Loader {
-            sourceComponent: root.page.containerMenu && root.page.containerMenu.sceneMenuEditable
-                             ? editableScenes : readOnlyScenes
+        SideBarPanelSlot {
+            panel: root.page.containerMenu && root.page.containerMenu.sceneMenuEditable
+                   ? editableScenes : readOnlyScenes
         }
     }
     Component {
@@ -127,7 +126,6 @@ Item {
             menu: root.page.containerMenu
         }
     }
-    // qmllint enable unqualified
 
     SideBarMenu {
         id: bars
@@ -266,42 +264,43 @@ Item {
         matchSetup: root.page.matchSetup
         visible: root.page.taggingHostShown && shown
     }
-    // The board only while the tactics boards feature is on for this device.
-    // Qt 6.4's linter does not see this file's ids from these unbound components.
-    // qmllint disable unqualified
-    Loader {
-        anchors.fill: parent
-        active: root.page.tacticsGate !== null
-        sourceComponent: FeatureGuard {
-            gate: root.page.tacticsGate
-            child: Component {
-                TacticsScreenHost {
-                    shown: root.page.sessionMode === SceneContainerKinds.TacticsMode
-                    page: root.page
-                    visible: root.page.isSession && shown
-                }
-            }
+    // The board only while the tactics boards feature is on for this device, and switched live
+    // with it. A Repeater of one rather than a Loader: Qt 6.4's Loader refuses a bound file's
+    // components.
+    Repeater {
+        model: root.page.tacticsGate !== null && root.page.tacticsGate.available ? 1 : 0
+        TacticsScreenHost {
+            id: tactics
+            width: root.width
+            height: root.height
+            shown: root.page.sessionMode === SceneContainerKinds.TacticsMode
+            page: root.page
+            visible: root.page.isSession && tactics.shown
         }
     }
 
+    // The dialogs below are Loaders of their files rather than of inline components: Qt 6.4's
+    // Loader refuses a bound file's components. A Loader, unlike a Repeater, stops a dialog's
+    // bindings as soon as it lets the dialog go, before the dialog's model is deleted.
     // The start recording dialog, opened from the media list or from the no-source screen.
     Loader {
+        id: recordingDialog
         active: root.page.recordingControls !== null && root.page.recordingControls.dialog !== null
-        sourceComponent: StartRecordingDialog {
-            controller: root.page.recordingControls.dialog
-            onDismissed: root.page.recordingControls.dialogClosed()
-        }
+        Component.onCompleted: recordingDialog.setSource("StartRecordingDialog.qml", {
+            controller: Qt.binding(() => root.page.recordingControls.dialog)
+        })
+        onLoaded: (recordingDialog.item as StartRecordingDialog).dismissed.connect(
+                      () => root.page.recordingControls.dialogClosed())
     }
 
     // The scene creation dialog of the seek bar's button, over everything while it is open.
     Loader {
+        id: sceneCreation
         anchors.fill: parent
         active: root.page.sceneCreation !== null
-        sourceComponent: Item {
-            SceneCreationDialog {
-                flow: root.page.sceneCreation
-            }
-        }
+        Component.onCompleted: sceneCreation.setSource("SceneCreationDialog.qml", {
+            parent: sceneCreation,
+            flow: Qt.binding(() => root.page.sceneCreation)
+        })
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import Zavro.Shared
@@ -12,10 +13,6 @@ QtObject {
 
     property SceneSeekBarControls controls: null
 
-    // The player's seek bar loads these delegates, and Qt 6.4's Loader refuses a bound file's
-    // components, so this file stays unbound; its linter does not see the file's ids from an
-    // unbound component.
-    // qmllint disable unqualified
     readonly property ZavroVideoPlayerCustomControl create: ZavroVideoPlayerCustomControl {
         shown: root.controls !== null && root.controls.creationShown
         fitsCompactBar: true
@@ -77,5 +74,4 @@ QtObject {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -115,25 +116,27 @@ Item {
         }
     }
 
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // Loaders of the files rather than of inline components: Qt 6.4's Loader refuses a bound
+    // file's components. A Loader, unlike a Repeater, stops its content's bindings as soon as it
+    // lets the content go, before the containers it reads are deleted.
     Loader {
+        id: sessionView
         anchors.fill: parent
         active: root.kind === SceneContainerKinds.SessionRoute && root.gate !== null
-        sourceComponent: SessionContainerView {
-            gate: root.gate
-            onLeaveRequested: root.exit.leave()
-            onHomeRequested: root.exit.goHome()
+        Component.onCompleted: sessionView.setSource("../../session/view/SessionContainerView.qml",
+                                                     { gate: Qt.binding(() => root.gate) })
+        onLoaded: {
+            const view = sessionView.item as SessionContainerView;
+            view.leaveRequested.connect(() => root.exit.leave());
+            view.homeRequested.connect(() => root.exit.goHome());
         }
     }
     Loader {
+        id: scenesView
         anchors.fill: parent
         active: root.kind === SceneContainerKinds.ScenesRoute && root.page !== null
-        sourceComponent: SceneContainerPage {
-            page: root.page
-            onLeaveRequested: root.exit.leave()
-        }
+        Component.onCompleted: scenesView.setSource("SceneContainerPage.qml",
+                                                    { page: Qt.binding(() => root.page) })
+        onLoaded: (scenesView.item as SceneContainerPage).leaveRequested.connect(() => root.exit.leave())
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -138,16 +139,15 @@ Item {
         }
     }
 
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // A Loader of the file rather than of an inline component: Qt 6.4's Loader refuses a bound
+    // file's components. A Loader, unlike a Repeater, stops its content's bindings as soon as it
+    // lets the content go, before the gate deletes the page it replaced.
     Loader {
+        id: workspace
         anchors.fill: parent
         active: root.gate.view === SessionKinds.GateWorkspace && root.gate.page !== null
-        sourceComponent: SceneContainerPage {
-            page: root.gate.page
-            onLeaveRequested: root.leaveRequested()
-        }
+        Component.onCompleted: workspace.setSource("../../scene_container/view/SceneContainerPage.qml",
+                                                   { page: Qt.binding(() => root.gate.page) })
+        onLoaded: (workspace.item as SceneContainerPage).leaveRequested.connect(() => root.leaveRequested())
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Workspace
@@ -16,10 +17,6 @@ Item {
 
     objectName: "session.player"
 
-    // The player's seek bar loads these delegates, and Qt 6.4's Loader refuses a bound file's
-    // components, so this file stays unbound; its linter does not see the file's ids from an
-    // unbound component.
-    // qmllint disable unqualified
     ZavroVideoPlayerCustomControl {
         id: liveEdgeControl
         shown: root.page.liveEdge !== null && root.page.liveEdge.hasEdgeTarget
@@ -30,7 +27,6 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 
     SceneSeekBarControlSet {
         id: sceneControls

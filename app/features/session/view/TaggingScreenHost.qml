@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro.Shared
@@ -19,25 +20,23 @@ Rectangle {
     objectName: "scene_container.tagging_host"
     color: root.Theme.current.background
 
-    // Qt 6.4's Loader refuses a bound file's components, so this file stays unbound, and its
-    // linter does not see the file's ids from an unbound component.
-    // qmllint disable unqualified
+    // Loaders of the files rather than of inline components: Qt 6.4's Loader refuses a bound
+    // file's components. A Loader, unlike a Repeater, stops its content's bindings as soon as it
+    // lets the content go, before the workspace deletes the container it read.
     Loader {
+        id: setup
         anchors.fill: parent
         active: root.matchSetup !== null
-        sourceComponent: MatchSetupScreen {
-            launcher: root.matchSetup
-        }
+        Component.onCompleted: setup.setSource("qrc:/Zavro/MatchSetup/features/match_setup/view/MatchSetupScreen.qml",
+                                               { launcher: Qt.binding(() => root.matchSetup) })
     }
-
     Loader {
+        id: tagging
         anchors.fill: parent
         active: root.controller !== null && root.matchSetup === null
-        sourceComponent: LiveTaggingPage {
-            controller: root.controller
-        }
+        Component.onCompleted: tagging.setSource("LiveTaggingPage.qml",
+                                                 { controller: Qt.binding(() => root.controller) })
     }
-    // qmllint enable unqualified
 
     Column {
         anchors.centerIn: parent
