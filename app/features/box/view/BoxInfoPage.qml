@@ -1,17 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavro.Shared
 import Zavro.Box
 import Zavro.BoxAuth
-import Zavro.BoxConfig
-import Zavro.BoxInput
-import Zavro.RecorderStorage
 
 // The page of the connected box: the app bar with the title, the link indicator and the device
 // information button, the compatibility banner, and below them the side-bar menu around the
-// video area. The panels are declared here, outside a bound context, so the side bars can load
-// them.
+// video area.
 Rectangle {
     id: root
 
@@ -25,11 +22,9 @@ Rectangle {
     objectName: "box.info_page"
     color: root.Theme.current.background
 
-    // The side bars load these from their own files, so the panels cannot be bound components,
-    // and Qt 6.4's linter does not see this file's ids from an unbound component. A panel over a
+    // The panels of the side bars, which build them in this file's context. A panel over a
     // container shows only while it has one (a page without panel services has none), and the
     // going panel keeps the container it was built with instead of reading its slot's again.
-    // qmllint disable unqualified
     Component {
         id: railPanel
         BoxMainMenuRail {
@@ -67,24 +62,9 @@ Rectangle {
         id: storagePanel
         MenuScaffold {
             title: qsTr("Cloud storage")
-            Item {
-                id: storageSlot
+            BoxStorageSlot {
                 anchors.fill: parent
-                Repeater {
-                    model: {
-                        const held = root.controller.panels.storageFor(storageSlot);
-                        return held ? [held] : [];
-                    }
-                    delegate: Item {
-                        id: storageHeld
-                        required property RecorderStorageHost modelData
-                        anchors.fill: parent
-                        RecorderStoragePanel {
-                            anchors.fill: parent
-                            host: storageHeld.modelData
-                        }
-                    }
-                }
+                panels: root.controller.panels
             }
         }
     }
@@ -92,91 +72,31 @@ Rectangle {
         id: pairingPanel
         MenuScaffold {
             title: qsTr("Organizations")
-            Item {
-                id: pairingSlot
+            BoxOrgPairingSlot {
                 anchors.fill: parent
-                Repeater {
-                    model: {
-                        const held = root.controller.panels.orgPairingFor(pairingSlot);
-                        return held ? [held] : [];
-                    }
-                    delegate: Item {
-                        id: pairingHeld
-                        required property RecorderOrgPairingHost modelData
-                        anchors.fill: parent
-                        RecorderOrgPairingCard {
-                            anchors.fill: parent
-                            host: pairingHeld.modelData
-                        }
-                    }
-                }
+                panels: root.controller.panels
             }
         }
     }
     Component {
         id: entitiesPanel
-        Item {
-            id: teamsSlot
-            Repeater {
-                model: {
-                    const held = root.controller.panels.teamsFor(teamsSlot);
-                    return held ? [held] : [];
-                }
-                delegate: Item {
-                    id: teamsHeld
-                    required property BoxTeamsModel modelData
-                    anchors.fill: parent
-                    BoxTeamsPanel {
-                        anchors.fill: parent
-                        model: teamsHeld.modelData
-                    }
-                }
-            }
+        BoxTeamsSlot {
+            panels: root.controller.panels
         }
     }
     Component {
         id: inputPanel
-        Item {
-            id: inputSlot
-            Repeater {
-                model: {
-                    const held = root.controller.panels.inputFor(inputSlot);
-                    return held ? [held] : [];
-                }
-                delegate: Item {
-                    id: inputHeld
-                    required property BoxInputPageModel modelData
-                    anchors.fill: parent
-                    BoxInputPanel {
-                        anchors.fill: parent
-                        model: inputHeld.modelData
-                    }
-                }
-            }
+        BoxInputSlot {
+            panels: root.controller.panels
         }
     }
     Component {
         id: configPanel
         MenuScaffold {
             title: qsTr("Box settings")
-            Item {
-                id: settingsSlot
+            BoxSettingsSlot {
                 anchors.fill: parent
-                Repeater {
-                    model: {
-                        const held = root.controller.panels.boxSettingsFor(settingsSlot);
-                        return held ? [held] : [];
-                    }
-                    delegate: Item {
-                        id: settingsHeld
-                        required property BoxSettingsCubit modelData
-                        anchors.fill: parent
-                        BoxSettingsPage {
-                            anchors.fill: parent
-                            cubit: settingsHeld.modelData
-                        }
-                    }
-                }
+                panels: root.controller.panels
             }
         }
     }
@@ -184,28 +104,12 @@ Rectangle {
         id: routerPanel
         MenuScaffold {
             title: qsTr("Wifi settings")
-            Item {
-                id: routerSlot
+            BoxRouterSlot {
                 anchors.fill: parent
-                Repeater {
-                    model: {
-                        const held = root.controller.panels.routerSettingsFor(routerSlot);
-                        return held ? [held] : [];
-                    }
-                    delegate: Item {
-                        id: routerHeld
-                        required property RouterSettingsController modelData
-                        anchors.fill: parent
-                        RouterSettingsPage {
-                            anchors.fill: parent
-                            controller: routerHeld.modelData
-                        }
-                    }
-                }
+                panels: root.controller.panels
             }
         }
     }
-    // qmllint enable unqualified
 
     ColumnLayout {
         anchors.fill: parent
