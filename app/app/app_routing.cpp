@@ -60,8 +60,10 @@ AppRouting::AppRouting(AppBloc &appBloc, std::shared_ptr<ParkedAccountRepository
             input.restoredStart = !m_router || m_router->standsOnStart(location);
             return resolveRedirect(input);
         });
-    router->setLocationListener(
-        [this](const std::string &location) { m_appBloc.add(RouteUpdated{location}); });
+    router->setLocationListener([this](const std::string &location) {
+        if (!m_disposed)
+            m_appBloc.add(RouteUpdated{location});
+    });
     router->setPagesObserver([routes = &noticeRoutes](const std::vector<RouterPage> &pages) {
         routes->pagesChanged(pages.size());
     });
